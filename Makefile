@@ -1,0 +1,36 @@
+# Parvelle: build, test and run on Debian 12.
+#   make run    install what is missing, build, start the app
+#   make test   install what is missing, build, run every test
+#   make bench  build and run the benchmarks
+
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+ifdef CI
+CMAKE_FLAGS += -DPARVELLE_WERROR=ON
+endif
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@scripts/run-tests $(BUILD) $(JOBS)
+
+run: build
+	@scripts/run-app $(BUILD)
+
+bench: build
+	@scripts/run-benchmarks $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,32 @@
+#pragma once
+// Conversions between the text forms the modules use: UTF-8 at module
+// boundaries, code points inside the engines, UTF-16 where ICU runs.
+
+#include <string>
+#include <string_view>
+
+namespace Common {
+
+inline constexpr char32_t replacementCharacter = 0xFFFD;
+
+// True for a Unicode scalar value (not a surrogate, at most U+10FFFF).
+constexpr bool isScalar(char32_t cp) {
+    return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+// Decodes UTF-8. Every maximal ill-formed subsequence becomes one U+FFFD.
+std::u32string toCodePoints(std::string_view utf8);
+// Encodes code points as UTF-8, skipping surrogates and values above U+10FFFF.
+std::string fromCodePoints(std::u32string_view codePoints);
+void appendUtf8(std::string& out, char32_t cp);
+
+std::u16string toUtf16(std::string_view utf8);
+std::u16string toUtf16(std::u32string_view codePoints);
+// Decodes UTF-16; a lone surrogate becomes U+FFFD.
+std::u32string codePointsFromUtf16(std::u16string_view utf16);
+std::string fromUtf16(std::u16string_view utf16);
+
+// Number of code points in well-formed or ill-formed UTF-8 (as toCodePoints counts them).
+std::size_t codePointCount(std::string_view utf8);
+
+}  // namespace Common

@@ -1,0 +1,131 @@
+#include "common/Unicode.h"
+
+namespace Common {
+
+namespace {
+
+// Decodes one code point starting at i, advancing i past it. Follows the
+// "maximal subpart" practice: an ill-formed sequence is replaced by one U+FFFD
+// and decoding resumes at the first byte that cannot continue it.
+char32_t decodeOne(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int need = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        ++i;
+        return replacementCharacter;
+    }
+    ++i;
+    for (int k = 0; k < need; ++k) {
+        if (i >= s.size()) return replacementCharacter;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < lo || b > hi) return replacementCharacter;
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+        ++i;
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::u32string toCodePoints(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) out.push_back(decodeOne(utf8, i));
+    return out;
+}
+
+std::size_t codePointCount(std::string_view utf8) {
+    std::size_t n = 0, i = 0;
+    while (i < utf8.size()) {
+        decodeOne(utf8, i);
+        ++n;
+    }
+    return n;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (!isScalar(cp)) return;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string fromCodePoints(std::u32string_view codePoints) {
+    std::string out;
+    out.reserve(codePoints.size());
+    for (char32_t cp : codePoints) appendUtf8(out, cp);
+    return out;
+}
+
+std::u16string toUtf16(std::u32string_view codePoints) {
+    std::u16string out;
+    out.reserve(codePoints.size());
+    for (char32_t cp : codePoints) {
+        if (!isScalar(cp)) continue;
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            const char32_t v = cp - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::u16string toUtf16(std::string_view utf8) { return toUtf16(toCodePoints(utf8)); }
+
+std::u32string codePointsFromUtf16(std::u16string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out.push_back(replacementCharacter);
+        } else {
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16) { return fromCodePoints(codePointsFromUtf16(utf16)); }
+
+}  // namespace Common

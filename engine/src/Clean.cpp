@@ -10,15 +10,7 @@
 #include "TableAccess.h"
 #include "common/Unicode.h"
 #include "engine/Classifier.h"
-#if __has_include("engine/Normalization.h")
 #include "engine/Normalization.h"
-#else
-// Until the normalisation lands: the identity (temporary).
-namespace ParvelleEngine {
-inline std::string nfc(std::string_view t) { return std::string(t); }
-inline std::string nfkc(std::string_view t) { return std::string(t); }
-}  // namespace ParvelleEngine
-#endif
 #include "engine/Scan.h"
 
 namespace ParvelleEngine {

@@ -2,15 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#if __has_include("engine/Normalization.h")
 #include "engine/Normalization.h"
-#else
-// Until the normalisation lands: the identity (temporary).
-namespace ParvelleEngine {
-inline std::string nfc(std::string_view t) { return std::string(t); }
-inline std::string nfkc(std::string_view t) { return std::string(t); }
-}  // namespace ParvelleEngine
-#endif
 
 namespace ParvelleEngine {
 

@@ -5,9 +5,7 @@
 #include "engine/Clean.h"
 #include "engine/CodePointSets.h"
 #include "engine/Model.h"
-#if __has_include("engine/Normalization.h")
 #include "engine/Normalization.h"
-#endif
 #include "engine/Scan.h"
 #include "engine/UnicodeData.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/UnicodeData.h"
@@ -265,5 +266,23 @@ TEST(UnicodeNames, FormatCodepoint) {
                           Case{0xABCD, "U+ABCD"}, Case{0x1F600, "U+1F600"},
                           Case{0x10FFFF, "U+10FFFF"}, Case{0xFFFFFFFF, "U+FFFFFFFF"}}) {
         EXPECT_EQ(formatCodepoint(c.cp), c.text);
+    }
+}
+
+TEST(UnicodeNames, ConcurrentFirstUse) {
+    // Each test runs in its own process, so these threads race to build the maps.
+    std::vector<std::thread> threads;
+    std::vector<std::string> names(8);
+    std::vector<std::size_t> sizes(8);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        threads.emplace_back([&, i] {
+            names[i] = nameOf(0x200B);
+            sizes[i] = Confusables::table().size() + Normalization::primaryComposites().size();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i], "ZERO WIDTH SPACE");
+        EXPECT_EQ(sizes[i], 1513u + 961u);
     }
 }

@@ -160,6 +160,15 @@ TEST(LiteralTables, Punct) {
         EXPECT_EQ(punct.at(c.cp), c.text);
     }
     EXPECT_EQ(punct.count(0x2016), 0u);
+    // The shortcut agrees with the map for every code point.
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const std::string* found = LT::findPunct(cp);
+        auto it = punct.find(cp);
+        ASSERT_EQ(found != nullptr, it != punct.end()) << formatCodepoint(cp);
+        if (found) {
+            EXPECT_EQ(*found, it->second);
+        }
+    }
     EXPECT_EQ(punct.count(U'-'), 0u);
 }
 

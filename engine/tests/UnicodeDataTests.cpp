@@ -194,6 +194,14 @@ TEST(UnicodeTables, ConfusablesTellingRows) {
             EXPECT_EQ(it->second, row.text) << formatCodepoint(row.cp);
         }
     }
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const std::string* found = Confusables::find(cp);
+        auto it = table.find(cp);
+        ASSERT_EQ(found != nullptr, it != table.end()) << formatCodepoint(cp);
+        if (found) {
+            ASSERT_EQ(*found, it->second);
+        }
+    }
     // ASCII is never a key.
     EXPECT_EQ(table.count(U'l'), 0u);
     EXPECT_EQ(table.count(U'0'), 0u);

@@ -98,6 +98,38 @@ void decomposeOne(char32_t cp, bool compatibility, std::u32string& out) {
     }
 }
 
+// Code points that normalisation passes through untouched in every context: no
+// decomposition of either kind, class 0, never the second half of a composition
+// (table or Hangul), not a Hangul syllable. One bit per code point, built once.
+class PlainSet {
+public:
+    PlainSet() : bits_((0x110000 + 63) / 64, ~std::uint64_t{0}) {
+        for (const auto& row : Normalization::cccRanges) {
+            for (char32_t cp = row.lower; cp <= row.upper; ++cp) clear(cp);
+        }
+        for (const auto& e : Normalization::canonicalDecompositions) clear(e.cp);
+        for (const auto& e : Normalization::compatibilityDecompositions) clear(e.cp);
+        for (const auto& e : Normalization::compositeEntries) clear(e.second);
+        for (char32_t cp = hangulVBase; cp < hangulVBase + hangulVCount; ++cp) clear(cp);
+        for (char32_t cp = hangulTBase + 1; cp < hangulTBase + hangulTCount; ++cp) clear(cp);
+        for (char32_t cp = hangulSBase; cp < hangulSBase + hangulSCount; ++cp) clear(cp);
+    }
+
+    bool contains(char32_t cp) const {
+        return cp < 0x110000 && ((bits_[cp >> 6] >> (cp & 63)) & 1u) != 0;
+    }
+
+private:
+    void clear(char32_t cp) { bits_[cp >> 6] &= ~(std::uint64_t{1} << (cp & 63)); }
+
+    std::vector<std::uint64_t> bits_;
+};
+
+const PlainSet& plainSet() {
+    static const PlainSet set;
+    return set;
+}
+
 // The smallest second code point of any primary composite: below it no table lookup is needed.
 char32_t smallestCompositeSecond() {
     static const char32_t smallest = [] {
@@ -155,6 +187,14 @@ public:
         }
     }
 
+    // A code point of the plain set: a starter that composes with nothing.
+    void pushPlain(char32_t cp) {
+        flush();
+        pending_.push_back(cp);
+        haveStarter_ = true;
+        lastClass_ = -1;
+    }
+
     void finish() { flush(); }
 
 private:
@@ -200,14 +240,15 @@ private:
 template <typename Next>
 class Decomposer {
 public:
-    Decomposer(bool compatibility, Next& next) : compatibility_(compatibility), next_(next) {}
+    Decomposer(bool compatibility, Next& next)
+        : compatibility_(compatibility), next_(next), plain_(plainSet()) {}
 
     void push(char32_t cp) {
         if (!Common::isScalar(cp)) {
             return;
         }
-        if (cp < firstCompatibilityDecomposition && marks_.empty()) {
-            next_.push(cp);  // ASCII and C1: no decomposition, class 0
+        if (marks_.empty() && plain_.contains(cp)) {
+            next_.pushPlain(cp);
             return;
         }
         piece_.clear();
@@ -238,6 +279,7 @@ private:
 
     bool compatibility_;
     Next& next_;
+    const PlainSet& plain_;
     std::u32string piece_;
     std::u32string marks_;
 };
@@ -246,6 +288,7 @@ private:
 struct Collector {
     std::u32string& out;
     void push(char32_t cp) { out.push_back(cp); }
+    void pushPlain(char32_t cp) { out.push_back(cp); }
 };
 
 template <typename Next>

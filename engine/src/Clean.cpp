@@ -233,22 +233,37 @@ std::string prepass(std::string_view text, const CleanOptions& options) {
     return fromCodePoints(Detail::prepass(toCodePoints(text), options));
 }
 
+namespace {
+
+// The text with every character kept: the text itself when it is well-formed
+// (no U+FFFD stands for an ill-formed byte), else its scalars re-encoded.
+std::string keptAsIs(std::string_view text, std::u32string_view cps) {
+    if (cps.find(U'\uFFFD') == std::u32string_view::npos) return std::string(text);
+    return fromCodePoints(cps);
+}
+
+}  // namespace
+
 std::string applyClean(std::string_view text, const FlagSet& enabled) {
     const auto cps = toCodePoints(text);
+    if (Detail::possibleFindings(cps) == 0) return keptAsIs(text, cps);
     return applyCleanCodePoints(cps, enabled);
 }
 
 CleanResult clean(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
     const auto input = toCodePoints(text);
+    const std::size_t bound = Detail::possibleFindings(input);
 
     CleanResult result;
     if (anyPrepass(options)) {
         result.text = applyCleanCodePoints(Detail::prepass(input, options), enabled);
+    } else if (bound == 0) {
+        result.text = keptAsIs(text, input);  // nothing to remove or replace
     } else {
         result.text = applyCleanCodePoints(input, enabled);
     }
-    result.findings = Detail::findings(input, enabled);
+    result.findings = Detail::findings(input, enabled, bound);
     result.summary = summarize(result.findings);
     return result;
 }

@@ -66,11 +66,12 @@ const Patterns& patterns() {
 // A stretch of UTF-16 units [first, second) where a match may lie.
 using Window = std::pair<std::int32_t, std::int32_t>;
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-bool isDash(char16_t c) { return c >= 0x2013 && c <= 0x2015; }
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isDash(char32_t c) { return c >= 0x2013 && c <= 0x2015; }
 
 // Every match of the dash pattern holds one dash and the blanks around it.
-std::vector<Window> dashWindows(std::u16string_view t) {
+template <class Char>
+std::vector<Window> dashWindows(std::basic_string_view<Char> t) {
     std::vector<Window> out;
     const std::size_t n = t.size();
     for (std::size_t d = 0; d < n; ++d) {
@@ -86,7 +87,8 @@ std::vector<Window> dashWindows(std::u16string_view t) {
 
 // Every match of the trailing and collapse patterns is one whole run of
 // blanks: the runs before LF, CR LF or the end, or the runs of two or more.
-std::vector<Window> blankRunWindows(std::u16string_view t, bool trailing) {
+template <class Char>
+std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing) {
     std::vector<Window> out;
     const std::size_t n = t.size();
     std::size_t i = 0;
@@ -98,7 +100,7 @@ std::vector<Window> blankRunWindows(std::u16string_view t, bool trailing) {
         const std::size_t a = i;
         while (i < n && isBlank(t[i])) ++i;
         const std::size_t b = i;
-        const bool wanted = trailing ? (b == n || t[b] == u'\n' || (t[b] == u'\r' && b + 1 < n && t[b + 1] == u'\n'))
+        const bool wanted = trailing ? (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))
                                      : b - a >= 2;
         if (wanted) out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
     }
@@ -205,23 +207,37 @@ FlagSet enabledFlags(const CleanOptions& options) {
 
 namespace Detail {
 
+static bool allAscii(std::u32string_view cps) {
+    char32_t any = 0;
+    for (char32_t c : cps) any |= c;
+    return any < 0x80;
+}
+
 std::u32string prepass(std::u32string cps, const CleanOptions& options) {
-    if (options.nfkc) {
-        cps = nfkc(std::u32string_view(cps));
-    } else if (options.nfc) {
-        cps = nfc(std::u32string_view(cps));
+    // ASCII text is in every normalisation form already.
+    if ((options.nfkc || options.nfc) && !allAscii(cps)) {
+        cps = options.nfkc ? nfkc(std::u32string_view(cps)) : nfc(std::u32string_view(cps));
     }
     if (options.newlines) unifyLineEnds(cps);
-    if (options.gutters) cps = stripGutters(std::u32string_view(cps));
+    if (options.gutters) stripGuttersInPlace(cps);
 
     // The pattern passes run over UTF-16, each only where it can match.
-    if (!options.punct && !options.trailing && !options.collapse) return cps;
-    std::u16string text = Common::toUtf16(std::u32string_view(cps));
+    const std::u32string_view view(cps);
+    const bool dash = options.punct && !dashWindows(view).empty();
+    const bool trailing = options.trailing && !blankRunWindows(view, true).empty();
+    const bool collapse = options.collapse && !blankRunWindows(view, false).empty();
+    if (!dash && !trailing && !collapse) return cps;
+
+    std::u16string text = Common::toUtf16(view);
     const auto& p = patterns();
     bool changed = false;
-    if (options.punct) changed |= replaceInWindows(*p.dash, text, dashWindows(text), u" - ");
-    if (options.trailing) changed |= replaceInWindows(*p.trailing, text, blankRunWindows(text, true), u"");
-    if (options.collapse) changed |= replaceInWindows(*p.collapse, text, blankRunWindows(text, false), u" ");
+    if (dash) changed |= replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
+    if (options.trailing) {
+        changed |= replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
+    }
+    if (options.collapse) {
+        changed |= replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
+    }
     if (!changed) return cps;
     return Common::codePointsFromUtf16(text);
 }

@@ -268,19 +268,21 @@ std::string applyClean(std::string_view text, const FlagSet& enabled) {
 
 CleanResult clean(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
-    const auto input = toCodePoints(text);
+    auto input = toCodePoints(text);
     const std::size_t bound = Detail::possibleFindings(input);
 
     CleanResult result;
+    // The findings describe the text as given; they are taken first, so that
+    // the passes can then work on the input's own code points.
+    result.findings = Detail::findings(input, enabled, bound);
+    result.summary = summarize(result.findings);
     if (anyPrepass(options)) {
-        result.text = applyCleanCodePoints(Detail::prepass(input, options), enabled);
+        result.text = applyCleanCodePoints(Detail::prepass(std::move(input), options), enabled);
     } else if (bound == 0) {
         result.text = keptAsIs(text, input);  // nothing to remove or replace
     } else {
         result.text = applyCleanCodePoints(input, enabled);
     }
-    result.findings = Detail::findings(input, enabled, bound);
-    result.summary = summarize(result.findings);
     return result;
 }
 

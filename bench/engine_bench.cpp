@@ -76,7 +76,7 @@ std::string mixed(std::size_t bytes) {
     std::mt19937 rng(2);
     std::string s;
     s.reserve(bytes + 64);
-    const std::u32string pieces[] = {
+    const std::u32string fragments[] = {
         U"p\u0430yp\u0430l \u0441\u043Ede ",                         // Cyrillic look-alikes in Latin words
         U"\U0001F468\u200D\U0001F469\u200D\U0001F467 ",              // ZWJ family
         U"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 ",        // Persian with ZWNJ
@@ -88,7 +88,7 @@ std::string mixed(std::size_t bytes) {
         U"\u2502 quoted line\u3000end  \r\n",                       // gutter, ideographic space
     };
     while (s.size() < bytes) {
-        for (char32_t cp : pieces[rng() % std::size(pieces)]) appendCp(s, cp);
+        for (char32_t cp : fragments[rng() % std::size(fragments)]) appendCp(s, cp);
     }
     cutTo(s, bytes);
     return s;

@@ -144,6 +144,7 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, co
         }
         if (U_FAILURE(status)) return false;
     }
+    matcher.reset();  // it reads `text` through `input`; done before `text` changes
     if (copied == 0 && out.empty()) return false;
     out.append(text, static_cast<std::size_t>(copied), std::u16string::npos);
     text = std::move(out);

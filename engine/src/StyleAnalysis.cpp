@@ -140,14 +140,14 @@ StyleReport analyzeStyle(std::string_view input) {
 
     // 4-5. Tell words and phrases.
     OrderedCounter tellWordTally, tellPhraseTally, transitionTally;
-    for (const auto& entry : tellWordRegexes()) {
-        const std::int64_t n = countMatches(*entry.pattern, lower);
-        if (n >= 1) tellWordTally.add(entry.word, n);
-    }
-    for (const auto& entry : tellPhraseUnits()) {
-        const auto n = static_cast<std::int64_t>(Common::countOccurrences(lower, entry.units));
-        if (n >= 1) tellPhraseTally.add(entry.phrase, n);
-    }
+    // The word-list patterns are boundary + literal + boundary; one pass over
+    // the text counts all of them exactly as the patterns would.
+    const std::vector<std::int64_t> wordCounts = tellWordCounts(lower);
+    for (std::size_t i = 0; i < wordCounts.size(); ++i)
+        if (wordCounts[i] >= 1) tellWordTally.add(tellWordRegexes()[i].word, wordCounts[i]);
+    const std::vector<std::int64_t> phraseCounts = tellPhraseCounts(lower);
+    for (std::size_t i = 0; i < phraseCounts.size(); ++i)
+        if (phraseCounts[i] >= 1) tellPhraseTally.add(tellPhraseUnits()[i].phrase, phraseCounts[i]);
 
     // 6. Tell density.
     const std::int64_t tells = tellWordTally.total() + tellPhraseTally.total();
@@ -208,7 +208,7 @@ StyleReport analyzeStyle(std::string_view input) {
 
     // 11. Hedges.
     std::int64_t hedges = 0;
-    for (const auto& entry : hedgeRegexes()) hedges += countMatches(*entry.pattern, lower);
+    for (std::int64_t n : hedgeCounts(lower)) hedges += n;
     report.hedgesPer1000 = perThousand(hedges, words);
     if (words >= 80 && report.hedgesPer1000 >= 25.0)
         observe(StyleSeverity::low, "heavy hedging",

@@ -293,6 +293,90 @@ std::optional<Span> lastWordGroup(std::u16string_view text) {
     return Span{p, end};
 }
 
+// ---- list counting -------------------------------------------------------------------
+
+namespace {
+
+bool isWordBefore(std::u16string_view text, std::size_t pos) {
+    if (pos == 0) return false;
+    UChar32 cp;
+    U16_PREV(text.data(), 0, pos, cp);
+    return isWordCodePoint(cp);
+}
+
+bool isWordAt(std::u16string_view text, std::size_t pos) {
+    if (pos >= text.size()) return false;
+    UChar32 cp;
+    U16_GET(text.data(), 0, pos, text.size(), cp);
+    return isWordCodePoint(cp);
+}
+
+bool boundaryAt(std::u16string_view text, std::size_t pos) { return isWordBefore(text, pos) != isWordAt(text, pos); }
+
+std::vector<std::u16string> wordUnits(const std::vector<WordPattern>& list) {
+    std::vector<std::u16string> out;
+    for (const auto& entry : list) out.push_back(toU16(entry.word));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> countLiterals(std::u16string_view text, const std::vector<std::u16string>& needles,
+                                        bool bounded) {
+    std::vector<std::int64_t> counts(needles.size(), 0);
+    std::vector<std::size_t> nextAllowed(needles.size(), 0);
+    // Needles grouped by their first code unit; the rest are tried everywhere.
+    std::vector<std::size_t> byFirst[128];
+    std::vector<std::size_t> other;
+    for (std::size_t i = 0; i < needles.size(); ++i) {
+        if (needles[i].empty()) continue;  // an empty needle counts 0
+        if (needles[i][0] < 128)
+            byFirst[needles[i][0]].push_back(i);
+        else
+            other.push_back(i);
+    }
+    const std::size_t n = text.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const char16_t unit = text[p];
+        const std::vector<std::size_t>& candidates = unit < 128 ? byFirst[unit] : other;
+        if (candidates.empty()) continue;
+        // A regex match starts on a code point, never on the second half of a pair.
+        if (bounded && U16_IS_TRAIL(unit) && p > 0 && U16_IS_LEAD(text[p - 1])) continue;
+        int startBoundary = -1;
+        for (std::size_t i : candidates) {
+            const std::u16string& needle = needles[i];
+            if (p < nextAllowed[i] || needle.size() > n - p) continue;
+            if (text.compare(p, needle.size(), needle) != 0) continue;
+            if (bounded) {
+                if (startBoundary < 0) startBoundary = boundaryAt(text, p) ? 1 : 0;
+                if (!startBoundary || !boundaryAt(text, p + needle.size())) continue;
+            }
+            ++counts[i];
+            nextAllowed[i] = p + needle.size();
+        }
+    }
+    return counts;
+}
+
+std::vector<std::int64_t> tellWordCounts(std::u16string_view text) {
+    static const std::vector<std::u16string> needles = wordUnits(tellWordRegexes());
+    return countLiterals(text, needles, true);
+}
+
+std::vector<std::int64_t> hedgeCounts(std::u16string_view text) {
+    static const std::vector<std::u16string> needles = wordUnits(hedgeRegexes());
+    return countLiterals(text, needles, true);
+}
+
+std::vector<std::int64_t> tellPhraseCounts(std::u16string_view text) {
+    static const std::vector<std::u16string> needles = [] {
+        std::vector<std::u16string> out;
+        for (const auto& entry : tellPhraseUnits()) out.push_back(entry.units);
+        return out;
+    }();
+    return countLiterals(text, needles, false);
+}
+
 // ---- matching helpers ----------------------------------------------------------------
 
 PatternMatcher::PatternMatcher(const icu::RegexPattern& pattern) {

@@ -74,6 +74,21 @@ std::vector<Span> sentenceEndMatches(std::u16string_view text);
 // Group 1 of the first match of lastWordRegex in text, if any.
 std::optional<Span> lastWordGroup(std::u16string_view text);
 
+// ---- list counting ---------------------------------------------------------
+
+// For each needle, its non-overlapping occurrences in text, left to right, each
+// needle counted on its own (as countOccurrences counts one needle). With
+// bounded, an occurrence counts only with a word boundary (Py::boundary) at
+// both ends, which is what a pattern boundary + literal + boundary counts.
+// One pass over the text serves every needle.
+std::vector<std::int64_t> countLiterals(std::u16string_view text, const std::vector<std::u16string>& needles,
+                                        bool bounded);
+// Matches of each tellWordRegexes / hedgeRegexes entry in text, in list order.
+std::vector<std::int64_t> tellWordCounts(std::u16string_view text);
+std::vector<std::int64_t> hedgeCounts(std::u16string_view text);
+// countOccurrences of each tellPhraseUnits entry in text, in list order.
+std::vector<std::int64_t> tellPhraseCounts(std::u16string_view text);
+
 // ---- units -----------------------------------------------------------------
 
 std::vector<std::string> paragraphs(std::string_view text);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VoiceEngine/StyleStatistics.h"
 #include "VoiceRegex.h"
 
 namespace VoiceEngine::detail {
@@ -36,6 +37,11 @@ std::u16string lower16(std::u16string_view s);
 std::u16string upper16(std::u16string_view s);
 std::string lowerUtf8(std::string_view s);
 std::string upperUtf8(std::string_view s);
+
+// The style vector of an already normalised text with its sentences and words.
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W);
+bool isDroppedApostropheWord(std::u16string_view w);
 
 std::u16string u16(std::string_view utf8);
 std::string u8(std::u16string_view utf16);

@@ -234,7 +234,9 @@ double median(std::vector<double> values) {
     return (values[n / 2 - 1] + values[n / 2]) * 0.5;
 }
 
-namespace {
+}  // namespace VoiceStats
+
+namespace detail {
 
 bool isDroppedApostropheWord(std::u16string_view w) {
     std::string lower;
@@ -245,16 +247,21 @@ bool isDroppedApostropheWord(std::u16string_view w) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         lower.push_back(c);
     }
-    return droppedApostrophe().count(lower) > 0;
+    return VoiceStats::droppedApostrophe().count(lower) > 0;
 }
 
-}  // namespace
+}  // namespace detail
 
-VoiceStyleVector styleVector(const std::string& text) {
+namespace VoiceStats {
+
+}  // namespace VoiceStats
+
+namespace detail {
+
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W) {
+    using namespace VoiceStats;
     VoiceStyleVector v;
-    const std::u16string t = normalise16(u16(text));
-    const auto S = sentences16(t);
-    const auto W = words16(t);
 
     std::vector<double> L;
     L.reserve(S.size());
@@ -314,6 +321,15 @@ VoiceStyleVector styleVector(const std::string& text) {
     v.emDashCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"\u2014"));
     v.arrowCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"->"));
     return v;
+}
+
+}  // namespace detail
+
+namespace VoiceStats {
+
+VoiceStyleVector styleVector(const std::string& text) {
+    const std::u16string t = normalise16(u16(text));
+    return styleOf(t, sentences16(t), words16(t));
 }
 
 }  // namespace VoiceStats

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
+#include "MoneyScan.h"
 #include "StatsText.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -103,11 +105,12 @@ const Regex& alsoRe() {
 class Tally {
 public:
     void add(const std::string& item) {
-        auto [it, inserted] = index_.try_emplace(item, order_.size());
-        if (inserted)
-            order_.emplace_back(item, 1);
-        else
+        if (auto it = index_.find(item); it != index_.end()) {
             ++order_[it->second].second;
+            return;
+        }
+        index_.emplace(item, order_.size());
+        order_.emplace_back(item, 1);
     }
     const std::vector<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
     std::int64_t countOf(const std::string& item) const {
@@ -120,12 +123,23 @@ private:
     std::vector<std::pair<std::string, std::int64_t>> order_;
 };
 
+// Lower case of a word of the word pattern, which holds ASCII letters, "'"
+// and U+2019 only, so the full mapping is the ASCII one.
+void asciiLowerInto(std::u16string_view w, std::string& out) {
+    out.clear();
+    for (char16_t u : w) {
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
+        } else {
+            Common::appendUtf8(out, u);
+        }
+    }
+}
+
 std::string asciiLower(std::u16string_view w) {
-    // Words of the word pattern hold ASCII letters, "'" and U+2019 only.
-    std::u16string x(w);
-    for (auto& u : x)
-        if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
-    return u8(x);
+    std::string out;
+    asciiLowerInto(w, out);
+    return out;
 }
 
 std::u16string flat16(std::u16string_view text) {
@@ -139,11 +153,6 @@ bool startsWith(std::u16string_view s, std::u16string_view p) {
     return p.size() <= s.size() && s.compare(0, p.size(), p) == 0;
 }
 
-bool hasLetterScalar(std::u16string_view s) {
-    for (char32_t c : Common::codePointsFromUtf16(s))
-        if (isLetterCategory(c)) return true;
-    return false;
-}
 
 std::u16string rstripChars(std::u16string_view s, std::u16string_view chars) {
     std::size_t b = s.size();
@@ -190,34 +199,71 @@ PhraseResult phraseHits16(const std::vector<std::u16string_view>& sentences, con
     return r;
 }
 
+// lowercase(text) with the characters of openerTrim cut from its end, then
+// trimmed of whitespace: how an opener phrase is written down.
+std::string openerPhrase(std::u16string_view text) {
+    bool ascii = true;
+    for (char16_t u : text)
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+    std::string out;
+    if (ascii) {
+        out.reserve(text.size());
+        for (char16_t u : text) out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
+    } else {
+        out = u8(lower16(text));
+    }
+    while (!out.empty() && VoiceStats::openerTrim.find(out.back()) != std::string_view::npos) out.pop_back();
+    if (!out.empty() && (static_cast<unsigned char>(out.front()) >= 0x80 || static_cast<unsigned char>(out.back()) >= 0x80 ||
+                         isSpaceUnit(static_cast<char16_t>(out.front())) || isSpaceUnit(static_cast<char16_t>(out.back()))))
+        out = Common::Py::strip(out);
+    return out;
+}
+
+bool hasLetterScalar8(const std::string& s) {
+    bool nonAscii = false;
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return true;
+        if (b >= 0x80) nonAscii = true;
+    }
+    if (!nonAscii) return false;
+    for (char32_t c : Common::toCodePoints(s))
+        if (isLetterCategory(c)) return true;
+    return false;
+}
+
 std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
-    static const std::u16string trim = u".,!?;:";
     Tally tally;
+    std::u16string joined;
     for (auto sentence : sentences) {
         // The first three whitespace-separated tokens are all an opener can use.
-        std::vector<std::u16string_view> toks;
-        std::size_t i = 0;
-        while (toks.size() < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
+        std::u16string_view toks[3];
+        std::size_t count = 0, i = 0;
+        while (count < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
             while (i < sentence.size() && isSpaceUnit(sentence[i])) ++i;
             const std::size_t a = i;
             while (i < sentence.size() && !isSpaceUnit(sentence[i])) ++i;
-            if (i > a) toks.push_back(sentence.substr(a, i - a));
+            if (i > a) toks[count++] = sentence.substr(a, i - a);
         }
-        if (toks.empty()) continue;
-        const std::string first = u8(rstripChars(lower16(toks[0]), trim));
-        const std::size_t k =
-            VoiceStats::greetingWords().count(first) ? 1 : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
-        std::vector<std::u16string> seen;
-        std::u16string joined;
-        for (std::size_t n = 1; n <= std::min(k, toks.size()); ++n) {
+        if (count == 0) continue;
+        const std::size_t k = VoiceStats::greetingWords().count(u8(rstripChars(lower16(toks[0]), u".,!?;:")))
+                                  ? 1
+                                  : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
+        std::string seen[3];
+        std::size_t nSeen = 0;
+        joined.clear();
+        for (std::size_t n = 1; n <= std::min(k, count); ++n) {
             if (n > 1) joined += u' ';
             joined.append(toks[n - 1]);
-            const std::u16string phrase(strip16(rstripChars(lower16(joined), trim)));
-            if (!hasLetterScalar(phrase)) continue;
-            if (phrase.find(u'"') != std::u16string::npos) continue;
-            if (std::find(seen.begin(), seen.end(), phrase) != seen.end()) continue;
-            seen.push_back(phrase);
-            tally.add(u8(phrase));
+            std::string phrase = openerPhrase(joined);
+            if (!hasLetterScalar8(phrase)) continue;
+            if (phrase.find('"') != std::string::npos) continue;
+            if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
+            tally.add(phrase);
+            seen[nSeen++] = std::move(phrase);
         }
     }
     // A phrase is covered when a longer counted phrase starts with it and a
@@ -289,6 +335,67 @@ struct ShoutScanner {
         return false;
     }
 };
+
+// Decimal digit (general category Nd) at text[i]; len receives its UTF-16 length.
+bool isNdAt(std::u16string_view text, std::size_t i, std::size_t& len) {
+    const char16_t u = text[i];
+    len = 1;
+    if (u < 0x660) return u >= u'0' && u <= u'9';
+    UChar32 cp = u;
+    if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+        cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
+        len = 2;
+    }
+    return u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+// At least `need` places where a digit is directly followed by "." or ")":
+// a numbered-list marker holds one each.
+bool hasListMarkers(std::u16string_view text, std::size_t need) {
+    std::size_t found = 0, len = 1;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if ((text[i + 1] == u'.' || text[i + 1] == u')') && isNdAt(text, i, len) && ++found >= need) return true;
+    }
+    if (text.size() >= 3) {
+        // A supplementary digit sits in two units before its "." or ")".
+        for (std::size_t i = 0; i + 2 < text.size(); ++i)
+            if (U16_IS_LEAD(text[i]) && (text[i + 2] == u'.' || text[i + 2] == u')') && isNdAt(text, i, len) &&
+                len == 2 && ++found >= need)
+                return true;
+    }
+    return false;
+}
+
+// At least `need` spots that could be "also" under case-insensitive matching.
+bool hasAlsoCandidates(std::u16string_view text, std::size_t need) {
+    auto is = [](char16_t u, char16_t lower) { return u == lower || u == lower - 32; };
+    std::size_t found = 0;
+    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
+        if (is(text[i], u'a') && is(text[i + 1], u'l') && (is(text[i + 2], u's') || text[i + 2] == u'\u017F') &&
+            is(text[i + 3], u'o') && ++found >= need)
+            return true;
+    }
+    return false;
+}
+
+// A bullet or heading can only begin a line, after spaces and tabs.
+bool hasBulletLine(Matcher& bullet, std::u16string_view text) {
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t i = lineStart;
+        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+        if (i < text.size()) {
+            const char16_t c = text[i];
+            if ((c == u'-' || c == u'*' || c == u'+' || c == u'#' || c == u'\u2022') &&
+                bullet.matchesAt(text, static_cast<int32_t>(lineStart)))
+                return true;
+        }
+        const std::size_t nl = text.find(u'\n', lineStart);
+        if (nl == std::u16string_view::npos) break;
+        lineStart = nl + 1;
+    }
+    return false;
+}
 
 std::vector<VoiceCount> typoCandidatesOf(const std::vector<std::pair<std::string, std::int64_t>>& counts,
                                          const std::unordered_set<std::string>& shorthand) {
@@ -536,9 +643,6 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     const auto W = words16(t);
     st.vector = styleOf(t, S, W);
 
-    std::vector<std::string> LW;
-    LW.reserve(W.size());
-    for (auto w : W) LW.push_back(asciiLower(w));
 
     const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(W.size());
     auto perMessage = [&](double x) { return m ? x / md : 0.0; };
@@ -548,13 +652,20 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.nMessages = static_cast<std::int64_t>(m);
     st.wordsPerMessage = perMessage(nd);
 
-    Tally shorthandTally, droppedTally, wordTally;
-    for (const auto& w : LW) {
-        wordTally.add(w);
-        if (knownShorthand().count(w)) shorthandTally.add(w);
-        if (droppedApostrophe().count(w)) droppedTally.add(w);
+    // One tally of the lower-cased words; the shorthand and dropped-apostrophe
+    // tallies are its entries in those sets, in the same first-seen order.
+    Tally wordTally;
+    std::string lower;
+    for (auto w : W) {
+        asciiLowerInto(w, lower);
+        wordTally.add(lower);
     }
-    st.shorthand = rank(shorthandTally.pairs());
+    std::vector<std::pair<std::string, std::int64_t>> shorthandPairs, droppedPairs;
+    for (const auto& p : wordTally.pairs()) {
+        if (knownShorthand().count(p.first)) shorthandPairs.push_back(p);
+        if (droppedApostrophe().count(p.first)) droppedPairs.push_back(p);
+    }
+    st.shorthand = rank(shorthandPairs);
     std::unordered_set<std::string> shorthandTokens;
     for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
 
@@ -595,7 +706,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.decisionPhrases = std::move(decisions.ranked);
     st.worthShare = perSentence(static_cast<double>(worth));
 
-    st.droppedApostropheForms = rank(droppedTally.pairs());
+    st.droppedApostropheForms = rank(droppedPairs);
     st.openers = openers16(S);
     st.typoCandidates = typoCandidatesOf(wordTally.pairs(), shorthandTokens);
 
@@ -626,23 +737,24 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher url(urlRe()), path(pathRe()), digit(digitRe()), money(moneyRe());
+    Matcher url(urlRe()), path(pathRe()), digit(digitRe());
     st.digitRate = per100Words(static_cast<double>(digit.count(t)));
     st.urlRate = per100Words(static_cast<double>(url.count(t)));
     st.pathRate = per100Words(static_cast<double>(path.count(url.replaceAll(t, u" "))));
     st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
     st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
     st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));
-    st.moneyRate = per100Words(static_cast<double>(money.count(t)));
+    st.moneyRate = per100Words(static_cast<double>(scanMoney(t).size()));
 
     Matcher bullet(bulletRe()), numbered(numberedRe()), also(alsoRe());
     ShoutScanner shout;
     std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const std::u16string& msg = msgs[i];
-        if (bullet.any(msg)) ++bullets;
-        if (numbered.count(msg, 2) >= 2) ++lists;
-        if (also.count(msg, static_cast<std::size_t>(alsoStackMin)) >= static_cast<std::size_t>(alsoStackMin)) ++stacks;
+        if (hasBulletLine(bullet, msg)) ++bullets;
+        if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
+        const auto stack = static_cast<std::size_t>(alsoStackMin);
+        if (hasAlsoCandidates(msg, stack) && also.count(msg, stack) >= stack) ++stacks;
         if (shout.shouts(msg, normalised[i], soft)) ++shouts;
     }
     st.bulletOrHeadingRate = perMessage(static_cast<double>(bullets));

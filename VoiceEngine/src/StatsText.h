@@ -23,6 +23,9 @@ std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
 std::vector<std::u16string_view> sentences16(std::u16string_view text);
 std::vector<Span> wordSpans(std::u16string_view text);
+// Hand scans equal to the matches of wordRe() and sentenceSplitRe().
+std::vector<Span> scanWordSpans(std::u16string_view text);
+std::vector<Span> scanSentenceBreaks(std::u16string_view text);
 std::vector<std::u16string_view> words16(std::u16string_view text);
 // Number of pieces splitWhitespace would give, without building them.
 std::size_t countWhitespacePieces(std::u16string_view s);

@@ -36,7 +36,55 @@ const Regex& contractionRe() {
     return re;
 }
 
-bool isSpaceUnit(char16_t u) { return Common::Py::isSpace(static_cast<char32_t>(u)); }
+bool isSpaceUnit(char16_t u) {
+    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
+    return Common::Py::isSpace(static_cast<char32_t>(u));
+}
+
+// The word and sentence-break patterns run over the whole corpus, so they are
+// scanned by hand here; the scans find exactly the matches of wordRe() and
+// sentenceSplitRe() (a differential test holds them to the ICU patterns).
+namespace {
+bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+bool isSentenceEnd(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
+}  // namespace
+
+std::vector<Span> scanWordSpans(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isAsciiLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && (isAsciiLetter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
+std::vector<Span> scanSentenceBreaks(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;
+        } else if (text[i] == u'\n') {
+            while (j < n && text[j] == u'\n') ++j;
+        } else {
+            ++i;
+            continue;
+        }
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
 
 std::u16string_view strip16(std::u16string_view s) {
     std::size_t a = 0, b = s.size();
@@ -58,21 +106,21 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
         const auto s = strip16(text.substr(from, to - from));
         if (!s.empty()) out.push_back(s);
     };
-    forEachMatch(sentenceSplitRe(), text, [&](icu::RegexMatcher& m) {
-        UErrorCode status = U_ZERO_ERROR;
-        const auto s = static_cast<std::size_t>(m.start(status));
-        piece(pos, s);
-        pos = static_cast<std::size_t>(m.end(status));
-    });
+    for (const Span& brk : scanSentenceBreaks(text)) {
+        piece(pos, static_cast<std::size_t>(brk.start));
+        pos = static_cast<std::size_t>(brk.end);
+    }
     piece(pos, text.size());
     return out;
 }
 
-std::vector<Span> wordSpans(std::u16string_view text) { return findAll(wordRe(), text); }
+std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
 std::vector<std::u16string_view> words16(std::u16string_view text) {
     std::vector<std::u16string_view> out;
-    for (const Span& w : wordSpans(text))
+    const auto spans = wordSpans(text);
+    out.reserve(spans.size());
+    for (const Span& w : spans)
         out.push_back(text.substr(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.end - w.start)));
     return out;
 }

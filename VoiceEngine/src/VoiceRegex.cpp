@@ -76,6 +76,18 @@ std::u16string Matcher::replaceAll(std::u16string_view text, std::u16string_view
     return out;
 }
 
+bool Matcher::matchesAt(std::u16string_view text, int32_t pos) {
+    const icu::UnicodeString input = view(text);
+    m_->reset(input);
+    UErrorCode status = U_ZERO_ERROR;
+    m_->region(pos, static_cast<int32_t>(text.size()), status);
+    m_->useTransparentBounds(true);
+    m_->useAnchoringBounds(false);
+    const bool hit = U_SUCCESS(status) && m_->lookingAt(status) && U_SUCCESS(status);
+    m_->reset(icu::UnicodeString());
+    return hit;
+}
+
 std::vector<Span> findAll(const Regex& re, std::u16string_view text) { return Matcher(re).findAll(text); }
 std::size_t countMatches(const Regex& re, std::u16string_view text) { return Matcher(re).count(text); }
 bool findsAny(const Regex& re, std::u16string_view text) { return Matcher(re).any(text); }

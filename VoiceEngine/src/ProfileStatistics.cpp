@@ -154,11 +154,6 @@ bool startsWith(std::u16string_view s, std::u16string_view p) {
 }
 
 
-std::u16string rstripChars(std::u16string_view s, std::u16string_view chars) {
-    std::size_t b = s.size();
-    while (b > 0 && chars.find(s[b - 1]) != std::u16string_view::npos) --b;
-    return std::u16string(s.substr(0, b));
-}
 
 const std::vector<std::u16string>& toU16(const std::vector<std::string>& list, std::vector<std::u16string>& store) {
     store.clear();
@@ -249,7 +244,7 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
             if (i > a) toks[count++] = sentence.substr(a, i - a);
         }
         if (count == 0) continue;
-        const std::size_t k = VoiceStats::greetingWords().count(u8(rstripChars(lower16(toks[0]), u".,!?;:")))
+        const std::size_t k = VoiceStats::greetingWords().count(openerPhrase(toks[0]))
                                   ? 1
                                   : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
         std::string seen[3];
@@ -304,13 +299,9 @@ bool asciiWordIsUpper(std::u16string_view w) {
     return upper;
 }
 
-void addSoftCased(std::u16string_view normalised, std::unordered_set<std::string>& soft) {
-    for (auto w : words16(normalised))
-        if (!asciiWordIsUpper(w)) soft.insert(asciiLower(w));
-}
-
 struct ShoutScanner {
     Matcher url{urlRe()}, path{pathRe()};
+    std::u16string noLinks_, noPaths_;
 
     // message: as written; normalised: its normal form.
     bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
@@ -321,7 +312,9 @@ struct ShoutScanner {
         for (char16_t u : normalised)
             if (u >= u'A' && u <= u'Z') ++capitals;
         if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
-        const std::u16string x = path.replaceAll(url.replaceAll(normalised, u" "), u" ");
+        std::u16string_view x = normalised;
+        if (url.replaceAllInto(x, u" ", noLinks_)) x = noLinks_;
+        if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
         std::int64_t run = 0;
         for (auto w : words16(x)) {
             std::int64_t letters = 0;
@@ -525,14 +518,19 @@ const icu::RegexPattern& moneyRegex() { return moneyRe().pattern(); }
 const icu::RegexPattern& alsoRegex() { return alsoRe().pattern(); }
 
 std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) {
-    std::vector<std::pair<std::string, std::int64_t>> sorted = pairs;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        if (a.second != b.second) return a.second > b.second;
-        return Common::pyLess(a.first, b.first);
+    // Code-point keys are made once, not at every comparison.
+    std::vector<std::u32string> keys;
+    keys.reserve(pairs.size());
+    for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+    std::vector<std::size_t> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+        return keys[a] < keys[b];
     });
     std::vector<VoiceCount> out;
-    out.reserve(sorted.size());
-    for (auto& [token, count] : sorted) out.push_back({std::move(token), count});
+    out.reserve(pairs.size());
+    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
     return out;
 }
 
@@ -715,10 +713,10 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     normalised.reserve(m);
     Matcher think(thinkRe()), image(imageRe());
     std::unordered_set<std::string> soft;
+    std::unordered_set<std::u16string_view> distinct;  // views into `normalised`
     std::size_t greets = 0, signs = 0;
     for (const auto& msg : msgs) {
-        std::u16string x = image.replaceAll(think.replaceAll(msg, u""), u"");
-        normalised.emplace_back(strip16(x));
+        normalised.push_back(normalise16(msg, think, image));
         const auto words = words16(normalised.back());
         if (!words.empty()) {
             const std::string first = asciiLower(words.front());
@@ -732,8 +730,11 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
                 }
             }
         }
-        addSoftCased(normalised.back(), soft);
+        distinct.insert(words.begin(), words.end());
     }
+    // Every word written at least once other than in capitals, lower-cased.
+    for (auto w : distinct)
+        if (!asciiWordIsUpper(w)) soft.insert(asciiLower(w));
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 

@@ -51,6 +51,7 @@ bool isSentenceEnd(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
 
 std::vector<Span> scanWordSpans(std::u16string_view text) {
     std::vector<Span> out;
+    out.reserve(text.size() / 6 + 1);
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
@@ -94,8 +95,16 @@ std::u16string_view strip16(std::u16string_view s) {
 }
 
 std::u16string normalise16(std::u16string_view text) {
-    std::u16string t = replaceAll(thinkRe(), text, u"");
-    t = replaceAll(imageRe(), t, u"");
+    Matcher think(thinkRe()), image(imageRe());
+    return normalise16(text, think, image);
+}
+
+std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
+    // Large texts are copied only where a pattern matched.
+    std::u16string a, b;
+    std::u16string_view t = text;
+    if (think.replaceAllInto(t, u"", a)) t = a;
+    if (image.replaceAllInto(t, u"", b)) t = b;
     return std::u16string(strip16(t));
 }
 

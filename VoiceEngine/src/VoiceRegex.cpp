@@ -56,23 +56,30 @@ std::size_t Matcher::count(std::u16string_view text, std::size_t limit) {
     return n;
 }
 
-std::u16string Matcher::replaceAll(std::u16string_view text, std::u16string_view with) {
-    std::u16string out;
+bool Matcher::replaceAllInto(std::u16string_view text, std::u16string_view with, std::u16string& out) {
     std::size_t pos = 0;
     bool any = false;
     forEach(text, [&](icu::RegexMatcher& m) {
         UErrorCode status = U_ZERO_ERROR;
         const auto s = static_cast<std::size_t>(m.start(status));
         const auto e = static_cast<std::size_t>(m.end(status));
-        if (!any) out.reserve(text.size());
+        if (!any) {
+            out.clear();
+            out.reserve(text.size());
+        }
         any = true;
         out.append(text.substr(pos, s - pos));
         out.append(with);
         pos = e;
         return true;
     });
-    if (!any) return std::u16string(text);
-    out.append(text.substr(pos));
+    if (any) out.append(text.substr(pos));
+    return any;
+}
+
+std::u16string Matcher::replaceAll(std::u16string_view text, std::u16string_view with) {
+    std::u16string out;
+    if (!replaceAllInto(text, with, out)) return std::u16string(text);
     return out;
 }
 

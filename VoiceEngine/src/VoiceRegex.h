@@ -66,6 +66,8 @@ public:
     std::size_t count(std::u16string_view text, std::size_t limit = SIZE_MAX);
     bool any(std::u16string_view text) { return count(text, 1) > 0; }
     std::u16string replaceAll(std::u16string_view text, std::u16string_view with);
+    // Like replaceAll, but leaves out unchanged and answers false when nothing matched.
+    bool replaceAllInto(std::u16string_view text, std::u16string_view with, std::u16string& out);
     // Whether a match starts exactly at pos (text before pos visible).
     bool matchesAt(std::u16string_view text, int32_t pos);
 

@@ -7,7 +7,15 @@
 //   adversarial  one single line holding 100 000 joiners in a row, 50 000 tag
 //                characters in a row, a long run of blanks not followed by a
 //                line end, and one very long word of look-alike letters.
-// Sizes scale every part with the target size.
+// Sizes scale every part with the target size. Rates are per CPU second.
+//
+// A text dense with findings makes result lists of tens of MiB. glibc hands
+// blocks of 32 MiB and more straight back to the kernel when they are freed
+// (and trims the heap when much is freed at once), so each call then pays a
+// page fault per 4 KiB page of its result, which on a virtual machine can cost
+// more than the clean itself. To measure the engine with the heap kept, run:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 \
+//     build/bench/engine_bench
 
 #include <benchmark/benchmark.h>
 

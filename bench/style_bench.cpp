@@ -58,6 +58,9 @@ std::string letterSentences(std::size_t count) {
 }
 
 void run(benchmark::State& state, const std::string& text) {
+    // Compile the shared patterns before timing.
+    static const bool warm = !ParvelleEngine::analyzeStyle("Warm up. It's done.").observations.empty() || true;
+    benchmark::DoNotOptimize(warm);
     for (auto _ : state) {
         auto report = ParvelleEngine::analyzeStyle(text);
         benchmark::DoNotOptimize(report);

@@ -34,6 +34,9 @@ public:
     bool found(std::u16string_view text);
     std::vector<Span> spans(std::u16string_view text);
     std::u16string replaceAll(std::u16string_view text, std::u16string_view replacement);
+    // Non-overlapping matches that start at the given positions (ascending),
+    // each tried in place with the whole text visible to look-arounds.
+    std::int64_t countAt(std::u16string_view text, const std::vector<std::size_t>& candidates);
 
 private:
     void reset(std::u16string_view text);
@@ -53,8 +56,6 @@ public:
 private:
     bool isAbbreviation(std::u16string_view chunk) const;
 
-    PatternMatcher whitespace_;
-    PatternMatcher hasWord_;
     std::vector<std::u16string> abbreviations_;
 };
 

@@ -488,7 +488,7 @@ std::vector<std::u16string> paragraphs(std::u16string_view text) {
     return out;
 }
 
-SentenceSplitter::SentenceSplitter() : whitespace_(whitespaceRunRegex()), hasWord_(hasWordRegex()) {
+SentenceSplitter::SentenceSplitter() {
     for (const auto& a : abbreviations()) abbreviations_.push_back(toU16(a));
 }
 
@@ -501,7 +501,7 @@ bool SentenceSplitter::isAbbreviation(std::u16string_view chunk) const {
 }
 
 std::vector<std::u16string> SentenceSplitter::split(std::u16string_view paragraph) {
-    const std::u16string flatRuns = whitespace_.replaceAll(paragraph, u" ");
+    const std::u16string flatRuns = collapseWhitespace(paragraph);
     const std::u16string_view flat = strip16(flatRuns);
 
     std::vector<std::u16string> pieces;
@@ -518,7 +518,7 @@ std::vector<std::u16string> SentenceSplitter::split(std::u16string_view paragrap
     std::vector<std::u16string> out;
     out.reserve(pieces.size());
     for (auto& piece : pieces)
-        if (hasWord_.found(piece)) out.push_back(std::move(piece));
+        if (hasWordCharacter(piece)) out.push_back(std::move(piece));
     return out;
 }
 
@@ -541,7 +541,7 @@ std::vector<std::string> sentences(std::string_view text) {
     return out;
 }
 
-std::int64_t wordCount(std::string_view text) { return countMatches(wordRunRegex(), Common::toUtf16(text)); }
+std::int64_t wordCount(std::string_view text) { return countWordRuns(Common::toUtf16(text)); }
 
 // ---- numbers ---------------------------------------------------------------------------
 

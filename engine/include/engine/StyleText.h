@@ -114,4 +114,17 @@ std::u16string lowercase(std::u16string_view text);
 // Non-overlapping matches of pattern over the whole of text.
 std::int64_t countMatches(const icu::RegexPattern& pattern, std::u16string_view text);
 
+// Counts equal to countMatches with the named pattern, computed by trying the
+// pattern only where it can start (or, for single-class patterns, by a direct
+// scan), so a long text costs a fraction of a full scan.
+std::int64_t countWordRuns(std::u16string_view text);                 // wordRunRegex
+bool hasWordCharacter(std::u16string_view text);                      // hasWordRegex finds a match
+std::u16string collapseWhitespace(std::u16string_view text);          // whitespaceRunRegex runs -> " "
+std::int64_t countContractions(std::u16string_view text);             // contractionRegex
+std::int64_t countTricolons(std::u16string_view text);                // tricolonRegex
+std::int64_t countNotXButY(std::u16string_view text);                 // notXButYRegex
+std::int64_t countFirstPerson(std::u16string_view text);              // firstPersonRegex
+// For bulletRegex, headingRegex and boldLeadRegex, which match only at line starts.
+std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text);
+
 }  // namespace ParvelleEngine

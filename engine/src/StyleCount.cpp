@@ -38,25 +38,6 @@ std::size_t previousStart(std::u16string_view text, std::size_t pos) {
     return pos;
 }
 
-// Case-insensitive patterns close their classes over case, which adds U+0345
-// (its case folding is a Greek letter) to the word characters of those patterns.
-bool isFoldedWordCodePoint(UChar32 cp) { return cp == 0x0345 || isWordCodePoint(cp); }
-
-template <bool (*IsWord)(UChar32) = isWordCodePoint>
-bool wordBefore(std::u16string_view text, std::size_t pos) {
-    if (pos == 0) return false;
-    UChar32 cp;
-    U16_PREV(text.data(), 0, pos, cp);
-    return IsWord(cp);
-}
-
-template <bool (*IsWord)(UChar32) = isWordCodePoint>
-bool wordAt(std::u16string_view text, std::size_t pos) {
-    return pos < text.size() && IsWord(at(text, pos).cp);
-}
-
-bool boundary(std::u16string_view text, std::size_t pos) { return wordBefore(text, pos) != wordAt(text, pos); }
-
 bool inWordRunClass(UChar32 cp) { return cp == U'\'' || cp == U'-' || isWordCodePoint(cp); }
 
 bool isLineStart(std::u16string_view text, std::size_t pos) { return pos == 0 || text[pos - 1] == u'\n'; }
@@ -99,7 +80,7 @@ std::int64_t countWordRuns(std::u16string_view text) {
     std::size_t p = 0;
     while (p < n) {
         const CodePoint c = at(text, p);
-        if (!inWordRunClass(c.cp) || !boundary(text, p)) {
+        if (!inWordRunClass(c.cp) || !boundaryAt(text, p)) {
             p += c.length;
             continue;
         }
@@ -110,7 +91,7 @@ std::int64_t countWordRuns(std::u16string_view text) {
             e += d.length;
         }
         std::size_t q = e;
-        while (q > p && !boundary(text, q)) q = previousStart(text, q);
+        while (q > p && !boundaryAt(text, q)) q = previousStart(text, q);
         if (q > p) {
             ++count;
             p = q;

@@ -21,13 +21,19 @@ std::string sentenceOf(int n, const std::string& word = "cat") {
 
 std::string textOf(std::initializer_list<int> lengths) {
     std::string out;
-    for (int n : lengths) out += (out.empty() ? "" : " ") + sentenceOf(n);
+    for (int n : lengths) {
+        if (!out.empty()) out += ' ';
+        out += sentenceOf(n);
+    }
     return out;
 }
 
 std::string repeated(const std::string& piece, int times, const std::string& separator = " ") {
     std::string out;
-    for (int i = 0; i < times; ++i) out += (i ? separator : "") + piece;
+    for (int i = 0; i < times; ++i) {
+        if (i) out += separator;
+        out += piece;
+    }
     return out;
 }
 
@@ -238,7 +244,10 @@ TEST(StyleAnalysis, FramingTricolonsHedgesAndLists) {
 
 TEST(StyleAnalysis, SignOffLooksOnlyAtTheTail) {
     std::string body;
-    for (int i = 0; i < 50; ++i) body += (i ? " " : "") + sentenceOf(10);
+    for (int i = 0; i < 50; ++i) {
+        if (i) body += ' ';
+        body += sentenceOf(10);
+    }
     const StyleReport early = analyzeStyle("In conclusion, " + body);
     EXPECT_FALSE(has(early, "summarizing sign-off"));
     const StyleReport late = analyzeStyle(body + " To summarize, cats.");

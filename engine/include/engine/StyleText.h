@@ -37,11 +37,6 @@ const icu::RegexPattern& headingRegex();
 const icu::RegexPattern& boldLeadRegex();
 const icu::RegexPattern& conclusionRegex();
 
-// The pattern source texts, as compiled above.
-namespace StylePatternText {
-std::u16string sentenceEnd();
-std::u16string lastWord();
-}  // namespace StylePatternText
 
 // ---- word and phrase lists -------------------------------------------------
 

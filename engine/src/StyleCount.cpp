@@ -50,15 +50,24 @@ bool isWordStart(std::u16string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::int64_t PatternMatcher::countAt(std::u16string_view text, const std::vector<std::size_t>& candidates) {
+std::int64_t PatternMatcher::countAt(std::u16string_view text, const std::vector<std::size_t>& candidates,
+                                     const std::vector<std::size_t>* groups) {
     reset(text);
     matcher_->useTransparentBounds(true);
     matcher_->useAnchoringBounds(false);
     std::int64_t count = 0;
     std::size_t nextAllowed = 0;
+    bool triedGroup = false;
+    std::size_t lastGroup = 0;
     const auto limit = static_cast<int64_t>(text.size());
-    for (std::size_t p : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::size_t p = candidates[i];
         if (p < nextAllowed) continue;
+        if (groups) {
+            if (triedGroup && (*groups)[i] == lastGroup) continue;
+            triedGroup = true;
+            lastGroup = (*groups)[i];
+        }
         UErrorCode status = U_ZERO_ERROR;
         matcher_->region(static_cast<int64_t>(p), limit, status);
         if (U_FAILURE(status)) continue;
@@ -205,13 +214,30 @@ std::int64_t countFirstPerson(std::u16string_view text) {
     return matcher.countAt(text, candidates);
 }
 
-// Patterns whose every branch begins with (?<![^\n]): only line starts.
+// bulletRegex, headingRegex and boldLeadRegex: every branch begins with
+// (?<![^\n]), so only line starts can start a match. A branch that goes on
+// with S* runs over every whitespace character, line feeds included, and what
+// follows must be a character outside S; so for all line starts inside one
+// whitespace run the attempt depends only on where the run ends (the other
+// heading branch needs a capital at the line start, which no such line start
+// has). Trying the first free line start of each run is therefore enough, and
+// keeps a text of blank lines linear (the pattern itself rescans the rest of
+// the run from every line start).
 std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text) {
-    std::vector<std::size_t> candidates;
-    for (std::size_t p = 0; p < text.size(); ++p)
-        if (isLineStart(text, p)) candidates.push_back(p);
+    std::vector<std::size_t> candidates, groups;
+    std::size_t runStart = 0;
+    bool inRun = false;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const bool space = Common::Py::isSpace(text[p]);
+        if (space && !inRun) runStart = p;
+        inRun = space;
+        if (isLineStart(text, p)) {
+            candidates.push_back(p);
+            groups.push_back(space ? runStart : p);
+        }
+    }
     PatternMatcher matcher(pattern);
-    return matcher.countAt(text, candidates);
+    return matcher.countAt(text, candidates, &groups);
 }
 
 }  // namespace ParvelleEngine

@@ -59,8 +59,11 @@ public:
     std::int64_t count(std::u16string_view text);
     std::vector<Span> spans(std::u16string_view text);
     // Non-overlapping matches that start at the given positions (ascending),
-    // each tried in place with the whole text visible to look-arounds.
-    std::int64_t countAt(std::u16string_view text, const std::vector<std::size_t>& candidates);
+    // each tried in place with the whole text visible to look-arounds. With
+    // groups (one key per candidate, equal keys adjacent), only the first
+    // candidate of a group that is not inside an earlier match is tried.
+    std::int64_t countAt(std::u16string_view text, const std::vector<std::size_t>& candidates,
+                         const std::vector<std::size_t>* groups = nullptr);
 
 private:
     void reset(std::u16string_view text);

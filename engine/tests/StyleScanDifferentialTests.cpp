@@ -258,3 +258,19 @@ TEST(StyleScanDifferential, FastCountsSeeTheUnusualWordCharacters) {
     EXPECT_EQ(countTricolons(u"x-y, b, and c"), 1);
     EXPECT_EQ(countTricolons(u"a-a-a-a-a-a, b and c; d-, e, or f"), 2);
 }
+
+TEST(StyleScanDifferential, LineStartCountsEqualThePatternsOnBlankLines) {
+    // Lines of whitespace and list or heading shapes, where the patterns'
+    // leading whitespace runs across line feeds.
+    const std::vector<std::u16string> alphabet = {u"\n", u"\n", u"\n", u" ", u" ", u"\t", u"\u2028", u"-", u"*",
+                                                  u"**", u"\u2022", u"#", u"###", u"1.", u"2)", u"Ab", u"Title",
+                                                  u":", u":", u"x", u"\u2014", u"a", u"**Term:**", u"**T** -"};
+    RandomText random(1618);
+    for (int i = 0; i < 8000; ++i) {
+        const std::u16string text = random.next(i < 4000 ? 10 : 30, alphabet);
+        SCOPED_TRACE("input: " + show(text));
+        ASSERT_EQ(countAtLineStarts(bulletRegex(), text), countMatches(bulletRegex(), text));
+        ASSERT_EQ(countAtLineStarts(headingRegex(), text), countMatches(headingRegex(), text));
+        ASSERT_EQ(countAtLineStarts(boldLeadRegex(), text), countMatches(boldLeadRegex(), text));
+    }
+}

@@ -197,6 +197,16 @@ const std::vector<std::string>& abbreviations() {
     return list;
 }
 
+const std::vector<std::string>& tellWords() {
+    static const std::vector<std::string> list(std::begin(kTellWords), std::end(kTellWords));
+    return list;
+}
+
+const std::vector<std::string>& hedges() {
+    static const std::vector<std::string> list(std::begin(kHedges), std::end(kHedges));
+    return list;
+}
+
 const std::vector<WordPattern>& tellWordRegexes() {
     static std::vector<std::unique_ptr<const icu::RegexPattern>> storage;
     static const std::vector<WordPattern> list = wordPatterns(std::begin(kTellWords), std::end(kTellWords), storage);
@@ -293,9 +303,9 @@ std::optional<Span> lastWordGroup(std::u16string_view text) {
 
 namespace {
 
-std::vector<std::u16string> wordUnits(const std::vector<WordPattern>& list) {
+std::vector<std::u16string> units(const std::vector<std::string>& list) {
     std::vector<std::u16string> out;
-    for (const auto& entry : list) out.push_back(toU16(entry.word));
+    for (const auto& word : list) out.push_back(toU16(word));
     return out;
 }
 
@@ -339,12 +349,12 @@ std::vector<std::int64_t> countLiterals(std::u16string_view text, const std::vec
 }
 
 std::vector<std::int64_t> tellWordCounts(std::u16string_view text) {
-    static const std::vector<std::u16string> needles = wordUnits(tellWordRegexes());
+    static const std::vector<std::u16string> needles = units(tellWords());
     return countLiterals(text, needles, true);
 }
 
 std::vector<std::int64_t> hedgeCounts(std::u16string_view text) {
-    static const std::vector<std::u16string> needles = wordUnits(hedgeRegexes());
+    static const std::vector<std::u16string> needles = units(hedges());
     return countLiterals(text, needles, true);
 }
 

@@ -227,7 +227,8 @@ const std::vector<std::u16string> kCountAlphabet = {
     u"**", u"\u2022", u"\u2014", u"\u2013", u"1.", u"2)", u"it's", u"It", u"IS", u"isn't", u"is not",
     u"not only", u"this is", u"that's", u"but", u"rather", u"instead", u"and", u"or", u"I", u"I'm",
     u"me", u"my", u"mine", u"we", u"we're", u"our", u"us", u"don", u"re", u"ll", u"ve", u"d", u"m",
-    u"\u0345", u"\u017F", u"\u212A", u"\u0130", u"\u00E9", u"\U0001D400", u"\u0301", u"Title", u"Summary"};
+    u"\u0345", u"\u017F", u"\u212A", u"\u0130", u"\u00E9", u"\U0001D400", u"\u0301", u"Title", u"Summary",
+    u"h\u0331", u"\u00DF", u"\uFB06", u"\u1E9E"};
 
 }  // namespace
 

@@ -121,6 +121,19 @@ TEST(BrandMarkTest, FilledMarkAt26) {
     EXPECT_NE(onShort, p.primary);
 }
 
+TEST(BrandMarkTest, FilledViewTakesThePaletteOfItsTree) {
+    QWidget root;
+    root.resize(40, 40);
+    Theme::setScheme(&root, ColorScheme::dark);
+    auto* mark = new BrandMark::Filled(26, &root);
+    mark->move(0, 0);
+    QImage image = mark->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(4, 13)), Palette::dark().primary);
+    Theme::setScheme(&root, ColorScheme::light);
+    image = mark->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(4, 13)), Palette::light().primary);
+}
+
 TEST(BrandMarkTest, OutlineEdgeOnTheSquareEdge) {
     QImage image(40 * 4, 40 * 4, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(4);

@@ -47,6 +47,18 @@ SystemAppearance& SystemAppearance::instance() {
     return *appearance;
 }
 
+bool SystemAppearance::followDesktop() {
+    static PortalAppearanceWatcher* watcher = nullptr;
+    if (watcher) return true;
+    auto* candidate = new PortalAppearanceWatcher(instance(), &instance());
+    if (!candidate->start()) {
+        delete candidate;
+        return false;
+    }
+    watcher = candidate;
+    return true;
+}
+
 void SystemAppearance::setColorScheme(ColorScheme scheme) {
     if (scheme == colorScheme_) return;
     colorScheme_ = scheme;

@@ -26,6 +26,9 @@ class SystemAppearance : public QObject {
 public:
     // The desktop's appearance for the whole process.
     static SystemAppearance& instance();
+    // Starts following the desktop portal on the session bus (once); false
+    // without a session bus, leaving light and motion on.
+    static bool followDesktop();
     // A separate appearance (tests, renders); most code uses instance().
     explicit SystemAppearance(QObject* parent = nullptr) : QObject(parent) {}
 

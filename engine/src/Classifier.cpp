@@ -37,22 +37,29 @@ namespace {
 
 using namespace TableAccess;
 
-// One bit per BMP code point: set where some row of the classifier could
-// apply. Above the BMP every code point takes the full test.
+// One bit per code point: set where some row of the classifier could apply,
+// so that the walks skip every other character with a single test.
 class MaybeFinding {
 public:
-    MaybeFinding() {
-        for (char32_t cp = 0; cp < 0x10000; ++cp) {
-            bits_[cp] = inAlwaysStrip(cp) || inBidiAlways(cp) || inBidiMark(cp) || inGlue(cp) ||
-                        inFormat(cp) || inPrivateUse(cp) || inSpace(cp) || inLineBreak(cp) ||
-                        inControl(cp) || punctReplacement(cp).has_value() || inGutterMarks(cp) ||
-                        confusableReplacement(cp).has_value();
+    MaybeFinding() : bits_(std::make_unique<std::bitset<0x110000>>()) {
+        for (RangeSet set : {RangeSet(LT::alwaysStripRanges), RangeSet(LT::bidiAlwaysRanges),
+                             RangeSet(LT::bidiMarkRanges), RangeSet(LT::glueRanges), Tables::cfRanges,
+                             Tables::coRanges, RangeSet(LT::spaceRanges), RangeSet(LT::lineBreakRanges),
+                             RangeSet(LT::controlRanges), RangeSet(LT::gutterRanges)}) {
+            for (const auto& r : set) {
+                for (char32_t cp = r.lower; cp <= r.upper && cp < 0x110000; ++cp) bits_->set(cp);
+            }
         }
+        for (const auto& [cp, text] : LT::punct()) mark(cp);
+        for (const auto& [cp, text] : Confusables::table()) mark(cp);
     }
-    bool test(char32_t cp) const { return bits_[cp]; }
+    bool test(char32_t cp) const { return cp >= 0x110000 || (*bits_)[cp]; }
 
 private:
-    std::bitset<0x10000> bits_;
+    void mark(char32_t cp) {
+        if (cp < 0x110000) bits_->set(cp);
+    }
+    std::unique_ptr<std::bitset<0x110000>> bits_;
 };
 
 const MaybeFinding& maybeFinding() {
@@ -70,8 +77,7 @@ bool cannotBeFinding(char32_t cp) {
         if (cp >= 0x20) return cp != 0x7F;
         return cp == 0x09 || cp == 0x0A || cp == 0x0D;
     }
-    if (cp < 0x10000) return !maybeFinding().test(cp);
-    return false;
+    return !maybeFinding().test(cp);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/Classifier.h"
 #include "engine/Normalization.h"
 #include "engine/Scan.h"
+#include "ScanInternal.h"
 
 namespace ParvelleEngine {
 
@@ -75,29 +76,48 @@ icu::UnicodeString replaceAll(const icu::RegexPattern& pattern, const icu::Unico
     return out;
 }
 
-bool containsDash(const icu::UnicodeString& text) {
-    const int32_t n = text.length();
-    for (int32_t i = 0; i < n; ++i) {
-        const char16_t c = text.charAt(i);
+bool containsDash(std::u32string_view cps) {
+    for (char32_t c : cps) {
         if (c >= 0x2013 && c <= 0x2015) return true;
     }
     return false;
 }
 
-void replaceAllLiteral(std::string& s, std::string_view from, std::string_view to) {
-    if (s.find(from) == std::string::npos) return;
-    std::string out;
-    out.reserve(s.size());
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t hit = s.find(from, pos);
-        if (hit == std::string::npos) break;
-        out.append(s, pos, hit - pos);
-        out.append(to);
-        pos = hit + from.size();
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+
+// Whether some blank stands before LF, CR LF or the end of the text.
+bool mayHaveTrailing(std::u32string_view cps) {
+    const std::size_t n = cps.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!isBlank(cps[i])) continue;
+        if (i + 1 == n || cps[i + 1] == U'\n') return true;
+        if (cps[i + 1] == U'\r' && i + 2 < n && cps[i + 2] == U'\n') return true;
     }
-    out.append(s, pos, std::string::npos);
-    s = std::move(out);
+    return false;
+}
+
+// Whether two blanks stand side by side somewhere.
+bool mayCollapse(std::u32string_view cps) {
+    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
+        if (isBlank(cps[i]) && isBlank(cps[i + 1])) return true;
+    }
+    return false;
+}
+
+// CR LF to LF, then every remaining CR to LF, in place.
+void unifyLineEnds(std::u32string& cps) {
+    std::size_t w = 0;
+    const std::size_t n = cps.size();
+    for (std::size_t r = 0; r < n; ++r) {
+        const char32_t c = cps[r];
+        if (c == U'\r') {
+            if (r + 1 < n && cps[r + 1] == U'\n') continue;  // the LF follows
+            cps[w++] = U'\n';
+        } else {
+            cps[w++] = c;
+        }
+    }
+    cps.resize(w);
 }
 
 bool anyPrepass(const CleanOptions& o) {
@@ -143,42 +163,37 @@ FlagSet enabledFlags(const CleanOptions& options) {
     return flags;
 }
 
-std::string prepass(std::string_view text, const CleanOptions& options) {
-    std::string s;
-    if (options.nfkc) {
-        s = nfkc(std::string(text));
-    } else if (options.nfc) {
-        s = nfc(std::string(text));
-    } else {
-        s = std::string(text);
-    }
-    if (options.newlines) {
-        replaceAllLiteral(s, "\r\n", "\n");
-        replaceAllLiteral(s, "\r", "\n");
-    }
-    if (options.gutters) s = stripGutters(s);
-    if (!options.punct && !options.trailing && !options.collapse) return s;
+namespace Detail {
 
-    // The three pattern passes run over UTF-16.
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    bool changed = false;
+std::u32string prepass(std::u32string cps, const CleanOptions& options) {
+    if (options.nfkc) {
+        cps = nfkc(std::u32string_view(cps));
+    } else if (options.nfc) {
+        cps = nfc(std::u32string_view(cps));
+    }
+    if (options.newlines) unifyLineEnds(cps);
+    if (options.gutters) cps = stripGutters(std::u32string_view(cps));
+
+    // The pattern passes run over UTF-16, and only where they can match.
+    const bool dash = options.punct && containsDash(cps);
+    const bool trailing = options.trailing && mayHaveTrailing(cps);
+    const bool collapse = options.collapse && mayCollapse(cps);
+    if (!dash && !trailing && !collapse) return cps;
+
+    const std::u16string utf16 = Common::toUtf16(std::u32string_view(cps));
+    icu::UnicodeString u(utf16.data(), static_cast<int32_t>(utf16.size()));
     const auto& p = patterns();
-    if (options.punct && containsDash(u)) {
-        u = replaceAll(*p.dash, u, icu::UnicodeString(u" - "));
-        changed = true;
-    }
-    if (options.trailing) {
-        u = replaceAll(*p.trailing, u, icu::UnicodeString());
-        changed = true;
-    }
-    if (options.collapse) {
-        u = replaceAll(*p.collapse, u, icu::UnicodeString(u" "));
-        changed = true;
-    }
-    if (!changed) return s;
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+    if (dash) u = replaceAll(*p.dash, u, icu::UnicodeString(u" - "));
+    if (trailing) u = replaceAll(*p.trailing, u, icu::UnicodeString());
+    if (collapse) u = replaceAll(*p.collapse, u, icu::UnicodeString(u" "));
+    return Common::codePointsFromUtf16(std::u16string_view(u.getBuffer(), static_cast<std::size_t>(u.length())));
+}
+
+}  // namespace Detail
+
+std::string prepass(std::string_view text, const CleanOptions& options) {
+    if (!anyPrepass(options)) return std::string(text);
+    return fromCodePoints(Detail::prepass(toCodePoints(text), options));
 }
 
 std::string applyClean(std::string_view text, const FlagSet& enabled) {
@@ -192,19 +207,19 @@ CleanResult clean(std::string_view text, const CleanOptions& options) {
 
     CleanResult result;
     if (anyPrepass(options)) {
-        result.text = applyClean(prepass(text, options), enabled);
+        result.text = applyCleanCodePoints(Detail::prepass(input, options), enabled);
     } else {
         result.text = applyCleanCodePoints(input, enabled);
     }
-    const auto hits = scan(input);
-    result.findings.reserve(hits.size());
-    for (const auto& hit : hits) result.findings.push_back(toFinding(hit, enabled));
+    result.findings = Detail::findings(input, enabled);
     result.summary = summarize(result.findings);
     return result;
 }
 
 std::string cleanText(std::string_view text, const CleanOptions& options) {
-    return applyClean(prepass(text, options), enabledFlags(options));
+    const FlagSet enabled = enabledFlags(options);
+    if (!anyPrepass(options)) return applyClean(text, enabled);
+    return applyCleanCodePoints(Detail::prepass(toCodePoints(text), options), enabled);
 }
 
 }  // namespace ParvelleEngine

@@ -57,6 +57,15 @@ const std::unordered_map<char32_t, std::string>& punct() {
     return map;
 }
 
+const std::string* findPunct(char32_t cp) {
+    if (cp < 0x02BC) {
+        return nullptr;
+    }
+    const auto& map = punct();
+    auto it = map.find(cp);
+    return it == map.end() ? nullptr : &it->second;
+}
+
 }  // namespace LiteralTables
 
 bool isEmojiBase(char32_t cp) { return inRanges(cp, LiteralTables::emojiBaseRanges); }

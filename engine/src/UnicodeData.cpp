@@ -40,6 +40,15 @@ const std::unordered_map<char32_t, std::string>& table() {
     return map;
 }
 
+const std::string* find(char32_t cp) {
+    if (cp < entries.front().cp) {
+        return nullptr;
+    }
+    const auto& map = table();
+    auto it = map.find(cp);
+    return it == map.end() ? nullptr : &it->second;
+}
+
 }  // namespace Confusables
 
 namespace UnicodeNames {

@@ -184,3 +184,22 @@ TEST(Classifier, WalkAgreesWithClassify) {
         }
     }
 }
+
+// The walks skip characters that no row can apply to; no such character may
+// be a finding in any context.
+TEST(Classifier, SkippedCharactersAreNeverFindings) {
+    const IndexSet none;
+    std::size_t skipped = 0;
+    for (char32_t cp = 0; cp < 0x110000; ++cp) {
+        if (!Detail::cannotBeFinding(cp)) continue;
+        ++skipped;
+        const std::u32string inWord{U'a', cp, U'a'};
+        const std::u32string alone{cp};
+        ASSERT_FALSE(classify(inWord, 1, U'a', none).has_value()) << std::hex << static_cast<std::uint32_t>(cp);
+        ASSERT_FALSE(classify(alone, 0, std::nullopt, none).has_value()) << std::hex << static_cast<std::uint32_t>(cp);
+    }
+    EXPECT_GT(skipped, 900000u);
+    EXPECT_FALSE(Detail::cannotBeFinding(0x200B));
+    EXPECT_FALSE(Detail::cannotBeFinding(0x0430));
+    EXPECT_FALSE(Detail::cannotBeFinding(0xE0067));
+}

@@ -160,6 +160,15 @@ TEST(LiteralTables, Punct) {
         EXPECT_EQ(punct.at(c.cp), c.text);
     }
     EXPECT_EQ(punct.count(0x2016), 0u);
+    // The shortcut agrees with the map for every code point.
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const std::string* found = LT::findPunct(cp);
+        auto it = punct.find(cp);
+        ASSERT_EQ(found != nullptr, it != punct.end()) << formatCodepoint(cp);
+        if (found) {
+            EXPECT_EQ(*found, it->second);
+        }
+    }
     EXPECT_EQ(punct.count(U'-'), 0u);
 }
 
@@ -178,6 +187,8 @@ TEST(Predicates, Table) {
         {"isHangulJamo U+1100", isHangulJamo(0x1100), true},
         {"isHangulJamo U+AC00", isHangulJamo(0xAC00), false},
         {"isGlue ZWJ", isGlue(0x200D), true},
+        {"isGlue VS-18", isGlue(0xE0101), true},
+        {"isGlue word joiner", isGlue(0x2060), false},
         {"isGlue ZWSP", isGlue(0x200B), false},
         {"isRtl RLM", isRtl(0x200F), true},
         {"isRtl U+05C8 unassigned", isRtl(0x05C8), false},
@@ -197,6 +208,8 @@ TEST(Predicates, Table) {
         {"khmer letter", isLetterIn(0x1780, LetterBlock::khmer), true},
         {"khmer inherent vowel is no letter", isLetterIn(0x17B4, LetterBlock::khmer), false},
         {"khmer letter is not mongolian", isLetterIn(0x1780, LetterBlock::mongolian), false},
+        {"mongolian letter is not khmer", isLetterIn(0x1820, LetterBlock::khmer), false},
+        {"egyptian joiner outside the span", isLetterIn(0x13430, LetterBlock::egyptian), false},
         {"mongolian letter", isLetterIn(0x1820, LetterBlock::mongolian), true},
         {"mongolian FVS is no letter", isLetterIn(0x180B, LetterBlock::mongolian), false},
         {"egyptian hieroglyph", isLetterIn(0x13000, LetterBlock::egyptian), true},
@@ -213,6 +226,7 @@ TEST(Predicates, JoiningScript) {
         std::optional<JoiningScript> script;
     };
     const Case cases[] = {
+        {0x0627, JoiningScript::arabic},      // ARABIC LETTER ALEF
         {0x0628, JoiningScript::arabic},      // ARABIC LETTER BEH
         {0x06CC, JoiningScript::arabic},      // ARABIC LETTER FARSI YEH
         {0x064B, JoiningScript::arabic},      // a mark
@@ -231,6 +245,8 @@ TEST(Predicates, JoiningScript) {
         {0xFBB2, std::nullopt},               // symbol
         {0x0966, std::nullopt},               // Devanagari digit
         {0x0041, std::nullopt},
+        {0xFEFF, std::nullopt},               // in an Arabic block, but a format character
+        {0x08E2, std::nullopt},
         {0x05D0, std::nullopt},               // Hebrew is no joining script
     };
     for (const Case& c : cases) EXPECT_EQ(joiningScript(c.cp), c.script) << formatCodepoint(c.cp);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Unicode.h"
@@ -221,4 +222,57 @@ TEST(Normalization, LongRunsOfMarksAreOrdered) {
     EXPECT_EQ(out[10000], U'\u0323');
     EXPECT_EQ(out[10001], U'\u0301');
     EXPECT_EQ(nfc(input).size(), input.size() - 1);  // a + U+0323 compose to U+1EA1
+}
+
+TEST(Normalization, Utf8EntryAgreesWithCodePointEntry) {
+    // Random bytes, mostly ill-formed, long enough to span many decoding pieces: the UTF-8
+    // entry points must see exactly the code points that decoding the whole text gives.
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 24;
+    };
+    const std::string samples[] = {"\xCC\x81", "\xE1\x84\x80", "\xE1\x85\xA1", "\xEA\xB0\x80",
+                                   "e", "\xEF\xAC\x81", "\xF0\x9F\x98\x80", "\xE2\x82"};
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        while (text.size() < 20000) {
+            const auto pick = next();
+            if (pick < 128) {
+                text += samples[pick % std::size(samples)];
+            } else {
+                text.push_back(static_cast<char>(next()));
+            }
+        }
+        const std::u32string cps = Common::toCodePoints(text);
+        ASSERT_EQ(nfc(text), Common::fromCodePoints(nfc(cps))) << "round " << round;
+        ASSERT_EQ(nfkc(text), Common::fromCodePoints(nfkc(cps))) << "round " << round;
+        ASSERT_EQ(nfc(cps), canonicalCompose(nfd(cps))) << "round " << round;
+        ASSERT_EQ(nfkc(cps), canonicalCompose(nfkd(cps))) << "round " << round;
+        ASSERT_EQ(compose(nfd(cps)), nfc(text)) << "round " << round;
+    }
+}
+
+TEST(Normalization, ContinuationBytesAcrossPieceBorders) {
+    // A valid sequence followed by a long run of stray continuation bytes.
+    std::string text(4094, 'a');
+    text += "\xE2\x82\xAC";  // crosses the first piece border
+    text += std::string(9000, '\x80');
+    text += "e\xCC\x81";
+    const std::u32string cps = Common::toCodePoints(text);
+    EXPECT_EQ(nfc(text), Common::fromCodePoints(nfc(cps)));
+    EXPECT_EQ(Common::toCodePoints(nfc(text)).size(), 4094u + 1 + 9000 + 1);
+}
+
+TEST(Normalization, ConcurrentFirstUse) {
+    // Each test runs in its own process, so these threads race to build the tables.
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(8);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&results, i] {
+            results[i] = nfkc(std::string_view("\xEF\xAC\x81 e\xCC\x81 \xE1\x84\x80\xE1\x85\xA1"));
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, "fi \xC3\xA9 \xEA\xB0\x80");
 }

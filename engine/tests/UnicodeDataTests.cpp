@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/UnicodeData.h"
@@ -193,6 +194,14 @@ TEST(UnicodeTables, ConfusablesTellingRows) {
             EXPECT_EQ(it->second, row.text) << formatCodepoint(row.cp);
         }
     }
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        const std::string* found = Confusables::find(cp);
+        auto it = table.find(cp);
+        ASSERT_EQ(found != nullptr, it != table.end()) << formatCodepoint(cp);
+        if (found) {
+            ASSERT_EQ(*found, it->second);
+        }
+    }
     // ASCII is never a key.
     EXPECT_EQ(table.count(U'l'), 0u);
     EXPECT_EQ(table.count(U'0'), 0u);
@@ -265,5 +274,23 @@ TEST(UnicodeNames, FormatCodepoint) {
                           Case{0xABCD, "U+ABCD"}, Case{0x1F600, "U+1F600"},
                           Case{0x10FFFF, "U+10FFFF"}, Case{0xFFFFFFFF, "U+FFFFFFFF"}}) {
         EXPECT_EQ(formatCodepoint(c.cp), c.text);
+    }
+}
+
+TEST(UnicodeNames, ConcurrentFirstUse) {
+    // Each test runs in its own process, so these threads race to build the maps.
+    std::vector<std::thread> threads;
+    std::vector<std::string> names(8);
+    std::vector<std::size_t> sizes(8);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        threads.emplace_back([&, i] {
+            names[i] = nameOf(0x200B);
+            sizes[i] = Confusables::table().size() + Normalization::primaryComposites().size();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i], "ZERO WIDTH SPACE");
+        EXPECT_EQ(sizes[i], 1513u + 961u);
     }
 }

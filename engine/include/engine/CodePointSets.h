@@ -176,6 +176,10 @@ inline constexpr char32_t tagEnd = 0xE007F;  // CANCEL TAG, closes an emoji tag 
 // Built once, on first use; safe to call from any thread.
 const std::unordered_map<char32_t, std::string>& punct();
 
+// punct() lookup that answers code points below the smallest key without hashing;
+// nullptr when cp is no key.
+const std::string* findPunct(char32_t cp);
+
 }  // namespace LiteralTables
 
 // The predicates. Each is a lookup in a constant set and allocates nothing.

@@ -81,6 +81,10 @@ extern const std::span<const CodePointText> entries;
 // Code point above U+007F -> the ASCII text (1-3 of [A-Za-z0-9|]) it can be mistaken for.
 const std::unordered_map<char32_t, std::string>& table();
 
+// table() lookup that answers code points below the smallest key without hashing;
+// nullptr when cp is no key.
+const std::string* find(char32_t cp);
+
 }  // namespace Confusables
 
 namespace UnicodeNames {

@@ -118,6 +118,11 @@ TEST(DocumentFront, DocxPartsAndCoordinates) {
     EXPECT_EQ(a.parts[1].findings[1].line, 2);
     EXPECT_EQ(a.parts[1].findings[1].col, 2);
     EXPECT_EQ(a.result.findings[0].index, 3);
+    EXPECT_EQ(a.result.findings[0].line, 1);
+    EXPECT_EQ(a.result.findings[0].col, 4);
+    EXPECT_EQ(a.result.findings[1].index, 8);
+    EXPECT_EQ(a.result.findings[1].line, 2);
+    EXPECT_EQ(a.result.findings[1].col, 2);
     EXPECT_EQ(a.result.text, "HiYoa\nb");
     EXPECT_EQ(a.parts[1].cleanedText, a.parts[1].text);
     ASSERT_TRUE(a.report.has_value());

@@ -1,12 +1,13 @@
 // Analyse and clean of a 20 MiB .docx (24 text parts, short paragraphs of many
 // runs, a hidden character every few hundred bytes) and of a 20 MiB Markdown
 // file. Goals: a 20 MiB docx analysed in under 1 s and cleaned in under 2 s on
-// one core, with a memory peak under 10 x the file size ("peak_rss_x_file").
+// one core, with a memory peak under 10 x the file size ("peak_x_file").
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,24 +65,30 @@ std::vector<std::uint8_t> makeDocx(std::size_t target) {
         names.push_back("word/header" + std::to_string(i) + ".xml");
         names.push_back("word/footer" + std::to_string(i) + ".xml");
     }
-    // Grow the parts until the compressed package reaches the target size.
     std::vector<std::string> xml(names.size(), "<w:document><w:body>");
-    std::vector<std::uint8_t> bytes;
-    std::size_t rounds = 0;
+    std::size_t uncompressed = 0;
+    std::size_t goal = 2 * target;  // first guess; corrected by the ratio actually reached
     for (;;) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::size_t share = i == 0 ? 60 : 4;  // the body holds most of the text
-            for (std::size_t k = 0; k < share * 20; ++k) xml[i] += paragraphXml(src);
+        while (uncompressed < goal) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::size_t share = i == 0 ? 60 : 4;  // the body holds most of the text
+                for (std::size_t k = 0; k < share; ++k) {
+                    const std::string p = paragraphXml(src);
+                    uncompressed += p.size();
+                    xml[i] += p;
+                }
+            }
         }
-        if (++rounds % 4 != 0) continue;
         std::vector<ZipEntry> entries;
         entries.push_back({"[Content_Types].xml", {'<', 'T', '/', '>'}, ZipCompression::deflate, 0, 0x21, 0x01800000});
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string full = xml[i] + "</w:body></w:document>";
             entries.push_back({names[i], {full.begin(), full.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000});
         }
-        bytes = writeZip(entries);
+        auto bytes = writeZip(entries);
         if (bytes.size() >= target) return bytes;
+        goal = static_cast<std::size_t>(static_cast<double>(uncompressed) * static_cast<double>(target) /
+                                        static_cast<double>(bytes.size()) * 1.02);
     }
 }
 
@@ -112,51 +119,82 @@ const std::vector<std::uint8_t>& markdown() {
     return bytes;
 }
 
-double peakRssBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+// Resident memory from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
+double statusBytes(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kib = 0;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') kib = std::atof(line + keyLength + 1);
+    }
+    std::fclose(f);
+    return kib * 1024.0;
 }
 
-ParvelleEngine::CleanOptions everySwitch() { return ParvelleEngine::CleanOptions::max(); }
+// Starts a new peak measurement: the kernel resets the high-water mark.
+double resetPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return statusBytes("VmRSS");
+}
 
-void report(benchmark::State& state, std::size_t fileBytes) {
+// Argument 1: every switch on; 0: the switches all off (the default clean).
+ParvelleEngine::CleanOptions optionsOf(const benchmark::State& state) {
+    return state.range(0) ? ParvelleEngine::CleanOptions::max() : ParvelleEngine::CleanOptions::none();
+}
+
+// The peak above the memory held before the run (the fixture), per file byte.
+void report(benchmark::State& state, std::size_t fileBytes, double baseline) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
     state.counters["file_MiB"] = static_cast<double>(fileBytes) / MiB;
-    state.counters["peak_rss_x_file"] = peakRssBytes() / static_cast<double>(fileBytes);
+    state.counters["peak_x_file"] = (statusBytes("VmHWM") - baseline) / static_cast<double>(fileBytes);
+}
+
+// The uncompressed size of the package's entries.
+double unpackedMiB(const std::vector<std::uint8_t>& bytes) {
+    double total = 0;
+    for (const auto& e : readZip(bytes, ZipLimits::default_())) total += static_cast<double>(e.data.size());
+    return total / MiB;
 }
 
 void BM_AnalyzeDocx(benchmark::State& state) {
     const auto& bytes = docx();
-    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.docx", everySwitch()));
-    report(state, bytes.size());
+    state.counters["xml_MiB"] = unpackedMiB(bytes);
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.docx", optionsOf(state)));
+    report(state, bytes.size(), baseline);
 }
 
 void BM_CleanDocx(benchmark::State& state) {
     const auto& bytes = docx();
-    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.docx", everySwitch(), DocumentExtras::none()));
-    report(state, bytes.size());
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.docx", optionsOf(state), DocumentExtras::none()));
+    report(state, bytes.size(), baseline);
 }
 
 void BM_AnalyzeMarkdown(benchmark::State& state) {
     const auto& bytes = markdown();
-    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.md", everySwitch()));
-    report(state, bytes.size());
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.md", optionsOf(state)));
+    report(state, bytes.size(), baseline);
 }
 
 void BM_CleanMarkdown(benchmark::State& state) {
     const auto& bytes = markdown();
-    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.md", everySwitch(), DocumentExtras::none()));
-    report(state, bytes.size());
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.md", optionsOf(state), DocumentExtras::none()));
+    report(state, bytes.size(), baseline);
 }
 
 }  // namespace
 
-// Peak memory is measured per process: run one benchmark at a time
-// (--benchmark_filter) to read its own peak.
-BENCHMARK(BM_AnalyzeDocx)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CleanDocx)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AnalyzeMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CleanMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AnalyzeDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CleanDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_AnalyzeMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CleanMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
 
 BENCHMARK_MAIN();

@@ -308,7 +308,9 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     std::vector<SourcePass> sources;
     for (const auto& e : entries) {
         if (!isDocxTextPart(e.name)) continue;
-        sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
+        const std::string_view raw = detail::asChars(e.data);
+        if (detail::isValidUtf8(raw)) sources.push_back({e.name, cleanDocxPartText(raw, options, false)});
+        else sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
     }
     assemble(sources, {}, {}, a.result, a.parts);
     for (auto& p : a.parts) p.cleanedText = p.text;

@@ -207,15 +207,22 @@ std::vector<std::string> docxTextParts(const std::vector<ZipEntry>& entries) {
 DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
     std::unordered_map<std::string, const ZipEntry*> byName;
     for (const auto& e : entries) byName[e.name] = &e;
-    auto partText = [&](std::string_view name) -> std::string {
+    // A part's text: a view of its bytes when they are valid UTF-8, else a repaired copy.
+    std::vector<std::string> repaired;
+    repaired.reserve(5);
+    auto partText = [&](std::string_view name) -> std::string_view {
         const auto it = byName.find(std::string(name));
-        return it == byName.end() ? std::string() : detail::decodeRepairing(it->second->data);
+        if (it == byName.end()) return {};
+        const std::string_view raw = detail::asChars(it->second->data);
+        if (detail::isValidUtf8(raw)) return raw;
+        repaired.push_back(detail::decodeRepairing(it->second->data));
+        return repaired.back();
     };
-    const std::string body = partText(DocxPart::document);
-    const std::string settings = partText(DocxPart::settings);
-    const std::string comments = partText(DocxPart::comments);
-    const std::string core = partText(DocxPart::core);
-    const std::string app = partText(DocxPart::app);
+    const std::string_view body = partText(DocxPart::document);
+    const std::string_view settings = partText(DocxPart::settings);
+    const std::string_view comments = partText(DocxPart::comments);
+    const std::string_view core = partText(DocxPart::core);
+    const std::string_view app = partText(DocxPart::app);
 
     DocxReport r;
     std::set<std::string> rsids;
@@ -226,13 +233,14 @@ DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
         std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
         std::size_t searchFrom = 0;
         std::size_t at = body.find("w:rsid");
-        while (at != std::string::npos && U_SUCCESS(status)) {
+        constexpr auto npos = std::string_view::npos;
+        while (at != npos && U_SUCCESS(status)) {
             std::size_t start = at;
             while (start > searchFrom) {
                 // The whitespace class in UTF-8: ASCII ones and a few multi-byte ones; walk back by code point.
                 std::size_t prev = start - 1;
                 while (prev > searchFrom && (static_cast<unsigned char>(body[prev]) & 0xC0) == 0x80) --prev;
-                const icu::UnicodeString one = u16(std::string_view(body).substr(prev, start - prev));
+                const icu::UnicodeString one = u16(body.substr(prev, start - prev));
                 if (one.length() == 0 || !Common::Py::isSpace(static_cast<char32_t>(one.char32At(0)))) break;
                 start = prev;
             }
@@ -241,12 +249,12 @@ DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
                 continue;
             }
             const std::size_t quote1 = body.find('"', at);
-            const std::size_t quote2 = quote1 == std::string::npos ? std::string::npos : body.find('"', quote1 + 1);
-            const std::size_t end = quote2 == std::string::npos ? body.size() : quote2 + 1;
-            const icu::UnicodeString window = u16(std::string_view(body).substr(start, end - start));
+            const std::size_t quote2 = quote1 == npos ? npos : body.find('"', quote1 + 1);
+            const std::size_t end = quote2 == npos ? body.size() : quote2 + 1;
+            const icu::UnicodeString window = u16(body.substr(start, end - start));
             m->reset(window);
             if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
-                rsids.insert(body.substr(quote1 + 1, quote2 - quote1 - 1));
+                rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
                 searchFrom = end;
                 at = body.find("w:rsid", end);
             } else {

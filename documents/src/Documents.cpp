@@ -331,14 +331,14 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         if (c.result.text != text) c.changedParts.push_back(std::string(plainPartName(format)));
         return c;
     }
-    const std::vector<ZipEntry> entries = readEntries(data);
+    std::vector<ZipEntry> entries = readEntries(data);
     c.report = inspectDocx(entries);
-    DocxRewrite rewrite = rewriteDocx(entries, options, extras);
+    std::vector<std::string> textParts = docxTextParts(entries);
+    DocxRewrite rewrite = rewriteDocx(std::move(entries), options, extras, false);
     std::vector<SourcePass> sources;
-    for (const auto& e : entries) {
-        if (!isDocxTextPart(e.name)) continue;
-        auto it = rewrite.passByPart.find(e.name);
-        sources.push_back({e.name, std::move(it->second)});
+    for (auto& name : textParts) {
+        auto it = rewrite.passByPart.find(name);
+        sources.push_back({std::move(name), std::move(it->second)});
     }
     assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
     c.bytes = writeEntries(rewrite.entries);

@@ -250,8 +250,13 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
               std::vector<DocumentPart>& parts) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
-    for (const auto& s : sources) total += s.pass.cleanedText.size();
+    std::size_t findings = 0;
+    for (const auto& s : sources) {
+        total += s.pass.cleanedText.size();
+        findings += s.pass.findings.size();
+    }
     result.text.reserve(total);
+    result.findings.reserve(findings);
     for (auto& s : sources) {
         std::int64_t length = 0, newlines = 0, afterLastNewline = 0;
         for (unsigned char c : s.pass.text) {

@@ -12,6 +12,7 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 
+#include "common/Py.h"
 #include "common/Unicode.h"
 
 namespace VoiceEngine::importing {
@@ -192,6 +193,54 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(tmpl.c_str());
         throw fs::filesystem_error("cannot replace file", target, std::error_code(err, std::generic_category()));
     }
+}
+
+}  // namespace VoiceEngine::importing
+
+namespace VoiceEngine::importing {
+
+namespace {
+// The code point starting at s[i] (well-formed UTF-8 assumed) and its length.
+char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+    if (c < 0x80 || i + 1 >= s.size()) {
+        len = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        len = 2;
+        return (static_cast<char32_t>(c & 0x1F) << 6) | cont(1);
+    }
+    if (c < 0xF0 && i + 2 < s.size()) {
+        len = 3;
+        return (static_cast<char32_t>(c & 0x0F) << 12) | (cont(1) << 6) | cont(2);
+    }
+    if (i + 3 < s.size()) {
+        len = 4;
+        return (static_cast<char32_t>(c & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    }
+    len = 1;
+    return c;
+}
+}  // namespace
+
+std::string_view stripView(std::string_view s) {
+    std::size_t first = 0;
+    while (first < s.size()) {
+        std::size_t len = 1;
+        if (!Common::Py::isSpace(decodeAt(s, first, len))) break;
+        first += len;
+    }
+    std::size_t last = s.size();
+    while (last > first) {
+        std::size_t start = last - 1;
+        while (start > first && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t len = 1;
+        if (!Common::Py::isSpace(decodeAt(s, start, len)) || start + len != last) break;
+        last = start;
+    }
+    return s.substr(first, last - first);
 }
 
 }  // namespace VoiceEngine::importing

@@ -61,3 +61,38 @@ bool readFile(const std::string& path, std::string& out);
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace VoiceEngine::importing
+
+namespace VoiceEngine::importing {
+
+// The words of a text as the word pattern [A-Za-z][A-Za-z'\u2019]* finds
+// them (left to right, longest at each start), by a linear scan over UTF-8.
+template <typename F>
+void forEachWord(std::string_view text, F&& f) {
+    auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isLetter(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i++;
+        while (i < n) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (isLetter(c) || c == '\'') {
+                ++i;
+            } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                       static_cast<unsigned char>(text[i + 2]) == 0x99) {
+                i += 3;  // U+2019
+            } else {
+                break;
+            }
+        }
+        f(text.substr(start, i - start));
+    }
+}
+
+// Py::strip for well-formed UTF-8, without copying.
+std::string_view stripView(std::string_view s);
+
+}  // namespace VoiceEngine::importing

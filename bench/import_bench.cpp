@@ -26,8 +26,15 @@ using namespace VoiceEngine;
 
 namespace {
 
-constexpr int kMailMessages = 50000;
-constexpr std::uintmax_t kMailTarget = 200ull << 20;
+// VOICE_BENCH_MAIL_MIB scales the mailbox (messages in proportion), for
+// example 2048 for a 2 GiB mailbox.
+std::uintmax_t mailMiB() {
+    const char* env = std::getenv("VOICE_BENCH_MAIL_MIB");
+    const long v = env ? std::atol(env) : 0;
+    return v > 0 ? static_cast<std::uintmax_t>(v) : 200;
+}
+const std::uintmax_t kMailTarget = mailMiB() << 20;
+const int kMailMessages = static_cast<int>(50000 * mailMiB() / 200);
 constexpr int kChatMessages = 200000;
 
 const char* kWords[] = {"the", "plan", "we", "should", "meet", "next", "week", "about", "budget", "and", "I",

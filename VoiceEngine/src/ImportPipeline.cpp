@@ -10,6 +10,7 @@
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceEngine/Py.h"
+#include "VoiceEngine/StyleStatistics.h"
 #include "VoiceEngine/TextReaders.h"
 #include "common/Unicode.h"
 
@@ -22,18 +23,8 @@ using importing::Pattern;
 namespace {
 
 // The patterns the import shares with the style statistics.
-const Pattern& thinkPattern() {
-    static const Pattern p("<think>[\\s\\S]*?</think>", true);
-    return p;
-}
-const Pattern& imagePattern() {
-    static const Pattern p("\\[Image[^\\]]*\\]" + importing::wsClass() + "*");
-    return p;
-}
-const Pattern& wordPattern() {
-    static const Pattern p("[A-Za-z][A-Za-z'\\u2019]*");
-    return p;
-}
+const icu::RegexPattern& thinkPattern() { return VoiceStats::thinkRegex(); }
+const icu::RegexPattern& imagePattern() { return VoiceStats::imageRegex(); }
 // The scheme-and-path part stops at the first "?", so the whole query
 // string, every later "?" included, is redacted.
 const Pattern& urlQueryPattern() {
@@ -166,8 +157,6 @@ std::int64_t wordCount(std::string_view text) {
     importing::forEachWord(text, [&](std::string_view) { ++n; });
     return n;
 }
-
-const icu::RegexPattern& wordRegex() { return wordPattern().get(); }
 
 bool isEnglish(std::string_view text) {
     std::int64_t words = 0, stop = 0;

@@ -31,30 +31,36 @@ Pattern::Pattern(const std::string& pattern, bool caseInsensitive) {
     }
 }
 
-std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
+namespace {
+std::unique_ptr<icu::RegexMatcher> matcherOf(const icu::RegexPattern& p, const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
+    std::unique_ptr<icu::RegexMatcher> m(p.matcher(text, status));
     if (U_FAILURE(status) || !m) std::abort();
     return m;
 }
+}  // namespace
 
-void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
+std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
+    return matcherOf(*pattern_, text);
+}
+
+void forEachMatch(const icu::RegexPattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
     const icu::UnicodeString input = view(text);
-    auto m = p.matcher(input);
+    auto m = matcherOf(p, input);
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status) && U_SUCCESS(status)) f(*m);
 }
 
-std::int64_t countMatches(const Pattern& p, std::string_view text) {
+std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text) {
     std::int64_t n = 0;
     forEachMatch(p, Common::toUtf16(text), [&](icu::RegexMatcher&) { ++n; });
     return n;
 }
 
-bool findsAny(const Pattern& p, std::string_view text) {
+bool findsAny(const icu::RegexPattern& p, std::string_view text) {
     const std::u16string units = Common::toUtf16(text);
     const icu::UnicodeString input = view(units);
-    auto m = p.matcher(input);
+    auto m = matcherOf(p, input);
     UErrorCode status = U_ZERO_ERROR;
     return m->find(status) && U_SUCCESS(status);
 }
@@ -73,7 +79,7 @@ std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched) {
                           static_cast<std::size_t>(end - start));
 }
 
-std::string replaceEach(const Pattern& p, std::string_view text,
+std::string replaceEach(const icu::RegexPattern& p, std::string_view text,
                         const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count) {
     const std::u16string units = Common::toUtf16(text);
     std::u16string out;
@@ -94,7 +100,7 @@ std::string replaceEach(const Pattern& p, std::string_view text,
     return Common::fromUtf16(out);
 }
 
-std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count) {
+std::string replaceAll(const icu::RegexPattern& p, std::string_view text, std::string_view with, std::int64_t* count) {
     const std::u16string replacement = Common::toUtf16(with);
     return replaceEach(p, text, [&](icu::RegexMatcher&) { return replacement; }, count);
 }

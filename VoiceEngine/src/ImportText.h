@@ -25,6 +25,7 @@ class Pattern {
 public:
     explicit Pattern(const std::string& pattern, bool caseInsensitive = false);
     const icu::RegexPattern& get() const { return *pattern_; }
+    operator const icu::RegexPattern&() const { return *pattern_; }
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& text) const;
 
 private:
@@ -37,13 +38,13 @@ inline icu::UnicodeString view(const std::u16string& text) {
 }
 
 // Calls f(matcher) for every match, left to right, without overlap.
-void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f);
-std::int64_t countMatches(const Pattern& p, std::string_view text);
-bool findsAny(const Pattern& p, std::string_view text);
+void forEachMatch(const icu::RegexPattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f);
+std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text);
+bool findsAny(const icu::RegexPattern& p, std::string_view text);
 // Every match replaced by `with`, taken literally; *count gets the number of matches.
-std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count = nullptr);
+std::string replaceAll(const icu::RegexPattern& p, std::string_view text, std::string_view with, std::int64_t* count = nullptr);
 // Every match replaced by what `render` returns for it.
-std::string replaceEach(const Pattern& p, std::string_view text,
+std::string replaceEach(const icu::RegexPattern& p, std::string_view text,
                         const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count = nullptr);
 // The text of a group of the current match, empty when it took no part.
 std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched = nullptr);

@@ -6,6 +6,7 @@
 #include "common/Unicode.h"
 #include "ImportText.h"
 #include "VoiceEngine/Py.h"
+#include "VoiceEngine/StyleStatistics.h"
 
 #include <random>
 
@@ -219,7 +220,7 @@ TEST(ImportWords, ScanAgreesWithThePattern) {
         const std::u16string units = Common::toUtf16(text);
         const icu::UnicodeString input(false, units.data(), static_cast<int32_t>(units.size()));
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(wordRegex().matcher(input, status));
+        std::unique_ptr<icu::RegexMatcher> m(VoiceStats::wordRegex().matcher(input, status));
         std::vector<std::string> expected;
         while (m->find(status)) {
             icu::UnicodeString g = m->group(status);

@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/regex.h>
-
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/ImportTypes.h"
 
@@ -70,10 +68,8 @@ struct FilterResult {
 FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
                         const VoiceKeySet* seen = nullptr, std::optional<VoiceRegister> reg = std::nullopt);
 
-// The number of matches of the word pattern "[A-Za-z][A-Za-z'\u2019]*".
+// The number of matches of the shared word pattern (VoiceStats::wordRegex).
 std::int64_t wordCount(std::string_view text);
-// That pattern, compiled (ICU).
-const icu::RegexPattern& wordRegex();
 bool isEnglish(std::string_view text);
 bool isPastedToolOutput(std::string_view text);
 // Image tags removed, then stripped.

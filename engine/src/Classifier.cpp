@@ -265,25 +265,48 @@ bool isGutter(std::u32string_view cps, std::int64_t index) {
     return true;
 }
 
-std::u32string stripGutters(std::u32string_view cps) {
-    std::u32string out;
-    out.reserve(cps.size());
+namespace Detail {
+
+void stripGuttersInPlace(std::u32string& cps) {
+    // The write position never passes the read position. A mark is judged
+    // before anything of its line is written, so the judgement reads the line
+    // as given: the blanks before it (just read) and the rest of the line
+    // after it (not yet reached by any write).
     const std::size_t n = cps.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Leading blanks of the line.
-        while (i < n && (cps[i] == U' ' || cps[i] == U'\t')) out.push_back(cps[i++]);
-        if (i < n && TableAccess::inGutterMarks(cps[i]) && isGutter(cps, static_cast<std::int64_t>(i))) {
-            ++i;
-            if (i < n && cps[i] == U' ') ++i;
+    std::size_t r = 0;
+    std::size_t w = 0;
+    while (r < n) {
+        std::size_t mark = r;
+        while (mark < n && (cps[mark] == U' ' || cps[mark] == U'\t')) ++mark;
+        bool drop = false;
+        if (mark < n && TableAccess::inGutterMarks(cps[mark])) {
+            drop = true;
+            for (std::size_t j = mark + 1; j < n && cps[j] != U'\n'; ++j) {
+                if (cps[j] == cps[mark]) {
+                    drop = false;
+                    break;
+                }
+            }
         }
-        // The rest of the line, up to and including its LF.
-        while (i < n) {
-            const char32_t c = cps[i++];
-            out.push_back(c);
+        while (r < mark) cps[w++] = cps[r++];
+        if (drop) {
+            ++r;
+            if (r < n && cps[r] == U' ') ++r;
+        }
+        while (r < n) {
+            const char32_t c = cps[r++];
+            cps[w++] = c;
             if (c == U'\n') break;
         }
     }
+    cps.resize(w);
+}
+
+}  // namespace Detail
+
+std::u32string stripGutters(std::u32string_view cps) {
+    std::u32string out(cps);
+    Detail::stripGuttersInPlace(out);
     return out;
 }
 

@@ -63,4 +63,7 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 
 bool isWordBoundary(char32_t cp);
 
+// stripGutters on a code-point list, in place.
+void stripGuttersInPlace(std::u32string& cps);
+
 }  // namespace ParvelleEngine::Detail

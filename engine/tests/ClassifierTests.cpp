@@ -203,3 +203,34 @@ TEST(Classifier, SkippedCharactersAreNeverFindings) {
     EXPECT_FALSE(Detail::cannotBeFinding(0x0430));
     EXPECT_FALSE(Detail::cannotBeFinding(0xE0067));
 }
+
+// The gutter pass rewrites the list in place; it must agree with the rule as
+// stated on the list as given.
+TEST(Classifier, GutterPassAgreesWithTheRule) {
+    const auto reference = [](const std::u32string& cps) {
+        std::u32string out;
+        std::size_t i = 0;
+        while (i < cps.size()) {
+            while (i < cps.size() && (cps[i] == U' ' || cps[i] == U'\t')) out.push_back(cps[i++]);
+            if (i < cps.size() && (cps[i] == 0x2502 || cps[i] == 0x2503 || (cps[i] >= 0x258C && cps[i] <= 0x258F)) &&
+                isGutter(cps, static_cast<std::int64_t>(i))) {
+                ++i;
+                if (i < cps.size() && cps[i] == U' ') ++i;
+            }
+            while (i < cps.size()) {
+                const char32_t c = cps[i++];
+                out.push_back(c);
+                if (c == U'\n') break;
+            }
+        }
+        return out;
+    };
+    const std::u32string alphabet = U" \t\n\u2502\u2503\u258Cax";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 5000; ++round) {
+        std::u32string cps;
+        const int len = static_cast<int>(rng() % 20);
+        for (int i = 0; i < len; ++i) cps.push_back(alphabet[rng() % alphabet.size()]);
+        ASSERT_EQ(stripGutters(std::u32string_view(cps)), reference(cps)) << u8(cps);
+    }
+}

@@ -101,6 +101,12 @@ const Regex& alsoRe() {
     return re;
 }
 
+bool isWellFormedUtf8(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
+    return true;
+}
+
 // Counts in order of first occurrence.
 class Tally {
 public:
@@ -196,16 +202,15 @@ PhraseResult phraseHits16(const std::vector<std::u16string_view>& sentences, con
 
 // lowercase(text) with the characters of openerTrim cut from its end, then
 // trimmed of whitespace: how an opener phrase is written down.
-std::string openerPhrase(std::u16string_view text) {
+void openerPhraseInto(std::u16string_view text, std::string& out) {
     bool ascii = true;
     for (char16_t u : text)
         if (u >= 0x80) {
             ascii = false;
             break;
         }
-    std::string out;
+    out.clear();
     if (ascii) {
-        out.reserve(text.size());
         for (char16_t u : text) out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
     } else {
         out = u8(lower16(text));
@@ -214,7 +219,6 @@ std::string openerPhrase(std::u16string_view text) {
     if (!out.empty() && (static_cast<unsigned char>(out.front()) >= 0x80 || static_cast<unsigned char>(out.back()) >= 0x80 ||
                          isSpaceUnit(static_cast<char16_t>(out.front())) || isSpaceUnit(static_cast<char16_t>(out.back()))))
         out = Common::Py::strip(out);
-    return out;
 }
 
 bool hasLetterScalar8(const std::string& s) {
@@ -233,6 +237,7 @@ bool hasLetterScalar8(const std::string& s) {
 std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
     Tally tally;
     std::u16string joined;
+    std::string phrase, seen[3];
     for (auto sentence : sentences) {
         // The first three whitespace-separated tokens are all an opener can use.
         std::u16string_view toks[3];
@@ -244,21 +249,20 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
             if (i > a) toks[count++] = sentence.substr(a, i - a);
         }
         if (count == 0) continue;
-        const std::size_t k = VoiceStats::greetingWords().count(openerPhrase(toks[0]))
-                                  ? 1
-                                  : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
-        std::string seen[3];
+        openerPhraseInto(toks[0], phrase);
+        const std::size_t k =
+            VoiceStats::greetingWords().count(phrase) ? 1 : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
         std::size_t nSeen = 0;
         joined.clear();
         for (std::size_t n = 1; n <= std::min(k, count); ++n) {
             if (n > 1) joined += u' ';
             joined.append(toks[n - 1]);
-            std::string phrase = openerPhrase(joined);
+            openerPhraseInto(joined, phrase);
             if (!hasLetterScalar8(phrase)) continue;
             if (phrase.find('"') != std::string::npos) continue;
             if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
             tally.add(phrase);
-            seen[nSeen++] = std::move(phrase);
+            seen[nSeen++] = phrase;
         }
     }
     // A phrase is covered when a longer counted phrase starts with it and a
@@ -518,15 +522,24 @@ const icu::RegexPattern& moneyRegex() { return moneyRe().pattern(); }
 const icu::RegexPattern& alsoRegex() { return alsoRe().pattern(); }
 
 std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) {
-    // Code-point keys are made once, not at every comparison.
-    std::vector<std::u32string> keys;
-    keys.reserve(pairs.size());
-    for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
     std::vector<std::size_t> order(pairs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
+    // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
+    bool wellFormed = true;
+    for (const auto& p : pairs)
+        if (!isWellFormedUtf8(p.first)) {
+            wellFormed = false;
+            break;
+        }
+    std::vector<std::u32string> keys;
+    if (!wellFormed) {
+        keys.reserve(pairs.size());
+        for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
-        return keys[a] < keys[b];
+        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
     });
     std::vector<VoiceCount> out;
     out.reserve(pairs.size());

@@ -101,10 +101,12 @@ std::u16string normalise16(std::u16string_view text) {
 
 std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
     // Large texts are copied only where a pattern matched.
+    // A reasoning block needs a "<" and an image placeholder needs "[Image";
+    // texts without them (nearly all) skip the patterns.
     std::u16string a, b;
     std::u16string_view t = text;
-    if (think.replaceAllInto(t, u"", a)) t = a;
-    if (image.replaceAllInto(t, u"", b)) t = b;
+    if (t.find(u'<') != std::u16string_view::npos && think.replaceAllInto(t, u"", a)) t = a;
+    if (t.find(u"[Image") != std::u16string_view::npos && image.replaceAllInto(t, u"", b)) t = b;
     return std::u16string(strip16(t));
 }
 

@@ -647,9 +647,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         joined += msgs[i];
     }
 
-    const std::u16string t = normalise16(joined);
-    joined.clear();
-    joined.shrink_to_fit();
+    const std::u16string t = normalise16(std::move(joined));
     const auto S = sentences16(t);
     const auto W = words16(t);
     st.vector = styleOf(t, S, W);
@@ -754,7 +752,22 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     Matcher url(urlRe()), path(pathRe()), digit(digitRe());
     st.digitRate = per100Words(static_cast<double>(digit.count(t)));
     st.urlRate = per100Words(static_cast<double>(url.count(t)));
-    st.pathRate = per100Words(static_cast<double>(path.count(url.replaceAll(t, u" "))));
+    // Paths are counted with links blanked out. A path holds no space, so it
+    // never reaches across a blanked link: counting between the links, each
+    // stretch on its own, finds the same paths without a copy of the text.
+    {
+        std::size_t paths = 0;
+        int32_t from = 0;
+        auto countIn = [&](int32_t a, int32_t b) {
+            if (b > a) paths += path.countIn(t, a, b);
+        };
+        for (const Span& link : url.findAll(t)) {
+            countIn(from, link.start);
+            from = link.end;
+        }
+        countIn(from, static_cast<int32_t>(t.size()));
+        st.pathRate = per100Words(static_cast<double>(paths));
+    }
     st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
     st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
     st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));

@@ -1,6 +1,7 @@
 #include "VoiceEngine/ProfileStatistics.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -110,24 +111,59 @@ bool isWellFormedUtf8(const std::string& s) {
 // Counts in order of first occurrence.
 class Tally {
 public:
-    void add(const std::string& item) {
+    // Items are stored once, in a deque (stable addresses), and indexed by view.
+    void add(std::string_view item) {
         if (auto it = index_.find(item); it != index_.end()) {
             ++order_[it->second].second;
             return;
         }
-        index_.emplace(item, order_.size());
-        order_.emplace_back(item, 1);
+        order_.emplace_back(std::string(item), 1);
+        index_.emplace(order_.back().first, order_.size() - 1);
     }
-    const std::vector<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
-    std::int64_t countOf(const std::string& item) const {
+    const std::deque<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
+    std::vector<std::pair<std::string, std::int64_t>> vector() const { return {order_.begin(), order_.end()}; }
+    std::optional<std::size_t> indexOf(std::string_view item) const {
+        auto it = index_.find(item);
+        if (it == index_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::int64_t countOf(std::string_view item) const {
         auto it = index_.find(item);
         return it == index_.end() ? 0 : order_[it->second].second;
     }
 
 private:
-    std::unordered_map<std::string, std::size_t> index_;
-    std::vector<std::pair<std::string, std::int64_t>> order_;
+    std::unordered_map<std::string_view, std::size_t> index_;
+    std::deque<std::pair<std::string, std::int64_t>> order_;
 };
+
+template <typename Pairs>
+std::vector<VoiceCount> rankOf(const Pairs& pairs) {
+    std::vector<std::size_t> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
+    // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
+    bool wellFormed = true;
+    for (const auto& p : pairs)
+        if (!isWellFormedUtf8(p.first)) {
+            wellFormed = false;
+            break;
+        }
+    std::vector<std::u32string> keys;
+    if (!wellFormed) {
+        keys.reserve(pairs.size());
+        for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
+    });
+    std::vector<VoiceCount> out;
+    out.reserve(pairs.size());
+    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
+    return out;
+}
+
 
 // Lower case of a word of the word pattern, which holds ASCII letters, "'"
 // and U+2019 only, so the full mapping is the ASCII one.
@@ -195,7 +231,7 @@ PhraseResult phraseHits16(const std::vector<std::u16string_view>& sentences, con
         if (opened) (*opened)[i] = true;
     }
     PhraseResult r;
-    r.ranked = VoiceStats::rank(tally.pairs());
+    r.ranked = rankOf(tally.pairs());
     for (const auto& c : r.ranked) r.hits += c.count;
     return r;
 }
@@ -269,17 +305,16 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
     // space and has the same count. Such a longer phrase can only extend it at
     // one of its own spaces, so each phrase checks its prefixes up to a space.
     const auto& pairs = tally.pairs();
-    std::unordered_map<std::string, bool> covered;
+    std::vector<bool> covered(pairs.size(), false);
     for (const auto& [phrase, count] : pairs) {
-        for (std::size_t pos = phrase.find(' '); pos != std::string::npos; pos = phrase.find(' ', pos + 1)) {
-            const std::string prefix = phrase.substr(0, pos);
-            if (tally.countOf(prefix) == count) covered[prefix] = true;
-        }
+        const std::string_view p = phrase;
+        for (std::size_t pos = p.find(' '); pos != std::string_view::npos; pos = p.find(' ', pos + 1))
+            if (auto i = tally.indexOf(p.substr(0, pos)); i && pairs[*i].second == count) covered[*i] = true;
     }
     std::vector<std::pair<std::string, std::int64_t>> kept;
-    for (const auto& p : pairs)
-        if (!covered.count(p.first)) kept.push_back(p);
-    return VoiceStats::rank(kept);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!covered[i]) kept.push_back(pairs[i]);
+    return rankOf(kept);
 }
 
 bool pyIsUpper16(std::u16string_view text) {
@@ -521,38 +556,14 @@ const icu::RegexPattern& numberedRegex() { return numberedRe().pattern(); }
 const icu::RegexPattern& moneyRegex() { return moneyRe().pattern(); }
 const icu::RegexPattern& alsoRegex() { return alsoRe().pattern(); }
 
-std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) {
-    std::vector<std::size_t> order(pairs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
-    // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
-    bool wellFormed = true;
-    for (const auto& p : pairs)
-        if (!isWellFormedUtf8(p.first)) {
-            wellFormed = false;
-            break;
-        }
-    std::vector<std::u32string> keys;
-    if (!wellFormed) {
-        keys.reserve(pairs.size());
-        for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
-        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
-    });
-    std::vector<VoiceCount> out;
-    out.reserve(pairs.size());
-    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
-    return out;
-}
+std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) { return rankOf(pairs); }
 
 std::vector<std::pair<std::string, std::int64_t>> tally(const std::vector<std::string>& items,
                                                         const std::function<bool(const std::string&)>& keep) {
     Tally t;
     for (const auto& item : items)
         if (!keep || keep(item)) t.add(item);
-    return t.pairs();
+    return t.vector();
 }
 
 std::string flat(const std::string& text) { return u8(flat16(u16(text))); }
@@ -717,7 +728,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
 
     st.droppedApostropheForms = rank(droppedPairs);
     st.openers = openers16(S);
-    st.typoCandidates = typoCandidatesOf(wordTally.pairs(), shorthandTokens);
+    st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
     // Per-message measures. Each message is normalised once and the form reused.
     std::vector<std::u16string> normalised;

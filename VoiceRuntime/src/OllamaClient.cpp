@@ -147,11 +147,15 @@ QCoro::AsyncGenerator<OllamaChatEvent> readChat(std::shared_ptr<StreamGuard> gua
 
 QCoro::AsyncGenerator<OllamaChatEvent> chatAsStream(OllamaChatting* client, ChatRequest request,
                                                     CancellationToken cancel) {
-    const OllamaChatReply reply = co_await client->chat(std::move(request), cancel);
+    OllamaChatReply reply = co_await client->chat(std::move(request), cancel);
+    // Yield named values: a temporary in a co_yield does not reliably outlive
+    // the suspension with every compiler.
     if (!reply.content.empty()) {
-        co_yield OllamaChatEvent::token(reply.content);
+        OllamaChatEvent token = OllamaChatEvent::token(reply.content);
+        co_yield std::move(token);
     }
-    co_yield OllamaChatEvent::done(reply);
+    OllamaChatEvent done = OllamaChatEvent::done(std::move(reply));
+    co_yield std::move(done);
 }
 
 }  // namespace

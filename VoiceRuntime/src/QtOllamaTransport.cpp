@@ -195,12 +195,13 @@ QtOllamaTransport::~QtOllamaTransport() = default;
 
 QCoro::Task<OllamaResponse> QtOllamaTransport::send(OllamaRequest request, CancellationToken cancel) {
     QByteArray body;
-    const int status = co_await exchange(
-        std::move(request), timeouts_, std::move(cancel), [](int) { return true; },
-        [&body](std::string_view piece) {
-            body.append(piece.data(), static_cast<qsizetype>(piece.size()));
-            return true;
-        });
+    std::function<bool(int)> wantBody = [](int) { return true; };
+    std::function<bool(std::string_view)> onBody = [&body](std::string_view piece) {
+        body.append(piece.data(), static_cast<qsizetype>(piece.size()));
+        return true;
+    };
+    auto running = exchange(std::move(request), timeouts_, std::move(cancel), std::move(wantBody), std::move(onBody));
+    const int status = co_await running;
     co_return OllamaResponse{status, body};
 }
 
@@ -212,9 +213,10 @@ QCoro::Task<int> QtOllamaTransport::sendStreaming(OllamaRequest request,
         onLine(line);
         return !cancel.isCancelled();
     };
-    const int status = co_await exchange(
-        std::move(request), timeouts_, cancel, [](int status) { return status == 200; },
-        [&](std::string_view piece) { return lines.feed(piece, deliver); });
+    std::function<bool(int)> wantBody = [](int status) { return status == 200; };
+    std::function<bool(std::string_view)> onBody = [&](std::string_view piece) { return lines.feed(piece, deliver); };
+    auto running = exchange(std::move(request), timeouts_, cancel, std::move(wantBody), std::move(onBody));
+    const int status = co_await running;
     if (status == 200) {
         lines.finish(deliver);
         if (cancel.isCancelled()) {

@@ -88,10 +88,16 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
 
     Wake wake;
     bool stopped = false;
+    // Aborting emits the socket's signals at once; take the waiting handle out
+    // first, and touch nothing of this frame after resuming it (the exchange
+    // may finish and free it).
     auto stop = [&] {
         stopped = true;
+        const auto waiting = std::exchange(wake.handle, {});
         socket->abort();
-        wake();
+        if (waiting) {
+            waiting.resume();
+        }
     };
     auto* idle = new QTimer(socket);
     idle->setSingleShot(true);

@@ -134,7 +134,11 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
     if (url.hasQuery()) {
         target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     }
-    const QByteArray host = url.host(QUrl::FullyEncoded).toUtf8() + ':' + QByteArray::number(port);
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':')) {
+        host = '[' + host + ']';  // an IPv6 literal
+    }
+    host += ':' + QByteArray::number(port);
     const bool hasBody = request.method == "POST";
     socket->write(HttpResponseParser::requestHead(request.method, target, host, request.body.size(), hasBody));
     if (hasBody) {

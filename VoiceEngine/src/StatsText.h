@@ -1,0 +1,53 @@
+#pragma once
+// UTF-16 building blocks shared by the statistics, the checks, the facts and
+// the prompt: the shared patterns and the text walks around them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VoiceEngine/StyleStatistics.h"
+#include "VoiceRegex.h"
+
+namespace VoiceEngine::detail {
+
+const Regex& thinkRe();
+const Regex& imageRe();
+const Regex& sentenceSplitRe();
+const Regex& wordRe();
+const Regex& contractionRe();
+
+bool isSpaceUnit(char16_t u);
+std::u16string_view strip16(std::u16string_view s);
+std::u16string normalise16(std::u16string_view text);
+std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image);
+std::vector<std::u16string_view> sentences16(std::u16string_view text);
+std::vector<Span> wordSpans(std::u16string_view text);
+// Hand scans equal to the matches of wordRe() and sentenceSplitRe().
+std::vector<Span> scanWordSpans(std::u16string_view text);
+std::vector<Span> scanSentenceBreaks(std::u16string_view text);
+std::vector<std::u16string_view> words16(std::u16string_view text);
+// Number of pieces splitWhitespace would give, without building them.
+std::size_t countWhitespacePieces(std::u16string_view s);
+
+char32_t firstScalar(std::u16string_view s);
+std::size_t scalarCount(std::u16string_view s);
+bool isLetterCategory(char32_t cp);  // Lu Ll Lt Lm Lo
+bool isNumberCategory(char32_t cp);  // Nd Nl No
+
+// Full Unicode lower-case mapping (ASCII fast path).
+std::u16string lower16(std::u16string_view s);
+std::u16string upper16(std::u16string_view s);
+std::string lowerUtf8(std::string_view s);
+std::string upperUtf8(std::string_view s);
+
+// The style vector of an already normalised text with its sentences and words.
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W);
+bool isDroppedApostropheWord(std::u16string_view w);
+
+std::u16string u16(std::string_view utf8);
+std::string u8(std::u16string_view utf16);
+
+}  // namespace VoiceEngine::detail

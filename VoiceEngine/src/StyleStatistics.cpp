@@ -1,0 +1,396 @@
+#include "VoiceEngine/StyleStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unicode/uchar.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include "StatsText.h"
+#include "common/Py.h"
+#include "common/Unicode.h"
+
+namespace VoiceEngine {
+
+namespace detail {
+
+const Regex& thinkRe() {
+    static const Regex re("<think>[\\s\\S]*?</think>", true);
+    return re;
+}
+const Regex& imageRe() {
+    static const Regex re("\\[Image[^\\]]*\\]" + wsClass() + "*");
+    return re;
+}
+const Regex& sentenceSplitRe() {
+    static const Regex re("(?<=[.!?])" + wsClass() + "+|\\n+");
+    return re;
+}
+const Regex& wordRe() {
+    static const Regex re("[A-Za-z][A-Za-z'\\u2019]*");
+    return re;
+}
+const Regex& contractionRe() {
+    static const Regex re("['\\u2019](t|s|re|ve|ll|d|m)\\z", true);
+    return re;
+}
+
+bool isSpaceUnit(char16_t u) {
+    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
+    return Common::Py::isSpace(static_cast<char32_t>(u));
+}
+
+// The word and sentence-break patterns run over the whole corpus, so they are
+// scanned by hand here; the scans find exactly the matches of wordRe() and
+// sentenceSplitRe() (a differential test holds them to the ICU patterns).
+namespace {
+bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+bool isSentenceEnd(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
+}  // namespace
+
+std::vector<Span> scanWordSpans(std::u16string_view text) {
+    std::vector<Span> out;
+    out.reserve(text.size() / 6 + 1);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isAsciiLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && (isAsciiLetter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
+std::vector<Span> scanSentenceBreaks(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;
+        } else if (text[i] == u'\n') {
+            while (j < n && text[j] == u'\n') ++j;
+        } else {
+            ++i;
+            continue;
+        }
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
+std::u16string_view strip16(std::u16string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && isSpaceUnit(s[a])) ++a;
+    while (b > a && isSpaceUnit(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+std::u16string normalise16(std::u16string_view text) {
+    Matcher think(thinkRe()), image(imageRe());
+    return normalise16(text, think, image);
+}
+
+std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
+    // Large texts are copied only where a pattern matched.
+    // A reasoning block needs a "<" and an image placeholder needs "[Image";
+    // texts without them (nearly all) skip the patterns.
+    std::u16string a, b;
+    std::u16string_view t = text;
+    if (t.find(u'<') != std::u16string_view::npos && think.replaceAllInto(t, u"", a)) t = a;
+    if (t.find(u"[Image") != std::u16string_view::npos && image.replaceAllInto(t, u"", b)) t = b;
+    return std::u16string(strip16(t));
+}
+
+std::vector<std::u16string_view> sentences16(std::u16string_view text) {
+    std::vector<std::u16string_view> out;
+    std::size_t pos = 0;
+    auto piece = [&](std::size_t from, std::size_t to) {
+        const auto s = strip16(text.substr(from, to - from));
+        if (!s.empty()) out.push_back(s);
+    };
+    for (const Span& brk : scanSentenceBreaks(text)) {
+        piece(pos, static_cast<std::size_t>(brk.start));
+        pos = static_cast<std::size_t>(brk.end);
+    }
+    piece(pos, text.size());
+    return out;
+}
+
+std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
+
+std::vector<std::u16string_view> words16(std::u16string_view text) {
+    std::vector<std::u16string_view> out;
+    const auto spans = wordSpans(text);
+    out.reserve(spans.size());
+    for (const Span& w : spans)
+        out.push_back(text.substr(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.end - w.start)));
+    return out;
+}
+
+std::size_t countWhitespacePieces(std::u16string_view s) {
+    std::size_t n = 0;
+    bool in = false;
+    for (char16_t u : s) {
+        if (isSpaceUnit(u)) {
+            in = false;
+        } else if (!in) {
+            in = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+char32_t firstScalar(std::u16string_view s) {
+    if (s.empty()) return 0;
+    const char16_t a = s[0];
+    if (U16_IS_LEAD(a) && s.size() > 1 && U16_IS_TRAIL(s[1])) return U16_GET_SUPPLEMENTARY(a, s[1]);
+    if (U16_IS_SURROGATE(a)) return 0xFFFD;
+    return a;
+}
+
+std::size_t scalarCount(std::u16string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (U16_IS_LEAD(s[i]) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) ++i;
+        ++n;
+    }
+    return n;
+}
+
+bool isLetterCategory(char32_t cp) {
+    const auto t = u_charType(static_cast<UChar32>(cp));
+    return t == U_UPPERCASE_LETTER || t == U_LOWERCASE_LETTER || t == U_TITLECASE_LETTER ||
+           t == U_MODIFIER_LETTER || t == U_OTHER_LETTER;
+}
+
+bool isNumberCategory(char32_t cp) {
+    const auto t = u_charType(static_cast<UChar32>(cp));
+    return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+namespace {
+template <bool Lower>
+std::u16string mapCase(std::u16string_view s) {
+    bool ascii = true;
+    for (char16_t u : s)
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        std::u16string out(s);
+        for (auto& u : out) {
+            if (Lower && u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+            if (!Lower && u >= u'a' && u <= u'z') u = static_cast<char16_t>(u - 32);
+        }
+        return out;
+    }
+    icu::UnicodeString x(s.data(), static_cast<int32_t>(s.size()));
+    if (Lower)
+        x.toLower(icu::Locale::getRoot());
+    else
+        x.toUpper(icu::Locale::getRoot());
+    return std::u16string(x.getBuffer(), static_cast<std::size_t>(x.length()));
+}
+}  // namespace
+
+std::u16string lower16(std::u16string_view s) { return mapCase<true>(s); }
+std::u16string upper16(std::u16string_view s) { return mapCase<false>(s); }
+std::string lowerUtf8(std::string_view s) { return u8(lower16(u16(s))); }
+std::string upperUtf8(std::string_view s) { return u8(upper16(u16(s))); }
+
+std::u16string u16(std::string_view utf8) { return Common::toUtf16(utf8); }
+std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
+
+}  // namespace detail
+
+using namespace detail;
+
+const std::vector<std::string>& VoiceStyleVector::keys() {
+    static const std::vector<std::string> k = {
+        "n_words",          "n_sentences",          "mean_sentence_len",        "sd_sentence_len",
+        "median_sentence_len", "lower_start_share", "dropped_apostrophe_rate", "contraction_rate",
+        "contraction_rate_straight", "contraction_rate_curly", "avg_word_len", "question_rate",
+        "exclam_rate",      "comma_rate",           "dash_connector_rate",      "em_dash_count",
+        "arrow_count",
+    };
+    return k;
+}
+
+std::optional<double> VoiceStyleVector::operator[](std::string_view key) const {
+    const double values[] = {
+        static_cast<double>(nWords), static_cast<double>(nSentences), meanSentenceLen, sdSentenceLen,
+        medianSentenceLen, lowerStartShare, droppedApostropheRate, contractionRate, contractionRateStraight,
+        contractionRateCurly, avgWordLen, questionRate, exclamRate, commaRate, dashConnectorRate,
+        static_cast<double>(emDashCount), static_cast<double>(arrowCount),
+    };
+    const auto& k = keys();
+    for (std::size_t i = 0; i < k.size(); ++i)
+        if (k[i] == key) return values[i];
+    return std::nullopt;
+}
+
+namespace VoiceStats {
+
+const std::unordered_set<std::string>& droppedApostrophe() {
+    static const std::unordered_set<std::string> set = {
+        "dont",  "cant",   "wont",    "im",       "ive",     "id",    "ill",   "lets",  "thats",
+        "whats", "youre",  "didnt",   "doesnt",   "isnt",    "hes",   "shes",  "theyre", "hasnt",
+        "havent", "couldnt", "shouldnt", "wouldnt", "aint", "wasnt", "werent", "theres", "heres",
+        "wheres", "arent", "youve", "weve", "theyve", "youll",
+    };
+    return set;
+}
+
+const icu::RegexPattern& thinkRegex() { return thinkRe().pattern(); }
+const icu::RegexPattern& imageRegex() { return imageRe().pattern(); }
+const icu::RegexPattern& sentenceSplitRegex() { return sentenceSplitRe().pattern(); }
+const icu::RegexPattern& wordRegex() { return wordRe().pattern(); }
+const icu::RegexPattern& contractionRegex() { return contractionRe().pattern(); }
+
+std::string normalise(const std::string& text) { return u8(normalise16(u16(text))); }
+
+std::vector<std::string> sentences(const std::string& text) {
+    const std::u16string t = u16(text);
+    std::vector<std::string> out;
+    for (auto s : sentences16(t)) out.push_back(u8(s));
+    return out;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    const std::u16string t = u16(text);
+    std::vector<std::string> out;
+    for (auto w : words16(t)) out.push_back(u8(w));
+    return out;
+}
+
+double sampleStdev(const std::vector<double>& values) {
+    const std::size_t n = values.size();
+    if (n < 2) return 0;  // undefined for fewer than two values; never NaN
+    double sum = 0;
+    for (double v : values) sum += v;
+    const double mean = sum / static_cast<double>(n);
+    double sq = 0;
+    for (double v : values) sq += (v - mean) * (v - mean);
+    return std::sqrt(sq / static_cast<double>(n - 1));
+}
+
+double median(std::vector<double> values) {
+    const std::size_t n = values.size();
+    if (n == 0) return 0;
+    std::sort(values.begin(), values.end());
+    if (n % 2 == 1) return values[n / 2];
+    return (values[n / 2 - 1] + values[n / 2]) * 0.5;
+}
+
+}  // namespace VoiceStats
+
+namespace detail {
+
+bool isDroppedApostropheWord(std::u16string_view w) {
+    std::string lower;
+    lower.reserve(w.size());
+    for (char16_t u : w) {
+        if (u >= 0x80) return false;  // the set is plain ASCII
+        char c = static_cast<char>(u);
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        lower.push_back(c);
+    }
+    return VoiceStats::droppedApostrophe().count(lower) > 0;
+}
+
+}  // namespace detail
+
+namespace VoiceStats {
+
+}  // namespace VoiceStats
+
+namespace detail {
+
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W) {
+    using namespace VoiceStats;
+    VoiceStyleVector v;
+
+    std::vector<double> L;
+    L.reserve(S.size());
+    for (auto s : S) L.push_back(static_cast<double>(countWhitespacePieces(s)));
+
+    v.nWords = static_cast<std::int64_t>(W.size());
+    v.nSentences = static_cast<std::int64_t>(S.size());
+    if (!S.empty()) {
+        double sum = 0;
+        for (double x : L) sum += x;
+        v.meanSentenceLen = sum / static_cast<double>(S.size());
+        v.sdSentenceLen = S.size() >= 2 ? sampleStdev(L) : 0;
+        v.medianSentenceLen = median(L);
+
+        std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
+        for (auto s : S) {
+            const char32_t c = firstScalar(s);
+            if (isLetterCategory(c)) {
+                ++letterStarts;
+                if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
+            }
+            if (s.find(u'?') != std::u16string_view::npos) ++questions;
+            if (s.find(u'!') != std::u16string_view::npos) ++exclaims;
+        }
+        if (letterStarts > 0) v.lowerStartShare = static_cast<double>(lowerStarts) / static_cast<double>(letterStarts);
+        v.questionRate = static_cast<double>(questions) / static_cast<double>(S.size());
+        v.exclamRate = static_cast<double>(exclaims) / static_cast<double>(S.size());
+    }
+
+    if (!W.empty()) {
+        const double n = static_cast<double>(W.size());
+        std::size_t dropped = 0, contractions = 0, straight = 0, curly = 0, scalars = 0;
+        auto m = contractionRe().matcher();
+        for (auto w : W) {
+            scalars += w.size();  // words hold BMP characters only
+            if (isDroppedApostropheWord(w)) ++dropped;
+            const bool hasStraight = w.find(u'\'') != std::u16string_view::npos;
+            const bool hasCurly = w.find(u'\u2019') != std::u16string_view::npos;
+            if (!hasStraight && !hasCurly) continue;  // no apostrophe, no contraction
+            const icu::UnicodeString input = view(w);
+            m->reset(input);
+            UErrorCode status = U_ZERO_ERROR;
+            if (m->find(status) && U_SUCCESS(status)) {
+                ++contractions;
+                if (hasStraight) ++straight;
+                if (hasCurly) ++curly;
+            }
+        }
+        v.droppedApostropheRate = static_cast<double>(dropped) / n * 1000;
+        v.contractionRate = static_cast<double>(contractions) / n * 1000;
+        v.contractionRateStraight = static_cast<double>(straight) / n * 1000;
+        v.contractionRateCurly = static_cast<double>(curly) / n * 1000;
+        v.avgWordLen = static_cast<double>(scalars) / n;
+        v.commaRate = static_cast<double>(Common::countOccurrences(t, u",")) / n * 100;
+        v.dashConnectorRate = static_cast<double>(Common::countOccurrences(t, u" - ")) / n * 100;
+    }
+    v.emDashCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"\u2014"));
+    v.arrowCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"->"));
+    return v;
+}
+
+}  // namespace detail
+
+namespace VoiceStats {
+
+VoiceStyleVector styleVector(const std::string& text) {
+    const std::u16string t = normalise16(u16(text));
+    return styleOf(t, sentences16(t), words16(t));
+}
+
+}  // namespace VoiceStats
+
+}  // namespace VoiceEngine

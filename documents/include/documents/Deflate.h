@@ -1,0 +1,52 @@
+#pragma once
+// Raw DEFLATE (RFC 1951, no zlib header or trailer) with a hard output limit,
+// and the standard CRC-32. Every call owns its own codec stream.
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ParvelleDocuments {
+
+class DeflateError : public std::exception {
+public:
+    enum class Kind { expandsPastLimit, codecUnavailable, corruptStream };
+
+    static DeflateError expandsPastLimit(std::int64_t budget) { return DeflateError(Kind::expandsPastLimit, budget); }
+    static DeflateError codecUnavailable() { return DeflateError(Kind::codecUnavailable, 0); }
+    static DeflateError corruptStream() { return DeflateError(Kind::corruptStream, 0); }
+
+    Kind kind() const { return kind_; }
+    // The limit of expandsPastLimit; 0 for the other cases.
+    std::int64_t budget() const { return budget_; }
+    // Lower-case sentence without a final stop, embedded by the ZIP reader.
+    std::string description() const;
+    const char* what() const noexcept override { return message_.c_str(); }
+
+    friend bool operator==(const DeflateError& a, const DeflateError& b) {
+        return a.kind_ == b.kind_ && a.budget_ == b.budget_;
+    }
+
+private:
+    DeflateError(Kind kind, std::int64_t budget);
+    Kind kind_;
+    std::int64_t budget_;
+    std::string message_;
+};
+
+// Compresses with an output limit of n + 65536 + n/8 bytes.
+std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input);
+// Decompresses at most `limit` bytes. Empty input gives empty output at once.
+std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit);
+
+namespace CRC32 {
+// The reflected table of the polynomial 0xEDB88320, built once.
+const std::array<std::uint32_t, 256>& table();
+// Standard CRC-32 (ZIP, PNG, IEEE 802.3); 0 for empty input.
+std::uint32_t checksum(std::span<const std::uint8_t> bytes);
+}  // namespace CRC32
+
+}  // namespace ParvelleDocuments

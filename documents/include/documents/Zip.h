@@ -1,0 +1,111 @@
+#pragma once
+// The ZIP container of a .docx package: one disk, stored and deflate entries,
+// UTF-8 part names, no Zip64, no encryption. Every limit is checked before the
+// data it guards is decompressed. Entry names are data, never file paths.
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/Deflate.h"
+
+namespace ParvelleDocuments {
+
+enum class ZipCompression { stored, deflate };
+
+std::string_view rawValue(ZipCompression c);
+std::optional<ZipCompression> zipCompressionFromRaw(std::string_view raw);
+
+struct ZipEntry {
+    std::string name;
+    std::vector<std::uint8_t> data;
+    ZipCompression compression = ZipCompression::deflate;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t externalAttr = 0;
+
+    // Stamps of an entry the system creates itself: 00:00:00, 1 January 1980, mode 0600.
+    static constexpr std::uint16_t dosEpochTime = 0x0000;
+    static constexpr std::uint16_t dosEpochDate = 0x0021;
+    static constexpr std::uint32_t defaultExternalAttr = 0x01800000;
+
+    ZipEntry replacingData(std::vector<std::uint8_t> newData) const;
+
+    // Names compare under canonical equivalence, everything else exactly.
+    friend bool operator==(const ZipEntry& a, const ZipEntry& b);
+};
+
+// True when the two names are equal under Unicode canonical equivalence.
+bool sameEntryName(std::string_view a, std::string_view b);
+// The NFC form of a name: canonically equivalent names share it.
+std::string canonicalEntryName(std::string_view name);
+
+struct ZipLimits {
+    std::int64_t totalUncompressedBytes = 134217728;  // 128 MiB over all entries
+    std::int64_t entryCount = 4096;
+
+    static ZipLimits default_() { return {}; }
+    friend bool operator==(const ZipLimits&, const ZipLimits&) = default;
+};
+
+class ZipError : public std::exception {
+public:
+    enum class Kind {
+        notAnArchive,
+        unsupportedMethod,
+        duplicateEntry,
+        partNameNotUTF8,
+        malformed,
+        expandsPastLimit,
+        badPayload,
+        zip64Unsupported,
+        encryptedUnsupported,
+        multiDiskUnsupported,
+    };
+
+    static ZipError notAnArchive(std::string why) { return ZipError(Kind::notAnArchive, std::move(why)); }
+    static ZipError unsupportedMethod(std::uint16_t method, std::string entry);
+    static ZipError duplicateEntry(std::string name) { return ZipError(Kind::duplicateEntry, std::move(name)); }
+    static ZipError partNameNotUTF8(std::string hex) { return ZipError(Kind::partNameNotUTF8, std::move(hex)); }
+    static ZipError malformed(std::string where) { return ZipError(Kind::malformed, std::move(where)); }
+    static ZipError expandsPastLimit(std::string which) { return ZipError(Kind::expandsPastLimit, std::move(which)); }
+    static ZipError badPayload(std::string entry, DeflateError reason);
+    static ZipError zip64Unsupported() { return ZipError(Kind::zip64Unsupported, {}); }
+    static ZipError encryptedUnsupported() { return ZipError(Kind::encryptedUnsupported, {}); }
+    static ZipError multiDiskUnsupported() { return ZipError(Kind::multiDiskUnsupported, {}); }
+
+    Kind kind() const { return kind_; }
+    // The string payload: the reason, the name, the hex bytes or the entry.
+    const std::string& text() const { return text_; }
+    std::uint16_t method() const { return method_; }
+    const std::optional<DeflateError>& reason() const { return reason_; }
+
+    // The sentence shown to the user.
+    std::string description() const;
+    const char* what() const noexcept override { return message_.c_str(); }
+
+    friend bool operator==(const ZipError& a, const ZipError& b) {
+        return a.kind_ == b.kind_ && a.text_ == b.text_ && a.method_ == b.method_ && a.reason_ == b.reason_;
+    }
+
+private:
+    ZipError(Kind kind, std::string text);
+    Kind kind_;
+    std::string text_;
+    std::uint16_t method_ = 0;
+    std::optional<DeflateError> reason_;
+    std::string message_;
+};
+
+// The package's entries in central-directory order. Throws only ZipError.
+std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits);
+
+// The package bytes for the entries, in order. Throws ZipError
+// (zip64Unsupported, duplicateEntry) and passes DeflateError through.
+std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries);
+
+}  // namespace ParvelleDocuments

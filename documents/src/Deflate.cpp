@@ -1,0 +1,137 @@
+#include "documents/Deflate.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <zlib.h>
+
+namespace ParvelleDocuments {
+
+DeflateError::DeflateError(Kind kind, std::int64_t budget) : kind_(kind), budget_(budget) {
+    message_ = description();
+}
+
+std::string DeflateError::description() const {
+    switch (kind_) {
+    case Kind::expandsPastLimit:
+        return "the compressed data expands past the " + std::to_string(budget_) + "-byte limit";
+    case Kind::codecUnavailable:
+        return "the system DEFLATE codec could not be started";
+    case Kind::corruptStream:
+        return "the compressed data is truncated or not valid DEFLATE";
+    }
+    return {};
+}
+
+namespace {
+
+constexpr std::size_t chunkSize = 65536;
+
+enum class Operation { encode, decode };
+
+// Owns one zlib stream and ends it on every exit.
+class Stream {
+public:
+    explicit Stream(Operation op) : op_(op) {
+        zs_ = {};
+        const int rc = op == Operation::encode
+            ? deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
+            : inflateInit2(&zs_, -15);
+        if (rc != Z_OK) throw DeflateError::codecUnavailable();
+    }
+    ~Stream() {
+        if (op_ == Operation::encode) deflateEnd(&zs_);
+        else inflateEnd(&zs_);
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    z_stream& z() { return zs_; }
+    int step() { return op_ == Operation::encode ? deflate(&zs_, Z_FINISH) : inflate(&zs_, Z_NO_FLUSH); }
+
+private:
+    Operation op_;
+    z_stream zs_;
+};
+
+std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit) {
+    Stream stream(op);
+    std::vector<std::uint8_t> out;
+    const auto want = std::max<std::int64_t>(
+        0, std::min<std::int64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(input.size()), chunkSize), limit));
+    out.reserve(static_cast<std::size_t>(want));
+    std::vector<std::uint8_t> chunk(chunkSize);
+
+    z_stream& zs = stream.z();
+    // zlib counts input in 32-bit units; feed it in slices so any size works.
+    std::size_t fed = 0;
+    auto refill = [&] {
+        if (zs.avail_in == 0 && fed < input.size()) {
+            const std::size_t n = std::min<std::size_t>(input.size() - fed, std::numeric_limits<uInt>::max() / 2);
+            zs.next_in = const_cast<Bytef*>(input.data() + fed);
+            zs.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+    };
+    refill();
+    for (;;) {
+        zs.next_out = chunk.data();
+        zs.avail_out = static_cast<uInt>(chunkSize);
+        const uInt inBefore = zs.avail_in;
+        const int rc = stream.step();
+        const std::size_t produced = chunkSize - zs.avail_out;
+        if (static_cast<std::int64_t>(out.size() + produced) > limit) throw DeflateError::expandsPastLimit(limit);
+        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (rc == Z_STREAM_END) return out;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        const bool consumed = zs.avail_in != inBefore;
+        refill();
+        // No progress with all input handed over: truncated or invalid data.
+        if (produced == 0 && !consumed && zs.avail_in == 0 && fed == input.size()) throw DeflateError::corruptStream();
+        if (produced == 0 && !consumed && rc == Z_BUF_ERROR && zs.avail_in == 0) throw DeflateError::corruptStream();
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input) {
+    const auto n = static_cast<std::int64_t>(input.size());
+    return process(Operation::encode, input, n + 65536 + n / 8);
+}
+
+std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit) {
+    if (input.empty()) return {};
+    return process(Operation::decode, input, limit);
+}
+
+namespace CRC32 {
+
+const std::array<std::uint32_t, 256>& table() {
+    static const std::array<std::uint32_t, 256> t = [] {
+        std::array<std::uint32_t, 256> a{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+            a[i] = c;
+        }
+        return a;
+    }();
+    return t;
+}
+
+std::uint32_t checksum(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    // zlib's crc32 computes the same reflected CRC-32, only faster than a byte loop.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 30);
+        crc = crc32(crc, bytes.data() + at, static_cast<uInt>(n));
+        at += n;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+}  // namespace CRC32
+
+}  // namespace ParvelleDocuments

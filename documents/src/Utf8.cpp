@@ -1,0 +1,52 @@
+#include "Utf8.h"
+
+#include "common/Unicode.h"
+
+namespace ParvelleDocuments::detail {
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        int need;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+        else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            need = 2;
+            if (b0 == 0xE0) lo = 0xA0;
+            if (b0 == 0xED) hi = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            need = 3;
+            if (b0 == 0xF0) lo = 0x90;
+            if (b0 == 0xF4) hi = 0x8F;
+        } else return false;
+        ++i;
+        for (int k = 0; k < need; ++k, ++i) {
+            if (i >= n) return false;
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b < lo || b > hi) return false;
+            lo = 0x80;
+            hi = 0xBF;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes) {
+    const auto view = asChars(bytes);
+    if (!isValidUtf8(view)) return std::nullopt;
+    return std::string(view);
+}
+
+std::string decodeRepairing(std::span<const std::uint8_t> bytes) {
+    const auto view = asChars(bytes);
+    if (isValidUtf8(view)) return std::string(view);
+    return Common::fromCodePoints(Common::toCodePoints(view));
+}
+
+}  // namespace ParvelleDocuments::detail

@@ -1,0 +1,245 @@
+#include "documents/Zip.h"
+
+#include <unordered_set>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "Utf8.h"
+
+namespace ParvelleDocuments {
+
+std::string_view rawValue(ZipCompression c) {
+    return c == ZipCompression::stored ? "stored" : "deflate";
+}
+
+std::optional<ZipCompression> zipCompressionFromRaw(std::string_view raw) {
+    if (raw == "stored") return ZipCompression::stored;
+    if (raw == "deflate") return ZipCompression::deflate;
+    return std::nullopt;
+}
+
+std::string canonicalEntryName(std::string_view name) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(name);
+    const auto src = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    if (nfc->isNormalized(src, status) && U_SUCCESS(status)) return std::string(name);
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString normalized = nfc->normalize(src, status);
+    if (U_FAILURE(status)) return std::string(name);
+    std::string out;
+    normalized.toUTF8String(out);
+    return out;
+}
+
+bool sameEntryName(std::string_view a, std::string_view b) {
+    return a == b || canonicalEntryName(a) == canonicalEntryName(b);
+}
+
+ZipEntry ZipEntry::replacingData(std::vector<std::uint8_t> newData) const {
+    ZipEntry e = *this;
+    e.data = std::move(newData);
+    return e;
+}
+
+bool operator==(const ZipEntry& a, const ZipEntry& b) {
+    return sameEntryName(a.name, b.name) && a.data == b.data && a.compression == b.compression &&
+           a.dosTime == b.dosTime && a.dosDate == b.dosDate && a.externalAttr == b.externalAttr;
+}
+
+ZipError::ZipError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {
+    message_ = description();
+}
+
+ZipError ZipError::unsupportedMethod(std::uint16_t method, std::string entry) {
+    ZipError e(Kind::unsupportedMethod, std::move(entry));
+    e.method_ = method;
+    e.message_ = e.description();
+    return e;
+}
+
+ZipError ZipError::badPayload(std::string entry, DeflateError reason) {
+    ZipError e(Kind::badPayload, std::move(entry));
+    e.reason_ = reason;
+    e.message_ = e.description();
+    return e;
+}
+
+std::string ZipError::description() const {
+    switch (kind_) {
+    case Kind::notAnArchive:
+        return "This file is not a ZIP package: " + text_ + ".";
+    case Kind::unsupportedMethod:
+        return "The part " + text_ + " uses compression method " + std::to_string(method_) +
+               "; Parvelle reads only stored (0) and deflate (8).";
+    case Kind::duplicateEntry:
+        return "This package contains " + text_ + " twice, so there is no single version of it to clean.";
+    case Kind::partNameNotUTF8:
+        return "This package has a part name that is not UTF-8 (" + text_ + "); Parvelle reads only UTF-8 part names.";
+    case Kind::malformed:
+        return "This package is damaged: " + text_ + ".";
+    case Kind::expandsPastLimit:
+        return "This package expands too far to process: " + text_ + ".";
+    case Kind::badPayload:
+        return "The part " + text_ + " could not be decompressed: " + (reason_ ? reason_->description() : std::string()) + ".";
+    case Kind::zip64Unsupported:
+        return "This package uses Zip64 (4 GB or more, or over 65 534 parts), which Parvelle does not read.";
+    case Kind::encryptedUnsupported:
+        return "This package is encrypted, so its text cannot be read or cleaned.";
+    case Kind::multiDiskUnsupported:
+        return "This package is split across multiple disks, so parts of it are missing.";
+    }
+    return {};
+}
+
+namespace {
+
+// A read-only view that never reads outside the bytes.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::optional<std::uint16_t> u16(std::int64_t at) const {
+        if (!inside(at, 2)) return std::nullopt;
+        const auto* p = bytes_.data() + at;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    std::optional<std::uint32_t> u32(std::int64_t at) const {
+        if (!inside(at, 4)) return std::nullopt;
+        const auto* p = bytes_.data() + at;
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    std::optional<std::span<const std::uint8_t>> slice(std::int64_t at, std::int64_t count) const {
+        if (!inside(at, count)) return std::nullopt;
+        return bytes_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
+    }
+
+private:
+    bool inside(std::int64_t at, std::int64_t count) const {
+        return at >= 0 && count >= 0 && at <= static_cast<std::int64_t>(bytes_.size()) &&
+               count <= static_cast<std::int64_t>(bytes_.size()) - at;
+    }
+    std::span<const std::uint8_t> bytes_;
+};
+
+constexpr std::uint32_t endSignature = 0x06054B50;
+constexpr std::uint32_t centralSignature = 0x02014B50;
+constexpr std::uint32_t localSignature = 0x04034B50;
+
+std::int64_t findEndOfCentralDirectory(const ByteReader& reader, std::int64_t length) {
+    if (length < 22) throw ZipError::notAnArchive("it is only " + std::to_string(length) + " bytes long");
+    const std::int64_t lowest = std::max<std::int64_t>(0, length - 22 - 65535);
+    for (std::int64_t at = length - 22; at >= lowest; --at) {
+        if (reader.u32(at) == endSignature) return at;
+    }
+    throw ZipError::notAnArchive("it has no end-of-central-directory record");
+}
+
+std::string hexOf(std::span<const std::uint8_t> bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) out += ' ';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize,
+                                           ZipCompression compression, const std::string& name, std::int64_t budget) {
+    if (reader.u32(offset) != localSignature)
+        throw ZipError::malformed("the local header for " + name + " is missing or malformed");
+    const auto nameLength = reader.u16(offset + 26);
+    const auto extraLength = reader.u16(offset + 28);
+    if (!nameLength || !extraLength) throw ZipError::malformed("the local header for " + name + " is truncated");
+    const std::int64_t start = offset + 30 + *nameLength + *extraLength;
+    const auto payload = reader.slice(start, compressedSize);
+    if (!payload) throw ZipError::malformed("the part " + name + " runs past the end of the package");
+    if (compression == ZipCompression::stored) {
+        if (compressedSize > budget) throw ZipError::expandsPastLimit("the part " + name + " exceeds the remaining budget");
+        return {payload->begin(), payload->end()};
+    }
+    if (payload->empty()) return {};
+    try {
+        return inflateRaw(*payload, budget);
+    } catch (const DeflateError& e) {
+        if (e.kind() == DeflateError::Kind::expandsPastLimit)
+            throw ZipError::expandsPastLimit("the part " + name + " inflates past the remaining budget");
+        throw ZipError::badPayload(name, e);
+    }
+}
+
+}  // namespace
+
+std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits) {
+    const ByteReader reader(bytes);
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t end = findEndOfCentralDirectory(reader, length);
+
+    const auto disk = reader.u16(end + 4);
+    const auto directoryDisk = reader.u16(end + 6);
+    const auto onDisk = reader.u16(end + 8);
+    const auto total = reader.u16(end + 10);
+    const auto directoryOffset = reader.u32(end + 16);
+    if (!disk || !directoryDisk || !onDisk || !total || !directoryOffset)
+        throw ZipError::malformed("the end-of-central-directory record is truncated");
+    if (*disk != 0 || *directoryDisk != 0 || *onDisk != *total) throw ZipError::multiDiskUnsupported();
+    if (*directoryOffset == 0xFFFFFFFFu) throw ZipError::zip64Unsupported();
+    if (*total > limits.entryCount)
+        throw ZipError::expandsPastLimit("it declares " + std::to_string(*total) + " parts, more than the " +
+                                         std::to_string(limits.entryCount) + " allowed");
+    if (*onDisk == 0xFFFF) throw ZipError::zip64Unsupported();
+    if (*total == 0) return {};
+
+    std::int64_t remaining = limits.totalUncompressedBytes;
+    std::vector<ZipEntry> entries;
+    entries.reserve(*total);
+    std::unordered_set<std::string> seen;
+    std::int64_t at = *directoryOffset;
+    for (int i = 0; i < *total; ++i) {
+        const std::string index = std::to_string(i);
+        if (reader.u32(at) != centralSignature)
+            throw ZipError::malformed("central directory entry " + index + " is missing or malformed");
+        const auto flags = reader.u16(at + 8);
+        const auto method = reader.u16(at + 10);
+        const auto time = reader.u16(at + 12);
+        const auto date = reader.u16(at + 14);
+        const auto compressedSize = reader.u32(at + 20);
+        const auto uncompressedSize = reader.u32(at + 24);
+        const auto nameLength = reader.u16(at + 28);
+        const auto extraLength = reader.u16(at + 30);
+        const auto commentLength = reader.u16(at + 32);
+        const auto externalAttr = reader.u32(at + 38);
+        const auto localOffset = reader.u32(at + 42);
+        std::optional<std::span<const std::uint8_t>> nameBytes;
+        if (nameLength) nameBytes = reader.slice(at + 46, *nameLength);
+        if (!flags || !method || !time || !date || !compressedSize || !uncompressedSize || !nameLength ||
+            !extraLength || !commentLength || !externalAttr || !localOffset || !nameBytes)
+            throw ZipError::malformed("central directory entry " + index + " runs past the end");
+        if (*flags & 1) throw ZipError::encryptedUnsupported();
+        if (*compressedSize == 0xFFFFFFFFu || *uncompressedSize == 0xFFFFFFFFu || *localOffset == 0xFFFFFFFFu)
+            throw ZipError::zip64Unsupported();
+        auto name = detail::decodeStrict(*nameBytes);
+        if (!name) throw ZipError::partNameNotUTF8(hexOf(*nameBytes));
+        ZipCompression compression;
+        if (*method == 0) compression = ZipCompression::stored;
+        else if (*method == 8) compression = ZipCompression::deflate;
+        else throw ZipError::unsupportedMethod(*method, *name);
+        if (!seen.insert(canonicalEntryName(*name)).second) throw ZipError::duplicateEntry(*name);
+
+        auto data = readLocalPayload(reader, *localOffset, *compressedSize, compression, *name, remaining);
+        remaining -= static_cast<std::int64_t>(data.size());
+        if (data.size() != *uncompressedSize)
+            throw ZipError::malformed("the part " + *name + " is " + std::to_string(data.size()) +
+                                      " bytes but the directory says " + std::to_string(*uncompressedSize));
+        entries.push_back(ZipEntry{std::move(*name), std::move(data), compression, *time, *date, *externalAttr});
+        at += 46 + *nameLength + *extraLength + *commentLength;
+    }
+    return entries;
+}
+
+}  // namespace ParvelleDocuments

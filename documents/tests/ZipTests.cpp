@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/Deflate.h"
+#include "documents/Zip.h"
+
+using namespace ParvelleDocuments;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+void put16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+std::uint16_t get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+ZipEntry entry(std::string name, std::string data, ZipCompression c = ZipCompression::deflate) {
+    return ZipEntry{std::move(name), bytesOf(data), c, 0x6000, 0x5A21, 0x81A40000};
+}
+
+Bytes twoEntryPackage() {
+    return writeZip({entry("word/document.xml", "<w:t>hi</w:t>"), entry("a.txt", "stored data", ZipCompression::stored)});
+}
+
+std::size_t endOffset(const Bytes& z) { return z.size() - 22; }
+std::size_t centralOffset(const Bytes& z) { return get32(z, endOffset(z) + 16); }
+
+std::string errorOf(const Bytes& z, ZipLimits limits = {}) {
+    try {
+        readZip(z, limits);
+    } catch (const ZipError& e) {
+        return e.description();
+    }
+    return "(no error)";
+}
+
+}  // namespace
+
+TEST(ZipReader, RoundTripKeepsEveryField) {
+    std::vector<ZipEntry> entries = {
+        entry("word/document.xml", std::string(5000, 'x') + "tail"),
+        entry("empty-deflate", ""),
+        entry("empty-stored", "", ZipCompression::stored),
+        entry("caf\xC3\xA9.txt", "accent", ZipCompression::stored),
+    };
+    const Bytes z = writeZip(entries);
+    EXPECT_EQ(readZip(z, ZipLimits::default_()), entries);
+}
+
+TEST(ZipReader, SentencesOfTheSmallFailures) {
+    EXPECT_EQ(errorOf(Bytes(21, 0)), "This file is not a ZIP package: it is only 21 bytes long.");
+    EXPECT_EQ(errorOf(Bytes(100, 0)), "This file is not a ZIP package: it has no end-of-central-directory record.");
+    // The end signature must lie within the last 65,557 bytes.
+    Bytes far(22 + 65536, 0);
+    put32(far, 0, 0x06054B50);
+    EXPECT_EQ(errorOf(far), "This file is not a ZIP package: it has no end-of-central-directory record.");
+    // An empty archive is just the end record.
+    EXPECT_TRUE(readZip(writeZip({}), {}).empty());
+    EXPECT_EQ(writeZip({}).size(), 22u);
+}
+
+TEST(ZipReader, EndRecordNearestTheEndWins) {
+    Bytes z = twoEntryPackage();
+    // Append a comment that itself holds a bogus end record claiming a second disk.
+    Bytes bogus(22, 0);
+    put32(bogus, 0, 0x06054B50);
+    put16(bogus, 4, 1);
+    put16(z, endOffset(z) + 20, 22);
+    z.insert(z.end(), bogus.begin(), bogus.end());
+    EXPECT_EQ(errorOf(z), "This package is split across multiple disks, so parts of it are missing.");
+}
+
+TEST(ZipReader, EndRecordChecks) {
+    const Bytes good = twoEntryPackage();
+    {
+        Bytes z = good;
+        put32(z, endOffset(z) + 16, 0xFFFFFFFF);
+        EXPECT_EQ(errorOf(z), "This package uses Zip64 (4 GB or more, or over 65 534 parts), which Parvelle does not read.");
+    }
+    {
+        Bytes z = good;
+        put16(z, endOffset(z) + 8, 0xFFFF);
+        put16(z, endOffset(z) + 10, 0xFFFF);
+        ZipLimits wide;
+        wide.entryCount = 70000;
+        EXPECT_EQ(errorOf(z, wide), "This package uses Zip64 (4 GB or more, or over 65 534 parts), which Parvelle does not read.");
+    }
+    {
+        Bytes z = good;
+        put16(z, endOffset(z) + 8, 1);
+        EXPECT_EQ(errorOf(z), "This package is split across multiple disks, so parts of it are missing.");
+    }
+    // The search only accepts a signature with 22 bytes after it, so the fields
+    // of the end record always lie inside the bytes.
+}
+
+TEST(ZipReader, EntryCountLimitIsCheckedFirst) {
+    Bytes z(22, 0);
+    put32(z, 0, 0x06054B50);
+    put16(z, 8, 4097);
+    put16(z, 10, 4097);
+    put32(z, 16, 12345678);  // nothing is there: the count is refused before any entry is read
+    EXPECT_EQ(errorOf(z), "This package expands too far to process: it declares 4097 parts, more than the 4096 allowed.");
+    put16(z, 8, 4096);
+    put16(z, 10, 4096);
+    EXPECT_EQ(errorOf(z), "This package is damaged: central directory entry 0 is missing or malformed.");
+}
+
+TEST(ZipReader, CentralDirectoryChecks) {
+    const Bytes good = twoEntryPackage();
+    const std::size_t cd = centralOffset(good);
+    const std::size_t second = cd + 46 + std::strlen("word/document.xml");
+    {
+        Bytes z = good;
+        put32(z, second, 0x12345678);
+        EXPECT_EQ(errorOf(z), "This package is damaged: central directory entry 1 is missing or malformed.");
+    }
+    {
+        // Cut the package inside the second record and move a fresh end record after it.
+        Bytes z(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(second + 20));
+        Bytes end(good.end() - 22, good.end());
+        z.insert(z.end(), end.begin(), end.end());
+        EXPECT_EQ(errorOf(z), "This package is damaged: central directory entry 1 runs past the end.");
+    }
+    {
+        Bytes z = good;
+        put16(z, cd + 8, 1);
+        put16(z, cd + 10, 99);  // encryption wins over an unsupported method
+        EXPECT_EQ(errorOf(z), "This package is encrypted, so its text cannot be read or cleaned.");
+    }
+    {
+        Bytes z = good;
+        put16(z, cd + 10, 12);
+        EXPECT_EQ(errorOf(z), "The part word/document.xml uses compression method 12; Parvelle reads only stored (0) and deflate (8).");
+    }
+    for (std::size_t field : {20u, 24u, 42u}) {
+        Bytes z = good;
+        put32(z, cd + field, 0xFFFFFFFF);
+        EXPECT_EQ(errorOf(z), "This package uses Zip64 (4 GB or more, or over 65 534 parts), which Parvelle does not read.");
+    }
+    {
+        Bytes z = good;
+        z[cd + 46] = 0xC3;
+        z[cd + 47] = 0x28;
+        EXPECT_EQ(errorOf(z), "This package has a part name that is not UTF-8 (c3 28 72 64 2f 64 6f 63 75 6d 65 6e 74 2e 78 6d); Parvelle reads only UTF-8 part names.");
+    }
+    {
+        Bytes z = good;
+        put32(z, cd + 42, 7);
+        EXPECT_EQ(errorOf(z), "This package is damaged: the local header for word/document.xml is missing or malformed.");
+    }
+    {
+        Bytes z = good;
+        put32(z, cd + 24, get32(z, cd + 24) + 1);
+        EXPECT_EQ(errorOf(z), "This package is damaged: the part word/document.xml is 13 bytes but the directory says 14.");
+    }
+    {
+        Bytes z = good;
+        put32(z, cd + 20, 0x00FFFFFF);
+        EXPECT_EQ(errorOf(z), "This package is damaged: the part word/document.xml runs past the end of the package.");
+    }
+}
+
+TEST(ZipReader, LocalHeaderTruncated) {
+    // A central record pointing at a local signature in the last bytes of the file.
+    Bytes z = writeZip({entry("x", "abc", ZipCompression::stored)});
+    const std::size_t cd = centralOffset(z);
+    Bytes tail = {0x50, 0x4B, 0x03, 0x04};
+    const std::size_t at = z.size();
+    z.insert(z.end(), tail.begin(), tail.end());
+    put32(z, cd + 42, static_cast<std::uint32_t>(at));
+    // Move the end record to the very end again.
+    Bytes end(z.begin() + static_cast<std::ptrdiff_t>(at - 22), z.begin() + static_cast<std::ptrdiff_t>(at));
+    z.insert(z.end(), end.begin(), end.end());
+    EXPECT_EQ(errorOf(z), "This package is damaged: the local header for x is truncated.");
+}
+
+TEST(ZipReader, DuplicatesUnderCanonicalEquivalence) {
+    std::vector<ZipEntry> entries = {entry("\xC3\xA9", "1"), entry("e\xCC\x81", "2")};
+    try {
+        writeZip(entries);
+        FAIL();
+    } catch (const ZipError& e) {
+        EXPECT_EQ(e, ZipError::duplicateEntry("e\xCC\x81"));
+    }
+    // Craft the same in a package by renaming an entry in place.
+    Bytes z = writeZip({entry("ab", "1"), entry("ac", "2")});
+    const std::size_t cd = centralOffset(z);
+    z[cd + 46 + 2 + 46 + 1] = 'b';
+    EXPECT_EQ(errorOf(z), "This package contains ab twice, so there is no single version of it to clean.");
+}
+
+TEST(ZipReader, BudgetForStoredAndDeflate) {
+    const std::string data(1000, 'a');
+    const Bytes stored = writeZip({entry("s", data, ZipCompression::stored)});
+    ZipLimits exact;
+    exact.totalUncompressedBytes = 1000;
+    EXPECT_EQ(readZip(stored, exact).at(0).data.size(), 1000u);
+    exact.totalUncompressedBytes = 999;
+    EXPECT_EQ(errorOf(stored, exact), "This package expands too far to process: the part s exceeds the remaining budget.");
+
+    // A small bomb: a megabyte of zeros compresses to about a kilobyte.
+    const Bytes bomb = writeZip({entry("a", "x"), entry("bomb", std::string(1 << 20, '\0'))});
+    ZipLimits small;
+    small.totalUncompressedBytes = 1 << 20;  // one byte short after "a"
+    EXPECT_EQ(errorOf(bomb, small), "This package expands too far to process: the part bomb inflates past the remaining budget.");
+    small.totalUncompressedBytes += 1;
+    EXPECT_EQ(readZip(bomb, small).size(), 2u);
+}
+
+TEST(ZipReader, EmptyDeflatePayloadAndSizes) {
+    Bytes z = writeZip({entry("e", "", ZipCompression::stored)});
+    const std::size_t cd = centralOffset(z);
+    put16(z, cd + 10, 8);  // deflate with zero compressed bytes
+    EXPECT_TRUE(readZip(z, {}).at(0).data.empty());
+    put32(z, cd + 24, 5);
+    EXPECT_EQ(errorOf(z), "This package is damaged: the part e is 0 bytes but the directory says 5.");
+}
+
+TEST(ZipReader, BadPayloadAndIgnoredLocalFields) {
+    Bytes z = writeZip({entry("p", std::string(300, 'q'))});
+    // Wrong CRC and wrong local method/sizes are ignored: the central directory rules.
+    put32(z, 14, 0xDEADBEEF);
+    put16(z, 8, 0);
+    put32(z, 18, 1);
+    put32(z, 22, 1);
+    EXPECT_EQ(readZip(z, {}).at(0).data, bytesOf(std::string(300, 'q')));
+    // Garbage as the deflate stream.
+    const std::size_t start = 30 + 1;
+    for (std::size_t i = start; i < start + 4; ++i) z[i] = 0xFF;
+    EXPECT_EQ(errorOf(z), "The part p could not be decompressed: the compressed data is truncated or not valid DEFLATE.");
+}
+
+TEST(ZipReader, NothingIsReturnedWhenALaterEntryFails) {
+    Bytes z = twoEntryPackage();
+    const std::size_t cd = centralOffset(z);
+    const std::size_t second = cd + 46 + std::strlen("word/document.xml");
+    put16(z, second + 10, 9);
+    EXPECT_THROW(readZip(z, {}), ZipError);
+}
+
+TEST(ZipWriter, LayoutAndFlags) {
+    const Bytes z = writeZip({entry("word/document.xml", "abc", ZipCompression::stored), entry("\xC3\xA9", "d", ZipCompression::stored)});
+    EXPECT_EQ(get32(z, 0), 0x04034B50u);
+    EXPECT_EQ(get16(z, 4), 20);
+    EXPECT_EQ(get16(z, 6), 0);  // ASCII name
+    EXPECT_EQ(get16(z, 8), 0);
+    EXPECT_EQ(get32(z, 14), CRC32::checksum(bytesOf("abc")));
+    EXPECT_EQ(get32(z, 18), 3u);
+    EXPECT_EQ(get32(z, 22), 3u);
+    const std::size_t second = 30 + 17 + 3;
+    EXPECT_EQ(get16(z, second + 6), 0x0800);
+    const std::size_t cd = centralOffset(z);
+    EXPECT_EQ(get16(z, cd + 4), 0x0314);
+    EXPECT_EQ(get32(z, cd + 38), 0x81A40000u);
+    EXPECT_EQ(get16(z, endOffset(z) + 8), 2);
+    EXPECT_EQ(get32(z, endOffset(z) + 12), endOffset(z) - cd);
+}
+
+TEST(ZipWriter, Limits) {
+    std::vector<ZipEntry> many(65535, entry("", "", ZipCompression::stored));
+    EXPECT_THROW(
+        {
+            try {
+                writeZip(many);
+            } catch (const ZipError& e) {
+                EXPECT_EQ(e.kind(), ZipError::Kind::zip64Unsupported);
+                throw;
+            }
+        },
+        ZipError);
+    EXPECT_NO_THROW(writeZip({entry(std::string(65535, 'n'), "", ZipCompression::stored)}));
+    try {
+        writeZip({entry(std::string(65536, 'n'), "", ZipCompression::stored)});
+        FAIL();
+    } catch (const ZipError& e) {
+        EXPECT_EQ(e.kind(), ZipError::Kind::zip64Unsupported);
+    }
+}
+
+TEST(ZipWriter, ManyEntriesRoundTrip) {
+    std::vector<ZipEntry> many;
+    for (int i = 0; i < 4096; ++i) many.push_back(entry("n" + std::to_string(i), std::to_string(i), ZipCompression::stored));
+    EXPECT_EQ(readZip(writeZip(many), {}), many);
+}
+
+TEST(Deflate, LimitsAndErrors) {
+    const Bytes data = bytesOf(std::string(100000, 'z') + "end");
+    const Bytes packed = deflateRaw(data);
+    EXPECT_EQ(inflateRaw(packed, static_cast<std::int64_t>(data.size())), data);
+    try {
+        inflateRaw(packed, static_cast<std::int64_t>(data.size()) - 1);
+        FAIL();
+    } catch (const DeflateError& e) {
+        EXPECT_EQ(e, DeflateError::expandsPastLimit(static_cast<std::int64_t>(data.size()) - 1));
+        EXPECT_EQ(e.description(), "the compressed data expands past the 100002-byte limit");
+    }
+    EXPECT_TRUE(inflateRaw({}, 0).empty());
+    const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
+    EXPECT_THROW(inflateRaw(cut, 1 << 20), DeflateError);
+    try {
+        inflateRaw(bytesOf("\xFF\xFF\xFF\xFF not deflate"), 1 << 20);
+        FAIL();
+    } catch (const DeflateError& e) {
+        EXPECT_EQ(e.description(), "the compressed data is truncated or not valid DEFLATE");
+    }
+    Bytes trailing = packed;
+    trailing.push_back(0x42);
+    EXPECT_EQ(inflateRaw(trailing, 1 << 20), data);
+    EXPECT_EQ(DeflateError::codecUnavailable().description(), "the system DEFLATE codec could not be started");
+}
+
+TEST(Crc32, StandardValues) {
+    EXPECT_EQ(CRC32::checksum({}), 0u);
+    EXPECT_EQ(CRC32::checksum(bytesOf("123456789")), 0xCBF43926u);
+    // The table gives the same value as the checksum.
+    const Bytes text = bytesOf("The quick brown fox jumps over the lazy dog");
+    std::uint32_t v = 0xFFFFFFFF;
+    for (auto b : text) v = CRC32::table()[(v ^ b) & 0xFF] ^ (v >> 8);
+    EXPECT_EQ(~v, CRC32::checksum(text));
+    EXPECT_EQ(CRC32::checksum(text), 0x414FA339u);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Decomposition data behind NFD and NFKD (internal to the engine).
+
+#include <cstdint>
+#include <span>
+
+#include "engine/UnicodeData.h"
+
+namespace ParvelleEngine::Normalization {
+
+// The full decomposition of cp: decompositionPool[offset, offset + length),
+// already expanded recursively and canonically ordered.
+struct DecompositionEntry {
+    char32_t cp;
+    std::uint16_t offset;
+    std::uint8_t length;
+};
+
+extern const std::span<const char32_t> decompositionPool;
+// Every code point with a canonical decomposition (Hangul syllables excepted), sorted.
+extern const std::span<const DecompositionEntry> canonicalDecompositions;
+// Every code point whose full compatibility decomposition differs from its canonical one, sorted.
+extern const std::span<const DecompositionEntry> compatibilityDecompositions;
+
+}  // namespace ParvelleEngine::Normalization

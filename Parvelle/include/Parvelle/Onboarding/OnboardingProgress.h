@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Parvelle {
+
+// Where the onboarding stands: the step to resume at (kept within 0...2 by the
+// onboarding) and whether it was finished.
+struct OnboardingProgress {
+    std::int64_t step = 0;
+    bool isComplete = false;
+
+    bool operator==(const OnboardingProgress&) const = default;
+};
+
+}  // namespace Parvelle

@@ -1,0 +1,273 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "StyleMatch.h"
+#include "common/Py.h"
+#include "common/Unicode.h"
+#include "engine/Style.h"
+#include "engine/StyleText.h"
+
+namespace ParvelleEngine {
+
+namespace {
+
+std::string str(std::int64_t n) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, res.ptr);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out.append(separator);
+        out.append(parts[i]);
+    }
+    return out;
+}
+
+OrderedCounts countsOf(const std::vector<OrderedCounter::Entry>& entries) { return OrderedCounts(entries); }
+
+// The last 400 code points of text (a window of 802 units always holds them whole).
+std::u16string tailOf(const std::u16string& text) {
+    constexpr std::size_t kTail = 400;
+    const std::size_t from = text.size() > 2 * kTail + 2 ? text.size() - (2 * kTail + 2) : 0;
+    const std::u32string window = Common::codePointsFromUtf16(std::u16string_view(text).substr(from));
+    return Common::toUtf16(Common::lastCodepoints(window, kTail));
+}
+
+bool startsWith(std::u16string_view text, std::u16string_view prefix) {
+    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string topTellsText(const OrderedCounter& counter) {
+    std::vector<std::string> parts;
+    for (const auto& [key, count] : counter.mostCommon()) {
+        if (parts.size() == 6) break;
+        parts.push_back(key + "\u00D7" + str(count));
+    }
+    return joined(parts, ", ");
+}
+
+StyleReport analyzeStyle(std::string_view input) {
+    StyleReport report;
+    std::vector<StyleObservation> observations;
+    auto observe = [&](StyleSeverity severity, std::string title, std::string detail) {
+        observations.push_back({severity, std::move(title), std::move(detail)});
+    };
+
+    // 1. Units.
+    const std::u16string text = Common::toUtf16(input);
+    const std::vector<std::u16string> paragraphList = StyleUnits::paragraphs(text);
+    StyleUnits::SentenceSplitter splitter;
+    std::vector<std::u16string> sentenceList;
+    std::vector<std::int64_t> sentencesPerParagraph;
+    sentencesPerParagraph.reserve(paragraphList.size());
+    for (const auto& paragraph : paragraphList) {
+        std::vector<std::u16string> own = splitter.split(paragraph);
+        sentencesPerParagraph.push_back(static_cast<std::int64_t>(own.size()));
+        for (auto& s : own) sentenceList.push_back(std::move(s));
+    }
+    std::vector<std::int64_t> lengths;
+    lengths.reserve(sentenceList.size());
+    std::int64_t words = 0;
+    for (const auto& s : sentenceList) {
+        lengths.push_back(countWordRuns(s));
+        words += lengths.back();
+    }
+    const auto sentenceCount = static_cast<std::int64_t>(sentenceList.size());
+    const auto paragraphCount = static_cast<std::int64_t>(paragraphList.size());
+    const std::u16string lower = StyleUnits::lowercase(text);
+
+    // 2. Sentence length.
+    if (sentenceCount >= 2) {
+        double sum = 0;
+        for (std::int64_t n : lengths) sum += static_cast<double>(n);
+        const double mean = sum / static_cast<double>(sentenceCount);
+        const double sd = populationStdev(lengths);
+        const double cv = mean != 0 ? sd / mean : 0;
+        SentenceHistogram histogram;
+        for (std::int64_t n : lengths) {
+            if (n <= 8)
+                ++histogram.veryShort;
+            else if (n <= 15)
+                ++histogram.short_;
+            else if (n <= 25)
+                ++histogram.medium;
+            else if (n <= 40)
+                ++histogram.long_;
+            else
+                ++histogram.veryLong;
+        }
+        const auto [minIt, maxIt] = std::minmax_element(lengths.begin(), lengths.end());
+        report.sentenceLength =
+            SentenceLengthStats{roundedTo(mean, 1), roundedTo(sd, 1), roundedTo(cv, 2), *minIt, *maxIt, histogram};
+
+        if (sentenceCount >= 5) {
+            const std::string cv2 = Common::pyFormatFixed(cv, 2);
+            if (cv < 0.35)
+                observe(StyleSeverity::high, "uniform sentence length",
+                        "sentences average " + Common::pyFormatFixed(mean, 0) +
+                            " words with very little variation (cv " + cv2 +
+                            "). Human prose usually mixes very short and long sentences; this is the single "
+                            "strongest 'generated' signal.");
+            else if (cv < 0.5)
+                observe(StyleSeverity::medium, "fairly uniform sentence length",
+                        "cv " + cv2 + "; a few deliberately short or long sentences would help.");
+            if (histogram.veryShort == 0)
+                observe(StyleSeverity::medium, "no short sentences",
+                        "not one sentence under nine words. Add a punchy one.");
+        }
+    }
+
+    // 3. Paragraph shape.
+    if (paragraphCount >= 4) {
+        const double psd = populationStdev(sentencesPerParagraph);
+        std::int64_t total = 0;
+        for (std::int64_t n : sentencesPerParagraph) total += n;
+        const double pmean = static_cast<double>(total) / static_cast<double>(paragraphCount);
+        report.paragraphShape = ParagraphShapeStats{roundedTo(pmean, 1), roundedTo(psd, 1)};
+        if (psd < 0.8)
+            observe(StyleSeverity::medium, "uniform paragraph shape",
+                    "every paragraph has about " + Common::pyFormatFixed(pmean, 0) +
+                        " sentences. Generated drafts are metronomic; let one paragraph run long and one be a line.");
+    }
+
+    // 4-5. Tell words and phrases.
+    OrderedCounter tellWordTally, tellPhraseTally, transitionTally;
+    // The word-list patterns are boundary + literal + boundary; one pass over
+    // the text counts all of them exactly as the patterns would.
+    const std::vector<std::int64_t> wordCounts = tellWordCounts(lower);
+    for (std::size_t i = 0; i < wordCounts.size(); ++i)
+        if (wordCounts[i] >= 1) tellWordTally.add(tellWordRegexes()[i].word, wordCounts[i]);
+    const std::vector<std::int64_t> phraseCounts = tellPhraseCounts(lower);
+    for (std::size_t i = 0; i < phraseCounts.size(); ++i)
+        if (phraseCounts[i] >= 1) tellPhraseTally.add(tellPhraseUnits()[i].phrase, phraseCounts[i]);
+
+    // 6. Tell density.
+    const std::int64_t tells = tellWordTally.total() + tellPhraseTally.total();
+    report.tellDensityPer1000 = perThousand(tells, words);
+    if (words >= 80) {
+        const OrderedCounter combined = tellWordTally.adding(tellPhraseTally);
+        const double density = report.tellDensityPer1000;
+        if (density >= 12.0)
+            observe(StyleSeverity::high, "dense LLM vocabulary",
+                    str(tells) + " tell-words/phrases in " + str(words) + " words (" + Common::pyRepr(density) +
+                        "/1000): " + topTellsText(combined));
+        else if (density >= 5.0)
+            observe(StyleSeverity::medium, "noticeable LLM vocabulary", topTellsText(combined));
+    }
+
+    // 7. Sentence-initial transitions.
+    if (sentenceCount >= 1) {
+        for (const auto& sentence : sentenceList) {
+            const std::u16string lowered = StyleUnits::lowercase(sentence);
+            std::u16string_view rest = lowered;
+            while (!rest.empty() && isLeadingQuoteUnit(rest.front())) rest.remove_prefix(1);
+            for (const auto& entry : transitionUnits())
+                if (startsWith(rest, entry.units)) transitionTally.add(entry.phrase, 1);
+        }
+        const std::int64_t openers = transitionTally.total();
+        if (static_cast<double>(openers) / static_cast<double>(sentenceCount) >= 0.15 && openers >= 3)
+            observe(StyleSeverity::medium, "stock transitions",
+                    str(openers) + " of " + str(sentenceCount) + " sentences open with " +
+                        joined(transitionTally.order(), "/") +
+                        ". Cut most; the logic usually survives without them.");
+    }
+
+    // 8. Dashes.
+    const auto dashes = static_cast<std::int64_t>(Common::countOccurrences(text, u"\u2014") +
+                                                  Common::countOccurrences(text, u"\u2013"));
+    report.emDashesPer1000 = perThousand(dashes, words);
+    if (words >= 80 && dashes >= 4 && report.emDashesPer1000 >= 15.0) {
+        const auto gap = static_cast<std::int64_t>(std::floor(static_cast<double>(words) / static_cast<double>(dashes)));
+        observe(StyleSeverity::medium, "em-dash habit",
+                str(dashes) + " dashes in " + str(words) + " words \u2014 one every " + str(gap) +
+                    " words. Humans use them; models lean on them. Replace most with commas, colons or full stops.");
+    }
+
+    // 9. Not X but Y.
+    report.notXButY = countNotXButY(text);
+    if (report.notXButY >= 2)
+        observe(StyleSeverity::high, "'it's not X, it's Y' framing",
+                str(report.notXButY) +
+                    " instances. This contrast template is one of the most recognizable generated rhythms.");
+
+    // 10. Tricolons.
+    report.tricolons = countTricolons(text);
+    if (sentenceCount >= 1 &&
+        static_cast<double>(report.tricolons) / static_cast<double>(sentenceCount) >= 0.25 &&
+        report.tricolons >= 3)
+        observe(StyleSeverity::medium, "tricolon habit",
+                str(report.tricolons) + " three-item lists ('a, b, and c'). Vary to two or four, or drop the list.");
+
+    // 11. Hedges.
+    std::int64_t hedges = 0;
+    for (std::int64_t n : hedgeCounts(lower)) hedges += n;
+    report.hedgesPer1000 = perThousand(hedges, words);
+    if (words >= 80 && report.hedgesPer1000 >= 25.0)
+        observe(StyleSeverity::low, "heavy hedging",
+                str(hedges) + " hedges (may/might/often/typically/various\u2026). Commit to claims.");
+
+    // 12. Lists and headings.
+    report.bullets = countAtLineStarts(bulletRegex(), text);
+    report.headings = countAtLineStarts(headingRegex(), text);
+    report.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text);
+    if (report.boldLeadBullets >= 3)
+        observe(StyleSeverity::high, "'**Term:** explanation' bullets",
+                str(report.boldLeadBullets) + " bold-lead bullets. This exact shape is a chatbot default.");
+    if (paragraphCount >= 1 && report.bullets >= 6 && report.bullets >= paragraphCount)
+        observe(StyleSeverity::medium, "bullet-heavy",
+                str(report.bullets) + " bullets across " + str(paragraphCount) +
+                    " paragraphs. Prose that should be prose.");
+
+    // 13. Sign-off.
+    const std::u16string tail = tailOf(lower);
+    if (countMatches(conclusionRegex(), tail) >= 1 || Common::countOccurrences(tail, u"to summarize") >= 1)
+        observe(StyleSeverity::medium, "summarizing sign-off",
+                "the text ends with 'In conclusion / In summary'. Essays for teachers end that way; almost nothing "
+                "else does.");
+
+    // 14. Voice and specifics.
+    report.contractionsPer1000 = perThousand(countContractions(text), words);
+    report.firstPersonPer1000 = perThousand(countFirstPerson(text), words);
+    report.numbersPer1000 = perThousand(countMatches(numberRegex(), text), words);
+    report.properNounsPer1000 = perThousand(countMatches(properRegex(), text), words);
+    if (words >= 150) {
+        if (report.contractionsPer1000 == 0)
+            observe(StyleSeverity::low, "no contractions",
+                    "zero contractions in the whole text: reads formal-generic. Fine for a legal brief; a tell in a "
+                    "blog post or essay.");
+        if (report.numbersPer1000 < 3.0 && report.properNounsPer1000 < 5.0)
+            observe(StyleSeverity::medium, "no specifics",
+                    "almost no numbers, names or places. Generated text is generic by construction; one concrete "
+                    "detail per paragraph changes the read entirely.");
+        if (report.firstPersonPer1000 == 0)
+            observe(StyleSeverity::low, "no first person",
+                    "no I/we anywhere. Not wrong, but a stance or an experience is the cheapest way to sound like a "
+                    "person.");
+    }
+
+    // 15-16. Summary and counts.
+    for (const auto& o : observations) {
+        switch (o.severity) {
+            case StyleSeverity::high: ++report.summary.high; break;
+            case StyleSeverity::medium: ++report.summary.medium; break;
+            case StyleSeverity::low: ++report.summary.low; break;
+        }
+    }
+    report.observations = std::move(observations);
+    report.tellWords = countsOf(tellWordTally.mostCommon());
+    report.tellPhrases = countsOf(tellPhraseTally.mostCommon());
+    report.sentenceInitialTransitions = countsOf(transitionTally.inInsertionOrder());
+    report.words = words;
+    report.sentences = sentenceCount;
+    report.paragraphs = paragraphCount;
+    return report;
+}
+
+}  // namespace ParvelleEngine

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VoiceEngine/StyleStatistics.h"
 #include "VoiceRegex.h"
 
 namespace VoiceEngine::detail {
@@ -20,8 +21,12 @@ const Regex& contractionRe();
 bool isSpaceUnit(char16_t u);
 std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
+std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image);
 std::vector<std::u16string_view> sentences16(std::u16string_view text);
 std::vector<Span> wordSpans(std::u16string_view text);
+// Hand scans equal to the matches of wordRe() and sentenceSplitRe().
+std::vector<Span> scanWordSpans(std::u16string_view text);
+std::vector<Span> scanSentenceBreaks(std::u16string_view text);
 std::vector<std::u16string_view> words16(std::u16string_view text);
 // Number of pieces splitWhitespace would give, without building them.
 std::size_t countWhitespacePieces(std::u16string_view s);
@@ -36,6 +41,11 @@ std::u16string lower16(std::u16string_view s);
 std::u16string upper16(std::u16string_view s);
 std::string lowerUtf8(std::string_view s);
 std::string upperUtf8(std::string_view s);
+
+// The style vector of an already normalised text with its sentences and words.
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W);
+bool isDroppedApostropheWord(std::u16string_view w);
 
 std::u16string u16(std::string_view utf8);
 std::string u8(std::u16string_view utf16);

@@ -36,7 +36,56 @@ const Regex& contractionRe() {
     return re;
 }
 
-bool isSpaceUnit(char16_t u) { return Common::Py::isSpace(static_cast<char32_t>(u)); }
+bool isSpaceUnit(char16_t u) {
+    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
+    return Common::Py::isSpace(static_cast<char32_t>(u));
+}
+
+// The word and sentence-break patterns run over the whole corpus, so they are
+// scanned by hand here; the scans find exactly the matches of wordRe() and
+// sentenceSplitRe() (a differential test holds them to the ICU patterns).
+namespace {
+bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+bool isSentenceEnd(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
+}  // namespace
+
+std::vector<Span> scanWordSpans(std::u16string_view text) {
+    std::vector<Span> out;
+    out.reserve(text.size() / 6 + 1);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isAsciiLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && (isAsciiLetter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
+std::vector<Span> scanSentenceBreaks(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;
+        } else if (text[i] == u'\n') {
+            while (j < n && text[j] == u'\n') ++j;
+        } else {
+            ++i;
+            continue;
+        }
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
 
 std::u16string_view strip16(std::u16string_view s) {
     std::size_t a = 0, b = s.size();
@@ -46,8 +95,16 @@ std::u16string_view strip16(std::u16string_view s) {
 }
 
 std::u16string normalise16(std::u16string_view text) {
-    std::u16string t = replaceAll(thinkRe(), text, u"");
-    t = replaceAll(imageRe(), t, u"");
+    Matcher think(thinkRe()), image(imageRe());
+    return normalise16(text, think, image);
+}
+
+std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
+    // Large texts are copied only where a pattern matched.
+    std::u16string a, b;
+    std::u16string_view t = text;
+    if (think.replaceAllInto(t, u"", a)) t = a;
+    if (image.replaceAllInto(t, u"", b)) t = b;
     return std::u16string(strip16(t));
 }
 
@@ -58,21 +115,21 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
         const auto s = strip16(text.substr(from, to - from));
         if (!s.empty()) out.push_back(s);
     };
-    forEachMatch(sentenceSplitRe(), text, [&](icu::RegexMatcher& m) {
-        UErrorCode status = U_ZERO_ERROR;
-        const auto s = static_cast<std::size_t>(m.start(status));
-        piece(pos, s);
-        pos = static_cast<std::size_t>(m.end(status));
-    });
+    for (const Span& brk : scanSentenceBreaks(text)) {
+        piece(pos, static_cast<std::size_t>(brk.start));
+        pos = static_cast<std::size_t>(brk.end);
+    }
     piece(pos, text.size());
     return out;
 }
 
-std::vector<Span> wordSpans(std::u16string_view text) { return findAll(wordRe(), text); }
+std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
 std::vector<std::u16string_view> words16(std::u16string_view text) {
     std::vector<std::u16string_view> out;
-    for (const Span& w : wordSpans(text))
+    const auto spans = wordSpans(text);
+    out.reserve(spans.size());
+    for (const Span& w : spans)
         out.push_back(text.substr(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.end - w.start)));
     return out;
 }
@@ -234,7 +291,9 @@ double median(std::vector<double> values) {
     return (values[n / 2 - 1] + values[n / 2]) * 0.5;
 }
 
-namespace {
+}  // namespace VoiceStats
+
+namespace detail {
 
 bool isDroppedApostropheWord(std::u16string_view w) {
     std::string lower;
@@ -245,16 +304,21 @@ bool isDroppedApostropheWord(std::u16string_view w) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         lower.push_back(c);
     }
-    return droppedApostrophe().count(lower) > 0;
+    return VoiceStats::droppedApostrophe().count(lower) > 0;
 }
 
-}  // namespace
+}  // namespace detail
 
-VoiceStyleVector styleVector(const std::string& text) {
+namespace VoiceStats {
+
+}  // namespace VoiceStats
+
+namespace detail {
+
+VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
+                         const std::vector<std::u16string_view>& W) {
+    using namespace VoiceStats;
     VoiceStyleVector v;
-    const std::u16string t = normalise16(u16(text));
-    const auto S = sentences16(t);
-    const auto W = words16(t);
 
     std::vector<double> L;
     L.reserve(S.size());
@@ -314,6 +378,15 @@ VoiceStyleVector styleVector(const std::string& text) {
     v.emDashCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"\u2014"));
     v.arrowCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"->"));
     return v;
+}
+
+}  // namespace detail
+
+namespace VoiceStats {
+
+VoiceStyleVector styleVector(const std::string& text) {
+    const std::u16string t = normalise16(u16(text));
+    return styleOf(t, sentences16(t), words16(t));
 }
 
 }  // namespace VoiceStats

@@ -39,46 +39,67 @@ std::optional<Span> groupSpan(const icu::RegexMatcher& m, int32_t group) {
     return Span{s, e};
 }
 
-std::vector<Span> findAll(const Regex& re, std::u16string_view text) {
+std::vector<Span> Matcher::findAll(std::u16string_view text) {
     std::vector<Span> out;
-    forEachMatch(re, text, [&](icu::RegexMatcher& m) {
+    forEach(text, [&](icu::RegexMatcher& m) {
         UErrorCode status = U_ZERO_ERROR;
         out.push_back({m.start(status), m.end(status)});
+        return true;
     });
     return out;
 }
 
-std::size_t countMatches(const Regex& re, std::u16string_view text) {
+std::size_t Matcher::count(std::u16string_view text, std::size_t limit) {
     std::size_t n = 0;
-    forEachMatch(re, text, [&](icu::RegexMatcher&) { ++n; });
+    if (limit == 0) return 0;
+    forEach(text, [&](icu::RegexMatcher&) { return ++n < limit; });
     return n;
 }
 
-bool findsAny(const Regex& re, std::u16string_view text) {
-    const icu::UnicodeString input = view(text);
-    auto m = re.matcher();
-    m->reset(input);
-    UErrorCode status = U_ZERO_ERROR;
-    return m->find(status) && U_SUCCESS(status);
-}
-
-std::u16string replaceAll(const Regex& re, std::u16string_view text, std::u16string_view with) {
-    std::u16string out;
+bool Matcher::replaceAllInto(std::u16string_view text, std::u16string_view with, std::u16string& out) {
     std::size_t pos = 0;
     bool any = false;
-    forEachMatch(re, text, [&](icu::RegexMatcher& m) {
+    forEach(text, [&](icu::RegexMatcher& m) {
         UErrorCode status = U_ZERO_ERROR;
         const auto s = static_cast<std::size_t>(m.start(status));
         const auto e = static_cast<std::size_t>(m.end(status));
-        if (!any) out.reserve(text.size());
+        if (!any) {
+            out.clear();
+            out.reserve(text.size());
+        }
         any = true;
         out.append(text.substr(pos, s - pos));
         out.append(with);
         pos = e;
+        return true;
     });
-    if (!any) return std::u16string(text);
-    out.append(text.substr(pos));
+    if (any) out.append(text.substr(pos));
+    return any;
+}
+
+std::u16string Matcher::replaceAll(std::u16string_view text, std::u16string_view with) {
+    std::u16string out;
+    if (!replaceAllInto(text, with, out)) return std::u16string(text);
     return out;
+}
+
+bool Matcher::matchesAt(std::u16string_view text, int32_t pos) {
+    const icu::UnicodeString input = view(text);
+    m_->reset(input);
+    UErrorCode status = U_ZERO_ERROR;
+    m_->region(pos, static_cast<int32_t>(text.size()), status);
+    m_->useTransparentBounds(true);
+    m_->useAnchoringBounds(false);
+    const bool hit = U_SUCCESS(status) && m_->lookingAt(status) && U_SUCCESS(status);
+    m_->reset(icu::UnicodeString());
+    return hit;
+}
+
+std::vector<Span> findAll(const Regex& re, std::u16string_view text) { return Matcher(re).findAll(text); }
+std::size_t countMatches(const Regex& re, std::u16string_view text) { return Matcher(re).count(text); }
+bool findsAny(const Regex& re, std::u16string_view text) { return Matcher(re).any(text); }
+std::u16string replaceAll(const Regex& re, std::u16string_view text, std::u16string_view with) {
+    return Matcher(re).replaceAll(text, with);
 }
 
 std::optional<AnchoredMatch> matchAt(const Regex& re, std::u16string_view text, int32_t pos) {

@@ -4,6 +4,7 @@
 // call makes its own matcher, so any thread may use them.
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,17 +46,44 @@ struct Span {
     int32_t start = 0, end = 0;
 };
 
-// Every non-overlapping match, left to right.
-std::vector<Span> findAll(const Regex& re, std::u16string_view text);
-// Calls f(matcher) for every match; f may read groups.
+// A matcher that can be reused over many texts (one thread at a time).
+class Matcher {
+public:
+    explicit Matcher(const Regex& re) : m_(re.matcher()) {}
+    // Calls f(matcher) for every non-overlapping match, left to right.
+    template <typename F>
+    void forEach(std::u16string_view text, F&& f) {
+        const icu::UnicodeString input = view(text);
+        m_->reset(input);
+        UErrorCode status = U_ZERO_ERROR;
+        while (m_->find(status) && U_SUCCESS(status)) {
+            if (!f(*m_)) break;
+        }
+        m_->reset(icu::UnicodeString());
+    }
+    std::vector<Span> findAll(std::u16string_view text);
+    // Number of matches, counting stops at limit.
+    std::size_t count(std::u16string_view text, std::size_t limit = SIZE_MAX);
+    bool any(std::u16string_view text) { return count(text, 1) > 0; }
+    std::u16string replaceAll(std::u16string_view text, std::u16string_view with);
+    // Like replaceAll, but leaves out unchanged and answers false when nothing matched.
+    bool replaceAllInto(std::u16string_view text, std::u16string_view with, std::u16string& out);
+    // Whether a match starts exactly at pos (text before pos visible).
+    bool matchesAt(std::u16string_view text, int32_t pos);
+
+private:
+    std::unique_ptr<icu::RegexMatcher> m_;
+};
+
+// One-off forms of the matcher's operations.
 template <typename F>
 void forEachMatch(const Regex& re, std::u16string_view text, F&& f) {
-    const icu::UnicodeString input = view(text);
-    auto m = re.matcher();
-    m->reset(input);
-    UErrorCode status = U_ZERO_ERROR;
-    while (m->find(status) && U_SUCCESS(status)) f(*m);
+    Matcher(re).forEach(text, [&](icu::RegexMatcher& m) {
+        f(m);
+        return true;
+    });
 }
+std::vector<Span> findAll(const Regex& re, std::u16string_view text);
 std::size_t countMatches(const Regex& re, std::u16string_view text);
 bool findsAny(const Regex& re, std::u16string_view text);
 // Every match replaced by the literal text.

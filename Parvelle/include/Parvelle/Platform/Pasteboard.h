@@ -1,0 +1,50 @@
+#pragma once
+// The clipboard seen as an ordered list of items, each offering its data under
+// several type identifiers (MIME types here), with a change count that moves on
+// every change. The X11 clipboard holds a single item and keeps no change
+// count, so its implementation keeps one of its own.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Parvelle {
+
+struct PasteboardItemData {
+    QStringList types;                   // in the item's own order
+    QHash<QString, QByteArray> payloads;  // data of each type in `types`
+    bool operator==(const PasteboardItemData&) const = default;
+};
+
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    // The UTF-8 plain-text type every write of the app's own uses.
+    static const QString& stringType();
+
+    // Types of each item, in item order; nullopt when the list is unavailable.
+    virtual std::optional<std::vector<QStringList>> itemTypes() const = 0;
+    // The pasteboard's own type list (used when the item list is unavailable).
+    virtual std::optional<QStringList> types() const = 0;
+    // Data of one type of one item; nullopt when it cannot be delivered.
+    virtual std::optional<QByteArray> data(int item, const QString& type) const = 0;
+
+    virtual void clearContents() = 0;
+    // Writes whole items in one call; false when the pasteboard refused them.
+    virtual bool writeItems(const std::vector<PasteboardItemData>& items) = 0;
+    virtual std::int64_t changeCount() const = 0;
+
+    // The first item's plain text under stringType(), decoded as UTF-8;
+    // absent when no item has it or it is not valid UTF-8.
+    std::optional<QString> string() const;
+};
+
+// Decodes strict UTF-8; nullopt when the bytes are not valid UTF-8.
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
+
+}  // namespace Parvelle

@@ -1,0 +1,33 @@
+#pragma once
+// An in-memory pasteboard for tests: several items, a change count, types
+// whose data cannot be delivered, and writes that can be refused.
+
+#include <QSet>
+
+#include "Parvelle/Platform/Pasteboard.h"
+
+namespace Parvelle {
+
+class FakePasteboard : public Pasteboard {
+public:
+    std::vector<PasteboardItemData> items;
+    bool itemsUnavailable = false;     // itemTypes() answers nullopt
+    QStringList pasteboardTypes;       // answered by types() when items are unavailable
+    QSet<QString> undeliverableTypes;  // data() answers nullopt for these
+    bool refuseWrites = false;
+    std::int64_t count = 0;
+    int writeCount = 0;
+
+    std::optional<std::vector<QStringList>> itemTypes() const override;
+    std::optional<QStringList> types() const override;
+    std::optional<QByteArray> data(int item, const QString& type) const override;
+    void clearContents() override;
+    bool writeItems(const std::vector<PasteboardItemData>& newItems) override;
+    std::int64_t changeCount() const override { return count; }
+
+    // What another application's copy does: replace everything, step the count.
+    void simulateCopy(std::vector<PasteboardItemData> newItems);
+    void simulateCopyText(const QString& text);
+};
+
+}  // namespace Parvelle

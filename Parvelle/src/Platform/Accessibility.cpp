@@ -1,0 +1,60 @@
+#include "Parvelle/Platform/Accessibility.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "x11/X11Connection.h"
+
+namespace Parvelle {
+
+AccessibilityService::AccessibilityService(std::optional<bool> trustOverride) : m_trustOverride(trustOverride) {}
+
+bool AccessibilityService::isTrusted() const {
+    if (m_trustOverride) return *m_trustOverride;
+    const auto connection = X11::Connection::shared();
+    return connection && connection->hasXTest();
+}
+
+bool AccessibilityService::requestTrust() {
+    // There is nothing to prompt for: the answer is the current state.
+    return isTrusted();
+}
+
+std::optional<FocusedSelection> AccessibilityService::focusedSelection() {
+    // X11 offers no way to read or replace another application's selection
+    // directly; the hotkey clean falls back to the synthesised copy.
+    return std::nullopt;
+}
+
+bool AccessibilityService::openAccessibilitySettings() {
+    struct Candidate {
+        const char* program;
+        QStringList arguments;
+    };
+    const Candidate candidates[] = {
+        {"gnome-control-center", {QStringLiteral("universal-access")}},
+        {"systemsettings", {QStringLiteral("kcm_access")}},
+        {"xfce4-accessibility-settings", {}},
+        {"mate-at-properties", {}},
+    };
+    for (const auto& candidate : candidates) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
+        if (!path.isEmpty()) return QProcess::startDetached(path, candidate.arguments);
+    }
+    return false;
+}
+
+AccessibilityPermissionRequest::AccessibilityPermissionRequest(AccessibilityRequesting& accessibility)
+    : isTrusted(accessibility.isTrusted()), m_accessibility(accessibility) {}
+
+bool AccessibilityPermissionRequest::allowAccess(const QDateTime& now) {
+    isTrusted = m_accessibility.isTrusted();
+    if (isTrusted) return true;
+    ++promptCount;
+    promptedAt = now;
+    isTrusted = m_accessibility.requestTrust();
+    return isTrusted;
+}
+
+}  // namespace Parvelle

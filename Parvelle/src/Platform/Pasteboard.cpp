@@ -1,0 +1,32 @@
+#include "Parvelle/Platform/Pasteboard.h"
+
+#include <QStringDecoder>
+
+namespace Parvelle {
+
+const QString& Pasteboard::stringType() {
+    static const QString type = QStringLiteral("text/plain");
+    return type;
+}
+
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
+    // A leading byte-order mark is text the cleaner must see, not a signature.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> Pasteboard::string() const {
+    const auto items = itemTypes();
+    if (!items) return std::nullopt;
+    for (int i = 0; i < static_cast<int>(items->size()); ++i) {
+        if (!(*items)[static_cast<std::size_t>(i)].contains(stringType())) continue;
+        if (auto bytes = data(i, stringType())) {
+            if (auto text = decodeUtf8Strict(*bytes)) return text;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace Parvelle

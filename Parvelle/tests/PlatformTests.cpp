@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Parvelle/Platform/KeySynthesizing.h"
+#include "Parvelle/Platform/LoginItem.h"
+#include "Parvelle/Platform/fake/FakePasteboard.h"
+#include "QtTestSupport.h"
+
+using namespace Parvelle;
+
+namespace {
+
+struct FakeRequesting : AccessibilityRequesting {
+    bool trusted = false;
+    bool answerOnRequest = false;
+    int requests = 0;
+    bool isTrusted() const override { return trusted; }
+    bool requestTrust() override {
+        ++requests;
+        return answerOnRequest;
+    }
+};
+
+}  // namespace
+
+TEST(AccessibilityService, TrustOverrideAnswersEveryQuestion) {
+    AccessibilityService trusted(true), untrusted(false);
+    EXPECT_TRUE(trusted.isTrusted());
+    EXPECT_TRUE(trusted.requestTrust());
+    EXPECT_FALSE(untrusted.isTrusted());
+    EXPECT_FALSE(untrusted.requestTrust());
+    EXPECT_FALSE(untrusted.focusedSelection().has_value());
+}
+
+TEST(AccessibilityPermissionRequest, PromptsOnlyWhileUntrusted) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    FakeRequesting already;
+    already.trusted = true;
+    AccessibilityPermissionRequest granted(already);
+    EXPECT_TRUE(granted.allowAccess(now));
+    EXPECT_EQ(granted.promptCount, 0);
+    EXPECT_FALSE(granted.promptedAt.has_value());
+    EXPECT_EQ(already.requests, 0);
+
+    FakeRequesting denied;
+    AccessibilityPermissionRequest request(denied);
+    EXPECT_FALSE(request.allowAccess(now));
+    EXPECT_FALSE(request.allowAccess(now.addSecs(5)));
+    EXPECT_EQ(request.promptCount, 2);
+    EXPECT_EQ(request.promptedAt, now.addSecs(5));
+    EXPECT_EQ(denied.requests, 2);
+
+    AccessibilityService overridden(false);
+    AccessibilityPermissionRequest viaService(overridden);
+    EXPECT_FALSE(viaService.allowAccess(now));
+    EXPECT_EQ(viaService.promptCount, 1);
+}
+
+TEST(KeyEventSynthesizer, ZeroTimeoutReturnsAtOnceAndAChangeEndsTheWait) {
+    ParvelleTest::app();
+    FakePasteboard board;
+    EXPECT_FALSE(KeyEventSynthesizer::waitForChange(board, board.changeCount(), 0));
+
+    QTimer::singleShot(30, [&] { board.simulateCopyText(QStringLiteral("copied")); });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(KeyEventSynthesizer::waitForChange(board, 0, 0.4));
+    EXPECT_EQ(board.string(), QStringLiteral("copied"));
+    // No change at all: the wait gives up.
+    EXPECT_FALSE(KeyEventSynthesizer::waitForChange(board, board.changeCount(), 0.1));
+}
+
+TEST(ClipboardPasteboard, CountsForeignChangesAndOwnWritesOnce) {
+    ParvelleTest::app();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ClipboardPasteboard board(clipboard);
+    const auto start = board.changeCount();
+
+    auto* mime = new QMimeData;
+    mime->setData("text/plain", "x\xE2\x80\x8By");
+    mime->setData("text/html", "<p>x</p>");
+    clipboard->setMimeData(mime);  // another writer, as far as the counter knows
+    EXPECT_EQ(board.changeCount(), start + 1);
+    EXPECT_EQ(board.string(), QStringLiteral("x\u200By"));
+
+    PasteboardItemData item;
+    item.types = {"text/plain"};
+    item.payloads.insert("text/plain", "xy");
+    EXPECT_TRUE(board.writeItems({item}));
+    EXPECT_EQ(board.changeCount(), start + 2);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("xy"));
+}
+
+TEST(XdgAutostartLoginItem, WritesRemovesAndHonoursHidden) {
+    QTemporaryDir dir;
+    XdgAutostartLoginItem item(dir.path() + "/autostart", QStringLiteral("/opt/My Apps/parvelle"));
+    EXPECT_FALSE(item.isEnabled());
+    QString error;
+    EXPECT_TRUE(item.setEnabled(true, &error)) << error.toStdString();
+    EXPECT_TRUE(item.isEnabled());
+    QFile file(item.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Exec=\"/opt/My Apps/parvelle\"\n"));
+    file.close();
+
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Hidden=true\n");
+    file.close();
+    EXPECT_FALSE(item.isEnabled());
+
+    EXPECT_TRUE(item.setEnabled(false));
+    EXPECT_FALSE(QFile::exists(item.filePath()));
+    EXPECT_TRUE(item.setEnabled(false));  // already off
+}
+
+TEST(XdgAutostartLoginItem, ReportsAFolderThatCannotBeCreated) {
+    QTemporaryDir dir;
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    XdgAutostartLoginItem item(dir.path() + "/file/autostart", QStringLiteral("/usr/bin/parvelle"));
+    QString error;
+    EXPECT_FALSE(item.setEnabled(true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(item.isEnabled());
+}
+
+TEST(GlobalShortcuts, DefaultStoredChoiceAndKeyUpHandler) {
+    ParvelleTest::app();
+    QTemporaryDir dir;
+    QSettings settings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    auto* grabber = new FakeHotkeyGrabber;
+    GlobalShortcuts shortcuts(grabber, &settings);
+
+    EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection), QStringLiteral("Ctrl+Alt+V"));
+    int fired = 0;
+    EXPECT_TRUE(shortcuts.onKeyUp(GlobalShortcuts::cleanSelection, [&] { ++fired; }));
+    ASSERT_TRUE(grabber->grabbed.has_value());
+    EXPECT_EQ(*grabber->grabbed, GlobalShortcuts::defaultShortcut(GlobalShortcuts::cleanSelection));
+    grabber->press();
+    EXPECT_EQ(fired, 1);
+
+    const Shortcut choice{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier};
+    EXPECT_TRUE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, choice));
+    EXPECT_EQ(*grabber->grabbed, choice);
+    EXPECT_EQ(settings.value("KeyboardShortcuts/cleanSelection").toString(), QStringLiteral("Ctrl+Shift+K"));
+    {
+        GlobalShortcuts reloaded(new FakeHotkeyGrabber, &settings);
+        EXPECT_EQ(reloaded.shortcut(GlobalShortcuts::cleanSelection), choice);
+    }
+    EXPECT_TRUE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, std::nullopt));
+    EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection), QStringLiteral("Ctrl+Alt+V"));
+
+    grabber->refuse = true;
+    EXPECT_FALSE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, choice));
+    EXPECT_FALSE(shortcuts.lastError().isEmpty());
+}
+
+TEST(GlobalShortcuts, UnreadableStoredChoiceFallsBackToTheDefault) {
+    QTemporaryDir dir;
+    QSettings settings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    settings.setValue("KeyboardShortcuts/cleanSelection", "not a shortcut at all, really");
+    GlobalShortcuts shortcuts(new FakeHotkeyGrabber, &settings);
+    EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection), QStringLiteral("Ctrl+Alt+V"));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The mbox format and MIME decoding of the voice import: locating a mailbox,
+// splitting it into messages, parsing headers and multipart bodies, undoing
+// transfer encodings, decoding charsets, finding a message's text, decoding
+// encoded words and reading Date headers. Malformed input degrades, never fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace VoiceEngine::VoiceMbox {
+
+inline constexpr std::string_view separator = "From ";
+inline constexpr std::string_view quotedSeparator = ">From ";
+inline constexpr char32_t replacementCharacter = 0xFFFD;
+
+// One MIME entity: a message or a part of a multipart body.
+struct Entity {
+    std::vector<std::pair<std::string, std::string>> headers;  // names as written, values stripped
+    std::string body;                                          // raw bytes after the blank line
+    std::vector<Entity> parts;                                 // sub-entities of a multipart entity
+
+    // First header whose name equals `name` ignoring case.
+    std::optional<std::string> header(std::string_view name) const;
+    // Lower-cased media type without parameters; "text/plain" by default.
+    std::string contentType() const;
+    std::optional<std::string> parameter(std::string_view name, std::string_view ofHeader) const;
+    // The entity and then its parts' walks, pre-order.
+    std::vector<const Entity*> walk() const;
+
+    bool operator==(const Entity&) const = default;
+};
+
+// Nesting of multipart entities deeper than this is not split into parts.
+inline constexpr int maxPartDepth = 64;
+
+// The mailbox file at url: a file, or the "mbox" file inside a ".mbox" folder.
+// Throws VoiceImportError::notAMailbox.
+std::filesystem::path file(const std::filesystem::path& url);
+
+// The byte lines of data: split at LF (kept out), a final non-empty remainder included.
+std::vector<std::string_view> lines(std::string_view data);
+
+// The messages of a mailbox, in order.
+std::vector<std::string> split(std::string_view mailbox);
+
+// Splits a mailbox into messages as its lines arrive, so that a mailbox of
+// any size is read with one message in memory at a time.
+class MessageSplitter {
+public:
+    explicit MessageSplitter(std::function<void(std::string&&)> onMessage) : onMessage_(std::move(onMessage)) {}
+    // One line without its LF.
+    void line(std::string_view bytes);
+    void finish();
+
+private:
+    std::function<void(std::string&&)> onMessage_;
+    std::string current_;
+    bool open_ = false;
+};
+
+// Reads the mailbox file in blocks and hands every message to onMessage.
+// Returns false when the file cannot be opened or read.
+bool forEachMessage(const std::filesystem::path& mailboxFile, const std::function<void(std::string&&)>& onMessage);
+
+Entity parse(std::string_view bytes);
+// Only the header section (no body, no parts): what the sender list needs.
+Entity parseHeaders(std::string_view bytes);
+std::vector<std::string> splitParts(std::string_view body, std::string_view boundary);
+std::string decoded(const Entity& entity);
+std::string quotedPrintable(std::string_view bytes);
+// Base64 ignoring characters outside the alphabet; nothing when not valid padded base64.
+std::optional<std::string> base64(std::string_view text);
+std::string text(std::string_view bytes, const std::optional<std::string>& charset);
+std::optional<std::string> body(const Entity& entity);
+std::string unescapeEntities(std::string_view text);
+std::string decodedHeader(const std::optional<std::string>& value);
+// A Date header as yyyy-MM-dd'T'HH:mm:ss'Z' in UTC, or "".
+std::string timestamp(const std::optional<std::string>& value);
+// Milliseconds since 1970 as yyyy-MM-dd'T'HH:mm:ss'Z' in UTC.
+std::string utc(double millisecondsSince1970);
+
+std::string replacementUTF8(std::string_view bytes);
+std::string asciiWithReplacement(std::string_view bytes);
+std::string trimLastNewline(std::string part);
+
+}  // namespace VoiceEngine::VoiceMbox

@@ -1,0 +1,33 @@
+#pragma once
+// The mailbox reader: the user's own messages of an mbox mailbox, with quoted
+// replies, forwarded blocks and signatures cut off, and the list of senders.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VoiceEngine/ImportPipeline.h"
+
+namespace VoiceEngine {
+
+struct VoiceMboxSender {
+    std::string address;
+    std::int64_t messages = 0;
+    bool operator==(const VoiceMboxSender&) const = default;
+};
+
+namespace VoiceImporter {
+
+ReadResult readMbox(const std::filesystem::path& url, const std::optional<std::string>& user);
+std::vector<VoiceMboxSender> mboxSenders(const std::filesystem::path& url);
+std::string mboxConversation(const std::optional<std::string>& subject);
+std::string cutQuotedAndSignature(std::string_view text);
+std::optional<std::size_t> replyCut(const std::vector<std::string>& lines);
+std::optional<std::size_t> signatureCut(const std::vector<std::string>& lines);
+
+}  // namespace VoiceImporter
+
+}  // namespace VoiceEngine

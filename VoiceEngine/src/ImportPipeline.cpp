@@ -1,0 +1,329 @@
+#include "VoiceEngine/ImportPipeline.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ImportText.h"
+#include "VoiceEngine/ChatExportReader.h"
+#include "VoiceEngine/MailboxReader.h"
+#include "VoiceEngine/Py.h"
+#include "VoiceEngine/TextReaders.h"
+#include "common/Unicode.h"
+
+extern char** environ;
+
+namespace VoiceEngine::VoiceImporter {
+
+using importing::Pattern;
+
+namespace {
+
+// The patterns the import shares with the style statistics.
+const Pattern& thinkPattern() {
+    static const Pattern p("<think>[\\s\\S]*?</think>", true);
+    return p;
+}
+const Pattern& imagePattern() {
+    static const Pattern p("\\[Image[^\\]]*\\]" + importing::wsClass() + "*");
+    return p;
+}
+const Pattern& wordPattern() {
+    static const Pattern p("[A-Za-z][A-Za-z'\\u2019]*");
+    return p;
+}
+const Pattern& whitespaceRunPattern() {
+    static const Pattern p(importing::wsClass() + "+");
+    return p;
+}
+// The scheme-and-path part stops at the first "?", so the whole query
+// string, every later "?" included, is redacted.
+const Pattern& urlQueryPattern() {
+    static const Pattern p = [] {
+        const std::string q = std::string(importing::kWsBody) + "<>\"'";
+        return Pattern("((?:https?://|www\\.)[^" + q + "?]*)\\?([^" + q + "]+)");
+    }();
+    return p;
+}
+const Pattern& tokenPattern() {
+    static const Pattern p = [] {
+        std::string alt;
+        for (const auto& prefix : tokenPrefixes()) alt += (alt.empty() ? "" : "|") + Common::Py::escapeLiteral(prefix);
+        return Pattern("(?<![A-Za-z0-9_-])(?:" + alt + ")[A-Za-z0-9_-]{8,}");
+    }();
+    return p;
+}
+const Pattern& keyPattern() {
+    static const Pattern p("(?<![A-Za-z0-9+/=])[A-Za-z0-9+/]{32,}={0,2}(?![A-Za-z0-9+/=])");
+    return p;
+}
+const Pattern& emailPattern() {
+    static const Pattern p("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}");
+    return p;
+}
+
+std::string asciiLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, VoiceRegister>>& registerBySource() {
+    static const std::vector<std::pair<std::string, VoiceRegister>> table = {
+        {"slack", VoiceRegister::chat}, {"transcript", VoiceRegister::chat}, {"jsonl", VoiceRegister::chat},
+        {"mbox", VoiceRegister::email}, {"text", VoiceRegister::docs},
+    };
+    return table;
+}
+
+const std::vector<std::string>& stopwords() {
+    static const std::vector<std::string> words = {
+    "a", "about", "after", "again", "all", "also", "always", "am", "an", "and", "another", "any", "anything",
+    "are", "as", "ask", "at", "back", "be", "because", "been", "before", "being", "best", "both", "but",
+    "by", "can", "come", "could", "day", "did", "do", "does", "doing", "done", "down", "each", "else", "end",
+    "enough", "even", "ever", "every", "few", "find", "first", "for", "from", "get", "give", "go", "going",
+    "good", "got", "had", "has", "have", "having", "he", "her", "here", "hers", "him", "his", "how", "i",
+    "if", "in", "into", "is", "it", "its", "keep", "know", "last", "later", "least", "less", "let", "like",
+    "long", "look", "made", "make", "many", "may", "maybe", "me", "mean", "might", "more", "most", "much",
+    "must", "my", "need", "never", "new", "next", "no", "not", "nothing", "now", "of", "off", "often", "on",
+    "once", "one", "only", "or", "other", "our", "out", "over", "own", "per", "put", "rather", "really",
+    "right", "said", "same", "say", "see", "seem", "send", "set", "she", "should", "since", "so", "some",
+    "someone", "something", "soon", "still", "such", "sure", "take", "tell", "than", "that", "the", "their",
+    "them", "then", "there", "these", "they", "thing", "think", "this", "those", "though", "three",
+    "through", "time", "to", "today", "together", "too", "took", "try", "turn", "two", "under", "until",
+    "up", "us", "use", "used", "very", "want", "was", "way", "we", "week", "well", "went", "were", "what",
+    "when", "where", "whether", "which", "while", "who", "why", "will", "with", "without", "work", "would",
+    "yes", "yet", "you", "your", "yours",
+    };
+    return words;
+}
+
+const std::unordered_set<std::string>& stopwordSet() {
+    static const std::unordered_set<std::string> set(stopwords().begin(), stopwords().end());
+    return set;
+}
+
+const std::vector<std::string>& pastedOutputMarkers() {
+    static const std::vector<std::string> markers = {"\u25B6", "\u2718", "{\"", "errorCode"};
+    return markers;
+}
+
+const std::vector<std::pair<std::string, std::string>>& placeholders() {
+    static const std::vector<std::pair<std::string, std::string>> table = {
+        {"url_query", "[REDACTED-QUERY]"},
+        {"token", "[REDACTED-TOKEN]"},
+        {"key", "[REDACTED-KEY]"},
+        {"email", "[REDACTED-EMAIL]"},
+    };
+    return table;
+}
+
+const std::vector<std::string>& tokenPrefixes() {
+    // Hosted model service secret keys, chat service tokens, code-hosting
+    // personal and app installation tokens, cloud access-key identifiers.
+    static const std::vector<std::string> prefixes = {"sk-", "xox", "ghp_", "ghs_", "AKIA"};
+    return prefixes;
+}
+
+ReadResult readWithAudit(const std::filesystem::path& path, VoiceImportFormat format,
+                         const std::optional<std::string>& user, std::optional<VoiceRegister> reg) {
+    ReadResult result;
+    switch (format) {
+    case VoiceImportFormat::slackExport: result = readSlackExport(path, user); break;
+    case VoiceImportFormat::mbox: result = readMbox(path, user); break;
+    case VoiceImportFormat::text: result = readText(path); break;
+    case VoiceImportFormat::jsonl: result = readJSONL(path, reg); break;
+    }
+    result.rows = stamp(std::move(result.rows), reg);
+    return result;
+}
+
+std::vector<VoiceRow> read(const std::filesystem::path& path, VoiceImportFormat format,
+                           const std::optional<std::string>& user, std::optional<VoiceRegister> reg) {
+    return readWithAudit(path, format, user, reg).rows;
+}
+
+std::vector<VoiceRow> stamp(std::vector<VoiceRow> rows, std::optional<VoiceRegister> reg) {
+    for (auto& row : rows) row.register_ = reg ? *reg : registerOf(row);
+    return rows;
+}
+
+VoiceRegister registerOf(const VoiceRow& row) {
+    return row.register_ ? *row.register_ : registerForSource(row.source);
+}
+
+VoiceRegister registerForSource(const std::optional<std::string>& source) {
+    const std::string key = importing::lower(Py::strip(source.value_or("")));
+    for (const auto& [name, reg] : registerBySource())
+        if (name == key) return reg;
+    return registerFallback;
+}
+
+std::int64_t wordCount(std::string_view text) { return importing::countMatches(wordPattern(), text); }
+
+bool isEnglish(std::string_view text) {
+    std::int64_t words = 0, stop = 0;
+    const auto& set = stopwordSet();
+    importing::forEachMatch(wordPattern(), Common::toUtf16(text), [&](icu::RegexMatcher& m) {
+        ++words;
+        // Words are ASCII letters and apostrophes; the curly one never matches.
+        if (set.count(asciiLower(Common::fromUtf16(importing::group(m, 0))))) ++stop;
+    });
+    if (words < englishShortMessage) return true;
+    return static_cast<double>(stop) / static_cast<double>(words) >= englishShare;
+}
+
+bool isPastedToolOutput(std::string_view text) {
+    int present = 0;
+    for (const auto& marker : pastedOutputMarkers())
+        if (text.find(marker) != std::string_view::npos) ++present;
+    return present >= 2;
+}
+
+std::string scrub(std::string_view text) { return Py::strip(importing::replaceAll(imagePattern(), text, "")); }
+
+std::string dedupeKey(std::string_view text) {
+    std::string s = importing::replaceAll(thinkPattern(), text, "");
+    s = importing::replaceAll(imagePattern(), s, "");
+    s = Py::strip(s);
+    s = importing::replaceAll(whitespaceRunPattern(), s, " ");
+    s = Py::strip(s);
+    s = Py::casefold(s);
+    return Py::slice(s, 0, dedupePrefix);
+}
+
+RedactResult redact(std::string_view text, const std::vector<std::string>& ownEmail) {
+    std::unordered_set<std::string> own;
+    for (const auto& address : ownEmail) {
+        std::string a = importing::lower(Py::strip(address));
+        if (!a.empty()) own.insert(std::move(a));
+    }
+    RedactResult result;
+    static const std::u16string queryMark = u"?[REDACTED-QUERY]";
+    std::string s = importing::replaceEach(
+        urlQueryPattern(), text, [](icu::RegexMatcher& m) { return importing::group(m, 1) + queryMark; },
+        &result.hits.urlQuery);
+    s = importing::replaceAll(tokenPattern(), s, "[REDACTED-TOKEN]", &result.hits.token);
+    s = importing::replaceAll(keyPattern(), s, "[REDACTED-KEY]", &result.hits.key);
+    std::int64_t emails = 0;
+    s = importing::replaceEach(emailPattern(), s, [&](icu::RegexMatcher& m) {
+        std::u16string whole = importing::group(m, 0);
+        if (own.count(importing::lower(Common::fromUtf16(whole)))) return whole;
+        ++emails;
+        return std::u16string(u"[REDACTED-EMAIL]");
+    });
+    result.hits.email = emails;
+    result.text = std::move(s);
+    return result;
+}
+
+FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
+                        const VoiceKeySet* seen, std::optional<VoiceRegister> reg) {
+    // Keys compare under canonical equivalence: the set holds their NFC forms.
+    std::unordered_set<std::string> keys;
+    if (seen)
+        for (const auto& k : *seen) keys.insert(importing::canonical(k));
+    FilterResult out;
+    auto& f = out.report.filters;
+    f.read = static_cast<std::int64_t>(rows.size());
+    for (const auto& row : rows) {
+        const std::string& t = row.text;
+        if (!isEnglish(t)) {
+            ++f.languageDropped;
+            continue;
+        }
+        const std::int64_t n = wordCount(t);
+        if (n < minWords || n > maxWords) {
+            ++f.lengthDropped;
+            continue;
+        }
+        if (Py::hasPrefix(Py::strip(t), "{")) {
+            ++f.leadingBraceDropped;
+            continue;
+        }
+        if (isPastedToolOutput(t)) {
+            ++f.pastedOutputDropped;
+            continue;
+        }
+        const std::string s = scrub(t);
+        if (s != t) ++out.report.imageTagScrubbed;
+        std::string k1 = importing::canonical(dedupeKey(s));
+        if (keys.count(k1)) {
+            ++f.duplicateDropped;
+            continue;
+        }
+        const std::int64_t w = wordCount(s);
+        RedactResult r = redact(s, ownEmail);
+        const std::int64_t after = wordCount(r.text);
+        if (after < minWords || after > maxWords) {
+            ++f.lengthDropped;
+            continue;
+        }
+        std::string k2 = importing::canonical(dedupeKey(r.text));
+        if (keys.count(k2)) {
+            ++f.duplicateDropped;
+            continue;
+        }
+        keys.insert(std::move(k1));
+        keys.insert(std::move(k2));
+        auto& red = out.report.redactions;
+        red.urlQuery += r.hits.urlQuery;
+        red.token += r.hits.token;
+        red.key += r.hits.key;
+        red.email += r.hits.email;
+        VoiceRow kept;
+        kept.ts = row.ts;
+        kept.words = w;
+        kept.text = std::move(r.text);
+        kept.source = row.source.empty() ? "unknown" : row.source;
+        kept.conversation = row.conversation;
+        kept.register_ = reg ? *reg : registerOf(row);
+        out.kept.push_back(std::move(kept));
+    }
+    f.kept = static_cast<std::int64_t>(out.kept.size());
+    return out;
+}
+
+bool isReady(std::int64_t messages, std::int64_t words) { return messages >= readyMessages || words >= readyWords; }
+
+std::string run(const std::string& executable, const std::vector<std::string>& arguments,
+                const VoiceImportError& failure) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw failure;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (rc != 0) {
+        ::close(pipeFds[0]);
+        throw failure;
+    }
+    std::string output;
+    char buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        output.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) throw failure;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw failure;
+    return Common::fromCodePoints(Common::toCodePoints(output));
+}
+
+}  // namespace VoiceEngine::VoiceImporter

@@ -1,0 +1,197 @@
+#include "ImportText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+
+#include "common/Unicode.h"
+
+namespace VoiceEngine::importing {
+
+std::string wsClass() { return std::string("[") + kWsBody + "]"; }
+
+Pattern::Pattern(const std::string& pattern, bool caseInsensitive) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    const std::u16string units = Common::toUtf16(pattern);
+    pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())),
+                                              caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+    if (U_FAILURE(status) || !pattern_) {
+        std::fprintf(stderr, "fatal: pattern does not compile: %s\n", pattern.c_str());
+        std::abort();
+    }
+}
+
+std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
+    if (U_FAILURE(status) || !m) std::abort();
+    return m;
+}
+
+void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
+    const icu::UnicodeString input = view(text);
+    auto m = p.matcher(input);
+    UErrorCode status = U_ZERO_ERROR;
+    while (m->find(status) && U_SUCCESS(status)) f(*m);
+}
+
+std::int64_t countMatches(const Pattern& p, std::string_view text) {
+    std::int64_t n = 0;
+    forEachMatch(p, Common::toUtf16(text), [&](icu::RegexMatcher&) { ++n; });
+    return n;
+}
+
+bool findsAny(const Pattern& p, std::string_view text) {
+    const std::u16string units = Common::toUtf16(text);
+    const icu::UnicodeString input = view(units);
+    auto m = p.matcher(input);
+    UErrorCode status = U_ZERO_ERROR;
+    return m->find(status) && U_SUCCESS(status);
+}
+
+std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t start = m.start(n, status);
+    if (U_FAILURE(status) || start < 0) {
+        if (matched) *matched = false;
+        return {};
+    }
+    const int32_t end = m.end(n, status);
+    if (matched) *matched = true;
+    const icu::UnicodeString& input = m.input();
+    return std::u16string(reinterpret_cast<const char16_t*>(input.getBuffer()) + start,
+                          static_cast<std::size_t>(end - start));
+}
+
+std::string replaceEach(const Pattern& p, std::string_view text,
+                        const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count) {
+    const std::u16string units = Common::toUtf16(text);
+    std::u16string out;
+    out.reserve(units.size());
+    int32_t pos = 0;
+    std::int64_t n = 0;
+    forEachMatch(p, units, [&](icu::RegexMatcher& m) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = m.start(status), end = m.end(status);
+        out.append(units, static_cast<std::size_t>(pos), static_cast<std::size_t>(start - pos));
+        out += render(m);
+        pos = end;
+        ++n;
+    });
+    if (count) *count = n;
+    if (n == 0) return std::string(text);
+    out.append(units, static_cast<std::size_t>(pos));
+    return Common::fromUtf16(out);
+}
+
+std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count) {
+    const std::u16string replacement = Common::toUtf16(with);
+    return replaceEach(p, text, [&](icu::RegexMatcher&) { return replacement; }, count);
+}
+
+std::string lower(std::string_view s) {
+    bool ascii = true;
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    const std::u16string units = Common::toUtf16(s);
+    icu::UnicodeString u(units.data(), static_cast<int32_t>(units.size()));
+    u.toLower(icu::Locale::getRoot());
+    return Common::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(u.getBuffer()),
+                                                 static_cast<std::size_t>(u.length())));
+}
+
+std::string canonical(std::string_view s) {
+    bool ascii = true;
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return std::string(s);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(s);
+    const std::u16string units = Common::toUtf16(s);
+    const icu::UnicodeString u(false, units.data(), static_cast<int32_t>(units.size()));
+    const icu::UnicodeString n = nfc->normalize(u, status);
+    if (U_FAILURE(status)) return std::string(s);
+    return Common::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(n.getBuffer()),
+                                                 static_cast<std::size_t>(n.length())));
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw fs::filesystem_error("cannot create temporary file", target, std::error_code(errno, std::generic_category()));
+    auto fail = [&](const char* what) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        throw fs::filesystem_error(what, target, std::error_code(err, std::generic_category()));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // mkstemp creates 0600; corpus files get the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0) fail("cannot flush file");
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw fs::filesystem_error("cannot close file", target, std::error_code(err, std::generic_category()));
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw fs::filesystem_error("cannot replace file", target, std::error_code(err, std::generic_category()));
+    }
+}
+
+}  // namespace VoiceEngine::importing

@@ -1,0 +1,63 @@
+#pragma once
+// Internal helpers of the corpus import: compiled ICU patterns, matching over
+// UTF-16, locale-free lower-casing and canonical-equivalence identity.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+namespace VoiceEngine::importing {
+
+// The 29 whitespace code points as the body of a pattern class.
+inline constexpr const char* kWsBody =
+    "\\u0020\\u0009\\u000A\\u000B\\u000C\\u000D\\u001C-\\u001F\\u0085\\u00A0\\u1680"
+    "\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000";
+std::string wsClass();  // "[" + body + "]"
+
+// An ICU pattern compiled once; a constant pattern that fails to compile
+// stops the process (it is a programming error).
+class Pattern {
+public:
+    explicit Pattern(const std::string& pattern, bool caseInsensitive = false);
+    const icu::RegexPattern& get() const { return *pattern_; }
+    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& text) const;
+
+private:
+    std::unique_ptr<icu::RegexPattern> pattern_;
+};
+
+// A read-only ICU view of UTF-16 text (no copy).
+inline icu::UnicodeString view(const std::u16string& text) {
+    return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
+}
+
+// Calls f(matcher) for every match, left to right, without overlap.
+void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f);
+std::int64_t countMatches(const Pattern& p, std::string_view text);
+bool findsAny(const Pattern& p, std::string_view text);
+// Every match replaced by `with`, taken literally; *count gets the number of matches.
+std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count = nullptr);
+// Every match replaced by what `render` returns for it.
+std::string replaceEach(const Pattern& p, std::string_view text,
+                        const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count = nullptr);
+// The text of a group of the current match, empty when it took no part.
+std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched = nullptr);
+
+// Default Unicode lower-case mapping, no locale.
+std::string lower(std::string_view s);
+// The canonical composition (NFC) of s: strings equal under canonical
+// equivalence have equal identities.
+std::string canonical(std::string_view s);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& out);
+// Writes a file atomically (temporary file in the same folder, then rename).
+// Throws std::filesystem::filesystem_error on failure.
+void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace VoiceEngine::importing

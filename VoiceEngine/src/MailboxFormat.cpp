@@ -1,0 +1,584 @@
+#include "VoiceEngine/MailboxFormat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+
+#include "ImportText.h"
+#include "VoiceEngine/ImportTypes.h"
+#include "VoiceEngine/Py.h"
+#include "common/Unicode.h"
+
+namespace VoiceEngine::VoiceMbox {
+
+namespace fs = std::filesystem;
+using importing::Pattern;
+
+namespace {
+
+const Pattern& htmlBreakPattern() {
+    static const Pattern p("<br" + importing::wsClass() +
+                               "*/?>|</(?:p|div|li|ul|ol|tr|table|h[1-6]|blockquote|pre)" + importing::wsClass() + "*>",
+                           true);
+    return p;
+}
+const Pattern& htmlTagPattern() {
+    static const Pattern p("<[^>]*>");
+    return p;
+}
+const Pattern& commentPattern() {
+    static const Pattern p("\\([^()]*\\)");
+    return p;
+}
+const Pattern& entityPattern() {
+    static const Pattern p("&(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);");
+    return p;
+}
+const Pattern& encodedWordPattern() {
+    static const Pattern p("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?=");
+    return p;
+}
+// A day, a month name and a year of two or three digits: the obsolete year
+// forms of RFC 5322, which the four-digit patterns would read literally.
+const Pattern& shortYearPattern() {
+    static const Pattern p("\\A((?:[A-Za-z]+" + importing::wsClass() + "*," + importing::wsClass() + "*)?[0-9]{1,2}" +
+                           importing::wsClass() + "+[A-Za-z]+" + importing::wsClass() + "+)([0-9]{2,3})(?=" +
+                           importing::wsClass() + ")");
+    return p;
+}
+
+struct NamedEntity {
+    const char* name;
+    char32_t cp;
+};
+constexpr NamedEntity kEntities[] = {
+    {"amp", 0x26},     {"lt", 0x3C},      {"gt", 0x3E},      {"quot", 0x22},     {"apos", 0x27},
+    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122},  {"hellip", 0x2026},
+    {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019},  {"ldquo", 0x201C},
+    {"rdquo", 0x201D}, {"bull", 0x2022},  {"middot", 0xB7},  {"deg", 0xB0},      {"euro", 0x20AC},
+    {"pound", 0xA3},   {"yen", 0xA5},     {"cent", 0xA2},    {"sect", 0xA7},     {"para", 0xB6},
+    {"laquo", 0xAB},   {"raquo", 0xBB},   {"times", 0xD7},   {"divide", 0xF7},   {"plusmn", 0xB1},
+    {"frac12", 0xBD},  {"shy", 0xAD},     {"ensp", 0x2002},  {"emsp", 0x2003},   {"thinsp", 0x2009},
+};
+
+constexpr const char* kDateFormats[] = {
+    "EEE, d MMM yyyy HH:mm:ss Z", "EEE, d MMM yyyy HH:mm:ss zzz", "d MMM yyyy HH:mm:ss Z", "d MMM yyyy HH:mm:ss zzz",
+    "EEE, d MMM yyyy HH:mm Z",    "EEE, d MMM yyyy HH:mm zzz",    "d MMM yyyy HH:mm Z",    "d MMM yyyy HH:mm zzz",
+    "EEE, d MMM yyyy HH:mm:ss",   "d MMM yyyy HH:mm:ss",
+};
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Whether a decoded header line starts with a space or tab that is a whole
+// character (not the base of a combining sequence).
+bool startsWithBlank(std::string_view line) {
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) return false;
+    if (line.size() == 1) return true;
+    const std::u32string next = Common::toCodePoints(line.substr(1, 4));
+    if (next.empty()) return true;
+    const auto gcb = static_cast<UGraphemeClusterBreak>(u_getIntPropertyValue(static_cast<UChar32>(next[0]),
+                                                                               UCHAR_GRAPHEME_CLUSTER_BREAK));
+    return gcb != U_GCB_EXTEND && gcb != U_GCB_ZWJ && gcb != U_GCB_SPACING_MARK;
+}
+
+int hexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+Entity parseEntity(std::string_view bytes, int depth, bool headersOnly) {
+    Entity e;
+    std::optional<std::pair<std::string, std::string>> current;
+    std::size_t pos = 0;
+    bool sawBlank = false;
+    while (pos < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', pos);
+        const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+        std::string line = replacementUTF8(bytes.substr(pos, end - pos));
+        pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) {
+            sawBlank = true;
+            break;
+        }
+        if (startsWithBlank(line)) {
+            if (current) current->second += line;
+            continue;
+        }
+        if (current) e.headers.push_back(std::move(*current));
+        current.reset();
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) current.emplace(line.substr(0, colon), line.substr(colon + 1));
+    }
+    if (current) e.headers.push_back(std::move(*current));
+    for (auto& h : e.headers) h.second = Py::strip(h.second);
+    if (headersOnly) return e;
+    if (sawBlank && pos < bytes.size()) {
+        e.body.assign(bytes.substr(pos));
+        if (e.body.back() != '\n') e.body.push_back('\n');
+    }
+    if (startsWith(e.contentType(), "multipart/")) {
+        const auto boundary = e.parameter("boundary", "Content-Type");
+        if (boundary && !boundary->empty() && depth < maxPartDepth)
+            for (const std::string& part : splitParts(e.body, *boundary))
+                e.parts.push_back(parseEntity(part, depth + 1, false));
+    }
+    return e;
+}
+
+// ICU date handling: patterns in en_US_POSIX, UTC. Formatters are not safe to
+// share between threads, so each thread keeps its own.
+struct DateFormats {
+    std::vector<std::unique_ptr<icu::SimpleDateFormat>> parsers;
+    std::unique_ptr<icu::SimpleDateFormat> output;
+    DateFormats() {
+        const icu::Locale posix("en_US_POSIX");
+        UErrorCode status = U_ZERO_ERROR;
+        for (const char* pattern : kDateFormats) {
+            auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), posix, status);
+            f->adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), posix, status));
+            f->setTimeZone(*icu::TimeZone::getGMT());
+            f->setLenient(false);
+            parsers.push_back(std::move(f));
+        }
+        output = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8("yyyy-MM-dd'T'HH:mm:ss'Z'"),
+                                                         posix, status);
+        output->adoptCalendar(new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), posix, status));
+        output->setTimeZone(*icu::TimeZone::getGMT());
+        if (U_FAILURE(status)) std::abort();
+    }
+};
+DateFormats& dateFormats() {
+    thread_local DateFormats formats;
+    return formats;
+}
+
+}  // namespace
+
+std::optional<std::string> Entity::header(std::string_view name) const {
+    const std::string wanted = importing::lower(name);
+    for (const auto& [n, v] : headers)
+        if (importing::lower(n) == wanted) return v;
+    return std::nullopt;
+}
+
+std::string Entity::contentType() const {
+    const std::string value = header("Content-Type").value_or("text/plain");
+    const auto pieces = Py::split(value, ";");
+    std::string type = importing::lower(Py::strip(pieces.empty() ? "text/plain" : pieces.front()));
+    return type.empty() ? "text/plain" : type;
+}
+
+std::optional<std::string> Entity::parameter(std::string_view name, std::string_view ofHeader) const {
+    const auto value = header(ofHeader);
+    if (!value) return std::nullopt;
+    const auto pieces = Py::split(*value, ";");
+    if (pieces.size() < 2) return std::nullopt;
+    const std::string wanted = importing::lower(name);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const std::string piece = Py::strip(pieces[i]);
+        const std::size_t eq = piece.find('=');
+        if (eq == std::string::npos) continue;
+        if (importing::lower(Py::strip(piece.substr(0, eq))) != wanted) continue;
+        std::string v = Py::strip(piece.substr(eq + 1));
+        if (Common::codePointCount(v) >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::vector<const Entity*> Entity::walk() const {
+    std::vector<const Entity*> out;
+    std::vector<const Entity*> stack = {this};
+    while (!stack.empty()) {
+        const Entity* e = stack.back();
+        stack.pop_back();
+        out.push_back(e);
+        for (auto it = e->parts.rbegin(); it != e->parts.rend(); ++it) stack.push_back(&*it);
+    }
+    return out;
+}
+
+fs::path file(const fs::path& url) {
+    std::error_code ec;
+    const auto st = fs::status(url, ec);
+    if (!fs::exists(st)) throw VoiceImportError::notAMailbox(url.string());
+    if (!fs::is_directory(st)) return url;
+    const fs::path candidate = url / "mbox";
+    const auto cst = fs::status(candidate, ec);
+    if (importing::lower(url.extension().string()) == ".mbox" && fs::exists(cst) && !fs::is_directory(cst))
+        return candidate;
+    throw VoiceImportError::notAMailbox(url.string());
+}
+
+std::vector<std::string_view> lines(std::string_view data) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        const std::size_t lf = data.find('\n', pos);
+        if (lf == std::string_view::npos) {
+            out.push_back(data.substr(pos));
+            break;
+        }
+        out.push_back(data.substr(pos, lf - pos));
+        pos = lf + 1;
+    }
+    return out;
+}
+
+void MessageSplitter::line(std::string_view bytes) {
+    if (startsWith(bytes, separator)) {
+        if (open_) onMessage_(std::move(current_));
+        current_.clear();
+        open_ = true;
+        return;
+    }
+    if (!open_) return;
+    if (startsWith(bytes, quotedSeparator)) bytes.remove_prefix(1);
+    current_.append(bytes);
+    current_.push_back('\n');
+}
+
+void MessageSplitter::finish() {
+    if (open_) onMessage_(std::move(current_));
+    current_.clear();
+    open_ = false;
+}
+
+std::vector<std::string> split(std::string_view mailbox) {
+    std::vector<std::string> messages;
+    MessageSplitter splitter([&](std::string&& m) { messages.push_back(std::move(m)); });
+    for (std::string_view l : lines(mailbox)) splitter.line(l);
+    splitter.finish();
+    return messages;
+}
+
+bool forEachMessage(const fs::path& mailboxFile, const std::function<void(std::string&&)>& onMessage) {
+    const int fd = ::open(mailboxFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    MessageSplitter splitter(onMessage);
+    constexpr std::size_t kBlock = 1 << 20;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    std::string carry;  // an unfinished line from the previous block
+    bool ok = true;
+    while (true) {
+        const ssize_t n = ::read(fd, block.get(), kBlock);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        std::string_view data(block.get(), static_cast<std::size_t>(n));
+        std::size_t pos = 0;
+        while (pos < data.size()) {
+            const void* hit = std::memchr(data.data() + pos, '\n', data.size() - pos);
+            if (!hit) {
+                carry.append(data.substr(pos));
+                break;
+            }
+            const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
+            if (carry.empty()) {
+                splitter.line(data.substr(pos, lf - pos));
+            } else {
+                carry.append(data.substr(pos, lf - pos));
+                splitter.line(carry);
+                carry.clear();
+            }
+            pos = lf + 1;
+        }
+    }
+    ::close(fd);
+    if (!ok) return false;
+    if (!carry.empty()) splitter.line(carry);
+    splitter.finish();
+    return true;
+}
+
+Entity parse(std::string_view bytes) { return parseEntity(bytes, 0, false); }
+Entity parseHeaders(std::string_view bytes) { return parseEntity(bytes, 0, true); }
+
+std::string trimLastNewline(std::string part) {
+    if (!part.empty() && part.back() == '\n') part.pop_back();
+    if (!part.empty() && part.back() == '\r') part.pop_back();
+    return part;
+}
+
+std::vector<std::string> splitParts(std::string_view body, std::string_view boundary) {
+    const std::string delimiter = "--" + std::string(boundary);
+    const std::string close = delimiter + "--";
+    std::vector<std::string> parts;
+    std::optional<std::string> current;
+    for (std::string_view l : lines(body)) {
+        std::string_view bare = l;
+        if (!bare.empty() && bare.back() == '\r') bare.remove_suffix(1);
+        if (bare == close) {
+            if (current) parts.push_back(trimLastNewline(std::move(*current)));
+            return parts;
+        }
+        if (bare == delimiter) {
+            if (current) parts.push_back(trimLastNewline(std::move(*current)));
+            current.emplace();
+            continue;
+        }
+        if (!current) continue;
+        current->append(l);
+        current->push_back('\n');
+    }
+    if (current) parts.push_back(trimLastNewline(std::move(*current)));
+    return parts;
+}
+
+std::optional<std::string> base64(std::string_view text) {
+    std::string alphabetOnly;
+    alphabetOnly.reserve(text.size());
+    for (unsigned char c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+            c == '=')
+            alphabetOnly.push_back(static_cast<char>(c));
+    if (alphabetOnly.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(alphabetOnly.size() / 4 * 3);
+    for (std::size_t i = 0; i < alphabetOnly.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int j = 0; j < 4; ++j) {
+            const char c = alphabetOnly[i + static_cast<std::size_t>(j)];
+            if (c == '=') {
+                // Padding only at the very end: "xx==" or "xxx=".
+                if (i + 4 != alphabetOnly.size() || j < 2) return std::nullopt;
+                ++pad;
+                v[j] = 0;
+                continue;
+            }
+            if (pad > 0) return std::nullopt;
+            v[j] = c >= 'A' && c <= 'Z' ? c - 'A'
+                 : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                 : c >= '0' && c <= '9' ? c - '0' + 52
+                 : c == '+'             ? 62
+                                        : 63;
+        }
+        const std::uint32_t word = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) |
+                                   (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
+        out.push_back(static_cast<char>((word >> 16) & 0xFF));
+        if (pad < 2) out.push_back(static_cast<char>((word >> 8) & 0xFF));
+        if (pad < 1) out.push_back(static_cast<char>(word & 0xFF));
+    }
+    return out;
+}
+
+std::string quotedPrintable(std::string_view b) {
+    std::string out;
+    out.reserve(b.size());
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    while (i < n) {
+        if (b[i] != '=') {
+            out.push_back(b[i]);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) {
+            out.push_back('=');
+            ++i;
+        } else if (b[i + 1] == '\n') {
+            i += 2;
+        } else if (i + 2 >= n) {
+            out.push_back('=');
+            ++i;
+        } else if (b[i + 1] == '\r') {
+            if (b[i + 2] == '\n') {
+                i += 3;
+            } else {
+                out.push_back('=');
+                ++i;
+            }
+        } else if (hexValue(static_cast<unsigned char>(b[i + 1])) >= 0 &&
+                   hexValue(static_cast<unsigned char>(b[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(b[i + 1])) * 16 +
+                                            hexValue(static_cast<unsigned char>(b[i + 2]))));
+            i += 3;
+        } else {
+            out.push_back('=');
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string decoded(const Entity& entity) {
+    const std::string encoding = importing::lower(Py::strip(entity.header("Content-Transfer-Encoding").value_or("")));
+    if (encoding == "base64") return base64(replacementUTF8(entity.body)).value_or("");
+    if (encoding == "quoted-printable") return quotedPrintable(entity.body);
+    return entity.body;
+}
+
+std::string replacementUTF8(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(bytes));
+    return std::string(bytes);
+}
+
+std::string asciiWithReplacement(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            Common::appendUtf8(out, replacementCharacter);
+    }
+    return out;
+}
+
+std::string text(std::string_view bytes, const std::optional<std::string>& charset) {
+    const std::string label = importing::lower(Py::strip(charset.value_or("utf-8")));
+    if (label == "iso-8859-1" || label == "latin-1" || label == "latin1" || label == "iso8859-1") {
+        std::string out;
+        out.reserve(bytes.size());
+        for (unsigned char c : bytes) Common::appendUtf8(out, c);
+        return out;
+    }
+    if (label == "windows-1252" || label == "cp1252") {
+        // The five bytes the code page leaves unassigned map to the C1
+        // controls of the same value, as browsers decode them.
+        std::string out;
+        out.reserve(bytes.size());
+        for (unsigned char c : bytes) Common::appendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+        return out;
+    }
+    if (label == "us-ascii" || label == "ascii") return asciiWithReplacement(bytes);
+    return replacementUTF8(bytes);
+}
+
+std::optional<std::string> body(const Entity& entity) {
+    const auto all = entity.walk();
+    for (const Entity* e : all)
+        if (e->parts.empty() && e->contentType() == "text/plain")
+            return text(decoded(*e), e->parameter("charset", "Content-Type"));
+    for (const Entity* e : all)
+        if (e->parts.empty() && e->contentType() == "text/html") {
+            std::string t = text(decoded(*e), e->parameter("charset", "Content-Type"));
+            t = importing::replaceAll(htmlBreakPattern(), t, "\n");
+            t = importing::replaceAll(htmlTagPattern(), t, "");
+            return unescapeEntities(t);
+        }
+    return std::nullopt;
+}
+
+std::string unescapeEntities(std::string_view input) {
+    if (input.find('&') == std::string_view::npos) return std::string(input);
+    return importing::replaceEach(entityPattern(), input, [](icu::RegexMatcher& m) -> std::u16string {
+        const std::u16string whole = importing::group(m, 0);
+        const std::u16string g = importing::group(m, 1);
+        if (g.empty() || g[0] != u'#') {
+            const std::string name = Common::fromUtf16(g);
+            for (const auto& e : kEntities)
+                if (name == e.name) return Common::toUtf16(std::u32string_view(&e.cp, 1));
+            return whole;
+        }
+        std::u16string digits = g.substr(1);
+        int base = 10;
+        if (!digits.empty() && (digits[0] == u'x' || digits[0] == u'X')) {
+            digits.erase(0, 1);
+            base = 16;
+        }
+        if (digits.empty()) return whole;
+        std::uint64_t value = 0;
+        for (char16_t c : digits) {
+            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(hexValue(static_cast<unsigned char>(c)));
+            if (value > 0xFFFFFFFFull) return whole;
+        }
+        const char32_t cp = static_cast<char32_t>(value);
+        if (!Common::isScalar(cp)) return whole;
+        return Common::toUtf16(std::u32string_view(&cp, 1));
+    });
+}
+
+std::string decodedHeader(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return "";
+    const std::u16string units = Common::toUtf16(*value);
+    std::u16string out;
+    int32_t pos = 0;
+    bool any = false;
+    importing::forEachMatch(encodedWordPattern(), units, [&](icu::RegexMatcher& m) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = m.start(status), end = m.end(status);
+        const std::u16string between = units.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(start - pos));
+        if (!any || !Py::strip(Common::fromUtf16(between)).empty()) out += between;
+        const std::string charset = Common::fromUtf16(importing::group(m, 1));
+        const std::string kind = importing::lower(Common::fromUtf16(importing::group(m, 2)));
+        const std::string encodedText = Common::fromUtf16(importing::group(m, 3));
+        std::optional<std::string> bytes;
+        if (kind == "b") {
+            bytes = base64(encodedText);
+        } else {
+            std::string q = encodedText;
+            for (char& c : q)
+                if (c == '_') c = ' ';
+            bytes = quotedPrintable(q);
+        }
+        if (bytes)
+            out += Common::toUtf16(text(*bytes, charset));
+        else
+            out += importing::group(m, 0);
+        pos = end;
+        any = true;
+    });
+    out += units.substr(static_cast<std::size_t>(pos));
+    return Common::fromUtf16(out);
+}
+
+std::string utc(double millis) {
+    icu::UnicodeString out;
+    dateFormats().output->format(millis, out);
+    std::string s;
+    out.toUTF8String(s);
+    return s;
+}
+
+std::string timestamp(const std::optional<std::string>& value) {
+    if (!value || Py::strip(*value).empty()) return "";
+    std::string text = Py::strip(importing::replaceAll(commentPattern(), *value, " "));
+    // RFC 5322 obsolete years: 00-49 are 2000-2049, 50-99 are 1950-1999,
+    // three digits count from 1900.
+    text = importing::replaceEach(shortYearPattern(), text, [](icu::RegexMatcher& m) {
+        const std::string digits = Common::fromUtf16(importing::group(m, 2));
+        int year = std::stoi(digits);
+        if (digits.size() == 2)
+            year += year < 50 ? 2000 : 1900;
+        else
+            year += 1900;
+        return importing::group(m, 1) + Common::toUtf16(std::to_string(year));
+    });
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+    for (auto& parser : dateFormats().parsers) {
+        icu::ParsePosition position(0);
+        const UDate date = parser->parse(input, position);
+        if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) continue;
+        return utc(date);
+    }
+    return "";
+}
+
+}  // namespace VoiceEngine::VoiceMbox

@@ -1,0 +1,216 @@
+#include "MoneyScan.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include "StatsText.h"
+
+namespace VoiceEngine::detail {
+
+namespace {
+
+struct Text {
+    std::u16string_view t;
+    std::size_t n() const { return t.size(); }
+
+    // Code point at i and its length in units (a lone surrogate is itself).
+    UChar32 at(std::size_t i, std::size_t& len) const {
+        const char16_t u = t[i];
+        len = 1;
+        if (U16_IS_LEAD(u) && i + 1 < t.size() && U16_IS_TRAIL(t[i + 1])) {
+            len = 2;
+            return U16_GET_SUPPLEMENTARY(u, t[i + 1]);
+        }
+        return u;
+    }
+    // Code point ending right before i, or -1 at the start.
+    UChar32 before(std::size_t i) const {
+        if (i == 0) return -1;
+        const char16_t u = t[i - 1];
+        if (U16_IS_TRAIL(u) && i >= 2 && U16_IS_LEAD(t[i - 2])) return U16_GET_SUPPLEMENTARY(t[i - 2], u);
+        return u;
+    }
+};
+
+// The boundary's word class as the case-insensitive pattern sees it: ICU
+// closes a class over case, which adds a few marks (U+0345) to \p{L}.
+bool isWordChar(UChar32 c) {
+    if (c < 0) return false;
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    static const icu::UnicodeSet* const words = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[\\p{L}\\p{N}_]"), status);
+        set->closeOver(USET_CASE_INSENSITIVE);
+        set->freeze();
+        return set;
+    }();
+    return words->contains(c);
+}
+
+bool isDigit(UChar32 c) {
+    if (c < 0x660) return c >= '0' && c <= '9';
+    return u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+bool isCurrency(char16_t u) {
+    return u == u'$' || u == u'\u20AC' || u == u'\u00A3' || u == u'\u00A5' || u == u'\u20B9';
+}
+
+// Case-insensitive equality of a text unit with a lower-case ASCII letter of
+// the pattern, as ICU folds: "s" also matches U+017F, "k" also U+212A.
+bool letterIs(char16_t u, char c) {
+    if (u == static_cast<char16_t>(c) || u == static_cast<char16_t>(c - 32)) return true;
+    if (c == 's' && u == u'\u017F') return true;
+    if (c == 'k' && u == u'\u212A') return true;
+    return false;
+}
+
+bool literalAt(const Text& x, std::size_t i, std::string_view word) {
+    if (i + word.size() > x.n()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (!letterIs(x.t[i + k], word[k])) return false;
+    return true;
+}
+
+// Boundary at i: exactly one side is a word character.
+bool boundaryAt(const Text& x, std::size_t i) {
+    std::size_t len = 0;
+    const bool left = isWordChar(x.before(i));
+    const bool right = i < x.n() && isWordChar(x.at(i, len));
+    return left != right;
+}
+
+constexpr std::string_view kCodes[] = {"usd", "eur", "gbp", "chf", "jpy", "cad", "aud", "inr"};
+// Each currency word with its optional final "s" marked.
+struct Word {
+    std::string_view stem;
+    bool optionalS;
+};
+constexpr Word kWords[] = {{"dollar", true}, {"euro", true}, {"pound", true}, {"cent", true},
+                           {"bucks", false}, {"quid", false}, {"grand", false}};
+
+// End of a code at i (3 letters), when one is there.
+bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
+    for (auto c : kCodes) {
+        if (!literalAt(x, i, c)) continue;
+        if (needBoundary && !boundaryAt(x, i + c.size())) continue;
+        end = i + c.size();
+        return true;
+    }
+    return false;
+}
+
+// A currency word followed by a boundary at i.
+bool wordAt(const Text& x, std::size_t i, std::size_t& end) {
+    for (const auto& w : kWords) {
+        if (!literalAt(x, i, w.stem)) continue;
+        const std::size_t e = i + w.stem.size();
+        if (w.optionalS && e < x.n() && letterIs(x.t[e], 's') && boundaryAt(x, e + 1)) {
+            end = e + 1;
+            return true;
+        }
+        if (boundaryAt(x, e)) {
+            end = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isSpaceAt(const Text& x, std::size_t i) { return i < x.n() && isSpaceUnit(x.t[i]); }
+
+// NUM at i: a digit, then digits, "," and "." as far as they go.
+bool numAt(const Text& x, std::size_t i, std::size_t& end) {
+    std::size_t len = 0;
+    if (i >= x.n() || !isDigit(x.at(i, len))) return false;
+    std::size_t j = i + len;
+    while (j < x.n()) {
+        if (x.t[j] == u',' || x.t[j] == u'.') {
+            ++j;
+            continue;
+        }
+        if (!isDigit(x.at(j, len))) break;
+        j += len;
+    }
+    end = j;
+    return true;
+}
+
+// CUR WS? NUM (?:WS? (?:CODES|WORDS) B)?
+bool alt1(const Text& x, std::size_t p, std::size_t& end) {
+    if (!isCurrency(x.t[p])) return false;
+    std::size_t i = p + 1, numEnd = 0;
+    if (!numAt(x, i, numEnd)) {
+        if (!isSpaceAt(x, i) || !numAt(x, i + 1, numEnd)) return false;
+    }
+    end = numEnd;
+    for (std::size_t start : {numEnd + 1, numEnd}) {
+        if (start == numEnd + 1 && !isSpaceAt(x, numEnd)) continue;
+        std::size_t e = 0;
+        if (codeAt(x, start, e, true) || wordAt(x, start, e)) {
+            end = e;
+            return true;
+        }
+    }
+    return true;
+}
+
+// B CODES WS? NUM
+bool alt2(const Text& x, std::size_t p, std::size_t& end) {
+    if (!boundaryAt(x, p)) return false;
+    std::size_t codeEnd = 0, numEnd = 0;
+    if (!codeAt(x, p, codeEnd, false)) return false;
+    if (numAt(x, codeEnd, numEnd) || (isSpaceAt(x, codeEnd) && numAt(x, codeEnd + 1, numEnd))) {
+        end = numEnd;
+        return true;
+    }
+    return false;
+}
+
+// NUM WS? (?:CUR | CODES B | WORDS B)
+bool alt3(const Text& x, std::size_t p, std::size_t& end) {
+    std::size_t numEnd = 0;
+    if (!numAt(x, p, numEnd)) return false;
+    for (std::size_t start : {numEnd + 1, numEnd}) {
+        if (start == numEnd + 1 && !isSpaceAt(x, numEnd)) continue;
+        if (start < x.n() && isCurrency(x.t[start])) {
+            end = start + 1;
+            return true;
+        }
+        std::size_t e = 0;
+        if (codeAt(x, start, e, true) || wordAt(x, start, e)) {
+            end = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<Span> scanMoney(std::u16string_view text) {
+    const Text x{text};
+    std::vector<Span> out;
+    std::size_t p = 0;
+    while (p < x.n()) {
+        std::size_t end = 0, len = 0;
+        const char16_t u = x.t[p];
+        const bool candidate = isCurrency(u) || (u < 0x80 && ((u >= u'0' && u <= u'9') || (u | 0x20) == u'u' ||
+                                                             (u | 0x20) == u'e' || (u | 0x20) == u'g' ||
+                                                             (u | 0x20) == u'c' || (u | 0x20) == u'j' ||
+                                                             (u | 0x20) == u'a' || (u | 0x20) == u'i')) ||
+                               u >= 0x660;
+        if (candidate && (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end))) {
+            out.push_back({static_cast<int32_t>(p), static_cast<int32_t>(end)});
+            p = end;
+            continue;
+        }
+        x.at(p, len);
+        p += len;
+    }
+    return out;
+}
+
+}  // namespace VoiceEngine::detail

@@ -1,0 +1,770 @@
+#include "VoiceEngine/ProfileStatistics.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include "MoneyScan.h"
+#include "StatsText.h"
+#include "common/Py.h"
+#include "common/Unicode.h"
+
+namespace VoiceEngine {
+
+using namespace detail;
+
+const std::vector<std::string>& VoiceProfileStats::extraKeys() {
+    static const std::vector<std::string> k = {
+        "n_messages",   "words_per_message", "greeting_rate",          "signoff_rate",
+        "digit_rate",   "url_rate",          "path_rate",              "arrow_rate",
+        "paren_rate",   "semicolon_rate",    "bullet_or_heading_rate", "numbered_list_share",
+        "money_rate",   "challenge_share",   "shout_rate",             "also_stack_share",
+        "decision_share", "worth_share",
+    };
+    return k;
+}
+
+const std::vector<std::string>& VoiceProfileStats::tableKeys() {
+    static const std::vector<std::string> k = {
+        "dropped_apostrophe_forms", "shorthand", "openers", "typo_candidates", "challenge_openers",
+        "decision_phrases",
+    };
+    return k;
+}
+
+std::optional<double> VoiceProfileStats::operator[](std::string_view key) const {
+    const double values[] = {
+        static_cast<double>(nMessages), wordsPerMessage, greetingRate, signoffRate, digitRate, urlRate,
+        pathRate, arrowRate, parenRate, semicolonRate, bulletOrHeadingRate, numberedListShare, moneyRate,
+        challengeShare, shoutRate, alsoStackShare, decisionShare, worthShare,
+    };
+    const auto& k = extraKeys();
+    for (std::size_t i = 0; i < k.size(); ++i)
+        if (k[i] == key) return values[i];
+    return vector[key];
+}
+
+std::optional<std::vector<VoiceCount>> VoiceProfileStats::table(std::string_view key) const {
+    if (key == "dropped_apostrophe_forms") return droppedApostropheForms;
+    if (key == "shorthand") return shorthand;
+    if (key == "openers") return openers;
+    if (key == "typo_candidates") return typoCandidates;
+    if (key == "challenge_openers") return challengeOpeners;
+    if (key == "decision_phrases") return decisionPhrases;
+    return std::nullopt;
+}
+
+namespace {
+
+const std::string& ws() {
+    static const std::string s = wsClass();
+    return s;
+}
+
+const Regex& urlRe() {
+    static const Regex re("(?:https?://|www\\.)" + notWsClass() + "+", true);
+    return re;
+}
+const Regex& digitRe() {
+    static const Regex re("\\p{Nd}+");
+    return re;
+}
+const Regex& pathRe() {
+    static const Regex re("(?<![\\p{L}\\p{N}_/])(?:~|\\.{1,2})?/[A-Za-z0-9_.\\-]+(?:/[A-Za-z0-9_.\\-]+)*");
+    return re;
+}
+const Regex& bulletRe() {
+    static const Regex re("(?<![^\\n])[ \\t]*(?:[-*+]" + ws() + "+|#{1,6}" + ws() + "+|\\u2022)");
+    return re;
+}
+const Regex& numberedRe() {
+    static const Regex re(std::string("(?:\\A|[") + kWsList + ";(])\\p{Nd}+[.)]" + ws());
+    return re;
+}
+const Regex& moneyRe() {
+    static const Regex re = [] {
+        const std::string B = Common::Py::boundary();
+        const std::string CUR = "[$\\u20AC\\u00A3\\u00A5\\u20B9]";
+        const std::string NUM = "\\p{Nd}[\\p{Nd},.]*";
+        const std::string CODES = "(?:usd|eur|gbp|chf|jpy|cad|aud|inr)";
+        const std::string WORDS = "(?:dollars?|euros?|pounds?|cents?|bucks|quid|grand)";
+        return Regex(CUR + ws() + "?" + NUM + "(?:" + ws() + "?(?:" + CODES + "|" + WORDS + ")" + B + ")?|" + B +
+                         CODES + ws() + "?" + NUM + "|" + NUM + ws() + "?(?:" + CUR + "|" + CODES + B + "|" +
+                         WORDS + B + ")",
+                     true);
+    }();
+    return re;
+}
+const Regex& alsoRe() {
+    static const Regex re(Common::Py::boundary() + "also" + Common::Py::boundary(), true);
+    return re;
+}
+
+// Counts in order of first occurrence.
+class Tally {
+public:
+    void add(const std::string& item) {
+        if (auto it = index_.find(item); it != index_.end()) {
+            ++order_[it->second].second;
+            return;
+        }
+        index_.emplace(item, order_.size());
+        order_.emplace_back(item, 1);
+    }
+    const std::vector<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
+    std::int64_t countOf(const std::string& item) const {
+        auto it = index_.find(item);
+        return it == index_.end() ? 0 : order_[it->second].second;
+    }
+
+private:
+    std::unordered_map<std::string, std::size_t> index_;
+    std::vector<std::pair<std::string, std::int64_t>> order_;
+};
+
+// Lower case of a word of the word pattern, which holds ASCII letters, "'"
+// and U+2019 only, so the full mapping is the ASCII one.
+void asciiLowerInto(std::u16string_view w, std::string& out) {
+    out.clear();
+    for (char16_t u : w) {
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
+        } else {
+            Common::appendUtf8(out, u);
+        }
+    }
+}
+
+std::string asciiLower(std::u16string_view w) {
+    std::string out;
+    asciiLowerInto(w, out);
+    return out;
+}
+
+std::u16string flat16(std::u16string_view text) {
+    std::u16string x(text);
+    for (auto& u : x)
+        if (u == u'\u2019') u = u'\'';
+    return lower16(x);
+}
+
+bool startsWith(std::u16string_view s, std::u16string_view p) {
+    return p.size() <= s.size() && s.compare(0, p.size(), p) == 0;
+}
+
+
+
+const std::vector<std::u16string>& toU16(const std::vector<std::string>& list, std::vector<std::u16string>& store) {
+    store.clear();
+    for (const auto& x : list) store.push_back(u16(x));
+    return store;
+}
+
+std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::u16string>& phrases) {
+    const std::u16string flatS = flat16(sentence);
+    const std::u16string_view f = strip16(flatS);
+    for (const auto& p : phrases) {
+        if (!startsWith(f, p)) continue;
+        if (f.size() == p.size()) return p;
+        const char32_t next = firstScalar(f.substr(p.size()));
+        if (!isLetterCategory(next) && !isNumberCategory(next)) return p;
+    }
+    return {};
+}
+
+struct PhraseResult {
+    std::int64_t hits = 0;
+    std::vector<VoiceCount> ranked;
+};
+
+PhraseResult phraseHits16(const std::vector<std::u16string_view>& sentences, const std::vector<std::u16string>& phrases,
+                          std::vector<bool>* opened = nullptr) {
+    Tally tally;
+    if (opened) opened->assign(sentences.size(), false);
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        const std::u16string hit = opensWith16(sentences[i], phrases);
+        if (hit.empty()) continue;
+        tally.add(u8(hit));
+        if (opened) (*opened)[i] = true;
+    }
+    PhraseResult r;
+    r.ranked = VoiceStats::rank(tally.pairs());
+    for (const auto& c : r.ranked) r.hits += c.count;
+    return r;
+}
+
+// lowercase(text) with the characters of openerTrim cut from its end, then
+// trimmed of whitespace: how an opener phrase is written down.
+std::string openerPhrase(std::u16string_view text) {
+    bool ascii = true;
+    for (char16_t u : text)
+        if (u >= 0x80) {
+            ascii = false;
+            break;
+        }
+    std::string out;
+    if (ascii) {
+        out.reserve(text.size());
+        for (char16_t u : text) out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
+    } else {
+        out = u8(lower16(text));
+    }
+    while (!out.empty() && VoiceStats::openerTrim.find(out.back()) != std::string_view::npos) out.pop_back();
+    if (!out.empty() && (static_cast<unsigned char>(out.front()) >= 0x80 || static_cast<unsigned char>(out.back()) >= 0x80 ||
+                         isSpaceUnit(static_cast<char16_t>(out.front())) || isSpaceUnit(static_cast<char16_t>(out.back()))))
+        out = Common::Py::strip(out);
+    return out;
+}
+
+bool hasLetterScalar8(const std::string& s) {
+    bool nonAscii = false;
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) return true;
+        if (b >= 0x80) nonAscii = true;
+    }
+    if (!nonAscii) return false;
+    for (char32_t c : Common::toCodePoints(s))
+        if (isLetterCategory(c)) return true;
+    return false;
+}
+
+std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
+    Tally tally;
+    std::u16string joined;
+    for (auto sentence : sentences) {
+        // The first three whitespace-separated tokens are all an opener can use.
+        std::u16string_view toks[3];
+        std::size_t count = 0, i = 0;
+        while (count < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
+            while (i < sentence.size() && isSpaceUnit(sentence[i])) ++i;
+            const std::size_t a = i;
+            while (i < sentence.size() && !isSpaceUnit(sentence[i])) ++i;
+            if (i > a) toks[count++] = sentence.substr(a, i - a);
+        }
+        if (count == 0) continue;
+        const std::size_t k = VoiceStats::greetingWords().count(openerPhrase(toks[0]))
+                                  ? 1
+                                  : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
+        std::string seen[3];
+        std::size_t nSeen = 0;
+        joined.clear();
+        for (std::size_t n = 1; n <= std::min(k, count); ++n) {
+            if (n > 1) joined += u' ';
+            joined.append(toks[n - 1]);
+            std::string phrase = openerPhrase(joined);
+            if (!hasLetterScalar8(phrase)) continue;
+            if (phrase.find('"') != std::string::npos) continue;
+            if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
+            tally.add(phrase);
+            seen[nSeen++] = std::move(phrase);
+        }
+    }
+    // A phrase is covered when a longer counted phrase starts with it and a
+    // space and has the same count. Such a longer phrase can only extend it at
+    // one of its own spaces, so each phrase checks its prefixes up to a space.
+    const auto& pairs = tally.pairs();
+    std::unordered_map<std::string, bool> covered;
+    for (const auto& [phrase, count] : pairs) {
+        for (std::size_t pos = phrase.find(' '); pos != std::string::npos; pos = phrase.find(' ', pos + 1)) {
+            const std::string prefix = phrase.substr(0, pos);
+            if (tally.countOf(prefix) == count) covered[prefix] = true;
+        }
+    }
+    std::vector<std::pair<std::string, std::int64_t>> kept;
+    for (const auto& p : pairs)
+        if (!covered.count(p.first)) kept.push_back(p);
+    return VoiceStats::rank(kept);
+}
+
+bool pyIsUpper16(std::u16string_view text) {
+    if (text.empty()) return false;
+    bool upper = false;
+    for (char32_t c : Common::codePointsFromUtf16(text)) {
+        const auto cp = static_cast<UChar32>(c);
+        if (u_hasBinaryProperty(cp, UCHAR_LOWERCASE) || u_charType(cp) == U_TITLECASE_LETTER) return false;
+        if (u_hasBinaryProperty(cp, UCHAR_UPPERCASE)) upper = true;
+    }
+    return upper;
+}
+
+// pyIsUpper for a word of the word pattern (ASCII letters and apostrophes).
+bool asciiWordIsUpper(std::u16string_view w) {
+    bool upper = false;
+    for (char16_t u : w) {
+        if (u >= u'a' && u <= u'z') return false;
+        if (u >= u'A' && u <= u'Z') upper = true;
+    }
+    return upper;
+}
+
+struct ShoutScanner {
+    Matcher url{urlRe()}, path{pathRe()};
+    std::u16string noLinks_, noPaths_;
+
+    // message: as written; normalised: its normal form.
+    bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
+        for (const char16_t* rt : {u"!!", u"??", u"?!"})
+            if (message.find(rt) != std::u16string_view::npos) return true;
+        // A shouted word has at least three capitals; two of them need six.
+        std::size_t capitals = 0;
+        for (char16_t u : normalised)
+            if (u >= u'A' && u <= u'Z') ++capitals;
+        if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
+        std::u16string_view x = normalised;
+        if (url.replaceAllInto(x, u" ", noLinks_)) x = noLinks_;
+        if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
+        std::int64_t run = 0;
+        for (auto w : words16(x)) {
+            std::int64_t letters = 0;
+            for (char16_t u : w)
+                if (u != u'\'' && u != u'\u2019') ++letters;
+            const bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w) &&
+                                 !VoiceStats::shoutAcronyms().count(u8(w)) && !soft.count(asciiLower(w));
+            run = shouted ? run + 1 : 0;
+            if (run >= VoiceStats::shoutRun) return true;
+        }
+        return false;
+    }
+};
+
+// Decimal digit (general category Nd) at text[i]; len receives its UTF-16 length.
+bool isNdAt(std::u16string_view text, std::size_t i, std::size_t& len) {
+    const char16_t u = text[i];
+    len = 1;
+    if (u < 0x660) return u >= u'0' && u <= u'9';
+    UChar32 cp = u;
+    if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+        cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
+        len = 2;
+    }
+    return u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+// At least `need` places where a digit is directly followed by "." or ")":
+// a numbered-list marker holds one each.
+bool hasListMarkers(std::u16string_view text, std::size_t need) {
+    std::size_t found = 0, len = 1;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if ((text[i + 1] == u'.' || text[i + 1] == u')') && isNdAt(text, i, len) && ++found >= need) return true;
+    }
+    if (text.size() >= 3) {
+        // A supplementary digit sits in two units before its "." or ")".
+        for (std::size_t i = 0; i + 2 < text.size(); ++i)
+            if (U16_IS_LEAD(text[i]) && (text[i + 2] == u'.' || text[i + 2] == u')') && isNdAt(text, i, len) &&
+                len == 2 && ++found >= need)
+                return true;
+    }
+    return false;
+}
+
+// At least `need` spots that could be "also" under case-insensitive matching.
+bool hasAlsoCandidates(std::u16string_view text, std::size_t need) {
+    auto is = [](char16_t u, char16_t lower) { return u == lower || u == lower - 32; };
+    std::size_t found = 0;
+    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
+        if (is(text[i], u'a') && is(text[i + 1], u'l') && (is(text[i + 2], u's') || text[i + 2] == u'\u017F') &&
+            is(text[i + 3], u'o') && ++found >= need)
+            return true;
+    }
+    return false;
+}
+
+// A bullet or heading can only begin a line, after spaces and tabs.
+bool hasBulletLine(Matcher& bullet, std::u16string_view text) {
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t i = lineStart;
+        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+        if (i < text.size()) {
+            const char16_t c = text[i];
+            if ((c == u'-' || c == u'*' || c == u'+' || c == u'#' || c == u'\u2022') &&
+                bullet.matchesAt(text, static_cast<int32_t>(lineStart)))
+                return true;
+        }
+        const std::size_t nl = text.find(u'\n', lineStart);
+        if (nl == std::u16string_view::npos) break;
+        lineStart = nl + 1;
+    }
+    return false;
+}
+
+std::vector<VoiceCount> typoCandidatesOf(const std::vector<std::pair<std::string, std::int64_t>>& counts,
+                                         const std::unordered_set<std::string>& shorthand) {
+    std::vector<std::u32string> targets;
+    for (const auto& e : VoiceStats::englishWords()) {
+        std::u32string cps = Common::toCodePoints(e);
+        if (static_cast<std::int64_t>(cps.size()) >= VoiceStats::minTypoTargetLen) targets.push_back(cps);
+    }
+    std::vector<std::pair<std::string, std::int64_t>> found;
+    for (const auto& [w, c] : counts) {
+        if (c < VoiceStats::minTypoCount) continue;
+        const std::u32string cps = Common::toCodePoints(w);
+        if (static_cast<std::int64_t>(cps.size()) < VoiceStats::minTypoLen) continue;
+        if (VoiceStats::english().count(w) || VoiceStats::droppedApostrophe().count(w) || shorthand.count(w)) continue;
+        if (w.find('\'') != std::string::npos) continue;
+        if (VoiceStats::isInflectionOfEnglish(w)) continue;
+        bool near = false;
+        for (const auto& t : targets) {
+            if (VoiceStats::withinOne(w, Common::fromCodePoints(t))) {
+                near = true;
+                break;
+            }
+        }
+        if (near) found.emplace_back(w, c);
+    }
+    return VoiceStats::rank(found);
+}
+
+}  // namespace
+
+namespace VoiceStats {
+
+const std::vector<std::string>& challengeOpeners() {
+    static const std::vector<std::string> v = {"why", "cant we", "can't we", "shouldnt", "shouldn't", "isnt",
+                                               "isn't", "is that", "or", "what about", "worth", "prove me wrong"};
+    return v;
+}
+const std::unordered_set<std::string>& challengeModals() {
+    static const std::unordered_set<std::string> s = {"should", "could", "can", "cant", "can't"};
+    return s;
+}
+const std::unordered_set<std::string>& challengeAddressees() {
+    static const std::unordered_set<std::string> s = {"we", "you"};
+    return s;
+}
+const std::vector<std::string>& decisionOpeners() {
+    static const std::vector<std::string> v = {"ok lets", "ok let's", "lets go with", "let's go with",
+                                               "lets do",  "let's do", "go with",      "ship it",
+                                               "decided",  "we go with", "ok so"};
+    return v;
+}
+const std::vector<std::string>& worthPhrases() {
+    static const std::vector<std::string> v = {"worth it",  "worth the", "worth building", "any money",
+                                               "make money", "pays for", "roi"};
+    return v;
+}
+const std::vector<std::string>& repeatedTerminal() {
+    static const std::vector<std::string> v = {"!!", "??", "?!"};
+    return v;
+}
+const std::unordered_set<std::string>& shoutAcronyms() {
+    static const std::unordered_set<std::string> s = {"API", "URL", "CLI", "PDF", "DMG", "UI",  "UX",
+                                                      "CSS", "HTML", "JSON", "MCP", "ID", "OK",  "PR",
+                                                      "CI",  "CD",  "LLM", "GPU", "RAM"};
+    return s;
+}
+const std::vector<std::string>& greetings() {
+    static const std::vector<std::string> v = {"hi", "hello", "hey", "dear"};
+    return v;
+}
+const std::vector<std::string>& signoffs() {
+    static const std::vector<std::string> v = {"thanks", "regards", "best", "cheers"};
+    return v;
+}
+const std::unordered_set<std::string>& greetingWords() {
+    static const std::unordered_set<std::string> s = {"hey", "hi", "hello", "yo", "hiya", "morning", "evening", "heya"};
+    return s;
+}
+const std::unordered_set<std::string>& knownShorthand() {
+    static const std::unordered_set<std::string> s = {
+        "u",    "ur",    "smth", "imho",  "lol",   "pls",   "plz",   "thx",   "ty",    "btw",   "idk",
+        "imo",  "tbh",   "atm",  "rn",    "wdyt",  "afaik", "asap",  "fyi",   "np",    "nvm",   "lmk",
+        "ofc",  "irl",   "omg",  "wtf",   "tmrw",  "tmr",   "esp",   "prob",  "probs", "def",   "ppl",
+        "msg",  "msgs",  "etc",  "ok",    "k",     "ya",    "yea",   "yep",   "yup",   "nope",  "gonna",
+        "wanna", "gotta", "kinda", "sorta", "cause", "cuz",  "coz",   "tho",   "thru",  "dunno", "lemme",
+        "gimme", "bc",   "vs",   "w/",    "b/c",   "w/o",   "rly",   "srsly"};
+    return s;
+}
+const std::vector<std::string>& englishWords() {
+    static const std::vector<std::string> v = {
+        "a",      "about",  "after",   "again",    "all",     "also",   "am",     "an",       "and",
+        "any",    "thought", "are",    "as",       "ask",     "at",     "back",   "be",       "because",
+        "been",   "before", "best",    "both",     "but",     "by",     "call",   "can",      "change",
+        "check",  "come",   "could",   "day",      "did",     "do",     "does",   "done",     "down",
+        "each",   "else",   "end",     "even",     "every",   "few",    "find",   "first",    "for",
+        "from",   "get",    "give",    "go",       "going",   "good",   "got",    "had",      "has",
+        "have",   "he",     "help",    "her",      "here",    "him",    "his",    "how",      "i",
+        "if",     "in",     "into",    "is",       "it",      "its",    "just",   "keep",     "know",
+        "last",   "late",   "later",   "less",     "let",     "like",   "long",   "look",     "made",
+        "make",   "many",   "may",     "me",       "mean",    "might",  "more",   "most",     "much",
+        "must",   "my",     "need",    "never",    "new",     "next",   "no",     "not",      "note",
+        "now",    "of",     "off",     "on",       "once",    "one",    "only",   "open",     "or",
+        "other",  "our",    "out",     "over",     "own",     "part",   "per",    "put",      "read",
+        "real",   "really", "right",   "run",      "said",    "same",   "say",    "see",      "seem",
+        "send",   "sent",   "set",     "she",      "should",  "show",   "side",   "so",       "some",
+        "something", "soon", "still",  "stop",     "such",    "sure",   "take",   "tell",     "than",
+        "thank",  "thanks", "that",    "the",      "their",   "them",   "then",   "there",    "these",
+        "they",   "thing",  "think",   "this",     "those",   "though", "three",  "through",  "time",
+        "to",     "today",  "tomorrow", "too",     "took",    "top",    "try",    "turn",     "two",
+        "under",  "until",  "up",      "us",       "use",     "used",   "very",   "want",     "was",
+        "way",    "we",     "week",    "well",     "went",    "were",   "what",   "when",     "where",
+        "which",  "while",  "who",     "why",      "will",    "with",   "work",   "would",    "year",
+        "yes",    "you",    "your"};
+    return v;
+}
+const std::unordered_set<std::string>& english() {
+    static const std::unordered_set<std::string> s(englishWords().begin(), englishWords().end());
+    return s;
+}
+
+const icu::RegexPattern& urlRegex() { return urlRe().pattern(); }
+const icu::RegexPattern& digitRegex() { return digitRe().pattern(); }
+const icu::RegexPattern& pathRegex() { return pathRe().pattern(); }
+const icu::RegexPattern& bulletRegex() { return bulletRe().pattern(); }
+const icu::RegexPattern& numberedRegex() { return numberedRe().pattern(); }
+const icu::RegexPattern& moneyRegex() { return moneyRe().pattern(); }
+const icu::RegexPattern& alsoRegex() { return alsoRe().pattern(); }
+
+std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) {
+    // Code-point keys are made once, not at every comparison.
+    std::vector<std::u32string> keys;
+    keys.reserve(pairs.size());
+    for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+    std::vector<std::size_t> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+        return keys[a] < keys[b];
+    });
+    std::vector<VoiceCount> out;
+    out.reserve(pairs.size());
+    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
+    return out;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> tally(const std::vector<std::string>& items,
+                                                        const std::function<bool(const std::string&)>& keep) {
+    Tally t;
+    for (const auto& item : items)
+        if (!keep || keep(item)) t.add(item);
+    return t.pairs();
+}
+
+std::string flat(const std::string& text) { return u8(flat16(u16(text))); }
+
+std::string opensWith(const std::string& sentence, const std::vector<std::string>& phrases) {
+    std::vector<std::u16string> store;
+    return u8(opensWith16(u16(sentence), toU16(phrases, store)));
+}
+
+std::pair<std::int64_t, std::vector<VoiceCount>> phraseHits(const std::vector<std::string>& sentences,
+                                                            const std::vector<std::string>& phrases) {
+    std::vector<std::u16string> owned;
+    for (const auto& s : sentences) owned.push_back(u16(s));
+    std::vector<std::u16string_view> views(owned.begin(), owned.end());
+    std::vector<std::u16string> store;
+    auto r = phraseHits16(views, toU16(phrases, store));
+    return {r.hits, std::move(r.ranked)};
+}
+
+std::vector<VoiceCount> openers(const std::vector<std::string>& sentences) {
+    std::vector<std::u16string> owned;
+    for (const auto& s : sentences) owned.push_back(u16(s));
+    return openers16(std::vector<std::u16string_view>(owned.begin(), owned.end()));
+}
+
+std::vector<VoiceCount> typoCandidates(const std::vector<std::string>& words,
+                                       const std::unordered_set<std::string>& shorthand) {
+    return typoCandidatesOf(tally(words, nullptr), shorthand);
+}
+
+bool isInflectionOfEnglish(const std::string& word) {
+    const std::u32string w = Common::toCodePoints(word);
+    for (std::u32string_view suffix : {U"s", U"es", U"ed", U"d", U"ing"}) {
+        if (w.size() >= suffix.size() && std::u32string_view(w).substr(w.size() - suffix.size()) == suffix &&
+            english().count(Common::fromCodePoints(std::u32string_view(w).substr(0, w.size() - suffix.size()))))
+            return true;
+    }
+    return false;
+}
+
+bool withinOne(const std::string& a8, const std::string& b8) {
+    if (a8 == b8) return false;
+    const std::u32string a = Common::toCodePoints(a8), b = Common::toCodePoints(b8);
+    if (a.size() == b.size()) {
+        std::size_t diff = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && ++diff > 1) return false;
+        return diff == 1;
+    }
+    const std::u32string& longer = a.size() > b.size() ? a : b;
+    const std::u32string& shorter = a.size() > b.size() ? b : a;
+    if (longer.size() != shorter.size() + 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && longer[i] == shorter[i]) ++i;
+    return std::equal(shorter.begin() + static_cast<std::ptrdiff_t>(i), shorter.end(),
+                      longer.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+}
+
+bool pyIsUpper(const std::string& text) { return pyIsUpper16(u16(text)); }
+
+std::unordered_set<std::string> softCased(const std::vector<std::string>& messages) {
+    std::unordered_set<std::string> soft;
+    for (const auto& m : messages) {
+        const std::u16string x = normalise16(u16(m));
+        for (auto w : words16(x))
+            if (!pyIsUpper16(w)) soft.insert(lowerUtf8(u8(w)));
+    }
+    return soft;
+}
+
+bool isShouting(const std::string& message, const std::unordered_set<std::string>& soft) {
+    const std::u16string m = u16(message);
+    ShoutScanner scanner;
+    return scanner.shouts(m, normalise16(m), soft);
+}
+
+VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
+    VoiceProfileStats st;
+    const std::size_t m = messages.size();
+
+    std::vector<std::u16string> msgs;
+    msgs.reserve(m);
+    std::size_t total = 0;
+    for (const auto& x : messages) {
+        msgs.push_back(u16(x));
+        total += msgs.back().size() + 1;
+    }
+    std::u16string joined;
+    joined.reserve(total);
+    for (std::size_t i = 0; i < m; ++i) {
+        if (i) joined += u'\n';
+        joined += msgs[i];
+    }
+
+    const std::u16string t = normalise16(joined);
+    joined.clear();
+    joined.shrink_to_fit();
+    const auto S = sentences16(t);
+    const auto W = words16(t);
+    st.vector = styleOf(t, S, W);
+
+
+    const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(W.size());
+    auto perMessage = [&](double x) { return m ? x / md : 0.0; };
+    auto perSentence = [&](double x) { return S.empty() ? 0.0 : x / sd; };
+    auto per100Words = [&](double x) { return W.empty() ? 0.0 : x / nd * 100; };
+
+    st.nMessages = static_cast<std::int64_t>(m);
+    st.wordsPerMessage = perMessage(nd);
+
+    // One tally of the lower-cased words; the shorthand and dropped-apostrophe
+    // tallies are its entries in those sets, in the same first-seen order.
+    Tally wordTally;
+    std::string lower;
+    for (auto w : W) {
+        asciiLowerInto(w, lower);
+        wordTally.add(lower);
+    }
+    std::vector<std::pair<std::string, std::int64_t>> shorthandPairs, droppedPairs;
+    for (const auto& p : wordTally.pairs()) {
+        if (knownShorthand().count(p.first)) shorthandPairs.push_back(p);
+        if (droppedApostrophe().count(p.first)) droppedPairs.push_back(p);
+    }
+    st.shorthand = rank(shorthandPairs);
+    std::unordered_set<std::string> shorthandTokens;
+    for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
+
+    // Sentences that challenge, decide or ask about worth.
+    std::vector<std::u16string> challenge16, decision16, worth16;
+    toU16(challengeOpeners(), challenge16);
+    toU16(decisionOpeners(), decision16);
+    toU16(worthPhrases(), worth16);
+    std::vector<bool> opensChallenge;
+    auto challengeHits = phraseHits16(S, challenge16, &opensChallenge);
+    std::size_t challenges = 0, worth = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const std::u16string f = flat16(S[i]);
+        bool challenges_ = opensChallenge[i];
+        if (!challenges_) {
+            const auto fs = strip16(f);
+            if (!fs.empty() && fs.back() == u'?') {
+                bool addressee = false, modal = false;
+                for (auto w : words16(fs)) {
+                    const std::string x = u8(w);
+                    addressee = addressee || challengeAddressees().count(x);
+                    modal = modal || challengeModals().count(x);
+                }
+                challenges_ = addressee && modal;
+            }
+        }
+        if (challenges_) ++challenges;
+        for (const auto& p : worth16)
+            if (f.find(p) != std::u16string::npos) {
+                ++worth;
+                break;
+            }
+    }
+    st.challengeShare = perSentence(static_cast<double>(challenges));
+    st.challengeOpeners = std::move(challengeHits.ranked);
+    auto decisions = phraseHits16(S, decision16);
+    st.decisionShare = perSentence(static_cast<double>(decisions.hits));
+    st.decisionPhrases = std::move(decisions.ranked);
+    st.worthShare = perSentence(static_cast<double>(worth));
+
+    st.droppedApostropheForms = rank(droppedPairs);
+    st.openers = openers16(S);
+    st.typoCandidates = typoCandidatesOf(wordTally.pairs(), shorthandTokens);
+
+    // Per-message measures. Each message is normalised once and the form reused.
+    std::vector<std::u16string> normalised;
+    normalised.reserve(m);
+    Matcher think(thinkRe()), image(imageRe());
+    std::unordered_set<std::string> soft;
+    std::unordered_set<std::u16string_view> distinct;  // views into `normalised`
+    std::size_t greets = 0, signs = 0;
+    for (const auto& msg : msgs) {
+        normalised.push_back(normalise16(msg, think, image));
+        const auto words = words16(normalised.back());
+        if (!words.empty()) {
+            const std::string first = asciiLower(words.front());
+            if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;
+            const std::size_t from = words.size() > 3 ? words.size() - 3 : 0;
+            for (std::size_t i = from; i < words.size(); ++i) {
+                const std::string w = asciiLower(words[i]);
+                if (std::find(signoffs().begin(), signoffs().end(), w) != signoffs().end()) {
+                    ++signs;
+                    break;
+                }
+            }
+        }
+        distinct.insert(words.begin(), words.end());
+    }
+    // Every word written at least once other than in capitals, lower-cased.
+    for (auto w : distinct)
+        if (!asciiWordIsUpper(w)) soft.insert(asciiLower(w));
+    st.greetingRate = perMessage(static_cast<double>(greets));
+    st.signoffRate = perMessage(static_cast<double>(signs));
+
+    Matcher url(urlRe()), path(pathRe()), digit(digitRe());
+    st.digitRate = per100Words(static_cast<double>(digit.count(t)));
+    st.urlRate = per100Words(static_cast<double>(url.count(t)));
+    st.pathRate = per100Words(static_cast<double>(path.count(url.replaceAll(t, u" "))));
+    st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
+    st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
+    st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));
+    st.moneyRate = per100Words(static_cast<double>(scanMoney(t).size()));
+
+    Matcher bullet(bulletRe()), numbered(numberedRe()), also(alsoRe());
+    ShoutScanner shout;
+    std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::u16string& msg = msgs[i];
+        if (hasBulletLine(bullet, msg)) ++bullets;
+        if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
+        const auto stack = static_cast<std::size_t>(alsoStackMin);
+        if (hasAlsoCandidates(msg, stack) && also.count(msg, stack) >= stack) ++stacks;
+        if (shout.shouts(msg, normalised[i], soft)) ++shouts;
+    }
+    st.bulletOrHeadingRate = perMessage(static_cast<double>(bullets));
+    st.numberedListShare = perMessage(static_cast<double>(lists));
+    st.shoutRate = perMessage(static_cast<double>(shouts)) * 100;
+    st.alsoStackShare = perMessage(static_cast<double>(stacks));
+    return st;
+}
+
+}  // namespace VoiceStats
+
+}  // namespace VoiceEngine

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "VoiceEngine/ImportPipeline.h"
+#include "VoiceEngine/TextReaders.h"
+#include "common/Unicode.h"
+
+using namespace VoiceEngine;
+using namespace VoiceEngine::VoiceImporter;
+
+namespace {
+
+std::string words(int n, const std::string& word = "the") {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? " " : "") + word;
+    return out;
+}
+
+VoiceRow textRow(std::string text, std::string source = "slack") {
+    VoiceRow r;
+    r.text = std::move(text);
+    r.source = std::move(source);
+    return r;
+}
+
+const std::string kEnglish = "I think we should send the report to them before the end of the week";
+
+}  // namespace
+
+TEST(ImportFilters, LanguageTest) {
+    struct Case {
+        std::string text;
+        bool english;
+    };
+    const Case cases[] = {
+        {"zorp blim quax frell snib glorp twerk", true},                   // 7 words: unexamined
+        {"the zorp blim quax frell snib glorp twerk", false},              // 1 of 8
+        {"the a zorp blim quax frell snib glorp", true},                   // 2 of 8
+        {"the a i " + words(17, "zorp"), true},                            // 3 of 20, exactly 0.15
+        {"The A " + words(11, "zorp"), true},                              // case ignored: 2 of 13
+        {"don't can't won't isn't " + words(4, "zorp"), false},            // apostrophes never match
+        {"", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isEnglish(c.text), c.english) << c.text;
+}
+
+TEST(ImportFilters, ChainCountsEachReason) {
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {words(8), "kept"},
+        {words(600), "kept"},
+        {words(7), "length"},
+        {words(601), "length"},
+        {"the zorp blim quax frell snib glorp twerk zorp", "language"},
+        {"  \t{ " + kEnglish, "brace"},
+        {"\u25B6 " + kEnglish, "kept"},
+        {"\u25B6 \u2718 " + kEnglish, "pasted"},
+        {"{\" errorCode " + kEnglish, "brace"},
+        {"x {\" errorCode " + kEnglish, "pasted"},
+    };
+    for (const auto& c : cases) {
+        const auto result = filterRows({textRow(c.text)}, {});
+        const auto& f = result.report.filters;
+        const std::string reason = f.kept ? "kept"
+                                   : f.lengthDropped ? "length"
+                                   : f.languageDropped ? "language"
+                                   : f.leadingBraceDropped ? "brace"
+                                   : f.pastedOutputDropped ? "pasted"
+                                                           : "?";
+        EXPECT_EQ(reason, c.reason) << c.text.substr(0, 60);
+        EXPECT_EQ(f.read, 1);
+    }
+}
+
+TEST(ImportFilters, ImageTagsAndKeys) {
+    const auto scrubbed = filterRows({textRow("  " + kEnglish + "  ")}, {});
+    EXPECT_EQ(scrubbed.report.imageTagScrubbed, 1);  // only surrounding whitespace went
+    EXPECT_EQ(scrubbed.kept[0].text, kEnglish);
+    EXPECT_EQ(scrub("[Image: cat.png]  hello"), "hello");
+
+    // Variants that share one key: case, whitespace runs, image tags, think blocks.
+    const std::string base = dedupeKey(kEnglish);
+    for (const std::string& variant :
+         {std::string("I THINK we should\t\tsend the report to them before the end of the week"),
+          "[Image #1] " + kEnglish, "<THINK>pondering</think>" + kEnglish,
+          std::string("  I think we  should send\nthe report to them before the end of the week ")}) {
+        EXPECT_EQ(dedupeKey(variant), base) << variant;
+    }
+    EXPECT_EQ(Common::codePointCount(dedupeKey(words(100, "word"))), 80u);
+    // Long messages that agree in their first 80 folded code points are duplicates.
+    const auto dup = filterRows({textRow(words(30) + " alpha"), textRow(words(30) + " omega")}, {});
+    EXPECT_EQ(dup.report.filters.duplicateDropped, 1);
+    // Keys compare under canonical equivalence.
+    const auto nfc = filterRows({textRow("caf\u00E9 " + kEnglish), textRow("cafe\u0301 " + kEnglish)}, {});
+    EXPECT_EQ(nfc.report.filters.duplicateDropped, 1);
+    // The kept text keeps its think block and whitespace.
+    const auto think = filterRows({textRow("<think>x</think> " + kEnglish)}, {});
+    EXPECT_EQ(think.kept[0].text, "<think>x</think> " + kEnglish);
+}
+
+TEST(ImportRedaction, Table) {
+    struct Case {
+        std::string in, out;
+        VoiceRedactionCounts hits;
+    };
+    const Case cases[] = {
+        {"see https://x.example/cb?token=SECRET&next=/a?b=1 now", "see https://x.example/cb?[REDACTED-QUERY] now",
+         {1, 0, 0, 0}},
+        {"https://a.example/path/page?q=1", "https://a.example/path/page?[REDACTED-QUERY]", {1, 0, 0, 0}},
+        {"www.example.com/x?y=2 and http://plain.example/path", "www.example.com/x?[REDACTED-QUERY] and "
+                                                                "http://plain.example/path",
+         {1, 0, 0, 0}},
+        {"<https://e.example/?a=1>", "<https://e.example/?[REDACTED-QUERY]>", {1, 0, 0, 0}},
+        {"key sk-abcdefgh12345678 and ghp_ABCDEFGHIJ and xoxb-12345678",
+         "key [REDACTED-TOKEN] and [REDACTED-TOKEN] and [REDACTED-TOKEN]", {0, 3, 0, 0}},
+        {"AKIAIOSFODNN7EXAMPLE", "[REDACTED-TOKEN]", {0, 1, 0, 0}},
+        {"mask-abcdefgh12345678", "mask-abcdefgh12345678", {0, 0, 0, 0}},  // not at a token start
+        {"k: QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY= done", "k: [REDACTED-KEY] done", {0, 0, 1, 0}},
+        {"k=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=", "k=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=", {}},
+        {"short QUJDREVGR0hJSktMTU5PUFFSU1RV", "short QUJDREVGR0hJSktMTU5PUFFSU1RV", {0, 0, 0, 0}},
+        {"mail bob@example.com or ME@Mine.org", "mail [REDACTED-EMAIL] or ME@Mine.org", {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto r = redact(c.in, {"  me@mine.ORG "});
+        EXPECT_EQ(r.text, c.out) << c.in;
+        EXPECT_EQ(r.hits, c.hits) << c.in;
+    }
+}
+
+TEST(ImportRedaction, CountsOnlyKeptRowsAndRechecksLength) {
+    // Nine words, of which the e-mail address is two: after redaction seven remain.
+    const std::string nine = "please write to me at bob@example.com about the plan";
+    ASSERT_EQ(wordCount(nine), 11);
+    const std::string shortOne = "the plan is at bob@example.com then";
+    ASSERT_EQ(wordCount(shortOne), 8);
+    const auto result = filterRows({textRow(shortOne), textRow(nine)}, {});
+    EXPECT_EQ(result.report.filters.lengthDropped, 1);
+    EXPECT_EQ(result.report.redactions.email, 1);
+    ASSERT_EQ(result.kept.size(), 1u);
+    EXPECT_EQ(result.kept[0].words, 11);  // counted before redaction
+    EXPECT_EQ(result.kept[0].text, "please write to me at [REDACTED-EMAIL] about the plan");
+}
+
+TEST(ImportStamp, RegistersAndSources) {
+    VoiceRow jsonRow = textRow(kEnglish, "");
+    jsonRow.register_ = VoiceRegister::docs;
+    EXPECT_EQ(stamp({jsonRow}, VoiceRegister::email)[0].register_, VoiceRegister::email);
+    EXPECT_EQ(stamp({jsonRow}, std::nullopt)[0].register_, VoiceRegister::docs);
+    EXPECT_EQ(stamp({textRow("x", " MBOX ")}, std::nullopt)[0].register_, VoiceRegister::email);
+    EXPECT_EQ(registerForSource(std::nullopt), VoiceRegister::chat);
+    EXPECT_EQ(registerForSource("Text"), VoiceRegister::docs);
+    EXPECT_EQ(registerForSource("transcript"), VoiceRegister::chat);
+
+    const auto kept = filterRows({textRow(kEnglish, "")}, {});
+    ASSERT_EQ(kept.kept.size(), 1u);
+    EXPECT_EQ(kept.kept[0].source, "unknown");
+    EXPECT_EQ(kept.kept[0].register_, VoiceRegister::chat);
+    EXPECT_EQ(filterRows({textRow(kEnglish, "")}, {}, nullptr, VoiceRegister::docs).kept[0].register_,
+              VoiceRegister::docs);
+    EXPECT_TRUE(isReady(60, 0));
+    EXPECT_TRUE(isReady(0, 2000));
+    EXPECT_FALSE(isReady(59, 1999));
+}
+
+TEST(ImportRun, ArgumentsAreNotInterpretedByAShell) {
+    EXPECT_EQ(run("/bin/echo", {"a;b", "$(x)", "*"}, VoiceImportError::unreadable("x")), "a;b $(x) *\n");
+    EXPECT_THROW(run("/bin/sh", {"-c", "echo out; exit 1"}, VoiceImportError::unreadable("f")), VoiceImportError);
+    try {
+        run("/nonexistent/tool", {}, VoiceImportError::unreadable("archive.zip"));
+        FAIL();
+    } catch (const VoiceImportError& e) {
+        EXPECT_EQ(e, VoiceImportError::unreadable("archive.zip"));
+    }
+    EXPECT_EQ(run("/usr/bin/printf", {"\\377ok"}, VoiceImportError::unreadable("x")), "\xEF\xBF\xBDok");
+}
+
+TEST(ImportStore, SameSourceTwiceIsAllDuplicates) {
+    VoiceTest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += "Paragraph " + std::to_string(i) + " is about the plan we made and what I think of it now.\n\n";
+    text += "Mail me at someone@example.com if you think the plan needs more work soon.\n\n";
+    text += "too short\n";
+    VoiceTest::writeFile(dir / "notes.txt", text);
+    const VoiceCorpusStore store(dir / "corpus");
+    const auto first = store.importMessages(dir / "notes.txt", VoiceImportFormat::text, std::nullopt, {}, true);
+    EXPECT_EQ(first.report.filters.kept, 6);
+    EXPECT_EQ(first.report.filters.lengthDropped, 1);
+    EXPECT_EQ(first.report.redactions.email, 1);
+    EXPECT_EQ(first.report.reader.read, 7);
+    EXPECT_EQ(first.meta.messages, 6);
+    const auto second = store.importMessages(dir / "notes.txt", VoiceImportFormat::text, std::nullopt, {}, true);
+    EXPECT_EQ(second.report.filters.kept, 0);
+    EXPECT_EQ(second.report.filters.duplicateDropped, 6);
+    EXPECT_EQ(second.report.filters.lengthDropped, 1);
+    EXPECT_EQ(second.meta.messages, 6);
+    EXPECT_EQ(second.meta.filters.duplicateDropped, 6);
+    EXPECT_EQ(second.meta.filters.read, 14);
+    EXPECT_EQ(second.meta.reader.read, 14);
+    for (const auto& r : store.load()) EXPECT_EQ(r.register_, VoiceRegister::docs);
+}

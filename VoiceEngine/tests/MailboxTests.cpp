@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "VoiceEngine/MailboxFormat.h"
+#include "VoiceEngine/MailboxReader.h"
+
+using namespace VoiceEngine;
+using namespace VoiceEngine::VoiceImporter;
+namespace fs = std::filesystem;
+
+TEST(MboxFormat, SplitsOnFromLinesAndUnquotes) {
+    const std::string box =
+        "preamble line\n"
+        "From a@b Tue Mar  5 09:04:09 2024\n"
+        "Subject: one\n\nbody\n>From the top\n>>From x\n"
+        "From b@c Tue Mar  5 09:04:09 2024\n"
+        "From c@d Tue Mar  5 09:04:09 2024\n"
+        "Subject: three\r\n\r\nline\r\nFrom here on\n";
+    const auto messages = VoiceMbox::split(box);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], "Subject: one\n\nbody\nFrom the top\n>>From x\n");
+    EXPECT_EQ(messages[1], "");
+    EXPECT_EQ(messages[2], "Subject: three\r\n\r\nline\r\n");
+    EXPECT_EQ(messages[3], "");
+    EXPECT_TRUE(VoiceMbox::split("").empty());
+    EXPECT_TRUE(VoiceMbox::split("\xEF\xBB\xBF" "From a\nx\n").empty());  // a BOM hides the separator
+    EXPECT_EQ(VoiceMbox::lines("a\n\nb").size(), 3u);
+    EXPECT_EQ(VoiceMbox::lines("\n").size(), 1u);
+}
+
+TEST(MboxFormat, HeadersAndFolding) {
+    const auto e = VoiceMbox::parse(
+        "Subject: Weekly\r\n\tplan\r\nX-Note : a\r\n \r\nSubject: second\r\nno colon line\r\n \u0301Y: z\r\n\r\n"
+        "body line\r\n");
+    EXPECT_EQ(e.header("subject"), "Weekly\tplan");
+    EXPECT_EQ(e.header("X-Note"), std::nullopt);
+    EXPECT_EQ(e.header("X-Note "), "a");
+    EXPECT_EQ(e.header("Y"), std::nullopt);
+    EXPECT_EQ(e.header(" \u0301Y"), "z");  // a space with a combining mark is no fold
+    EXPECT_EQ(e.body, "body line\r\n");
+    EXPECT_EQ(e.contentType(), "text/plain");
+    EXPECT_EQ(VoiceMbox::parse("Subject: x\n").body, "");
+
+    const auto t = VoiceMbox::parse("Content-Type: TEXT/PLAIN; charset=\"ISO-8859-1\"\n\ncaf\xE9\n");
+    EXPECT_EQ(t.contentType(), "text/plain");
+    EXPECT_EQ(t.parameter("CHARSET", "content-type"), "ISO-8859-1");
+    EXPECT_EQ(VoiceMbox::body(t), "caf\xC3\xA9\n");
+}
+
+TEST(MboxFormat, MultipartAlternativePlainWins) {
+    const std::string htmlFirst =
+        "Content-Type: multipart/alternative; boundary=\"XX\"\n\npreamble\n--XX\n"
+        "Content-Type: text/html\n\n<p>Hi&nbsp;there</p><p>Bye<br/>now</p>\n--XX\n"
+        "Content-Type: text/plain\n\nplain text\n--XX--\nepilogue\n";
+    const auto e = VoiceMbox::parse(htmlFirst);
+    ASSERT_EQ(e.parts.size(), 2u);
+    EXPECT_EQ(VoiceMbox::body(e), "plain text\n");
+    const auto htmlOnly = VoiceMbox::parse("Content-Type: text/html\n\n<p>Hi&nbsp;there</p><p>Bye<br/>now</p>");
+    EXPECT_EQ(VoiceMbox::body(htmlOnly), "Hi\u00A0there\nBye\nnow\n\n");
+    EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse("Content-Type: multipart/mixed\n\n--a\n\nx\n")), std::nullopt);
+    // A delimiter with trailing spaces is an ordinary line.
+    const auto run = VoiceMbox::splitParts("--b\none\n--b  \ntwo\n--b--\n", "b");
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], "one\n--b  \ntwo");
+    EXPECT_EQ(VoiceMbox::splitParts("--b\r\nx\r\n--b\r\ny", "b"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(MboxFormat, DeepMultipartNestingIsBounded) {
+    std::string msg;
+    for (int i = 0; i < 5000; ++i) msg += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" +
+                                         std::to_string(i) + "\n";
+    msg += "\nhello\n";
+    const auto e = VoiceMbox::parse(msg);
+    std::size_t depth = 0;
+    for (const VoiceMbox::Entity* p = &e; !p->parts.empty(); p = &p->parts[0]) ++depth;
+    EXPECT_LE(depth, static_cast<std::size_t>(VoiceMbox::maxPartDepth));
+}
+
+TEST(MboxFormat, TransferEncodingsAndCharsets) {
+    EXPECT_EQ(VoiceMbox::quotedPrintable("=C3=A9 soft=\nbreak=\r\nhere =4"), "\xC3\xA9 softbreakhere =4");
+    EXPECT_EQ(VoiceMbox::quotedPrintable("a=zz=\rb="), "a=zz=\rb=");
+    EXPECT_EQ(VoiceMbox::base64("SGVs\nbG8=\n"), "Hello");
+    EXPECT_EQ(VoiceMbox::base64("SGVsbG8"), std::nullopt);
+    EXPECT_EQ(VoiceMbox::base64("SG=sbG8="), std::nullopt);
+    const auto broken = VoiceMbox::parse("Content-Transfer-Encoding: base64\n\n!!!notbase64\n");
+    EXPECT_EQ(VoiceMbox::decoded(broken), "");
+    EXPECT_EQ(VoiceMbox::text("\xE9", std::string("us-ascii")), "\uFFFD");
+    EXPECT_EQ(VoiceMbox::text("\xE9t\xE9", std::string(" Latin1 ")), "\u00E9t\u00E9");
+    EXPECT_EQ(VoiceMbox::text("\x93quoted\x94 \x80 \x81", std::string("windows-1252")),
+              "\u201Cquoted\u201D \u20AC \u0081");
+    EXPECT_EQ(VoiceMbox::text("\xFF ok", std::string("KOI8-R")), "\uFFFD ok");
+    EXPECT_EQ(VoiceMbox::text("\xC3\xA9", std::nullopt), "\u00E9");
+}
+
+TEST(MboxFormat, EntitiesAndEncodedWords) {
+    EXPECT_EQ(VoiceMbox::unescapeEntities("&#x1F600; &#xD800; &#99999999999; &#0; &AMP; &hearts; &amp;lt; &mdash;"),
+              std::string("\U0001F600 &#xD800; &#99999999999; ") + std::string(1, '\0') +
+                  " &AMP; &hearts; &lt; \u2014");
+    EXPECT_EQ(VoiceMbox::decodedHeader("=?UTF-8?B?SGVsbG8=?= =?UTF-8?Q?_world?="), "Hello world");
+    EXPECT_EQ(VoiceMbox::decodedHeader("Re: =?utf-8?b?SGVsbG8?= x"), "Re: =?utf-8?b?SGVsbG8?= x");
+    EXPECT_EQ(VoiceMbox::decodedHeader("=?iso-8859-1?q?caf=E9?= au lait"), "caf\u00E9 au lait");
+    EXPECT_EQ(VoiceMbox::decodedHeader(std::nullopt), "");
+}
+
+TEST(MboxFormat, Dates) {
+    struct Case {
+        const char* value;
+        const char* ts;
+    };
+    const Case cases[] = {
+        {"Tue, 5 Mar 2024 09:04:09 -0800 (PST)", "2024-03-05T17:04:09Z"},
+        {"5 Mar 2024 09:04 GMT", "2024-03-05T09:04:00Z"},
+        {"Tue, 5 Mar 2024 09:04:09 +0000", "2024-03-05T09:04:09Z"},
+        {"Tue, 5 Mar 2024 09:04:09 (Coordinated Universal Time)", "2024-03-05T09:04:09Z"},
+        {"5 Mar 2024 09:04:09", "2024-03-05T09:04:09Z"},
+        {"2024-03-05", ""},
+        {"", ""},
+        // Two-digit and three-digit years as RFC 5322 reads them.
+        {"Tue, 5 Mar 24 09:04:09 +0000", "2024-03-05T09:04:09Z"},
+        {"5 Mar 49 09:04 GMT", "2049-03-05T09:04:00Z"},
+        {"Fri, 5 Mar 99 09:04:09 -0100", "1999-03-05T10:04:09Z"},
+        {"5 Mar 50 09:04:09", "1950-03-05T09:04:09Z"},
+        {"5 Mar 00 09:04:09", "2000-03-05T09:04:09Z"},
+        {"5 Mar 103 09:04:09", "2003-03-05T09:04:09Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VoiceMbox::timestamp(std::string(c.value)), c.ts) << c.value;
+    EXPECT_EQ(VoiceMbox::timestamp(std::nullopt), "");
+}
+
+TEST(MboxFormat, LocatingTheFile) {
+    VoiceTest::TempDir dir;
+    VoiceTest::writeFile(dir / "Box.MBOX/mbox", "");
+    EXPECT_EQ(VoiceMbox::file(dir / "Box.MBOX"), dir / "Box.MBOX/mbox");
+    fs::create_directories(dir / "Other.mbox/mbox");
+    EXPECT_THROW(VoiceMbox::file(dir / "Other.mbox"), VoiceImportError);
+    fs::create_directories(dir / "plain");
+    VoiceTest::writeFile(dir / "plain/mbox", "");
+    EXPECT_THROW(VoiceMbox::file(dir / "plain"), VoiceImportError);
+    try {
+        VoiceMbox::file(dir / "missing");
+        FAIL();
+    } catch (const VoiceImportError& e) {
+        EXPECT_EQ(e, VoiceImportError::notAMailbox((dir / "missing").string()));
+    }
+}
+
+TEST(MboxCut, QuotesAndSignatures) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Hi\n\n> old text", "Hi"},
+        {">not a quote\nkept", ">not a quote\nkept"},
+        {"Sure.\nOn Tue, Mar 5, 2024 at 9:04 AM Somebody\n<s@x> wrote:\n> x", "Sure."},
+        {"Yes\nOn Monday Bob wrote:\nold", "Yes"},
+        {"A\nFrom: Bob\nTo: c\nCc: d\nSubject: e\nSent: now\nold", "A"},
+        {"A\nFrom: Bob\nTo: c\nCc: d\nSubject: e\nX: y\nSent: now", "A\nFrom: Bob\nTo: c\nCc: d\nSubject: e\nX: y\nSent: now"},
+        {"Body\n-- \nSig", "Body"},
+        {"Body\n--\nSig", "Body"},
+        {"Body\n---\nSig", "Body\n---\nSig"},
+        {"Body\n--  \nSig", "Body\n--  \nSig"},
+        {"Body\n  Sent from my iPhone  ", "Body"},
+        {"x\n-----Original Message-----\ny", "x"},
+        {"\r\n\r\nline one\r\nline two\rthree\r\n\r\n", "line one\nline two\nthree"},
+        {"> only quoted", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutQuotedAndSignature(c.in), c.out) << c.in;
+}
+
+TEST(MboxCut, Conversations) {
+    EXPECT_EQ(mboxConversation(std::string("Re: Fwd: RE:  Lunch  plans")), "Lunch plans");
+    EXPECT_EQ(mboxConversation(std::string("Re Lunch")), "Re Lunch");
+    EXPECT_EQ(mboxConversation(std::string("Re:")), "");
+    EXPECT_EQ(mboxConversation(std::string("fw :x")), "x");
+    EXPECT_EQ(mboxConversation(std::nullopt), "");
+}
+
+namespace {
+
+// A mailbox written by Python's mailbox and email modules.
+const char* kPythonMailbox = R"PY(
+import mailbox, sys
+from email.message import EmailMessage
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+from email.header import Header
+
+box = mailbox.mbox(sys.argv[1], create=True)
+
+def add(msg):
+    box.add(mailbox.mboxMessage(msg))
+
+m = EmailMessage()
+m["From"] = "Me Myself <Me@Example.com>"
+m["Subject"] = "Re: Plain note"
+m["Date"] = "Tue, 5 Mar 2024 09:04:09 -0800 (PST)"
+m.set_content("First line of my note.\nFrom the start this line looked like a separator.\n\n> quoted reply\n")
+add(m)
+
+alt = MIMEMultipart("alternative")
+alt["From"] = "me@example.com"
+alt["Subject"] = Header("Caf\u00e9 plans \u2014 soon", "utf-8").encode()
+alt["Date"] = "5 Mar 24 10:00 GMT"
+alt.attach(MIMEText("<p>html version</p>", "html", "utf-8"))
+alt.attach(MIMEText("caf\u00e9 plain version \u2014 wins\n", "plain", "utf-8"))
+add(alt)
+
+qp = EmailMessage()
+qp["From"] = "<me@example.com>"
+qp["Subject"] = "=?utf-8?q?Quoted_printable?="
+qp["Date"] = "not a date"
+qp.set_content("A long line " * 10 + "with caf\u00e9 at the end.\n", cte="quoted-printable")
+add(qp)
+
+cp = MIMEText("Smart \u201cquotes\u201d \u2013 and \u20ac signs.\n", "plain", "windows-1252")
+cp["From"] = "me@example.com"
+cp["Subject"] = "Fwd: Windows text"
+cp["Date"] = "Fri, 1 Mar 2024 12:00:00 +0100"
+add(cp)
+
+other = EmailMessage()
+other["From"] = "someone@else.example"
+other["Subject"] = "Not mine"
+other.set_content("From someone else.\n")
+add(other)
+
+att = MIMEMultipart("mixed")
+att["From"] = "me@example.com"
+att["Subject"] = "Only an image"
+img = MIMEText("x", "plain")
+img.replace_header("Content-Type", "image/png")
+att.attach(img)
+add(att)
+
+sig = EmailMessage()
+sig["From"] = "me@example.com"
+sig["Subject"] = "Signed"
+sig.set_content("> nothing of mine\n-- \nMy signature\n")
+add(sig)
+box.flush()
+box.close()
+)PY";
+
+}  // namespace
+
+TEST(MboxReader, FixturesBuiltWithPython) {
+    if (!VoiceTest::hasPython()) GTEST_SKIP() << "no /usr/bin/python3";
+    VoiceTest::TempDir dir;
+    const fs::path box = dir / "mail.mbox";
+    VoiceTest::python(kPythonMailbox, {box.string()});
+
+    const auto result = readMbox(box, std::string("  ME@example.COM "));
+    const auto& a = result.audit;
+    EXPECT_EQ(a.messagesSeen, 7);
+    EXPECT_EQ(a.otherAuthors, 1);
+    EXPECT_EQ(a.noTextPart, 1);
+    EXPECT_EQ(a.emptyAfterCut, 1);
+    EXPECT_EQ(a.read, 4);
+    ASSERT_EQ(result.rows.size(), 4u);
+
+    EXPECT_EQ(result.rows[0].text, "First line of my note.\nFrom the start this line looked like a separator.");
+    EXPECT_EQ(result.rows[0].ts, "2024-03-05T17:04:09Z");
+    EXPECT_EQ(result.rows[0].conversation, "Plain note");
+    EXPECT_EQ(result.rows[0].source, "mbox");
+
+    EXPECT_EQ(result.rows[1].text, "caf\u00E9 plain version \u2014 wins");
+    EXPECT_EQ(result.rows[1].conversation, "Caf\u00E9 plans \u2014 soon");
+    EXPECT_EQ(result.rows[1].ts, "2024-03-05T10:00:00Z");
+
+    EXPECT_EQ(result.rows[2].text, std::string(120, ' ').replace(0, 120, [] {
+        std::string s;
+        for (int i = 0; i < 10; ++i) s += "A long line ";
+        return s;
+    }()) + "with caf\u00E9 at the end.");
+    EXPECT_EQ(result.rows[2].ts, "");
+    EXPECT_EQ(result.rows[2].conversation, "Quoted printable");
+
+    EXPECT_EQ(result.rows[3].text, "Smart \u201Cquotes\u201D \u2013 and \u20AC signs.");
+    EXPECT_EQ(result.rows[3].conversation, "Windows text");
+    EXPECT_EQ(result.rows[3].ts, "2024-03-01T11:00:00Z");
+
+    const auto senders = mboxSenders(box);
+    ASSERT_EQ(senders.size(), 2u);
+    EXPECT_EQ(senders[0], (VoiceMboxSender{"me@example.com", 6}));
+    EXPECT_EQ(senders[1], (VoiceMboxSender{"someone@else.example", 1}));
+
+    try {
+        readMbox(box, std::string("nobody@example.com"));
+        FAIL();
+    } catch (const VoiceImportError& e) {
+        EXPECT_EQ(e, VoiceImportError::noMessagesForUser("nobody@example.com", "nobody@example.com"));
+    }
+}
+
+TEST(MboxReader, ErrorsAndSenderOrder) {
+    VoiceTest::TempDir dir;
+    const auto missing = dir / "missing";
+    try {
+        readMbox(missing, std::string("  "));
+        FAIL();
+    } catch (const VoiceImportError& e) {
+        EXPECT_EQ(e, VoiceImportError::unresolvedUser("the mbox reader needs your email address, pass a user"));
+    }
+    EXPECT_THROW(readMbox(missing, std::string("me@x.org")), VoiceImportError);
+    EXPECT_THROW(mboxSenders(missing), VoiceImportError);
+
+    std::string box;
+    for (const char* from : {"b@x.org", "a@x.org", "B@X.org", "A <a@x.org>", "c@x.org", "b@x.org", "a@x.org"})
+        box += std::string("From x\nFrom: ") + from + "\n\nhi\n";
+    box += "From x\nSubject: no sender\n\nhi\n";
+    VoiceTest::writeFile(dir / "box", box);
+    const auto senders = mboxSenders(dir / "box");
+    ASSERT_EQ(senders.size(), 3u);
+    EXPECT_EQ(senders[0], (VoiceMboxSender{"a@x.org", 3}));
+    EXPECT_EQ(senders[1], (VoiceMboxSender{"b@x.org", 3}));
+    EXPECT_EQ(senders[2], (VoiceMboxSender{"c@x.org", 1}));
+    VoiceTest::writeFile(dir / "empty", "");
+    EXPECT_TRUE(mboxSenders(dir / "empty").empty());
+}
+
+// A mailbox far larger than any single message is read block by block: the
+// reader holds one message at a time, never a copy of the whole file.
+TEST(MboxReader, StreamsALargeMailbox) {
+    VoiceTest::TempDir dir;
+    const fs::path path = dir / "large.mbox";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string filler;
+        for (int i = 0; i < 40; ++i) filler += "Some words about the plan and what we should do next about it.\n";
+        for (int i = 0; i < 8000; ++i) {
+            const bool mine = i % 100 == 0;
+            out << "From sender Tue Mar  5 09:04:09 2024\n"
+                << "From: " << (mine ? "me@example.com" : "other@example.com") << "\n"
+                << "Subject: Message " << i << "\nDate: 5 Mar 2024 09:04 GMT\n\n"
+                << "Number " << i << " " << filler << ">From quoted\n";
+        }
+    }
+    ASSERT_GT(fs::file_size(path), 16u << 20);  // several read blocks
+    std::int64_t messages = 0;
+    std::size_t largest = 0;
+    ASSERT_TRUE(VoiceMbox::forEachMessage(path, [&](std::string&& m) {
+        ++messages;
+        largest = std::max(largest, m.size());
+    }));
+    EXPECT_EQ(messages, 8000);
+    EXPECT_LT(largest, 4096u);
+    const auto result = readMbox(path, std::string("me@example.com"));
+    EXPECT_EQ(result.audit.messagesSeen, 8000);
+    EXPECT_EQ(result.rows.size(), 80u);
+    EXPECT_EQ(result.rows[1].conversation, "Message 100");
+    EXPECT_TRUE(result.rows[1].text.find("From quoted") != std::string::npos);
+}

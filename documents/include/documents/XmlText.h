@@ -1,0 +1,67 @@
+#pragma once
+// Reading and rewriting the text of Word XML without an XML tree: the "w:t"
+// elements are found by a scan equal to the pattern
+//   (<w:t(?:[ws][^>]*)?>)([^<]*)(</w:t>)      ([ws] = the 29 whitespace code points)
+// and every byte outside a changed element is copied unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ParvelleDocuments {
+
+// The whitespace class of the Word XML patterns, in ICU syntax.
+const std::string& xmlWhitespaceClass();
+// The ICU text of the "w:t" element pattern (the scan below matches exactly what it matches).
+std::string wTextNodePatternText();
+
+// One "w:t" element: byte offsets into the XML.
+struct TextNodeSpan {
+    std::size_t begin = 0;      // start of the open tag
+    std::size_t openEnd = 0;    // end of the open tag (just after its ">")
+    std::size_t textEnd = 0;    // end of the character data (start of "</w:t>")
+    std::size_t end = 0;        // end of the close tag
+    std::string_view rawText(std::string_view xml) const { return xml.substr(openEnd, textEnd - openEnd); }
+    std::string_view openTag(std::string_view xml) const { return xml.substr(begin, openEnd - begin); }
+};
+
+// Every "w:t" element, leftmost and non-overlapping, in order.
+std::vector<TextNodeSpan> findTextNodes(std::string_view xml);
+
+// XML's own decoding of character data: the five predefined entities and
+// numeric references (&#13; is CR, &#x85; is U+0085). Anything else that starts
+// with "&" is not a reference and stays as it is.
+std::string xmlUnescape(std::string_view text);
+// Character data for XML: "&", "<", ">" as entities, CR as "&#13;" (a literal CR
+// would be read back as a line feed), and code points XML 1.0 cannot hold as
+// numeric references.
+std::string xmlEscape(std::string_view text);
+
+// The text of all "w:t" elements, decoded, joined with nothing between them.
+std::string findXmlText(std::string_view xml);
+
+struct XmlTextPass {
+    std::string xml;
+    std::int64_t changedNodes = 0;
+};
+
+// Rewrites the elements whose text `transform` changes (compared byte for byte).
+XmlTextPass cleanXmlTextNodes(std::string_view xml, const std::function<std::string(const std::string&)>& transform);
+
+// Writes new text into one element: the open tag gains xml:space="preserve" when
+// the text begins or ends with whitespace and the tag names no xml:space.
+void appendRewrittenNode(std::string& out, std::string_view xml, const TextNodeSpan& node, std::string_view newText);
+
+// The decoded text of the first element named `tag`, or nothing.
+std::optional<std::string> tagText(std::string_view xml, std::string_view tag);
+// Every element named by one of `tags` emptied of its character data, attributes kept.
+std::string blankTags(std::string_view xml, const std::vector<std::string>& tags);
+// Non-overlapping occurrences of needle; 0 for an empty needle.
+std::int64_t countOccurrences(std::string_view text, std::string_view needle);
+inline bool bytesEqual(std::string_view a, std::string_view b) { return a == b; }
+
+}  // namespace ParvelleDocuments

@@ -1,0 +1,191 @@
+#include "Alignment.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace ParvelleDocuments::detail {
+
+namespace {
+
+enum class Op : std::uint8_t { equal, del, ins };
+
+// Myers' O(ND) shortest edit script with a cap on D; nothing when the cap is hit.
+std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::size_t maxD) {
+    const auto N = static_cast<std::int64_t>(n), M = static_cast<std::int64_t>(m);
+    const std::int64_t limit = std::min<std::int64_t>(N + M, static_cast<std::int64_t>(maxD));
+    const std::int64_t off = limit + 1;
+    std::vector<std::int64_t> v(static_cast<std::size_t>(2 * limit + 3), 0);
+    std::vector<std::vector<std::int64_t>> trace;
+    std::int64_t found = -1;
+    for (std::int64_t d = 0; d <= limit && found < 0; ++d) {
+        for (std::int64_t k = -d; k <= d; k += 2) {
+            std::int64_t x;
+            if (k == -d || (k != d && v[static_cast<std::size_t>(off + k - 1)] < v[static_cast<std::size_t>(off + k + 1)]))
+                x = v[static_cast<std::size_t>(off + k + 1)];
+            else
+                x = v[static_cast<std::size_t>(off + k - 1)] + 1;
+            std::int64_t y = x - k;
+            while (x < N && y < M && a[x] == b[y]) ++x, ++y;
+            v[static_cast<std::size_t>(off + k)] = x;
+            if (x >= N && y >= M) {
+                found = d;
+                break;
+            }
+        }
+        trace.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(off - d - 1),
+                           v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));
+    }
+    if (found < 0) return std::nullopt;
+
+    std::vector<Op> ops;
+    std::int64_t x = N, y = M;
+    for (std::int64_t d = found; d > 0; --d) {
+        const auto& prev = trace[static_cast<std::size_t>(d - 1)];  // covers k in [-(d-1)-1, (d-1)+1]
+        auto at = [&](std::int64_t k) { return prev[static_cast<std::size_t>(k + d)]; };
+        const std::int64_t k = x - y;
+        std::int64_t prevK;
+        if (k == -d || (k != d && at(k - 1) < at(k + 1))) prevK = k + 1;
+        else prevK = k - 1;
+        const std::int64_t prevX = at(prevK);
+        const std::int64_t prevY = prevX - prevK;
+        while (x > prevX && y > prevY) {
+            ops.push_back(Op::equal);
+            --x, --y;
+        }
+        if (prevK == k + 1) {
+            ops.push_back(Op::ins);
+            --y;
+        } else {
+            ops.push_back(Op::del);
+            --x;
+        }
+    }
+    while (x > 0 && y > 0) {
+        ops.push_back(Op::equal);
+        --x, --y;
+    }
+    std::reverse(ops.begin(), ops.end());
+    return ops;
+}
+
+// A linear walk that resynchronises after each difference on the nearest point
+// where two characters agree (or both texts end).
+std::vector<Op> resync(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m) {
+    std::vector<Op> ops;
+    std::size_t i = 0, j = 0;
+    // Strict agreement: two characters in a row (or the ends); lenient: one.
+    auto good = [&](std::size_t x, std::size_t y, bool strict) {
+        if (x == n && y == m) return true;
+        if (x >= n || y >= m || a[x] != b[y]) return false;
+        return !strict || x + 1 == n || y + 1 == m || a[x + 1] == b[y + 1];
+    };
+    std::size_t window = 16;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            ops.push_back(Op::equal);
+            ++i, ++j;
+            window = 16;
+            continue;
+        }
+        bool found = false;
+        for (bool strict : {true, false}) {
+            for (std::size_t d = 1; d <= window && !found; ++d) {
+                for (std::size_t da = d + 1; da-- > 0;) {
+                    const std::size_t db = d - da;
+                    if (i + da > n || j + db > m || !good(i + da, j + db, strict)) continue;
+                    ops.insert(ops.end(), da, Op::del);
+                    ops.insert(ops.end(), db, Op::ins);
+                    i += da, j += db;
+                    found = true;
+                    break;
+                }
+            }
+            if (found) break;
+        }
+        if (found) continue;
+        // No agreement nearby: pair one character with one and search less far next time.
+        window = 4;
+        if (i < n) ops.push_back(Op::del), ++i;
+        if (j < m) ops.push_back(Op::ins), ++j;
+    }
+    return ops;
+}
+
+}  // namespace
+
+std::vector<std::u32string> distribute(const std::vector<Segment>& segments, const std::u32string& cleaned) {
+    std::u32string t;
+    std::vector<std::size_t> owner;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        t += segments[s].text;
+        owner.insert(owner.end(), segments[s].text.size(), s);
+    }
+    std::vector<std::u32string> out(segments.size());
+    if (segments.empty()) return out;
+
+    // Common prefix and suffix are matched directly; only the middle is diffed.
+    std::size_t prefix = 0;
+    while (prefix < t.size() && prefix < cleaned.size() && t[prefix] == cleaned[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < t.size() - prefix && suffix < cleaned.size() - prefix &&
+           t[t.size() - 1 - suffix] == cleaned[cleaned.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
+    std::vector<Op> ops(prefix, Op::equal);
+    if (n + m > 0) {
+        // Bound the diff's work to a few tens of millions of steps per paragraph.
+        const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 4000);
+        auto middle = myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD);
+        if (!middle) middle = resync(t.data() + prefix, n, cleaned.data() + prefix, m);
+        ops.insert(ops.end(), middle->begin(), middle->end());
+    }
+    ops.insert(ops.end(), suffix, Op::equal);
+
+    auto isReal = [&](std::size_t s) { return !segments[s].isVirtual; };
+    std::optional<std::size_t> lastReal;
+    std::optional<std::size_t> gapTarget;
+    std::u32string pending;
+    std::size_t i = 0, j = 0;
+    auto nextRealFrom = [&](std::size_t from) -> std::size_t {
+        for (std::size_t k = from; k < owner.size(); ++k)
+            if (isReal(owner[k])) return owner[k];
+        for (std::size_t s = 0; s < segments.size(); ++s)
+            if (isReal(s)) return s;
+        return 0;
+    };
+    auto flush = [&]() {
+        if (!pending.empty()) {
+            const std::size_t target = gapTarget ? *gapTarget : lastReal ? *lastReal : nextRealFrom(i);
+            out[target] += pending;
+            pending.clear();
+        }
+        gapTarget.reset();
+    };
+    for (Op op : ops) {
+        switch (op) {
+        case Op::equal:
+            flush();
+            if (isReal(owner[i])) {
+                out[owner[i]] += cleaned[j];
+                lastReal = owner[i];
+            } else {
+                out[owner[i]] += t[i];
+            }
+            ++i, ++j;
+            break;
+        case Op::del:
+            if (isReal(owner[i]) && !gapTarget) gapTarget = owner[i];
+            ++i;
+            break;
+        case Op::ins:
+            pending += cleaned[j];
+            ++j;
+            break;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace ParvelleDocuments::detail

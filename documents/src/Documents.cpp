@@ -1,0 +1,342 @@
+#include "documents/Documents.h"
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "DocxInternal.h"
+#include "Utf8.h"
+#include "common/Unicode.h"
+#include "documents/XmlText.h"
+#include "engine/Clean.h"
+
+namespace ParvelleDocuments {
+
+const std::vector<DocumentFormat>& allDocumentFormats() {
+    static const std::vector<DocumentFormat> all = {DocumentFormat::docx, DocumentFormat::markdown, DocumentFormat::text};
+    return all;
+}
+
+std::string_view rawValue(DocumentFormat f) {
+    switch (f) {
+    case DocumentFormat::docx: return "docx";
+    case DocumentFormat::markdown: return "markdown";
+    case DocumentFormat::text: return "text";
+    }
+    return "text";
+}
+
+std::optional<DocumentFormat> documentFormatFromRaw(std::string_view raw) {
+    for (auto f : allDocumentFormats())
+        if (rawValue(f) == raw) return f;
+    return std::nullopt;
+}
+
+const std::vector<std::string>& extensionsOf(DocumentFormat f) {
+    static const std::vector<std::string> docx = {".docx"}, markdown = {".md", ".markdown"}, text = {".txt"};
+    switch (f) {
+    case DocumentFormat::docx: return docx;
+    case DocumentFormat::markdown: return markdown;
+    case DocumentFormat::text: return text;
+    }
+    return text;
+}
+
+std::string_view mimeTypeOf(DocumentFormat f) {
+    switch (f) {
+    case DocumentFormat::docx: return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    case DocumentFormat::markdown: return "text/markdown;charset=utf-8";
+    case DocumentFormat::text: return "text/plain;charset=utf-8";
+    }
+    return "";
+}
+
+std::string_view analyticsExtOf(DocumentFormat f) {
+    switch (f) {
+    case DocumentFormat::docx: return "docx";
+    case DocumentFormat::markdown: return "md";
+    case DocumentFormat::text: return "txt";
+    }
+    return "";
+}
+
+bool isPackage(DocumentFormat f) { return f == DocumentFormat::docx; }
+
+const std::vector<std::string>& deferredDocumentExtensions() {
+    static const std::vector<std::string> list = {".odt", ".html", ".htm"};
+    return list;
+}
+
+DocumentError::DocumentError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) { message_ = description(); }
+
+DocumentError DocumentError::partNotUTF8(std::optional<std::string> part) {
+    DocumentError e(Kind::partNotUTF8, {});
+    e.part_ = std::move(part);
+    e.message_ = e.description();
+    return e;
+}
+
+DocumentError DocumentError::zip(ZipError error) {
+    DocumentError e(Kind::zip, {});
+    e.zip_ = std::move(error);
+    e.message_ = e.description();
+    return e;
+}
+
+DocumentError DocumentError::tooLarge(std::int64_t bytes, std::int64_t limit) {
+    DocumentError e(Kind::tooLarge, {});
+    e.bytes_ = bytes;
+    e.limit_ = limit;
+    e.message_ = e.description();
+    return e;
+}
+
+std::string DocumentError::description() const {
+    switch (kind_) {
+    case Kind::unsupportedFormat:
+        if (text_.empty()) return "Parvelle does not clean files with no extension.";
+        return "Parvelle does not clean " + text_ + " files.";
+    case Kind::notPortedYet:
+        return text_ + " files are not supported by the Mac app yet.";
+    case Kind::partNotUTF8:
+        if (!part_) return "This file is not valid UTF-8, so its text cannot be read.";
+        return "The part " + *part_ + " is not valid UTF-8, so it cannot be rewritten safely.";
+    case Kind::zip:
+        return zip_ ? zip_->description() : std::string();
+    case Kind::tooLarge:
+        return "This file is " + std::to_string(bytes_) + " bytes; Parvelle reads up to " + std::to_string(limit_) + ".";
+    }
+    return {};
+}
+
+std::string DocumentAnalysis::text() const {
+    std::string out;
+    for (const auto& p : parts) out += p.text;
+    return out;
+}
+
+std::int64_t CleanedDocument::charDelta() const {
+    std::int64_t delta = 0;
+    for (const auto& p : parts)
+        delta += static_cast<std::int64_t>(Common::codePointCount(p.text)) -
+                 static_cast<std::int64_t>(Common::codePointCount(p.cleanedText));
+    return delta;
+}
+
+std::string DocumentExtras::toJson() const {
+    nlohmann::ordered_json j;
+    j["metadata"] = metadata;
+    j["rsids"] = rsids;
+    return j.dump();
+}
+
+std::optional<DocumentExtras> DocumentExtras::fromJson(std::string_view json) {
+    const auto j = nlohmann::json::parse(json, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("metadata") || !j.contains("rsids") || !j["metadata"].is_boolean() ||
+        !j["rsids"].is_boolean())
+        return std::nullopt;
+    return DocumentExtras{j["metadata"].get<bool>(), j["rsids"].get<bool>()};
+}
+
+namespace {
+
+// Whether `name` ends with `suffix` as whole user-perceived characters.
+bool endsWithCharacters(const std::string& name, const std::string& suffix) {
+    if (!name.ends_with(suffix)) return false;
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
+    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(suffix);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> chars(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return true;
+    chars->setText(u);
+    return chars->isBoundary(u.length() - s.length());
+}
+
+std::string lowerCased(std::string_view name) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+DocumentFormatSupport classifyDocument(std::string_view fileName) {
+    const std::string lower = lowerCased(fileName);
+    for (auto f : allDocumentFormats())
+        for (const auto& ext : extensionsOf(f))
+            if (endsWithCharacters(lower, ext)) return DocumentFormatSupport::supported(f);
+    for (const auto& ext : deferredDocumentExtensions())
+        if (endsWithCharacters(lower, ext)) return DocumentFormatSupport::notPortedYet(ext);
+    const std::size_t dot = lower.rfind('.');
+    if (dot == std::string::npos) return DocumentFormatSupport::unsupported("");
+    return DocumentFormatSupport::unsupported(lower.substr(dot));
+}
+
+DocumentFormat requireDocumentFormat(std::string_view fileName) {
+    const auto support = classifyDocument(fileName);
+    switch (support.kind) {
+    case DocumentFormatSupport::Kind::supported: return support.format;
+    case DocumentFormatSupport::Kind::notPortedYet: throw DocumentError::notPortedYet(support.extension);
+    case DocumentFormatSupport::Kind::unsupported: throw DocumentError::unsupportedFormat(support.extension);
+    }
+    throw DocumentError::unsupportedFormat(support.extension);
+}
+
+std::string cleanedFileName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name) + ".clean";
+    return std::string(name.substr(0, dot)) + ".clean" + std::string(name.substr(dot));
+}
+
+namespace {
+
+void sizeGate(std::span<const std::uint8_t> data) {
+    if (static_cast<std::int64_t>(data.size()) > maxDocumentBytes)
+        throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
+}
+
+std::vector<ZipEntry> readEntries(std::span<const std::uint8_t> data) {
+    try {
+        return readZip(data, ZipLimits::default_());
+    } catch (const ZipError& e) {
+        throw DocumentError::zip(e);
+    }
+}
+
+std::vector<std::uint8_t> writeEntries(const std::vector<ZipEntry>& entries) {
+    try {
+        return writeZip(entries);
+    } catch (const ZipError& e) {
+        throw DocumentError::zip(e);
+    }
+}
+
+std::string_view plainPartName(DocumentFormat f) { return f == DocumentFormat::markdown ? "markdown" : "text"; }
+
+DocumentPart plainPart(const std::string& source, const std::string& cleaned, const ParvelleEngine::CleanResult& result,
+                       DocumentFormat format) {
+    DocumentPart p;
+    p.name = std::string(plainPartName(format));
+    p.role = DocumentPartRole::body;
+    p.range = {0, static_cast<std::int64_t>(Common::codePointCount(source))};
+    p.text = source;
+    p.cleanedText = cleaned;
+    p.findings = result.findings;
+    p.summary = result.summary;
+    p.xmlChanged = source != cleaned;
+    return p;
+}
+
+std::string decodePlain(std::span<const std::uint8_t> data) {
+    auto text = detail::decodeStrict(data);
+    if (!text) throw DocumentError::partNotUTF8(std::nullopt);
+    return std::move(*text);
+}
+
+struct SourcePass {
+    std::string name;
+    PartTextPass pass;
+};
+
+// The parts and the whole-document result from the per-part passes.
+void assemble(const std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
+              const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
+              std::vector<DocumentPart>& parts) {
+    std::int64_t offset = 0;
+    std::string joined;
+    for (const auto& s : sources) {
+        DocumentPart p;
+        p.name = s.name;
+        p.role = documentPartRoleOf(s.name);
+        const auto length = static_cast<std::int64_t>(Common::codePointCount(s.pass.text));
+        p.range = {offset, offset + length};
+        p.text = s.pass.text;
+        p.cleanedText = s.pass.cleanedText;
+        p.findings = s.pass.findings;
+        p.summary = ParvelleEngine::summarize(p.findings);
+        if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
+        p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
+        for (auto f : s.pass.findings) {
+            f.index += offset;
+            result.findings.push_back(std::move(f));
+        }
+        joined += s.pass.text;
+        result.text += s.pass.cleanedText;
+        offset += length;
+        parts.push_back(std::move(p));
+    }
+    placeFindings(joined, result.findings);
+    result.summary = ParvelleEngine::summarize(result.findings);
+}
+
+}  // namespace
+
+DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFormat format,
+                                 const ParvelleEngine::CleanOptions& options) {
+    sizeGate(data);
+    DocumentAnalysis a;
+    a.format = format;
+    a.byteCount = static_cast<std::int64_t>(data.size());
+    if (format != DocumentFormat::docx) {
+        const std::string text = decodePlain(data);
+        a.result = ParvelleEngine::clean(text, options);
+        a.parts.push_back(plainPart(text, text, a.result, format));
+        return a;
+    }
+    const std::vector<ZipEntry> entries = readEntries(data);
+    std::vector<SourcePass> sources;
+    for (const auto& e : entries) {
+        if (!isDocxTextPart(e.name)) continue;
+        sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
+    }
+    assemble(sources, {}, {}, a.result, a.parts);
+    for (auto& p : a.parts) p.cleanedText = p.text;
+    a.report = inspectDocx(entries);
+    return a;
+}
+
+CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat format,
+                              const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras) {
+    sizeGate(data);
+    CleanedDocument c;
+    c.format = format;
+    if (format != DocumentFormat::docx) {
+        const std::string text = decodePlain(data);
+        c.result = ParvelleEngine::clean(text, options);
+        c.parts.push_back(plainPart(text, c.result.text, c.result, format));
+        c.bytes.assign(c.result.text.begin(), c.result.text.end());
+        if (c.result.text != text) c.changedParts.push_back(std::string(plainPartName(format)));
+        return c;
+    }
+    const std::vector<ZipEntry> entries = readEntries(data);
+    c.report = inspectDocx(entries);
+    DocxRewrite rewrite = rewriteDocx(entries, options, extras);
+    std::vector<SourcePass> sources;
+    for (const auto& e : entries) {
+        if (!isDocxTextPart(e.name)) continue;
+        auto it = rewrite.passByPart.find(e.name);
+        sources.push_back({e.name, std::move(it->second)});
+    }
+    assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
+    c.bytes = writeEntries(rewrite.entries);
+    c.changedNodes = rewrite.changedNodes;
+    c.changedParts = rewrite.changedParts;
+    return c;
+}
+
+DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, std::string_view fileName,
+                                 const ParvelleEngine::CleanOptions& options) {
+    return analyzeDocument(data, requireDocumentFormat(fileName), options);
+}
+
+CleanedDocument cleanDocument(std::span<const std::uint8_t> data, std::string_view fileName,
+                              const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras) {
+    return cleanDocument(data, requireDocumentFormat(fileName), options, extras);
+}
+
+}  // namespace ParvelleDocuments

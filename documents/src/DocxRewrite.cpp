@@ -1,0 +1,76 @@
+#include <memory>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "Utf8.h"
+#include "documents/Documents.h"
+#include "documents/XmlText.h"
+
+namespace ParvelleDocuments {
+
+namespace {
+
+std::string removeAll(const icu::RegexPattern& pattern, const std::string& text) {
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(u, status));
+    const icu::UnicodeString out = m->replaceAll(icu::UnicodeString(), status);
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string decodeOrFail(const ZipEntry& entry) {
+    auto text = detail::decodeStrict(entry.data);
+    if (!text) throw DocumentError::partNotUTF8(entry.name);
+    return std::move(*text);
+}
+
+}  // namespace
+
+DocxRewrite rewriteDocx(const std::vector<ZipEntry>& entries, const ParvelleEngine::CleanOptions& options,
+                        const DocumentExtras& extras) {
+    DocxRewrite out;
+    out.entries.reserve(entries.size());
+    for (const ZipEntry& entry : entries) {
+        if (isDocxTextPart(entry.name)) {
+            const std::string xml = decodeOrFail(entry);
+            PartTextPass pass = cleanDocxPartText(xml, options, true);
+            out.changedNodes += pass.changedNodes;
+            out.changedNodesByPart[entry.name] = pass.changedNodes;
+            std::string result = extras.rsids ? removeAll(DocxPatterns::rsidAttr(), pass.xml) : pass.xml;
+            if (!bytesEqual(result, xml)) out.changedParts.push_back(entry.name);
+            out.entries.push_back(entry.replacingData(bytesOf(result)));
+            out.xmlByPart[entry.name] = std::move(result);
+            pass.xml.clear();
+            out.passByPart[entry.name] = std::move(pass);
+            continue;
+        }
+        if (entry.name == DocxPart::settings && extras.rsids) {
+            const std::string xml = decodeOrFail(entry);
+            const std::string result = removeAll(DocxPatterns::rsidsBlock(), xml);
+            if (result != xml) out.changedParts.push_back(entry.name);
+            out.entries.push_back(entry.replacingData(bytesOf(result)));
+            continue;
+        }
+        if ((entry.name == DocxPart::core || entry.name == DocxPart::app) && extras.metadata) {
+            const std::string xml = decodeOrFail(entry);
+            const std::string result =
+                blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
+            if (result != xml) out.changedParts.push_back(entry.name);
+            out.entries.push_back(entry.replacingData(bytesOf(result)));
+            continue;
+        }
+        if (entry.name == DocxPart::custom && extras.metadata) {
+            out.changedParts.push_back(entry.name);
+            continue;
+        }
+        out.entries.push_back(entry);
+    }
+    return out;
+}
+
+}  // namespace ParvelleDocuments

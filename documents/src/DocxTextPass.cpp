@@ -1,0 +1,219 @@
+// The text of one Word XML part, cleaned paragraph by paragraph.
+//
+// The "w:t" elements of a paragraph are read as one text, with a tab for every
+// <w:tab/> and a line feed for every <w:br/> and <w:cr/> of its runs, and that
+// text is cleaned in one engine call: the passes that look at line ends, runs of
+// blanks and line starts then act at real paragraph and line boundaries only, and
+// look-alike letters and joiners are judged in the context a reader sees. The
+// cleaned paragraph is spread back over its elements (Alignment.h); the findings
+// are those of the same engine calls, so the report matches what is written.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Alignment.h"
+#include "DocxInternal.h"
+#include "common/Unicode.h"
+#include "documents/Documents.h"
+#include "documents/XmlText.h"
+#include "engine/Clean.h"
+
+namespace ParvelleDocuments {
+
+namespace {
+
+struct Item {
+    std::int64_t node = -1;   // index of the "w:t" element, or -1 for a stand-in
+    char32_t standIn = 0;     // '\t' or '\n'
+};
+
+struct Unit {
+    std::vector<Item> items;
+    bool hasNode = false;
+};
+
+bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>'; }
+
+// Groups the elements into paragraphs by the tags around them.
+class StructureScan {
+public:
+    explicit StructureScan(std::string_view xml) : xml_(xml) {}
+
+    // Reads the tags in [from, to), then places element `node` in its paragraph.
+    void advance(std::size_t from, std::size_t to) {
+        std::size_t p = xml_.find('<', from);
+        while (p != std::string_view::npos && p < to) {
+            std::size_t gt = xml_.find('>', p);
+            if (gt == std::string_view::npos || gt >= to) gt = to;  // a tag cut short ends the region
+            tag(p, gt);
+            p = xml_.find('<', gt);
+        }
+    }
+
+    void addNode(std::int64_t node) {
+        if (paragraphs_.empty()) {
+            Unit u;
+            u.items.push_back({node, 0});
+            u.hasNode = true;
+            units_.push_back(std::move(u));
+            return;
+        }
+        Unit& u = unitOf(paragraphs_.back());
+        u.items.push_back({node, 0});
+        u.hasNode = true;
+    }
+
+    std::vector<Unit> take() { return std::move(units_); }
+
+private:
+    void tag(std::size_t lt, std::size_t gt) {
+        std::size_t q = lt + 1;
+        bool closing = false;
+        if (q < gt && xml_[q] == '/') {
+            closing = true;
+            ++q;
+        }
+        std::size_t e = q;
+        while (e < gt && !isNameEnd(xml_[e])) ++e;
+        const std::string_view name = xml_.substr(q, e - q);
+        const bool selfClosing = gt > lt && gt < xml_.size() && xml_[gt - 1] == '/';
+        if (name == "w:p") {
+            if (closing) {
+                if (!paragraphs_.empty()) paragraphs_.pop_back();
+            } else if (!selfClosing) {
+                paragraphs_.push_back(nextParagraph_++);
+            }
+        } else if (name == "w:r") {
+            if (closing) {
+                if (runDepth_ > 0) --runDepth_;
+            } else if (!selfClosing) {
+                ++runDepth_;
+            }
+        } else if (!closing && runDepth_ > 0 && !paragraphs_.empty()) {
+            if (name == "w:tab") standIn(U'\t');
+            else if (name == "w:br" || name == "w:cr") standIn(U'\n');
+        }
+    }
+
+    void standIn(char32_t c) { unitOf(paragraphs_.back()).items.push_back({-1, c}); }
+
+    Unit& unitOf(std::int64_t paragraph) {
+        auto it = unitByParagraph_.find(paragraph);
+        if (it == unitByParagraph_.end()) {
+            it = unitByParagraph_.emplace(paragraph, units_.size()).first;
+            units_.emplace_back();
+        }
+        return units_[it->second];
+    }
+
+    std::string_view xml_;
+    std::vector<std::int64_t> paragraphs_;
+    std::int64_t nextParagraph_ = 0;
+    int runDepth_ = 0;
+    std::vector<Unit> units_;
+    std::unordered_map<std::int64_t, std::size_t> unitByParagraph_;
+};
+
+std::string decoded(std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) return std::string(raw);
+    return xmlUnescape(raw);
+}
+
+}  // namespace
+
+// Sets each finding's line and column from its index in `text` (findings sorted by index).
+void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& findings) {
+    std::int64_t index = 0, line = 1, col = 1;
+    std::size_t at = 0;
+    for (auto& f : findings) {
+        while (index < f.index && at < text.size()) {
+            const auto b = static_cast<unsigned char>(text[at]);
+            std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (b == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+            at += len;
+            ++index;
+        }
+        f.line = line;
+        f.col = col;
+    }
+}
+
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, bool rewriteXml) {
+    PartTextPass pass;
+    const std::vector<TextNodeSpan> nodes = findTextNodes(xml);
+    std::vector<std::string> texts(nodes.size());
+    std::vector<std::int64_t> start(nodes.size() + 1, 0);
+    StructureScan scan(xml);
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        scan.advance(last, nodes[k].begin);
+        scan.addNode(static_cast<std::int64_t>(k));
+        last = nodes[k].end;
+        texts[k] = decoded(nodes[k].rawText(xml));
+        start[k + 1] = start[k] + static_cast<std::int64_t>(Common::codePointCount(texts[k]));
+        pass.text += texts[k];
+    }
+    std::vector<std::string> written = texts;
+
+    for (const Unit& unit : scan.take()) {
+        if (!unit.hasNode) continue;
+        std::string joined;
+        std::vector<std::int64_t> itemStart;  // in scalars
+        std::int64_t scalars = 0;
+        for (const Item& item : unit.items) {
+            itemStart.push_back(scalars);
+            if (item.node >= 0) {
+                joined += texts[static_cast<std::size_t>(item.node)];
+                scalars += start[static_cast<std::size_t>(item.node) + 1] - start[static_cast<std::size_t>(item.node)];
+            } else {
+                Common::appendUtf8(joined, item.standIn);
+                ++scalars;
+            }
+        }
+        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined, options);
+        for (auto& f : r.findings) {
+            const auto it = std::upper_bound(itemStart.begin(), itemStart.end(), f.index);
+            const std::size_t i = static_cast<std::size_t>(it - itemStart.begin()) - 1;
+            const Item& item = unit.items[i];
+            if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
+            f.index = start[static_cast<std::size_t>(item.node)] + (f.index - itemStart[i]);
+            pass.findings.push_back(std::move(f));
+        }
+        if (r.text == joined) continue;
+        std::vector<detail::Segment> segments;
+        segments.reserve(unit.items.size());
+        for (const Item& item : unit.items) {
+            if (item.node >= 0) segments.push_back({Common::toCodePoints(texts[static_cast<std::size_t>(item.node)]), false});
+            else segments.push_back({std::u32string(1, item.standIn), true});
+        }
+        const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
+        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+            if (unit.items[i].node >= 0) written[static_cast<std::size_t>(unit.items[i].node)] = Common::fromCodePoints(spread[i]);
+        }
+    }
+    std::stable_sort(pass.findings.begin(), pass.findings.end(),
+                     [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; });
+    placeFindings(pass.text, pass.findings);
+
+    if (rewriteXml) pass.xml.reserve(xml.size());
+    last = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        pass.cleanedText += written[k];
+        const bool changed = !bytesEqual(written[k], texts[k]);
+        if (changed) ++pass.changedNodes;
+        if (!rewriteXml) continue;
+        pass.xml.append(xml.substr(last, nodes[k].begin - last));
+        if (changed) appendRewrittenNode(pass.xml, xml, nodes[k], written[k]);
+        else pass.xml.append(xml.substr(nodes[k].begin, nodes[k].end - nodes[k].begin));
+        last = nodes[k].end;
+    }
+    if (rewriteXml) pass.xml.append(xml.substr(last));
+    return pass;
+}
+
+}  // namespace ParvelleDocuments

@@ -1,0 +1,298 @@
+#include "documents/XmlText.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "common/Py.h"
+#include "common/Unicode.h"
+
+namespace ParvelleDocuments {
+
+const std::string& xmlWhitespaceClass() {
+    static const std::string cls =
+        "[\\u0020\\u0009\\u000A\\u000B\\u000C\\u000D\\u001C-\\u001F\\u0085\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029"
+        "\\u202F\\u205F\\u3000]";
+    return cls;
+}
+
+std::string wTextNodePatternText() { return "(<w:t(?:" + xmlWhitespaceClass() + "[^>]*)?>)([^<]*)(</w:t>)"; }
+
+namespace {
+
+// Decodes the code point at i of (well-formed or repaired) UTF-8; 0xFFFD for a bad byte.
+char32_t codePointAt(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return b0;
+    const std::size_t need = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
+    if (need == 0 || i + need >= s.size()) return 0xFFFD;
+    char32_t cp = b0 & (0x3F >> need);
+    for (std::size_t k = 1; k <= need; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+// Finds the next occurrence of `c` at or after `from`, remembering the last answer
+// so a rising sequence of queries costs one pass over the text.
+class NextOf {
+public:
+    NextOf(std::string_view s, char c) : s_(s), c_(c) {}
+    std::size_t at(std::size_t from) {
+        if (known_ && from <= pos_ && from >= asked_) return pos_;
+        asked_ = from;
+        pos_ = s_.find(c_, from);
+        known_ = true;
+        return pos_;
+    }
+
+private:
+    std::string_view s_;
+    char c_;
+    bool known_ = false;
+    std::size_t asked_ = 0;
+    std::size_t pos_ = std::string_view::npos;
+};
+
+}  // namespace
+
+std::vector<TextNodeSpan> findTextNodes(std::string_view xml) {
+    std::vector<TextNodeSpan> nodes;
+    NextOf nextGt(xml, '>');
+    NextOf nextLt(xml, '<');
+    constexpr std::string_view open = "<w:t";
+    constexpr std::string_view close = "</w:t>";
+    std::size_t p = xml.find(open);
+    while (p != std::string_view::npos) {
+        const std::size_t q = p + open.size();
+        std::size_t openEnd = std::string_view::npos;
+        if (q < xml.size()) {
+            if (xml[q] == '>') openEnd = q + 1;
+            else if (Common::Py::isSpace(codePointAt(xml, q))) {
+                const std::size_t gt = nextGt.at(q);
+                if (gt != std::string_view::npos) openEnd = gt + 1;
+            }
+        }
+        if (openEnd != std::string_view::npos) {
+            const std::size_t lt = nextLt.at(openEnd);
+            if (lt != std::string_view::npos && xml.substr(lt, close.size()) == close) {
+                nodes.push_back({p, openEnd, lt, lt + close.size()});
+                p = xml.find(open, lt + close.size());
+                continue;
+            }
+        }
+        p = xml.find(open, p + 1);
+    }
+    return nodes;
+}
+
+std::string xmlUnescape(std::string_view text) {
+    std::size_t amp = text.find('&');
+    if (amp == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t last = 0;
+    while (amp != std::string_view::npos) {
+        out.append(text.substr(last, amp - last));
+        const std::size_t semi = text.find(';', amp + 1);
+        std::optional<std::string> replacement;
+        if (semi != std::string_view::npos && semi - amp <= 12) {
+            const std::string_view name = text.substr(amp + 1, semi - amp - 1);
+            if (name == "amp") replacement = "&";
+            else if (name == "lt") replacement = "<";
+            else if (name == "gt") replacement = ">";
+            else if (name == "quot") replacement = "\"";
+            else if (name == "apos") replacement = "'";
+            else if (name.size() >= 2 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const std::string_view digits = name.substr(hex ? 2 : 1);
+                std::uint32_t value = 0;
+                bool ok = !digits.empty();
+                for (char c : digits) {
+                    int d = -1;
+                    if (c >= '0' && c <= '9') d = c - '0';
+                    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+                    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+                    if (d < 0 || value > 0x10FFFF) {
+                        ok = false;
+                        break;
+                    }
+                    value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+                }
+                if (ok && value != 0 && Common::isScalar(value)) {
+                    std::string s;
+                    Common::appendUtf8(s, value);
+                    replacement = std::move(s);
+                }
+            }
+        }
+        if (replacement) {
+            out += *replacement;
+            last = semi + 1;
+        } else {
+            out += '&';
+            last = amp + 1;
+        }
+        amp = text.find('&', last);
+    }
+    out.append(text.substr(last));
+    return out;
+}
+
+namespace {
+
+// Code points that XML 1.0 character data cannot hold literally.
+bool needsReference(char32_t cp) {
+    if (cp == 0x0D) return true;
+    if (cp < 0x20) return cp != 0x09 && cp != 0x0A;
+    return cp == 0xFFFE || cp == 0xFFFF;
+}
+
+}  // namespace
+
+std::string xmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        switch (c) {
+        case '&': out += "&amp;"; ++i; continue;
+        case '<': out += "&lt;"; ++i; continue;
+        case '>': out += "&gt;"; ++i; continue;
+        default: break;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20) {
+            if (needsReference(b)) out += "&#" + std::to_string(b) + ";";
+            else out += c;
+            ++i;
+            continue;
+        }
+        if (b == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+            out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "&#65534;" : "&#65535;";
+            i += 3;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+std::string decodedText(std::string_view raw) {
+    if (raw.find('&') == std::string_view::npos) return std::string(raw);
+    return xmlUnescape(raw);
+}
+
+}  // namespace
+
+std::string findXmlText(std::string_view xml) {
+    std::string out;
+    for (const auto& node : findTextNodes(xml)) out += decodedText(node.rawText(xml));
+    return out;
+}
+
+void appendRewrittenNode(std::string& out, std::string_view xml, const TextNodeSpan& node, std::string_view newText) {
+    std::string_view openTag = node.openTag(xml);
+    const bool edgeSpace = !newText.empty() && Common::Py::strip(std::string(newText)) != newText;
+    if (edgeSpace && openTag.find("xml:space") == std::string_view::npos) {
+        out.append(openTag.substr(0, openTag.size() - 1));
+        out += " xml:space=\"preserve\">";
+    } else {
+        out.append(openTag);
+    }
+    out += xmlEscape(newText);
+    out.append(xml.substr(node.textEnd, node.end - node.textEnd));
+}
+
+XmlTextPass cleanXmlTextNodes(std::string_view xml, const std::function<std::string(const std::string&)>& transform) {
+    XmlTextPass pass;
+    pass.xml.reserve(xml.size());
+    std::size_t last = 0;
+    for (const auto& node : findTextNodes(xml)) {
+        pass.xml.append(xml.substr(last, node.begin - last));
+        const std::string decoded = decodedText(node.rawText(xml));
+        const std::string cleaned = transform(decoded);
+        if (bytesEqual(cleaned, decoded)) {
+            pass.xml.append(xml.substr(node.begin, node.end - node.begin));
+        } else {
+            ++pass.changedNodes;
+            appendRewrittenNode(pass.xml, xml, node, cleaned);
+        }
+        last = node.end;
+    }
+    pass.xml.append(xml.substr(last));
+    return pass;
+}
+
+namespace {
+
+std::unique_ptr<icu::RegexPattern> compile(const std::string& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError pe;
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, pe, status));
+    if (U_FAILURE(status)) std::abort();
+    return p;
+}
+
+icu::UnicodeString u16(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string utf8(const icu::UnicodeString& u) {
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> tagText(std::string_view xml, std::string_view tag) {
+    const std::string escaped = Common::Py::escapeLiteral(tag);
+    const auto pattern = compile("<" + escaped + "(?:" + xmlWhitespaceClass() + "[^>]*)?>([^<]*)</" + escaped + ">");
+    const icu::UnicodeString text = u16(xml);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
+    if (U_FAILURE(status) || !m->find(status)) return std::nullopt;
+    return decodedText(utf8(m->group(1, status)));
+}
+
+std::string blankTags(std::string_view xml, const std::vector<std::string>& tags) {
+    std::string current(xml);
+    for (const auto& tag : tags) {
+        const std::string escaped = Common::Py::escapeLiteral(tag);
+        const auto pattern = compile("<" + escaped + "(" + xmlWhitespaceClass() + "[^>]*)?>[^<]*</" + escaped + ">");
+        const icu::UnicodeString text = u16(current);
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
+        icu::UnicodeString out;
+        int32_t last = 0;
+        while (m->find(status) && U_SUCCESS(status)) {
+            out.append(text, last, m->start(status) - last);
+            out.append(u16("<" + tag));
+            if (m->start(1, status) >= 0) out.append(m->group(1, status));
+            out.append(u16("></" + tag + ">"));
+            last = m->end(status);
+        }
+        out.append(text, last, text.length() - last);
+        current = utf8(out);
+    }
+    return current;
+}
+
+std::int64_t countOccurrences(std::string_view text, std::string_view needle) {
+    if (needle.empty() || needle.size() > text.size()) return 0;
+    std::int64_t n = 0;
+    std::size_t at = text.find(needle);
+    while (at != std::string_view::npos) {
+        ++n;
+        at = text.find(needle, at + needle.size());
+    }
+    return n;
+}
+
+}  // namespace ParvelleDocuments

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Alignment.h"
+
+using namespace ParvelleDocuments::detail;
+
+namespace {
+
+std::vector<std::u32string> runs(const std::vector<Segment>& segs, const std::u32string& cleaned) {
+    return distribute(segs, cleaned);
+}
+
+Segment real(std::u32string s) { return {std::move(s), false}; }
+Segment virt(std::u32string s) { return {std::move(s), true}; }
+
+}  // namespace
+
+TEST(Alignment, KeptCharactersStayInTheirRun) {
+    EXPECT_EQ(runs({real(U"Hello "), real(U"world")}, U"Hello world"), (std::vector<std::u32string>{U"Hello ", U"world"}));
+    EXPECT_EQ(runs({real(U"Hel\u200Blo "), real(U"wor\u200Bld")}, U"Hello world"),
+              (std::vector<std::u32string>{U"Hello ", U"world"}));
+    // A replacement goes to the run of the character it replaces.
+    EXPECT_EQ(runs({real(U"a\u00A0"), real(U"b")}, U"a b"), (std::vector<std::u32string>{U"a ", U"b"}));
+    EXPECT_EQ(runs({real(U"a"), real(U"\u2014"), real(U"b")}, U"a - b"), (std::vector<std::u32string>{U"a", U" - ", U"b"}));
+    // A run that loses everything becomes empty; its neighbours keep their text.
+    EXPECT_EQ(runs({real(U"x"), real(U"\u200B\u200B"), real(U"y")}, U"xy"), (std::vector<std::u32string>{U"x", U"", U"y"}));
+}
+
+TEST(Alignment, VirtualSegmentsAreNeverFilled) {
+    const auto out = runs({real(U"a "), virt(U"\t"), real(U"\u00A0b")}, U"a \t b");
+    EXPECT_EQ(out[0], U"a ");
+    EXPECT_EQ(out[2], U" b");
+    // The clean dropped the virtual tab: nothing moves into it.
+    const auto dropped = runs({real(U"Name:"), virt(U"\t")}, U"Name:");
+    EXPECT_EQ(dropped[0], U"Name:");
+}
+
+// Whatever the edits, the runs concatenate to the cleaned text.
+TEST(Alignment, ConcatenationIsTheCleanedTextOnRandomEdits) {
+    std::mt19937 rng(11);
+    const std::u32string alphabet = U"ab \u200B\u00A0\u2014x";
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<Segment> segs;
+        const int count = 1 + static_cast<int>(rng() % 5);
+        for (int s = 0; s < count; ++s) {
+            std::u32string text;
+            const int len = static_cast<int>(rng() % 6);
+            for (int k = 0; k < len; ++k) text += alphabet[rng() % alphabet.size()];
+            segs.push_back(real(text));
+        }
+        std::u32string cleaned;
+        for (const auto& s : segs)
+            for (char32_t c : s.text) {
+                if (c == U'\u200B') continue;
+                if (c == U'\u00A0') cleaned += U' ';
+                else if (c == U'\u2014') cleaned += U" - ";
+                else cleaned += c;
+            }
+        const auto out = runs(segs, cleaned);
+        std::u32string joined;
+        for (const auto& o : out) joined += o;
+        ASSERT_EQ(joined, cleaned);
+    }
+}
+
+TEST(Alignment, LongHeavilyEditedParagraphStaysLinear) {
+    // Every other character removed in a long paragraph: the diff's cap gives way
+    // to the resynchronising walk, and the result is still exact.
+    std::u32string text, cleaned;
+    for (int i = 0; i < 200000; ++i) {
+        text += static_cast<char32_t>(U'a' + i % 26);
+        text += U'\u200B';
+        cleaned += static_cast<char32_t>(U'a' + i % 26);
+    }
+    const auto out = runs({real(text.substr(0, 1000)), real(text.substr(1000))}, cleaned);
+    EXPECT_EQ(out[0] + out[1], cleaned);
+    EXPECT_EQ(out[0], cleaned.substr(0, 500));
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "DocxFixtures.h"
+#include "documents/Documents.h"
+#include "documents/XmlText.h"
+#include "engine/Clean.h"
+
+using namespace ParvelleDocuments;
+using namespace DocxFixtures;
+using ParvelleEngine::Action;
+using ParvelleEngine::CleanOptions;
+using ParvelleEngine::Kind;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string partXml(const std::vector<std::uint8_t>& package, const std::string& name) {
+    for (const auto& e : readZip(package, {}))
+        if (e.name == name) return std::string(e.data.begin(), e.data.end());
+    return "(missing)";
+}
+
+std::vector<std::string> runTexts(const std::string& xml) {
+    std::vector<std::string> out;
+    for (const auto& n : findTextNodes(xml)) out.push_back(xmlUnescape(n.rawText(xml)));
+    return out;
+}
+
+CleanOptions with(std::initializer_list<const char*> names) {
+    CleanOptions o;
+    for (const char* n : names) o[n] = true;
+    return o;
+}
+
+}  // namespace
+
+TEST(DocumentFront, Classification) {
+    using S = DocumentFormatSupport;
+    EXPECT_EQ(classifyDocument("Report.DOCX"), S::supported(DocumentFormat::docx));
+    EXPECT_EQ(classifyDocument("notes.markdown"), S::supported(DocumentFormat::markdown));
+    EXPECT_EQ(classifyDocument("notes.MD"), S::supported(DocumentFormat::markdown));
+    EXPECT_EQ(classifyDocument("a.docx.txt"), S::supported(DocumentFormat::text));
+    EXPECT_EQ(classifyDocument(".docx"), S::supported(DocumentFormat::docx));
+    EXPECT_EQ(classifyDocument("page.HTML"), S::notPortedYet(".html"));
+    EXPECT_EQ(classifyDocument("page.htm"), S::notPortedYet(".htm"));
+    EXPECT_EQ(classifyDocument("archive.tar.gz"), S::unsupported(".gz"));
+    EXPECT_EQ(classifyDocument("README"), S::unsupported(""));
+    EXPECT_EQ(classifyDocument("end."), S::unsupported("."));
+    EXPECT_EQ(classifyDocument("x.txt\u0301"), S::unsupported(".txt\u0301"));
+    EXPECT_EQ(DocumentError::unsupportedFormat("").description(), "Parvelle does not clean files with no extension.");
+    EXPECT_EQ(DocumentError::unsupportedFormat(".gz").description(), "Parvelle does not clean .gz files.");
+    EXPECT_EQ(DocumentError::notPortedYet(".odt").description(), ".odt files are not supported by the Mac app yet.");
+    EXPECT_EQ(cleanedFileName("report.docx"), "report.clean.docx");
+    EXPECT_EQ(cleanedFileName("a.b.c"), "a.b.clean.c");
+    EXPECT_EQ(cleanedFileName("README"), "README.clean");
+    EXPECT_EQ(cleanedFileName(".profile"), ".profile.clean");
+}
+
+TEST(DocumentFront, SizeGateAndEncoding) {
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(maxDocumentBytes) + 1, 'a');
+    try {
+        analyzeDocument(big, "big.pdf", {});
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.kind(), DocumentError::Kind::unsupportedFormat);
+    }
+    try {
+        analyzeDocument(big, "big.txt", {});
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e, DocumentError::tooLarge(26214401, 26214400));
+        EXPECT_EQ(e.description(), "This file is 26214401 bytes; Parvelle reads up to 26214400.");
+    }
+    big.pop_back();
+    EXPECT_EQ(analyzeDocument(big, "big.txt", {}).byteCount, 26214400);
+    try {
+        analyzeDocument(bytesOf("a\xFF"), "x.txt", {});
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.description(), "This file is not valid UTF-8, so its text cannot be read.");
+    }
+}
+
+TEST(DocumentFront, PlainText) {
+    const auto empty = cleanDocument({}, "e.txt", {}, {});
+    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_FALSE(empty.changed());
+    ASSERT_EQ(empty.parts.size(), 1u);
+    EXPECT_EQ(empty.parts[0].name, "text");
+    EXPECT_EQ(empty.parts[0].range, (HalfOpenRange{0, 0}));
+
+    const auto md = cleanDocument(bytesOf("# Title\n\nplain"), "n.md", {}, {});
+    EXPECT_EQ(md.bytes, bytesOf("# Title\n\nplain"));
+    EXPECT_TRUE(md.changedParts.empty());
+
+    const auto dirty = cleanDocument(bytesOf("a\u200Bb"), "n.md", {}, {});
+    EXPECT_EQ(dirty.bytes, bytesOf("ab"));
+    EXPECT_EQ(dirty.changedParts, std::vector<std::string>{"markdown"});
+    EXPECT_EQ(dirty.charDelta(), 1);
+    EXPECT_EQ(dirty.result.summary.removed, 1);
+}
+
+TEST(DocumentFront, DocxPartsAndCoordinates) {
+    const auto pkg = package({
+        {"word/document.xml", body(paragraph({"Hi"}))},
+        {"word/styles.xml", "<w:styles/>"},
+        {"word/footer1.xml", body(paragraph({"Y\u200Bo"}) + paragraph({"a\nb\u200B"}))},
+    });
+    const auto a = analyzeDocument(pkg, "d.docx", {});
+    EXPECT_EQ(a.text(), "HiY\u200Boa\nb\u200B");
+    ASSERT_EQ(a.parts.size(), 2u);
+    EXPECT_EQ(a.parts[1].role, DocumentPartRole::footer);
+    EXPECT_EQ(a.parts[1].range, (HalfOpenRange{2, 9}));
+    ASSERT_EQ(a.parts[1].findings.size(), 2u);
+    EXPECT_EQ(a.parts[1].findings[0].index, 1);
+    EXPECT_EQ(a.parts[1].findings[1].index, 6);
+    EXPECT_EQ(a.parts[1].findings[1].line, 2);
+    EXPECT_EQ(a.parts[1].findings[1].col, 2);
+    EXPECT_EQ(a.result.findings[0].index, 3);
+    EXPECT_EQ(a.result.text, "HiYoa\nb");
+    EXPECT_EQ(a.parts[1].cleanedText, a.parts[1].text);
+    ASSERT_TRUE(a.report.has_value());
+
+    const auto c = cleanDocument(pkg, "d.docx", {}, {});
+    EXPECT_TRUE(c.changed());
+    EXPECT_EQ(c.changedParts, std::vector<std::string>{"word/footer1.xml"});
+    EXPECT_EQ(c.changedNodes, 2);
+    EXPECT_EQ(c.result.findings, a.result.findings);
+    EXPECT_EQ(c.parts[1].cleanedText, "Yoa\nb");
+    EXPECT_EQ(c.parts[1].changedNodes, 2);
+    EXPECT_TRUE(c.parts[1].xmlChanged);
+    EXPECT_FALSE(c.parts[0].xmlChanged);
+    EXPECT_EQ(c.charDelta(), 2);
+    EXPECT_EQ(partXml(c.bytes, "word/styles.xml"), "<w:styles/>");
+}
+
+TEST(DocumentFront, DocxWithoutTextPartsAndBadPackages) {
+    const auto pkg = package({{"word/styles.xml", "<w:styles/>"}});
+    const auto a = analyzeDocument(pkg, "d.docx", {});
+    EXPECT_TRUE(a.parts.empty());
+    EXPECT_EQ(a.text(), "");
+    const auto c = cleanDocument(pkg, "d.docx", {}, {});
+    EXPECT_FALSE(c.changed());
+    EXPECT_FALSE(c.bytes.empty());
+    try {
+        analyzeDocument(bytesOf("not a zip at all, not even close"), "d.docx", {});
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.kind(), DocumentError::Kind::zip);
+        EXPECT_EQ(e.description(), "This file is not a ZIP package: it has no end-of-central-directory record.");
+    }
+    const auto bad = package({{"word/document.xml", body(paragraph({"x\xFF"}))}});
+    EXPECT_EQ(analyzeDocument(bad, "d.docx", {}).text(), "x\uFFFD");
+    try {
+        cleanDocument(bad, "d.docx", {}, {});
+        FAIL();
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e, DocumentError::partNotUTF8("word/document.xml"));
+        EXPECT_EQ(e.description(), "The part word/document.xml is not valid UTF-8, so it cannot be rewritten safely.");
+    }
+}
+
+// Trailing-blank stripping acts at the end of a paragraph, never at a run boundary:
+// "Hello " + bold "world" stays two words.
+TEST(DocxParagraphs, RunBoundaryIsNotALineEnd) {
+    const auto options = with({"trailing", "collapse"});
+    const auto pkg = package({{"word/document.xml",
+                               body(paragraph({"Hello ", "world"}) + paragraph({"two  ", " spaces\u200B", "end  "}))}});
+    const auto c = cleanDocument(pkg, "d.docx", options, {});
+    const std::string xml = partXml(c.bytes, "word/document.xml");
+    const auto runs = runTexts(xml);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0], "Hello ");
+    EXPECT_EQ(runs[1], "world");
+    EXPECT_EQ(runs[2] + runs[3], "two spaces");
+    EXPECT_EQ(runs[4], "end");
+    EXPECT_EQ(c.parts[0].cleanedText, "Hello worldtwo spacesend");
+    EXPECT_EQ(c.result.text, c.parts[0].cleanedText);
+    // Nothing but the second paragraph changed.
+    const auto untouched = cleanDocument(package({{"word/document.xml", body(paragraph({"Hello ", "world"}))}}), "d.docx",
+                                         options, {});
+    EXPECT_FALSE(untouched.changed());
+    EXPECT_EQ(untouched.changedNodes, 0);
+}
+
+// A line break element is a real line end: blanks before it go.
+TEST(DocxParagraphs, BreakElementsAreLineEnds) {
+    const std::string p = "<w:p><w:r><w:t xml:space=\"preserve\">line  </w:t><w:br/><w:t>next</w:t><w:tab/>"
+                          "<w:t xml:space=\"preserve\">  col</w:t></w:r></w:p>";
+    const auto c = cleanDocument(package({{"word/document.xml", body(p)}}), "d.docx", with({"trailing", "collapse"}), {});
+    const auto runs = runTexts(partXml(c.bytes, "word/document.xml"));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], "line");
+    EXPECT_EQ(runs[1], "next");
+    // The tab element and the two spaces after it are one run of blanks: the
+    // element stays (markup is never removed) and the spaces collapse into it.
+    EXPECT_EQ(runs[2], " col");
+}
+
+// A look-alike letter alone in its run is judged in its word: reported and replaced alike.
+TEST(DocxParagraphs, LookAlikeInItsOwnRun) {
+    const auto pkg = package({{"word/document.xml", body(paragraph({"p", "\u0430", "ypal"}))}});
+    const auto options = with({"confusables"});
+    const auto a = analyzeDocument(pkg, "d.docx", options);
+    ASSERT_EQ(a.result.findings.size(), 1u);
+    EXPECT_EQ(a.result.findings[0].kind, Kind::confusable);
+    EXPECT_EQ(a.result.findings[0].action, Action::replaced);
+    EXPECT_EQ(a.result.findings[0].index, 1);
+    const auto c = cleanDocument(pkg, "d.docx", options, {});
+    const auto runs = runTexts(partXml(c.bytes, "word/document.xml"));
+    EXPECT_EQ(runs, (std::vector<std::string>{"p", "a", "ypal"}));
+    EXPECT_EQ(c.result.text, "paypal");
+    EXPECT_EQ(c.result.findings, a.result.findings);
+    // In separate paragraphs the words are separate: an all-Cyrillic word stays.
+    const auto apart = cleanDocument(package({{"word/document.xml", body(paragraph({"p"}) + paragraph({"\u0430"}))}}),
+                                     "d.docx", options, {});
+    EXPECT_FALSE(apart.changed());
+    EXPECT_TRUE(apart.result.findings.empty());
+}
+
+// Word XML references are read with XML's rules and CR is written back as a reference.
+TEST(DocxParagraphs, XmlReferencesAndCarriageReturn) {
+    const auto pkg = package({{"word/document.xml", body(paragraph({"a&#x85;b", "c&#13;d&#x200B;"}))}});
+    const auto a = analyzeDocument(pkg, "d.docx", {});
+    ASSERT_EQ(a.result.findings.size(), 2u);
+    EXPECT_EQ(a.result.findings[0].cp, 0x85u);
+    EXPECT_EQ(a.result.findings[0].kind, Kind::lineBreak);
+    const auto c = cleanDocument(pkg, "d.docx", with({"newlines"}), {});
+    const std::string xml = partXml(c.bytes, "word/document.xml");
+    EXPECT_NE(xml.find(">a\nb</w:t>"), std::string::npos) << xml;
+    const auto kept = cleanDocument(pkg, "d.docx", {}, {});
+    const std::string keptXml = partXml(kept.bytes, "word/document.xml");
+    EXPECT_NE(keptXml.find(">a&#x85;b</w:t>"), std::string::npos) << keptXml;  // untouched element: byte for byte
+    EXPECT_NE(keptXml.find(">c&#13;d</w:t>"), std::string::npos) << keptXml;
+}
+
+TEST(DocxRewrite, ExtrasAndUntouchedEntries) {
+    const std::vector<ZipEntry> entries = {
+        entry("word/document.xml", body("<w:p w:rsidR=\"00A1B2C3\" w:rsidRDefault=\"1234567\"><w:r><w:t>x</w:t></w:r></w:p>")),
+        entry("word/settings.xml", "<w:settings><w:rsids>\n<w:rsidRoot w:val=\"00A1B2C3\"/>\n<w:rsid w:val=\"00A1B2C3\"/>\n</w:rsids><w:zoom/></w:settings>"),
+        entry("word/styles.xml", "<w:style w:rsidR=\"00A1B2C3\"/>"),
+        entry("docProps/core.xml", "<dc:title>T</dc:title><dc:creator a=\"1\">Ann</dc:creator>"),
+        entry("docProps/custom.xml", "<Properties/>"),
+        entry("[Content_Types].xml", "<Override PartName=\"/docProps/custom.xml\"/>"),
+    };
+    const auto none = rewriteDocx(entries, {}, DocumentExtras::none());
+    EXPECT_EQ(none.entries, entries);
+    EXPECT_TRUE(none.changedParts.empty());
+    EXPECT_EQ(none.changedNodesByPart.at("word/document.xml"), 0);
+
+    const auto all = rewriteDocx(entries, {}, DocumentExtras{true, true});
+    EXPECT_EQ(all.changedParts, (std::vector<std::string>{"word/document.xml", "word/settings.xml", "docProps/core.xml",
+                                                          "docProps/custom.xml"}));
+    ASSERT_EQ(all.entries.size(), 5u);
+    auto text = [&](std::size_t i) { return std::string(all.entries[i].data.begin(), all.entries[i].data.end()); };
+    EXPECT_NE(text(0).find("<w:p w:rsidRDefault=\"1234567\">"), std::string::npos) << text(0);
+    EXPECT_EQ(text(1), "<w:settings><w:zoom/></w:settings>");
+    EXPECT_EQ(text(2), "<w:style w:rsidR=\"00A1B2C3\"/>");
+    EXPECT_EQ(text(3), "<dc:title>T</dc:title><dc:creator a=\"1\"></dc:creator>");
+    EXPECT_EQ(all.entries[4], entries[5]);
+    EXPECT_EQ(all.changedNodesByPart.at("word/document.xml"), 0);
+
+    const std::vector<ZipEntry> badCore = {entry("docProps/core.xml", "\xFF")};
+    EXPECT_NO_THROW(rewriteDocx(badCore, {}, DocumentExtras::none()));
+    EXPECT_THROW(rewriteDocx(badCore, {}, DocumentExtras{true, false}), DocumentError);
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include "common/Unicode.h"
+#include "documents/XmlText.h"
+
+using namespace ParvelleDocuments;
+
+namespace {
+
+std::string removeZwsp(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 3, "\u200B") == 0) {
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The element spans the ICU pattern finds, as UTF-8 byte offsets.
+std::vector<std::pair<std::size_t, std::size_t>> icuSpans(const std::string& xml) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError pe;
+    static std::unique_ptr<icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(wTextNodePatternText()), 0, pe, status));
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(xml);
+    std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(text, status));
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    auto byteOffset = [&](int32_t unit) {
+        std::string prefix;
+        text.tempSubString(0, unit).toUTF8String(prefix);
+        return prefix.size();
+    };
+    while (m->find(status)) spans.emplace_back(byteOffset(m->start(status)), byteOffset(m->end(status)));
+    return spans;
+}
+
+}  // namespace
+
+TEST(XmlText, ScanMatchesThePatternOnRandomInput) {
+    const std::vector<std::string> pieces = {"<w:t>", "<w:t ", "<w:t\u00A0", "<w:t\u3000x=\"1\">", "</w:t>", "<w:tab/>",
+                                             "<w:t/>", ">", "<", "a", " ", "\u200B", "&amp;", "</w:t", "<w:tbl>", "\u2028"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string xml;
+        const int n = static_cast<int>(rng() % 24);
+        for (int i = 0; i < n; ++i) xml += pieces[rng() % pieces.size()];
+        std::vector<std::pair<std::size_t, std::size_t>> mine;
+        for (const auto& node : findTextNodes(xml)) mine.emplace_back(node.begin, node.end);
+        ASSERT_EQ(mine, icuSpans(xml)) << xml;
+    }
+}
+
+TEST(XmlText, CleanPassEdgeCases) {
+    auto pass = [](const std::string& xml) { return cleanXmlTextNodes(xml, removeZwsp); };
+    EXPECT_EQ(pass("<w:t>a&amp;b</w:t>").xml, "<w:t>a&amp;b</w:t>");
+    EXPECT_EQ(pass("<w:t>a&amp;b</w:t>").changedNodes, 0);
+    EXPECT_EQ(pass("<w:t>x&#x200B;y</w:t>").xml, "<w:t>xy</w:t>");
+    EXPECT_EQ(pass("<w:t>x&#x200B;y</w:t>").changedNodes, 1);
+    EXPECT_EQ(pass("<w:t> \u200B</w:t>").xml, "<w:t xml:space=\"preserve\"> </w:t>");
+    EXPECT_EQ(pass("<w:t xml:space=\"default\"> \u200B</w:t>").xml, "<w:t xml:space=\"default\"> </w:t>");
+    EXPECT_EQ(pass("<w:t>\u200B&lt;&amp;&gt;\"</w:t>").xml, "<w:t>&lt;&amp;&gt;\"</w:t>");
+    EXPECT_EQ(pass("<w:t>\u200B</w:t>").xml, "<w:t></w:t>");
+    const std::string untouched = "<w:t/><w:tab/><w:tbl> \u200B <x/>";
+    EXPECT_EQ(pass(untouched).xml, untouched);
+}
+
+TEST(XmlText, CarriageReturnIsWrittenAsAReference) {
+    const auto pass = cleanXmlTextNodes("<w:t>a&#13;b\u200B</w:t>", removeZwsp);
+    EXPECT_EQ(pass.xml, "<w:t>a&#13;b</w:t>");
+    EXPECT_EQ(xmlEscape("a\rb\x01\tc\n\uFFFE"), "a&#13;b&#1;\tc\n&#65534;");
+}
+
+TEST(XmlText, XmlRulesForNumericReferences) {
+    // XML reads &#x85; as U+0085 (HTML would read it as U+2026).
+    EXPECT_EQ(xmlUnescape("a&#x85;b"), "a\u0085b");
+    EXPECT_EQ(xmlUnescape("&#133;&#x80;&#13;"), "\u0085\u0080\r");
+    EXPECT_EQ(xmlUnescape("&amp;&lt;&gt;&quot;&apos;"), "&<>\"'");
+    // Not references under XML's rules: left as they stand.
+    EXPECT_EQ(xmlUnescape("&nbsp; &amp &#0; &#xD800; &#x110000; &#X41; & ;"), "&nbsp; &amp &#0; &#xD800; &#x110000; &#X41; & ;");
+    EXPECT_EQ(findXmlText("<w:t>x&#x85;</w:t>"), "x\u0085");
+}
+
+TEST(XmlText, FindAndTags) {
+    EXPECT_EQ(findXmlText("<w:t>Hel</w:t><w:t>lo</w:t>"), "Hello");
+    EXPECT_EQ(findXmlText("<w:p>no text</w:p>"), "");
+    EXPECT_EQ(tagText("<dc:creator>Ann &amp; Bo</dc:creator>", "dc:creator"), "Ann & Bo");
+    EXPECT_EQ(tagText("<dc:creator></dc:creator>", "dc:creator"), "");
+    EXPECT_EQ(tagText("<x/>", "dc:creator"), std::nullopt);
+    EXPECT_EQ(tagText("<dc:creator/>", "dc:creator"), std::nullopt);
+    EXPECT_EQ(tagText("<a>1</a><a>2</a>", "a"), "1");
+    EXPECT_EQ(blankTags("<cp:keywords a=\"1\">x</cp:keywords><cp:keywords>y</cp:keywords>", {"cp:keywords"}),
+              "<cp:keywords a=\"1\"></cp:keywords><cp:keywords></cp:keywords>");
+    EXPECT_EQ(blankTags("<a><b>x</b></a>", {"a"}), "<a><b>x</b></a>");
+    EXPECT_EQ(blankTags("<a>x</a>", {}), "<a>x</a>");
+    EXPECT_EQ(countOccurrences("aaaa", "aa"), 2);
+    EXPECT_EQ(countOccurrences("aaaa", ""), 0);
+}

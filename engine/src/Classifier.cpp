@@ -1,0 +1,312 @@
+#include "engine/Classifier.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <memory>
+
+#include "ClassifierInternal.h"
+#include "TableAccess.h"
+#include "common/Unicode.h"
+
+namespace ParvelleEngine {
+
+// ---------------------------------------------------------------------------
+// IndexSet
+
+IndexSet::IndexSet(std::initializer_list<std::int64_t> indices) {
+    for (auto i : indices) insert(i);
+}
+
+bool IndexSet::contains(std::int64_t index) const {
+    return std::binary_search(values_.begin(), values_.end(), index);
+}
+
+void IndexSet::insert(std::int64_t index) {
+    if (values_.empty() || values_.back() < index) {
+        values_.push_back(index);
+        return;
+    }
+    auto it = std::lower_bound(values_.begin(), values_.end(), index);
+    if (it == values_.end() || *it != index) values_.insert(it, index);
+}
+
+namespace Detail {
+
+namespace {
+
+using namespace TableAccess;
+
+// One bit per code point: set where some row of the classifier could apply,
+// so that the walks skip every other character with a single test.
+class MaybeFinding {
+public:
+    MaybeFinding() : bits_(std::make_unique<std::bitset<0x110000>>()) {
+        for (RangeSet set : {RangeSet(LT::alwaysStripRanges), RangeSet(LT::bidiAlwaysRanges),
+                             RangeSet(LT::bidiMarkRanges), RangeSet(LT::glueRanges), Tables::cfRanges,
+                             Tables::coRanges, RangeSet(LT::spaceRanges), RangeSet(LT::lineBreakRanges),
+                             RangeSet(LT::controlRanges), RangeSet(LT::gutterRanges)}) {
+            for (const auto& r : set) {
+                for (char32_t cp = r.lower; cp <= r.upper && cp < 0x110000; ++cp) bits_->set(cp);
+            }
+        }
+        for (const auto& [cp, text] : LT::punct()) mark(cp);
+        for (const auto& [cp, text] : Confusables::table()) mark(cp);
+    }
+    bool test(char32_t cp) const { return cp >= 0x110000 || (*bits_)[cp]; }
+
+private:
+    void mark(char32_t cp) {
+        if (cp < 0x110000) bits_->set(cp);
+    }
+    std::unique_ptr<std::bitset<0x110000>> bits_;
+};
+
+const MaybeFinding& maybeFinding() {
+    static const MaybeFinding table;
+    return table;
+}
+
+}  // namespace
+
+bool isWordBoundary(char32_t cp) { return inWordBoundary(cp); }
+
+bool cannotBeFinding(char32_t cp) {
+    if (cp < 0x80) {
+        // Only the controls (not tab, LF, CR) are findings in ASCII.
+        if (cp >= 0x20) return cp != 0x7F;
+        return cp == 0x09 || cp == 0x0A || cp == 0x0D;
+    }
+    return !maybeFinding().test(cp);
+}
+
+namespace {
+
+bool isEvent(char32_t cp) { return isAsciiAlnum(cp) || isWordBoundary(cp); }
+
+}  // namespace
+
+std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
+                                    std::optional<char32_t> prevKept, const IndexSet& flagTags,
+                                    Walk* walk) {
+    const char32_t cp = cps[index];
+    if (cp < 0x80) {
+        if (inControl(cp)) return Verdict{Kind::control, Flag::controls, {}};
+        return std::nullopt;
+    }
+    if (inAlwaysStrip(cp)) return Verdict{Kind::invisible, Flag::default_, {}};
+    if (inBidiAlways(cp)) return Verdict{Kind::bidiOverride, Flag::default_, {}};
+
+    const std::optional<char32_t> prev =
+        index > 0 ? std::optional<char32_t>(cps[index - 1]) : std::nullopt;
+    const std::optional<char32_t> next =
+        index + 1 < cps.size() ? std::optional<char32_t>(cps[index + 1]) : std::nullopt;
+
+    if (inBidiMark(cp)) {
+        const bool besideRtl = (prev && inRtl(*prev)) || (next && inRtl(*next));
+        return Verdict{Kind::bidiMark, besideRtl ? Flag::bidi : Flag::default_, {}};
+    }
+    if (inGlue(cp)) {
+        const bool bound =
+            isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags);
+        return Verdict{Kind::glue, bound ? Flag::aggressive : Flag::default_, {}};
+    }
+    if (inOrthographicFormat(cp)) return std::nullopt;
+    if (inFormat(cp)) return Verdict{Kind::formatControl, Flag::default_, {}};
+    if (inPrivateUse(cp)) return Verdict{Kind::privateUse, Flag::pua, {}};
+    if (inSpace(cp)) return Verdict{Kind::space, Flag::spaces, " "};
+    if (inLineBreak(cp)) return Verdict{Kind::lineBreak, Flag::newlines, "\n"};
+    if (inControl(cp)) return Verdict{Kind::control, Flag::controls, {}};
+    if (auto r = punctReplacement(cp)) return Verdict{Kind::punct, Flag::punct, *r};
+    if (inGutterMarks(cp) && isGutter(cps, static_cast<std::int64_t>(index))) {
+        return Verdict{Kind::gutter, Flag::gutters, {}};
+    }
+    if (auto r = confusableReplacement(cp)) {
+        const bool mixed = walk != nullptr ? walk->mixedScriptWordAt(index)
+                                           : inMixedScriptWord(cps, static_cast<std::int64_t>(index));
+        if (mixed) return Verdict{Kind::confusable, Flag::confusables, *r};
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Walk
+
+Walk::Walk(std::u32string_view cps) : cps_(cps), flagTags_(validFlagTagIndices(cps)) {}
+
+std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char32_t> prevKept) {
+    return classifyWith(cps_, index, prevKept, flagTags_, this);
+}
+
+bool Walk::mixedScriptWordAt(std::size_t index) {
+    // Backwards: the last boundary or ASCII letter/digit before `index`. The
+    // part before the previous query was searched then; only the stretch since
+    // is searched now.
+    std::optional<std::size_t> before;
+    if (haveLastQuery_ && lastQuery_ == index) {
+        before = backwardEvent_;
+    } else {
+        const bool resume = haveLastQuery_ && lastQuery_ < index;
+        const std::size_t stop = resume ? lastQuery_ : 0;  // inclusive
+        bool found = false;
+        for (std::size_t j = index; j > stop;) {
+            --j;
+            if (isEvent(cps_[j])) {
+                before = j;
+                found = true;
+                break;
+            }
+        }
+        if (!found && resume) before = backwardEvent_;
+    }
+    lastQuery_ = index;
+    haveLastQuery_ = true;
+    backwardEvent_ = before;
+    if (before && isAsciiAlnum(cps_[*before])) return true;
+
+    // Forwards: the first boundary or ASCII letter/digit after `index`.
+    if (!forwardValid_ || forwardEvent_ <= index) {
+        std::size_t j = index + 1;
+        while (j < cps_.size() && !isEvent(cps_[j])) ++j;
+        forwardEvent_ = j;
+        forwardValid_ = true;
+    }
+    return forwardEvent_ < cps_.size() && isAsciiAlnum(cps_[forwardEvent_]);
+}
+
+}  // namespace Detail
+
+// ---------------------------------------------------------------------------
+// Public classifier
+
+std::optional<Classification> classify(std::u32string_view cps, std::int64_t index,
+                                       std::optional<char32_t> prevKept, const IndexSet& flagTags) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= cps.size()) return std::nullopt;
+    const auto v = Detail::classifyWith(cps, static_cast<std::size_t>(index), prevKept, flagTags, nullptr);
+    if (!v) return std::nullopt;
+    return Classification{v->kind, v->flag, std::string(v->replacement)};
+}
+
+bool isGlueBound(char32_t cp, std::optional<char32_t> prev, std::optional<char32_t> next,
+                 std::optional<char32_t> prevKept, std::int64_t index, const IndexSet& flagTags) {
+    using namespace TableAccess;
+    const auto joins = [&] {
+        if (!prev || !next) return false;
+        const auto a = joiningScript(*prev);
+        const auto b = joiningScript(*next);
+        return a.has_value() && b.has_value() && *a == *b;
+    };
+    if (cp == zwnjCp()) return joins();
+    if (cp == zwjCp()) {
+        if (prevKept && next && isEmojiBase(*prevKept) && isEmojiBase(*next)) return true;
+        return joins();
+    }
+    if (inVsEmoji(cp)) return prev && isEmojiBase(*prev);
+    if (inVsText(cp) || inVsSupplement(cp)) return prev && isCjk(*prev);
+    if (inMongolianFvs(cp)) return prevKept && isLetterIn(*prevKept, LetterBlock::mongolian);
+    if (inKhmerVowel(cp)) return prevKept && isLetterIn(*prevKept, LetterBlock::khmer);
+    if (inHangulFiller(cp)) return prevKept && isHangulJamo(*prevKept);
+    if (inEgyptianFormat(cp)) return prevKept && isLetterIn(*prevKept, LetterBlock::egyptian);
+    if (inDuployanFormat(cp)) return prevKept && isLetterIn(*prevKept, LetterBlock::duployan);
+    if (inTagChars(cp)) return flagTags.contains(index);
+    return false;
+}
+
+bool inMixedScriptWord(std::u32string_view cps, std::int64_t index) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= cps.size()) return false;
+    const auto at = static_cast<std::size_t>(index);
+    for (std::size_t j = at; j > 0;) {
+        --j;
+        if (Detail::isWordBoundary(cps[j])) break;
+        if (isAsciiAlnum(cps[j])) return true;
+    }
+    for (std::size_t j = at + 1; j < cps.size(); ++j) {
+        if (Detail::isWordBoundary(cps[j])) return false;
+        if (isAsciiAlnum(cps[j])) return true;
+    }
+    return false;
+}
+
+IndexSet validFlagTagIndices(std::u32string_view cps) {
+    using namespace TableAccess;
+    IndexSet out;
+    const std::size_t n = cps.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (cps[i] == blackFlagCp() && i + 1 < n) {
+            std::size_t j = i;
+            while (j + 1 < n && inFlagTagRange(cps[j + 1])) ++j;
+            if (j + 1 < n && j > i && cps[j + 1] == tagEndCp()) {
+                for (std::size_t k = i + 1; k <= j + 1; ++k) out.insert(static_cast<std::int64_t>(k));
+                i = j + 2;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+bool isGutter(std::u32string_view cps, std::int64_t index) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= cps.size()) return false;
+    const auto at = static_cast<std::size_t>(index);
+    for (std::size_t j = at; j > 0;) {
+        --j;
+        const char32_t c = cps[j];
+        if (c == U'\n') break;
+        if (c != U' ' && c != U'\t') return false;
+    }
+    const char32_t self = cps[at];
+    for (std::size_t j = at + 1; j < cps.size(); ++j) {
+        const char32_t c = cps[j];
+        if (c == U'\n') return true;
+        if (c == self) return false;
+    }
+    return true;
+}
+
+std::u32string stripGutters(std::u32string_view cps) {
+    std::u32string out;
+    out.reserve(cps.size());
+    const std::size_t n = cps.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Leading blanks of the line.
+        while (i < n && (cps[i] == U' ' || cps[i] == U'\t')) out.push_back(cps[i++]);
+        if (i < n && TableAccess::inGutterMarks(cps[i]) && isGutter(cps, static_cast<std::int64_t>(i))) {
+            ++i;
+            if (i < n && cps[i] == U' ') ++i;
+        }
+        // The rest of the line, up to and including its LF.
+        while (i < n) {
+            const char32_t c = cps[i++];
+            out.push_back(c);
+            if (c == U'\n') break;
+        }
+    }
+    return out;
+}
+
+std::string stripGutters(std::string_view text) {
+    const auto cps = toCodePoints(text);
+    return fromCodePoints(stripGutters(std::u32string_view(cps)));
+}
+
+std::u32string toCodePoints(std::string_view text) { return Common::toCodePoints(text); }
+
+std::string fromCodePoints(std::u32string_view cps) { return Common::fromCodePoints(cps); }
+
+std::optional<char32_t> lastCodePoint(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    // Step back to the start of the last (possibly ill-formed) sequence: at
+    // most three continuation bytes.
+    std::size_t start = text.size();
+    for (int k = 0; k < 4 && start > 0; ++k) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) break;
+    }
+    const auto tail = Common::toCodePoints(text.substr(start));
+    return tail.back();
+}
+
+}  // namespace ParvelleEngine

@@ -1,0 +1,66 @@
+#pragma once
+// The classifier as the walks use it: one context per walk over a code-point
+// list, with the flag tag indices computed once and the look-alike word test
+// answered from caches, so that a walk stays linear even over one very long
+// word. The results equal those of classify() in Classifier.h.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/Classifier.h"
+#include "engine/Model.h"
+
+namespace ParvelleEngine::Detail {
+
+// A classification whose replacement points into static storage.
+struct Verdict {
+    Kind kind;
+    Flag flag;
+    std::string_view replacement;  // empty: the character is removed
+};
+
+// True when the code point can never be a finding whatever its context.
+bool cannotBeFinding(char32_t cp);
+
+class Walk {
+public:
+    explicit Walk(std::u32string_view cps);
+
+    std::u32string_view cps() const { return cps_; }
+    const IndexSet& flagTags() const { return flagTags_; }
+
+    // classify(cps, index, prevKept, flagTags) for an index inside the list.
+    // Calls must come in ascending index order.
+    std::optional<Verdict> classify(std::size_t index, std::optional<char32_t> prevKept) {
+        const char32_t cp = cps_[index];
+        if (cannotBeFinding(cp)) return std::nullopt;
+        return classifySlow(index, prevKept);
+    }
+
+    // inMixedScriptWord(cps, index), answered from the walk's caches; calls
+    // must come in ascending index order.
+    bool mixedScriptWordAt(std::size_t index);
+
+private:
+    std::optional<Verdict> classifySlow(std::size_t index, std::optional<char32_t> prevKept);
+
+    std::u32string_view cps_;
+    IndexSet flagTags_;
+    // Word cache: the nearest position at or after `forwardFrom_` that is a word
+    // boundary or an ASCII letter/digit, and the same looking backwards.
+    std::size_t forwardEvent_ = 0;      // position of that event, or cps_.size()
+    bool forwardValid_ = false;
+    std::size_t lastQuery_ = 0;
+    bool haveLastQuery_ = false;
+    std::optional<std::size_t> backwardEvent_;  // last event before lastQuery_
+};
+
+// Shared by classify() and Walk.
+std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
+                                    std::optional<char32_t> prevKept, const IndexSet& flagTags,
+                                    Walk* walk);
+
+bool isWordBoundary(char32_t cp);
+
+}  // namespace ParvelleEngine::Detail

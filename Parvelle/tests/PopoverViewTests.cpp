@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
@@ -576,4 +577,40 @@ TEST(PopoverFrame, BadgeFooterAndDrops) {
     QDropEvent empty(QPointF(10, 10), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f.popover, &empty);
     EXPECT_EQ(dropped.count(), 1);
+}
+
+TEST(PopoverFrame, ShowingAnnouncesItselfAndRevealsANewVerdict) {
+    for (bool reduceMotion : {false, true}) {
+        PopoverFixture f(ColorScheme::light);
+        f.popover.setReduceMotion(reduceMotion);
+        QSignalSpy appeared(&f.popover, &PopoverView::appeared);
+        f.popover.show();
+        EXPECT_EQ(appeared.count(), 1);
+        f.popover.setVisibleClean(PopoverView::VisibleClean{"a", result(manyFindings(2), true)});
+        // The group fades in (with a 4-point drop unless motion is reduced), then settles.
+        EXPECT_NE(f.popover.verdictSection()->graphicsEffect(), nullptr);
+        const QRectF bounds = f.popover.verdictSection()->graphicsEffect()->boundingRectFor(QRectF(0, 0, 10, 10));
+        EXPECT_EQ(bounds.height() > 12, !reduceMotion);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.popover.verdictSection()->graphicsEffect() == nullptr; }, 2000));
+        f.popover.hide();
+        f.popover.show();
+        EXPECT_EQ(appeared.count(), 2);
+    }
+}
+
+TEST(PopoverFrame, TogglingTheFindingsIsReported) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setVisibleClean(PopoverView::VisibleClean{"a", result(manyFindings(2), true)});
+    QSignalSpy toggled(&f.popover, &PopoverView::findingsExpandedChanged);
+    Disclosure* disclosure = f.popover.verdictSection()->findingsDisclosure();
+    auto* header = disclosure->findChild<QAbstractButton*>();
+    ASSERT_NE(header, nullptr);
+    header->click();
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_TRUE(toggled.at(0).at(0).toBool());
+    EXPECT_TRUE(disclosure->isExpanded());
+    // Setting the state from the model reports nothing back.
+    f.popover.setFindingsExpanded(false);
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(disclosure->isExpanded());
 }

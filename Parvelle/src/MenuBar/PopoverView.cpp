@@ -315,6 +315,7 @@ void PopoverView::fitToContent() {
     }
     content_->layout()->invalidate();
     outer_->invalidate();
+    updateGeometry();
     if (isWindow()) resize(fixedWidth, heightForWidth(fixedWidth));
     if (!isVisible()) {
         // Nothing delivers resize events to a tree that is not shown (a render,

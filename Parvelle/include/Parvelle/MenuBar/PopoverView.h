@@ -3,7 +3,8 @@
 // sections that scrolls past 470 points, and a footer band (undo, settings,
 // quit). It owns no service: its host sets what it shows through the setters
 // and answers its signals. Sections built elsewhere (paste box, finish-setup
-// and files rows, voice rows, prose habits) are handed in as widgets.
+// and files rows, voice rows, prose habits) are handed in as widgets. The host
+// chooses the colour scheme with Theme::followSystem or Theme::setScheme.
 
 #include <optional>
 #include <string>

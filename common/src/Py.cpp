@@ -179,17 +179,16 @@ std::string pyRepr(double value) {
     if (mag >= 1e16 || mag < 1e-4) {
         // Python writes these as d.ddde+XX with at least two exponent digits.
         const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-        std::string text(buf, res.ptr);
+        const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
         const auto e = text.find('e');
-        std::string mantissa = text.substr(0, e), exponent = text.substr(e + 1);
-        std::string sign = "+";
-        if (exponent[0] == '-' || exponent[0] == '+') {
-            if (exponent[0] == '-') sign = "-";
-            exponent.erase(0, 1);
-        }
-        while (exponent.size() > 2 && exponent[0] == '0') exponent.erase(0, 1);
-        if (exponent.size() < 2) exponent.insert(0, "0");
-        return mantissa + "e" + sign + exponent;
+        int exponent = 0;
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        std::string out(text.substr(0, e));
+        out += exponent < 0 ? "e-" : "e+";
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
+        return out;
     }
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     std::string text(buf, res.ptr);

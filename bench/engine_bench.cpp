@@ -13,9 +13,9 @@
 // blocks of 32 MiB and more straight back to the kernel when they are freed
 // (and trims the heap when much is freed at once), so each call then pays a
 // page fault per 4 KiB page of its result, which on a virtual machine can cost
-// more than the clean itself. To measure the engine with the heap kept, run
-// build/bench/engine_bench with the environment variable
+// more than the clean itself. To measure the engine with the heap kept, set
 //   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
+// in the environment of build/bench/engine_bench.
 
 #include <benchmark/benchmark.h>
 

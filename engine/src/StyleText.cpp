@@ -462,6 +462,12 @@ SentenceSplitter::SentenceSplitter() {
 bool SentenceSplitter::isAbbreviation(std::u16string_view chunk) const {
     const std::optional<Span> group = lastWordGroup(chunk);
     if (!group) return false;
+    // Lower-casing never maps a code point to fewer code points, and the
+    // longest abbreviation has six: a longer word (before its final full
+    // stops) cannot be one, however long the word is.
+    std::size_t end = group->end;
+    while (end > group->start && chunk[end - 1] == u'.') --end;
+    if (end - group->start > 12) return false;
     std::u16string word = lowercase(chunk.substr(group->start, group->end - group->start));
     while (!word.empty() && word.back() == u'.') word.pop_back();
     return std::find(abbreviations_.begin(), abbreviations_.end(), word) != abbreviations_.end();

@@ -56,7 +56,6 @@ std::string lastWordSource() { return "(" + C + "[\\p{L}\\p{N}_.]*)[.!?]+\\z"; }
 std::u16string toU16(const std::string& s) { return Common::toUtf16(s); }
 
 bool isMark(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
-bool isSpaceUnit(char16_t u) { return Common::Py::isSpace(u); }
 bool isCapitalOrDigit(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'); }
 bool isOpeningQuote(char16_t u) { return u == u'"' || u == u'\'' || u == u'\u201C' || u == u'('; }
 

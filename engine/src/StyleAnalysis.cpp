@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include <unicode/utf16.h>
+
 #include "StyleMatch.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -36,6 +38,20 @@ std::u16string tailOf(const std::u16string& text) {
     const std::size_t from = text.size() > 2 * kTail + 2 ? text.size() - (2 * kTail + 2) : 0;
     const std::u32string window = Common::codePointsFromUtf16(std::u16string_view(text).substr(from));
     return Common::toUtf16(Common::lastCodepoints(window, kTail));
+}
+
+// The lower-cased opening of a sentence, long enough for every transition
+// after its leading quotes. In the root locale only a capital sigma lower-cases
+// by context (final or not); without one in the opening, lower-casing the
+// opening gives the opening of the lower-cased sentence.
+std::u16string lowercaseOpening(std::u16string_view sentence) {
+    std::size_t quotes = 0;
+    while (quotes < sentence.size() && isLeadingQuoteUnit(sentence[quotes])) ++quotes;
+    std::size_t cut = std::min(sentence.size(), quotes + 64);
+    if (cut < sentence.size() && U16_IS_TRAIL(sentence[cut]) && U16_IS_LEAD(sentence[cut - 1])) ++cut;
+    const std::u16string_view opening = sentence.substr(0, cut);
+    if (opening.find(u'\u03A3') != std::u16string_view::npos) return StyleUnits::lowercase(sentence);
+    return StyleUnits::lowercase(opening);
 }
 
 bool startsWith(std::u16string_view text, std::u16string_view prefix) {
@@ -165,7 +181,7 @@ StyleReport analyzeStyle(std::string_view input) {
     // 7. Sentence-initial transitions.
     if (sentenceCount >= 1) {
         for (const auto& sentence : sentenceList) {
-            const std::u16string lowered = StyleUnits::lowercase(sentence);
+            const std::u16string lowered = lowercaseOpening(sentence);
             std::u16string_view rest = lowered;
             while (!rest.empty() && isLeadingQuoteUnit(rest.front())) rest.remove_prefix(1);
             for (const auto& entry : transitionUnits())

@@ -125,7 +125,7 @@ std::u16string collapseWhitespace(std::u16string_view text) {
     out.reserve(text.size());
     bool inRun = false;
     for (char16_t unit : text) {  // every whitespace code point is one BMP unit
-        if (Common::Py::isSpace(unit)) {
+        if (isSpaceUnit(unit)) {
             if (!inRun) out.push_back(u' ');
             inRun = true;
         } else {
@@ -228,7 +228,7 @@ std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_
     std::size_t runStart = 0;
     bool inRun = false;
     for (std::size_t p = 0; p < text.size(); ++p) {
-        const bool space = Common::Py::isSpace(text[p]);
+        const bool space = isSpaceUnit(text[p]);
         if (space && !inRun) runStart = p;
         inRun = space;
         if (isLineStart(text, p)) {

@@ -13,9 +13,17 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "common/Py.h"
 #include "engine/StyleText.h"
 
 namespace ParvelleEngine {
+
+// One UTF-16 unit of the 29-code-point whitespace set (all of them are BMP
+// units); printable ASCII is answered without the set lookup.
+inline bool isSpaceUnit(char16_t u) {
+    if (u > 0x20 && u < 0x85) return false;
+    return Common::Py::isSpace(u);
+}
 
 // A word character of the patterns: a letter, a number or the underscore.
 bool isWordCodePoint(UChar32 cp);

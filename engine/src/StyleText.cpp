@@ -56,7 +56,6 @@ std::string lastWordSource() { return "(" + C + "[\\p{L}\\p{N}_.]*)[.!?]+\\z"; }
 std::u16string toU16(const std::string& s) { return Common::toUtf16(s); }
 
 bool isMark(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
-bool isSpaceUnit(char16_t u) { return Common::Py::isSpace(u); }
 bool isCapitalOrDigit(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'); }
 bool isOpeningQuote(char16_t u) { return u == u'"' || u == u'\'' || u == u'\u201C' || u == u'('; }
 
@@ -462,6 +461,12 @@ SentenceSplitter::SentenceSplitter() {
 bool SentenceSplitter::isAbbreviation(std::u16string_view chunk) const {
     const std::optional<Span> group = lastWordGroup(chunk);
     if (!group) return false;
+    // Lower-casing never maps a code point to fewer code points, and the
+    // longest abbreviation has six: a longer word (before its final full
+    // stops) cannot be one, however long the word is.
+    std::size_t end = group->end;
+    while (end > group->start && chunk[end - 1] == u'.') --end;
+    if (end - group->start > 12) return false;
     std::u16string word = lowercase(chunk.substr(group->start, group->end - group->start));
     while (!word.empty() && word.back() == u'.') word.pop_back();
     return std::find(abbreviations_.begin(), abbreviations_.end(), word) != abbreviations_.end();

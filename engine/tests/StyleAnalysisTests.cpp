@@ -193,6 +193,10 @@ TEST(StyleAnalysis, SentenceInitialTransitions) {
     const StyleReport q = analyzeStyle("\u201CHowever, this works.\n\n\u2014 However, not this.\n\n(Thusly it goes.");
     EXPECT_EQ(q.sentenceInitialTransitions, OrderedCounts({{"however", 1}, {"thus", 1}}));
     EXPECT_FALSE(has(q, "stock transitions"));  // fewer than three openers
+
+    // However many quotes lead, and however long the sentence, the opening decides.
+    const StyleReport many = analyzeStyle(std::string(100, '(') + "NONETHELESS " + repeated("cat", 5000) + ".");
+    EXPECT_EQ(many.sentenceInitialTransitions, OrderedCounts({{"nonetheless", 1}}));
 }
 
 TEST(StyleAnalysis, DashHabit) {

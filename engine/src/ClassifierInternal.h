@@ -56,10 +56,9 @@ private:
     std::optional<std::size_t> backwardEvent_;  // last event before lastQuery_
 };
 
-// Shared by classify() and Walk.
+// classify() itself: the rows tried one by one, as stated.
 std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
-                                    std::optional<char32_t> prevKept, const IndexSet& flagTags,
-                                    Walk* walk);
+                                    std::optional<char32_t> prevKept, const IndexSet& flagTags);
 
 bool isWordBoundary(char32_t cp);
 

@@ -71,7 +71,7 @@ bool isDash(char32_t c) { return c >= 0x2013 && c <= 0x2015; }
 
 // Every match of the dash pattern holds one dash and the blanks around it.
 template <class Char>
-std::vector<Window> dashWindows(std::basic_string_view<Char> t) {
+std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly = false) {
     std::vector<Window> out;
     const std::size_t n = t.size();
     for (std::size_t d = 0; d < n; ++d) {
@@ -81,6 +81,7 @@ std::vector<Window> dashWindows(std::basic_string_view<Char> t) {
         std::size_t b = d + 1;
         while (b < n && isBlank(t[b])) ++b;
         out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        if (firstOnly) break;
     }
     return out;
 }
@@ -88,7 +89,7 @@ std::vector<Window> dashWindows(std::basic_string_view<Char> t) {
 // Every match of the trailing and collapse patterns is one whole run of
 // blanks: the runs before LF, CR LF or the end, or the runs of two or more.
 template <class Char>
-std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing) {
+std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing, bool firstOnly = false) {
     std::vector<Window> out;
     const std::size_t n = t.size();
     std::size_t i = 0;
@@ -102,7 +103,10 @@ std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailin
         const std::size_t b = i;
         const bool wanted = trailing ? (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))
                                      : b - a >= 2;
-        if (wanted) out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        if (wanted) {
+            out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+            if (firstOnly) break;
+        }
     }
     return out;
 }
@@ -140,6 +144,7 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, co
         }
         if (U_FAILURE(status)) return false;
     }
+    matcher.reset();  // it reads `text` through `input`; done before `text` changes
     if (copied == 0 && out.empty()) return false;
     out.append(text, static_cast<std::size_t>(copied), std::u16string::npos);
     text = std::move(out);
@@ -223,9 +228,9 @@ std::u32string prepass(std::u32string cps, const CleanOptions& options) {
 
     // The pattern passes run over UTF-16, each only where it can match.
     const std::u32string_view view(cps);
-    const bool dash = options.punct && !dashWindows(view).empty();
-    const bool trailing = options.trailing && !blankRunWindows(view, true).empty();
-    const bool collapse = options.collapse && !blankRunWindows(view, false).empty();
+    const bool dash = options.punct && !dashWindows(view, true).empty();
+    const bool trailing = options.trailing && !blankRunWindows(view, true, true).empty();
+    const bool collapse = options.collapse && !blankRunWindows(view, false, true).empty();
     if (!dash && !trailing && !collapse) return cps;
 
     std::u16string text = Common::toUtf16(view);

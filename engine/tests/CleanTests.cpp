@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <unicode/regex.h>
 
@@ -212,4 +213,20 @@ TEST(Clean, PatternPassesMatchThePlainPatterns) {
             ASSERT_EQ(prepass(text, only(pass.option)), expected) << pass.option << ": " << text;
         }
     }
+}
+
+// Tables and patterns are built on first use; that first use may come from
+// several threads at once (document jobs run beside the main thread).
+TEST(Clean, ConcurrentFirstUse) {
+    const std::string text = u8(U"p\u0430ypal  \u2014 x \u200B\U0001F468\u200D\U0001F469 \u2502 q\u00A0\u2026 \r\n");
+    std::vector<CleanResult> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) results[t] = clean(text, CleanOptions::max());
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& r : results) EXPECT_EQ(r, results.front());
+    EXPECT_EQ(results.front().text, u8(U"paypal - x \U0001F468\U0001F469 \u2502 q ...\n"));
 }

@@ -160,18 +160,31 @@ bool isGreeting(const std::string& lower) {
     return std::find(g.begin(), g.end(), lower) != g.end();
 }
 
+// The number ranges found so far, answering "does one hold [s, e)?" as the
+// largest end among the ranges that start at or before s (a Fenwick tree of
+// maxima over start positions), so long drafts stay linear-logarithmic.
+class Ranges {
+public:
+    explicit Ranges(std::size_t size) : tree_(size + 2, -1) {}
+    void add(int32_t start, int32_t end) {
+        for (auto i = static_cast<std::size_t>(start) + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] = std::max(tree_[i], end);
+    }
+    bool holds(int32_t start, int32_t end) const {
+        int32_t best = -1;
+        for (auto i = static_cast<std::size_t>(start) + 1; i > 0; i -= i & (~i + 1)) best = std::max(best, tree_[i]);
+        return best >= end;
+    }
+
+private:
+    std::vector<int32_t> tree_;
+};
+
 void numbers16(std::vector<Fact16>& out, std::u16string_view t) {
-    std::vector<Span> ranges;
-    Matcher unitTail(unitTailRe());
+    Ranges ranges(t.size());
     auto process = [&](const Regex& re, bool flag) {
         for (const Span& m : findAll(re, t)) {
-            bool held = false;
-            for (const Span& r : ranges)
-                if (r.start <= m.start && m.end <= r.end) {
-                    held = true;
-                    break;
-                }
-            if (held) continue;
+            if (ranges.holds(m.start, m.end)) continue;
             int32_t end = m.end;
             bool unit = false;
             for (int n : {2, 1}) {
@@ -195,7 +208,7 @@ void numbers16(std::vector<Fact16>& out, std::u16string_view t) {
                 }
             }
             if (!unit && !flag) continue;
-            ranges.push_back({m.start, end});
+            ranges.add(m.start, end);
             addMatch(out, number, t, m.start, end);
         }
     };

@@ -81,12 +81,14 @@ bool factKept(const std::string& rewrite, const std::string& fact, const Alterna
     return keptIn(VoiceFacts::norm(rewrite), fact, alternatives);
 }
 
-bool cleanOK(const std::string& text) {
+ParvelleEngine::CleanOptions maxTextClean() {
     ParvelleEngine::CleanOptions options;
     options.spaces = true;
     options.punct = true;
-    return ParvelleEngine::cleanText(text, options) == text;
+    return options;
 }
+
+bool cleanOK(const std::string& text) { return ParvelleEngine::cleanText(text, maxTextClean()) == text; }
 
 VoiceCheck check(const std::string& draft, const std::string& rewrite, const std::vector<std::string>& facts,
                  const std::vector<std::string>& spans, std::optional<Band> band, const Alternatives& alternatives) {

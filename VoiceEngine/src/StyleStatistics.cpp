@@ -320,6 +320,7 @@ double median(std::vector<double> values) {
 namespace detail {
 
 bool isDroppedApostropheWord(std::u16string_view w) {
+    if (w.size() < 2 || w.size() > 8) return false;  // the set holds words of 2 to 8 letters
     std::string lower;
     lower.reserve(w.size());
     for (char16_t u : w) {

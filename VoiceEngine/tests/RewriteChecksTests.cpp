@@ -75,6 +75,10 @@ TEST(VoiceVerify, FactsAndSpansEdges) {
 }
 
 TEST(VoiceVerify, CleanCheckUsesSpacesAndPunct) {
+    const auto o = VoiceVerify::maxTextClean();
+    EXPECT_TRUE(o.spaces && o.punct);
+    EXPECT_FALSE(o.aggressive || o.newlines || o.bidi || o.controls || o.pua || o.confusables || o.nfc || o.nfkc ||
+                 o.gutters || o.trailing || o.collapse);
     EXPECT_TRUE(VoiceVerify::cleanOK("Plain text, nothing odd."));
     EXPECT_FALSE(VoiceVerify::cleanOK("odd\u00A0space"));
     EXPECT_FALSE(VoiceVerify::cleanOK("curly \u201Cquotes\u201D"));

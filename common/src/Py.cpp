@@ -198,15 +198,11 @@ std::string pyRepr(double value) {
 
 std::size_t countOccurrences(std::u16string_view haystack, std::u16string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return 0;
-    std::size_t n = 0, pos = 0;
-    while (pos + needle.size() <= haystack.size()) {
-        if (haystack.compare(pos, needle.size(), needle) == 0) {
-            ++n;
-            pos += needle.size();
-        } else {
-            ++pos;
-        }
-    }
+    if (needle.size() == 1) return static_cast<std::size_t>(std::count(haystack.begin(), haystack.end(), needle[0]));
+    std::size_t n = 0;
+    for (std::size_t pos = haystack.find(needle); pos != std::u16string_view::npos;
+         pos = haystack.find(needle, pos + needle.size()))
+        ++n;
     return n;
 }
 

@@ -62,6 +62,10 @@ TEST(PyCount, NonOverlappingUtf16Occurrences) {
     EXPECT_EQ(countOccurrences(u"ababab", u"abab"), 1u);
     EXPECT_EQ(countOccurrences(u"abc", u"abc"), 1u);
     EXPECT_EQ(countOccurrences(u"abc", u""), 0u);
+    EXPECT_EQ(countOccurrences(u"a,b,,c,", u","), 4u);
+    EXPECT_EQ(countOccurrences(u"x", u","), 0u);
+    EXPECT_EQ(countOccurrences(u"a - - b -", u" - "), 1u);
+    EXPECT_EQ(countOccurrences(u"->->>-", u"->"), 2u);
 }
 
 TEST(PyPrefix, LiteralComparison) {

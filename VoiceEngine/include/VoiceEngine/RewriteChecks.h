@@ -12,6 +12,8 @@
 
 #include <unicode/regex.h>
 
+#include "engine/Model.h"
+
 namespace VoiceEngine {
 
 struct VoiceCheck {
@@ -49,6 +51,8 @@ struct Band {
     double low = 0.5, high = 1.5;
 };
 inline constexpr Band lengthBand{0.5, 1.5};
+// The text engine's options for the clean check: `spaces` and `punct` on, all else off.
+ParvelleEngine::CleanOptions maxTextClean();
 const std::vector<std::string>& prefaces();
 const std::vector<std::pair<std::string, std::string>>& quotePairs();
 const icu::RegexPattern& leadingThinkRegex();

@@ -21,6 +21,66 @@ QPen linePen(const QColor& color, double width) {
 
 }  // namespace
 
+QPainterPath continuousRoundedRect(const QRectF& rect, double radius, double smoothing) {
+    QPainterPath path;
+    const double half = std::min(rect.width(), rect.height()) / 2;
+    double r = std::clamp(radius, 0.0, half);
+    if (r <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    // How far along each edge the corner reaches; a short side takes smoothing away.
+    double s = std::clamp(smoothing, 0.0, 1.0);
+    double p = (1 + s) * r;
+    if (p > half) {
+        p = half;
+        s = std::max(0.0, p / r - 1);
+    }
+    constexpr double degrees = 3.14159265358979323846 / 180;
+    const double arcMeasure = 90 * (1 - s);
+    const double arcSectionLength = std::sin(arcMeasure / 2 * degrees) * r * std::sqrt(2.0);
+    const double alpha = (90 - arcMeasure) / 2;
+    const double p3ToP4 = r * std::tan(alpha / 2 * degrees);
+    const double beta = 45 * s;
+    const double c = p3ToP4 * std::cos(beta * degrees);
+    const double d = c * std::tan(beta * degrees);
+    const double b = std::max(0.0, (p - arcSectionLength - c - d) / 3);
+    const double a = 2 * b;
+    const double startAngle = 45 + arcMeasure / 2;
+    const double endAngle = 45 - arcMeasure / 2;
+
+    // One corner in the frame of the top-right one: x runs along the top edge
+    // towards the corner (negative before it), y down the right edge.
+    struct Corner {
+        QPointF origin;
+        int quarterTurns;  // clockwise
+    };
+    const Corner corners[] = {
+        {rect.topRight(), 0}, {rect.bottomRight(), 1}, {rect.bottomLeft(), 2}, {rect.topLeft(), 3}};
+    for (const Corner& corner : corners) {
+        auto map = [&](double x, double y) {
+            for (int i = 0; i < corner.quarterTurns; ++i) {
+                const double t = x;
+                x = -y;
+                y = t;
+            }
+            return corner.origin + QPointF(x, y);
+        };
+        const QPointF start = map(-p, 0);
+        if (corner.quarterTurns == 0) path.moveTo(start);
+        else path.lineTo(start);
+        const double turn = -90.0 * corner.quarterTurns;
+        const double a0 = (startAngle + turn) * degrees;
+        const QPointF centre = map(-r, r);
+        const QPointF arcStart = centre + QPointF(r * std::cos(a0), -r * std::sin(a0));
+        path.cubicTo(map(-p + a, 0), map(-p + a + b, 0), arcStart);
+        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), startAngle + turn, endAngle - startAngle);
+        path.cubicTo(map(0, p - a - b), map(0, p - a), map(0, p));
+    }
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath linesPath(double s, QPointF origin) {
     QPainterPath path;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -36,10 +96,8 @@ void paintFilled(QPainter& painter, const QRectF& rect, const Palette& palette) 
     const double s = std::min(rect.width(), rect.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(rect.topLeft(), QSizeF(s, s)), Geometry::cornerRadius * s,
-                          Geometry::cornerRadius * s);
-    painter.fillPath(square, palette.primary);
+    painter.fillPath(continuousRoundedRect(QRectF(rect.topLeft(), QSizeF(s, s)), Geometry::cornerRadius * s),
+                     palette.primary);
     QColor lines = palette.onPrimary;
     lines.setAlphaF(0.85f);
     painter.setPen(linePen(lines, s * Geometry::filledStroke));
@@ -57,7 +115,7 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.setPen(linePen(color, w));
     const QRectF square(rect.topLeft(), QSizeF(s, s));
     const double radius = Geometry::cornerRadius * s - w / 2;
-    painter.drawRoundedRect(square.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
+    painter.drawPath(continuousRoundedRect(square.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius));
     painter.drawPath(linesPath(s, rect.topLeft()));
     painter.restore();
 }

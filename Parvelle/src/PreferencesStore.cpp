@@ -19,8 +19,10 @@ std::unique_ptr<PreferencesStore> PreferencesStore::standard() {
 }
 
 QByteArray PreferencesStore::encode(const Preferences& preferences) {
-    // nlohmann's object keeps its keys sorted, so the output has sorted keys at every level.
-    std::string text = preferences.toJson().dump(2);
+    // nlohmann's object keeps its keys sorted, so the output has sorted keys at
+    // every level. Ill-formed UTF-8 (say, a window class in another encoding)
+    // is written as U+FFFD rather than making every later save fail.
+    std::string text = preferences.toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -43,8 +43,20 @@ void applyScheme(QWidget* root, ColorScheme scheme) {
 }  // namespace
 
 SystemAppearance& SystemAppearance::instance() {
-    static SystemAppearance* appearance = new SystemAppearance();
+    static SystemAppearance* appearance = new SystemAppearance();  // lives as long as the process
     return *appearance;
+}
+
+bool SystemAppearance::followDesktop() {
+    static PortalAppearanceWatcher* watcher = nullptr;
+    if (watcher) return true;
+    auto* candidate = new PortalAppearanceWatcher(instance(), &instance());
+    if (!candidate->start()) {
+        delete candidate;
+        return false;
+    }
+    watcher = candidate;
+    return true;
 }
 
 void SystemAppearance::setColorScheme(ColorScheme scheme) {
@@ -80,13 +92,16 @@ void SystemAppearance::applyPortalSetting(const QString& group, const QString& k
 }
 
 PortalAppearanceWatcher::PortalAppearanceWatcher(SystemAppearance& appearance, QObject* parent)
-    : QObject(parent), appearance_(appearance) {}
+    : PortalAppearanceWatcher(appearance, QDBusConnection::sessionBus(), parent) {}
+
+PortalAppearanceWatcher::PortalAppearanceWatcher(SystemAppearance& appearance, const QDBusConnection& bus,
+                                                 QObject* parent)
+    : QObject(parent), appearance_(appearance), bus_(bus) {}
 
 bool PortalAppearanceWatcher::start() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    bus.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!bus_.isConnected()) return false;
+    bus_.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
+                 SLOT(settingChanged(QDBusMessage)));
     read(appearanceGroup, colorSchemeKey);
     read(interfaceGroup, animationsKey);
     return true;
@@ -96,7 +111,7 @@ void PortalAppearanceWatcher::read(const QString& group, const QString& key) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("Read"));
     call << group << key;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<QDBusVariant> reply = *w;
         if (!reply.isError()) appearance_.applyPortalSetting(group, key, reply.argumentAt(0));
@@ -105,8 +120,10 @@ void PortalAppearanceWatcher::read(const QString& group, const QString& key) {
     });
 }
 
-void PortalAppearanceWatcher::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    appearance_.applyPortalSetting(group, key, value.variant());
+void PortalAppearanceWatcher::settingChanged(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 3) return;
+    appearance_.applyPortalSetting(args.at(0).toString(), args.at(1).toString(), args.at(2));
 }
 
 void Theme::setScheme(QWidget* root, ColorScheme scheme) {

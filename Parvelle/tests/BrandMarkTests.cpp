@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 #include <QScreen>
 #include <QWidget>
 
@@ -121,6 +123,19 @@ TEST(BrandMarkTest, FilledMarkAt26) {
     EXPECT_NE(onShort, p.primary);
 }
 
+TEST(BrandMarkTest, FilledViewTakesThePaletteOfItsTree) {
+    QWidget root;
+    root.resize(40, 40);
+    Theme::setScheme(&root, ColorScheme::dark);
+    auto* mark = new BrandMark::Filled(26, &root);
+    mark->move(0, 0);
+    QImage image = mark->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(4, 13)), Palette::dark().primary);
+    Theme::setScheme(&root, ColorScheme::light);
+    image = mark->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(4, 13)), Palette::light().primary);
+}
+
 TEST(BrandMarkTest, OutlineEdgeOnTheSquareEdge) {
     QImage image(40 * 4, 40 * 4, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(4);
@@ -161,4 +176,37 @@ TEST(WindowCenteringTest, CenterMovesTheWindowOntoItsScreen) {
     const QRect area = window.screen()->availableGeometry();
     EXPECT_EQ(origin, WindowCentering::centeredOrigin(QSizeF(window.frameGeometry().size()), QRectF(area)));
     EXPECT_EQ(QPointF(window.frameGeometry().topLeft()), origin);
+}
+
+TEST(BrandMarkTest, ContinuousCorners) {
+    const QRectF square(0, 0, 26, 26);
+    QPainterPath path = BrandMark::continuousRoundedRect(square, 8);
+    // Edges are straight in the middle; the corner eases in from 1.6 r along each edge.
+    EXPECT_TRUE(path.contains(QPointF(13, 0.01)));
+    EXPECT_TRUE(path.contains(QPointF(0.01, 13)));
+    EXPECT_TRUE(path.contains(QPointF(25.99, 13)));
+    EXPECT_TRUE(path.contains(QPointF(13, 25.99)));
+    // On the diagonal it meets the circle of radius 8, as a circular corner does.
+    const double onCircle = 8 - 8 / std::sqrt(2.0);
+    EXPECT_TRUE(path.contains(QPointF(onCircle + 0.1, onCircle + 0.1)));
+    EXPECT_FALSE(path.contains(QPointF(onCircle - 0.1, onCircle - 0.1)));
+    EXPECT_TRUE(path.contains(QPointF(25.9 - onCircle, 25.9 - onCircle)));
+    EXPECT_FALSE(path.contains(QPointF(26 - onCircle + 0.1, onCircle - 0.1)));
+    // Where a circular corner is already straight again (x = 8), the continuous one still curves.
+    QPainterPath circular;
+    circular.addRoundedRect(square, 8, 8);
+    auto edgeY = [](const QPainterPath& shape, double x) {
+        double y = 0;
+        while (!shape.contains(QPointF(x, y)) && y < 13) y += 0.001;
+        return y;
+    };
+    EXPECT_LT(edgeY(circular, 8.5), 0.002);
+    EXPECT_GT(edgeY(path, 8.5), 0.05);
+    EXPECT_LT(edgeY(path, 13), 0.002);
+    EXPECT_NEAR(path.boundingRect().width(), 26, 1e-6);
+    EXPECT_NEAR(path.boundingRect().height(), 26, 1e-6);
+    // No smoothing is the circular corner.
+    QPainterPath plain = BrandMark::continuousRoundedRect(square, 8, 0);
+    EXPECT_LT(edgeY(plain, 8.5), 0.002);
+    EXPECT_NEAR(edgeY(plain, 4), edgeY(circular, 4), 0.01);
 }

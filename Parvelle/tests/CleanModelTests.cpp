@@ -143,3 +143,13 @@ TEST(CleanModelTest, ResultJsonRoundTripAndComputedFields) {
     badKind["kind"] = "Space";
     EXPECT_THROW(Finding::fromJson(badKind), DecodingError);
 }
+
+TEST(CleanOptionsTest, HashFollowsEquality) {
+    std::hash<CleanOptions> hash;
+    EXPECT_EQ(hash(CleanOptions::max()), hash(CleanOptions::fromJson(CleanOptions::max().toJson())));
+    EXPECT_NE(hash(CleanOptions::max()), hash(CleanOptions::none()));
+    CleanOptions a, b;
+    a.spaces = true;
+    b.newlines = true;
+    EXPECT_NE(hash(a), hash(b));
+}

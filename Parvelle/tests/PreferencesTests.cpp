@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +71,24 @@ TEST_F(PreferencesStoreTest, SavedValueAndMirrorAreByteIdentical) {
     // The mirror plays no part in loading.
     ASSERT_TRUE(QFile::remove(mirror));
     EXPECT_EQ(store().load(), p);
+}
+
+TEST_F(PreferencesStoreTest, MirrorThatCannotBeWrittenLeavesTheSettingsEntry) {
+    ASSERT_TRUE(QDir().mkpath(mirror));  // a folder where the file should go
+    Preferences p;
+    p.launchAtLogin = true;
+    store().save(p);
+    EXPECT_EQ(store().load(), p);
+    EXPECT_TRUE(QFileInfo(mirror).isDir());
+}
+
+TEST_F(PreferencesStoreTest, IllFormedUtf8IsSavedAsReplacementCharacter) {
+    Preferences p;
+    p.disabledBundleIdentifiers = {std::string("bad") + char(0xFF)};
+    store().save(p);
+    ASSERT_TRUE(settings->contains(PreferencesStore::key));
+    EXPECT_EQ(store().load().disabledBundleIdentifiers, std::vector<std::string>{"bad\xEF\xBF\xBD"});
+    EXPECT_TRUE(QFile::exists(mirror));
 }
 
 TEST_F(PreferencesStoreTest, EncodingIsPrettyWithSortedKeys) {

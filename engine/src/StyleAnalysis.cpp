@@ -72,12 +72,11 @@ StyleReport analyzeStyle(std::string_view input) {
         sentencesPerParagraph.push_back(static_cast<std::int64_t>(own.size()));
         for (auto& s : own) sentenceList.push_back(std::move(s));
     }
-    PatternMatcher wordRun(wordRunRegex());
     std::vector<std::int64_t> lengths;
     lengths.reserve(sentenceList.size());
     std::int64_t words = 0;
     for (const auto& s : sentenceList) {
-        lengths.push_back(wordRun.count(s));
+        lengths.push_back(countWordRuns(s));
         words += lengths.back();
     }
     const auto sentenceCount = static_cast<std::int64_t>(sentenceList.size());
@@ -144,7 +143,7 @@ StyleReport analyzeStyle(std::string_view input) {
     // the text counts all of them exactly as the patterns would.
     const std::vector<std::int64_t> wordCounts = tellWordCounts(lower);
     for (std::size_t i = 0; i < wordCounts.size(); ++i)
-        if (wordCounts[i] >= 1) tellWordTally.add(tellWordRegexes()[i].word, wordCounts[i]);
+        if (wordCounts[i] >= 1) tellWordTally.add(tellWords()[i], wordCounts[i]);
     const std::vector<std::int64_t> phraseCounts = tellPhraseCounts(lower);
     for (std::size_t i = 0; i < phraseCounts.size(); ++i)
         if (phraseCounts[i] >= 1) tellPhraseTally.add(tellPhraseUnits()[i].phrase, phraseCounts[i]);
@@ -192,14 +191,14 @@ StyleReport analyzeStyle(std::string_view input) {
     }
 
     // 9. Not X but Y.
-    report.notXButY = countMatches(notXButYRegex(), text);
+    report.notXButY = countNotXButY(text);
     if (report.notXButY >= 2)
         observe(StyleSeverity::high, "'it's not X, it's Y' framing",
                 str(report.notXButY) +
                     " instances. This contrast template is one of the most recognizable generated rhythms.");
 
     // 10. Tricolons.
-    report.tricolons = countMatches(tricolonRegex(), text);
+    report.tricolons = countTricolons(text);
     if (sentenceCount >= 1 &&
         static_cast<double>(report.tricolons) / static_cast<double>(sentenceCount) >= 0.25 &&
         report.tricolons >= 3)
@@ -215,9 +214,9 @@ StyleReport analyzeStyle(std::string_view input) {
                 str(hedges) + " hedges (may/might/often/typically/various\u2026). Commit to claims.");
 
     // 12. Lists and headings.
-    report.bullets = countMatches(bulletRegex(), text);
-    report.headings = countMatches(headingRegex(), text);
-    report.boldLeadBullets = countMatches(boldLeadRegex(), text);
+    report.bullets = countAtLineStarts(bulletRegex(), text);
+    report.headings = countAtLineStarts(headingRegex(), text);
+    report.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text);
     if (report.boldLeadBullets >= 3)
         observe(StyleSeverity::high, "'**Term:** explanation' bullets",
                 str(report.boldLeadBullets) + " bold-lead bullets. This exact shape is a chatbot default.");
@@ -234,8 +233,8 @@ StyleReport analyzeStyle(std::string_view input) {
                 "else does.");
 
     // 14. Voice and specifics.
-    report.contractionsPer1000 = perThousand(countMatches(contractionRegex(), text), words);
-    report.firstPersonPer1000 = perThousand(countMatches(firstPersonRegex(), text), words);
+    report.contractionsPer1000 = perThousand(countContractions(text), words);
+    report.firstPersonPer1000 = perThousand(countFirstPerson(text), words);
     report.numbersPer1000 = perThousand(countMatches(numberRegex(), text), words);
     report.properNounsPer1000 = perThousand(countMatches(properRegex(), text), words);
     if (words >= 150) {

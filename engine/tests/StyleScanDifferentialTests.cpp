@@ -206,3 +206,72 @@ TEST(StyleScanDifferential, OverlappingNeedlesCountedLikeCountOccurrences) {
     // Bounded: only whole words count.
     EXPECT_EQ(countLiterals(u"aa aaa a-aa", needles, true), (std::vector<std::int64_t>{2, 0, 1}));
 }
+
+namespace {
+
+std::u16string icuReplaceRuns(std::u16string_view text) {
+    const icu::UnicodeString s(text.data(), static_cast<int32_t>(text.size()));
+    auto m = matcherFor(whitespaceRunRegex(), s);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString r = m->replaceAll(u" ", status);
+    return std::u16string(r.getBuffer(), static_cast<std::size_t>(r.length()));
+}
+
+// Pieces of every pattern with a fast counter, their neighbours, and the
+// characters whose case folding or class membership is unusual: U+0345 is a
+// word character only for case-insensitive patterns, U+017F folds to s,
+// U+212A to k, U+0130 is a capital I with a dot.
+const std::vector<std::u16string> kCountAlphabet = {
+    u" ",  u" ",  u" ",  u"\n", u"\n", u"\t", u"\u00A0", u"\u2028", u"a", u"x", u"Z", u"T", u"s", u"t",
+    u"1",  u"42", u"_",  u"'",  u"'",  u"-",  u",",      u",",      u".", u"!", u":", u"#", u"##", u"*",
+    u"**", u"\u2022", u"\u2014", u"\u2013", u"1.", u"2)", u"it's", u"It", u"IS", u"isn't", u"is not",
+    u"not only", u"this is", u"that's", u"but", u"rather", u"instead", u"and", u"or", u"I", u"I'm",
+    u"me", u"my", u"mine", u"we", u"we're", u"our", u"us", u"don", u"re", u"ll", u"ve", u"d", u"m",
+    u"\u0345", u"\u017F", u"\u212A", u"\u0130", u"\u00E9", u"\U0001D400", u"\u0301", u"Title", u"Summary",
+    u"h\u0331", u"\u00DF", u"\uFB06", u"\u1E9E"};
+
+}  // namespace
+
+TEST(StyleScanDifferential, FastCountsEqualThePatterns) {
+    RandomText random(271828);
+    for (int i = 0; i < 6000; ++i) {
+        const std::u16string text = random.next(i < 3000 ? 12 : 40, kCountAlphabet);
+        SCOPED_TRACE("input: " + show(text));
+        ASSERT_EQ(countWordRuns(text), countMatches(wordRunRegex(), text));
+        ASSERT_EQ(hasWordCharacter(text), countMatches(hasWordRegex(), text) > 0);
+        ASSERT_EQ(collapseWhitespace(text), icuReplaceRuns(text));
+        ASSERT_EQ(countContractions(text), countMatches(contractionRegex(), text));
+        ASSERT_EQ(countTricolons(text), countMatches(tricolonRegex(), text));
+        ASSERT_EQ(countNotXButY(text), countMatches(notXButYRegex(), text));
+        ASSERT_EQ(countFirstPerson(text), countMatches(firstPersonRegex(), text));
+        ASSERT_EQ(countAtLineStarts(bulletRegex(), text), countMatches(bulletRegex(), text));
+        ASSERT_EQ(countAtLineStarts(headingRegex(), text), countMatches(headingRegex(), text));
+        ASSERT_EQ(countAtLineStarts(boldLeadRegex(), text), countMatches(boldLeadRegex(), text));
+    }
+}
+
+TEST(StyleScanDifferential, FastCountsSeeTheUnusualWordCharacters) {
+    // U+0345 joins a word for the case-insensitive contraction pattern only.
+    EXPECT_EQ(countContractions(u"\u0345abc't"), countMatches(contractionRegex(), u"\u0345abc't"));
+    EXPECT_EQ(countContractions(u"\u0345abc't"), 1);
+    EXPECT_EQ(countWordRuns(u"\u0345abc"), 1);
+    // A later start inside a comma's run (x-y,) is the same match as the first.
+    EXPECT_EQ(countTricolons(u"x-y, b, and c"), 1);
+    EXPECT_EQ(countTricolons(u"a-a-a-a-a-a, b and c; d-, e, or f"), 2);
+}
+
+TEST(StyleScanDifferential, LineStartCountsEqualThePatternsOnBlankLines) {
+    // Lines of whitespace and list or heading shapes, where the patterns'
+    // leading whitespace runs across line feeds.
+    const std::vector<std::u16string> alphabet = {u"\n", u"\n", u"\n", u" ", u" ", u"\t", u"\u2028", u"-", u"*",
+                                                  u"**", u"\u2022", u"#", u"###", u"1.", u"2)", u"Ab", u"Title",
+                                                  u":", u":", u"x", u"\u2014", u"a", u"**Term:**", u"**T** -"};
+    RandomText random(1618);
+    for (int i = 0; i < 8000; ++i) {
+        const std::u16string text = random.next(i < 4000 ? 10 : 30, alphabet);
+        SCOPED_TRACE("input: " + show(text));
+        ASSERT_EQ(countAtLineStarts(bulletRegex(), text), countMatches(bulletRegex(), text));
+        ASSERT_EQ(countAtLineStarts(headingRegex(), text), countMatches(headingRegex(), text));
+        ASSERT_EQ(countAtLineStarts(boldLeadRegex(), text), countMatches(boldLeadRegex(), text));
+    }
+}

@@ -28,6 +28,11 @@ inline constexpr double outlineStroke = 17.0 / 260.0;
 inline constexpr double trayImageSize = 18;
 }  // namespace Geometry
 
+// A rounded rectangle with curvature-continuous corners: each corner eases from
+// the straight edge into a circular arc of the radius (smoothing 0 is the plain
+// circular corner).
+QPainterPath continuousRoundedRect(const QRectF& rect, double radius, double smoothing = 0.6);
+
 // The three lines for a square of side s whose top-left corner is at origin.
 QPainterPath linesPath(double side, QPointF origin = {});
 

@@ -4,6 +4,7 @@
 // Views, records, preferences and cleaners use these types, never the engine's.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -178,3 +179,12 @@ bool canonicallyEqual(const std::string& a, const std::string& b);
 std::string formatCodepoint(std::uint32_t cp);
 
 }  // namespace Parvelle
+
+template <>
+struct std::hash<Parvelle::CleanOptions> {
+    std::size_t operator()(const Parvelle::CleanOptions& o) const noexcept {
+        std::size_t h = 0;
+        for (Parvelle::CleanOptionKey key : Parvelle::allCases<Parvelle::CleanOptionKey>()) h = h * 31 + (o[key] ? 1 : 0);
+        return h;
+    }
+};

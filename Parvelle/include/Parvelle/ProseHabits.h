@@ -11,6 +11,10 @@
 
 #include "Parvelle/RawEnum.h"
 
+namespace ParvelleEngine {
+struct StyleReport;
+}
+
 namespace Parvelle {
 
 enum class HabitSeverity { high, medium, low };
@@ -96,6 +100,12 @@ struct ProseHabitsReport {
 namespace ProseHabits {
 inline constexpr std::int64_t minimumWordsForRates = 80;
 inline constexpr std::int64_t minimumSentencesForRhythm = 5;
+
+// The report a style analysis turns into: rates only from 80 words, the rhythm
+// only from 5 sentences, terms and observations always.
+ProseHabitsReport report(const ParvelleEngine::StyleReport& style);
+// The engine's style analysis of a text (UTF-8), then report().
+ProseHabitsReport analyze(const std::string& text);
 }  // namespace ProseHabits
 
 }  // namespace Parvelle

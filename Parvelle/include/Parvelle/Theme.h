@@ -4,13 +4,14 @@
 // forced on it (the design renders); widgets below read the palette from the
 // nearest themed ancestor, light when there is none.
 
+#include <QDBusConnection>
 #include <QFont>
 #include <QObject>
 #include <QVariant>
 
 #include "Parvelle/Palette.h"
 
-class QDBusVariant;
+class QDBusMessage;
 class QWidget;
 
 namespace Parvelle {
@@ -23,7 +24,13 @@ class SystemAppearance : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 
 public:
+    // The desktop's appearance for the whole process.
     static SystemAppearance& instance();
+    // Starts following the desktop portal on the session bus (once); false
+    // without a session bus, leaving light and motion on.
+    static bool followDesktop();
+    // A separate appearance (tests, renders); most code uses instance().
+    explicit SystemAppearance(QObject* parent = nullptr) : QObject(parent) {}
 
     ColorScheme colorScheme() const { return colorScheme_; }
     void setColorScheme(ColorScheme scheme);
@@ -44,7 +51,6 @@ signals:
     void reduceMotionChanged(bool reduce);
 
 private:
-    using QObject::QObject;
     ColorScheme colorScheme_ = ColorScheme::light;
     bool reduceMotion_ = false;
 };
@@ -56,6 +62,8 @@ class PortalAppearanceWatcher : public QObject {
 
 public:
     explicit PortalAppearanceWatcher(SystemAppearance& appearance, QObject* parent = nullptr);
+    // Watches the portal on another bus connection than the session bus.
+    PortalAppearanceWatcher(SystemAppearance& appearance, const QDBusConnection& bus, QObject* parent = nullptr);
     // False when there is no session bus (the appearance then stays light, motion on).
     bool start();
 
@@ -65,11 +73,12 @@ public:
     static inline const QString animationsKey = QStringLiteral("enable-animations");
 
 private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void read(const QString& group, const QString& key);
     SystemAppearance& appearance_;
+    QDBusConnection bus_;
 };
 
 namespace Theme {

@@ -37,11 +37,6 @@ const icu::RegexPattern& headingRegex();
 const icu::RegexPattern& boldLeadRegex();
 const icu::RegexPattern& conclusionRegex();
 
-// The pattern source texts, as compiled above.
-namespace StylePatternText {
-std::u16string sentenceEnd();
-std::u16string lastWord();
-}  // namespace StylePatternText
 
 // ---- word and phrase lists -------------------------------------------------
 
@@ -55,6 +50,11 @@ struct PhraseUnits {
 };
 
 const std::vector<std::string>& abbreviations();  // 21, without their final full stop
+const std::vector<std::string>& tellWords();        // 64, in list order
+const std::vector<std::string>& hedges();           // 18, in list order
+// Each word with its pattern boundary + escaped word + boundary. The analysis
+// counts them with tellWordCounts / hedgeCounts, which give the same counts
+// in one pass; the patterns are compiled only when asked for.
 const std::vector<WordPattern>& tellWordRegexes();  // 64, in list order
 const std::vector<WordPattern>& hedgeRegexes();     // 18, in list order
 const std::vector<PhraseUnits>& tellPhraseUnits();  // 46, in list order
@@ -113,5 +113,18 @@ std::u16string lowercase(std::u16string_view text);
 
 // Non-overlapping matches of pattern over the whole of text.
 std::int64_t countMatches(const icu::RegexPattern& pattern, std::u16string_view text);
+
+// Counts equal to countMatches with the named pattern, computed by trying the
+// pattern only where it can start (or, for single-class patterns, by a direct
+// scan), so a long text costs a fraction of a full scan.
+std::int64_t countWordRuns(std::u16string_view text);                 // wordRunRegex
+bool hasWordCharacter(std::u16string_view text);                      // hasWordRegex finds a match
+std::u16string collapseWhitespace(std::u16string_view text);          // whitespaceRunRegex runs -> " "
+std::int64_t countContractions(std::u16string_view text);             // contractionRegex
+std::int64_t countTricolons(std::u16string_view text);                // tricolonRegex
+std::int64_t countNotXButY(std::u16string_view text);                 // notXButYRegex
+std::int64_t countFirstPerson(std::u16string_view text);              // firstPersonRegex
+// For bulletRegex, headingRegex and boldLeadRegex, which match only at line starts.
+std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text);
 
 }  // namespace ParvelleEngine

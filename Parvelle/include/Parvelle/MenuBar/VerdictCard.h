@@ -1,0 +1,94 @@
+#pragma once
+// What happened to the text in one card (headline, notes, three count tiles),
+// the row of tiles on its own, and the popover's verdict section that stacks
+// the card, the findings disclosure and the prose-habits disclosure.
+
+#include <cstdint>
+#include <optional>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "Parvelle/CleanModel.h"
+#include "Parvelle/MenuBar/Surfaces.h"
+
+class QVBoxLayout;
+
+namespace Parvelle {
+
+class Disclosure;
+class FindingsList;
+class TextLabel;
+
+// Past ("removed", "kept") for a clean that was done; future ("to remove",
+// "to keep") for what a clean would do.
+enum class TileVoice { whatHappened, whatIsThere };
+
+namespace Verdict {
+// removed + replaced, saturating instead of overflowing.
+std::int64_t changedTotal(const CleanSummary& summary);
+QString headline(const CleanResult& result);
+QStringList notes(const CleanSummary& summary);
+// The spoken label of a tile: "3 removed, hidden".
+QString tileAccessibility(std::int64_t value, const QString& label, const QString& detail);
+}  // namespace Verdict
+
+class SummaryTiles : public QWidget {
+    Q_OBJECT
+public:
+    SummaryTiles(const CleanSummary& summary, TileVoice voice, QWidget* parent = nullptr);
+    // The three tiles, in order (removed, kept, found).
+    QList<Panel*> tiles() const { return tiles_; }
+
+private:
+    QList<Panel*> tiles_;
+};
+
+class VerdictCard : public Panel {
+    Q_OBJECT
+public:
+    explicit VerdictCard(const CleanResult& result, QWidget* parent = nullptr);
+    // Nothing found and the text unchanged.
+    bool isQuiet() const { return quiet_; }
+    QString headline() const;
+    QStringList notes() const;
+    SummaryTiles* tiles() const { return tiles_; }
+
+private:
+    bool quiet_;
+    TextLabel* headline_ = nullptr;
+    QList<TextLabel*> notes_;
+    SummaryTiles* tiles_ = nullptr;
+};
+
+// The verdict card, the findings disclosure (when there are findings or only
+// formatting changed) and, last, the prose-habits disclosure its host supplies.
+class VerdictSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit VerdictSection(QWidget* parent = nullptr);
+
+    void setResult(const CleanResult& result);
+    // Placed after the findings disclosure; ownership passes to the section.
+    void setHabitsView(QWidget* habits);
+    void setFindingsExpanded(bool expanded);
+    bool isFindingsExpanded() const;
+
+    VerdictCard* card() const { return card_; }
+    Disclosure* findingsDisclosure() const { return findings_; }
+    FindingsList* findingsList() const { return list_; }
+    QWidget* habitsView() const { return habits_; }
+
+signals:
+    // The user unfolded or folded the findings.
+    void findingsExpandedChanged(bool expanded);
+
+private:
+    QVBoxLayout* layout_;
+    VerdictCard* card_ = nullptr;
+    Disclosure* findings_;
+    FindingsList* list_;
+    QWidget* habits_ = nullptr;
+};
+
+}  // namespace Parvelle

@@ -1,0 +1,401 @@
+#include "Parvelle/MenuBar/PopoverView.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "Parvelle/AppStrings.h"
+#include "Parvelle/BrandMark.h"
+#include "Parvelle/MenuBar/ButtonStyle.h"
+#include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/PopoverCopy.h"
+#include "Parvelle/MenuBar/Surfaces.h"
+#include "Parvelle/MenuBar/Symbols.h"
+#include "Parvelle/MenuBar/TextLabel.h"
+#include "Parvelle/MenuBar/VerdictCard.h"
+#include "Parvelle/Theme.h"
+#include "Reveal.h"
+
+namespace Parvelle {
+
+namespace {
+
+constexpr int kPad = static_cast<int>(Tokens::s4);
+
+// The dashed primary outline laid over the popover while files hover over it.
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("dropHighlight"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::palette(this).primary, 2);
+        pen.setDashPattern({6.0 / 2, 4.0 / 2});  // in units of the line width
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        // Inset 2 from the popover's edge, stroked inside its own edge.
+        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
+        p.drawRoundedRect(r, Tokens::rSm - 1, Tokens::rSm - 1);
+    }
+};
+
+QWidget* stackHost(const QString& name, int spacing) {
+    auto* host = new QWidget();
+    host->setObjectName(name);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return host;
+}
+
+}  // namespace
+
+PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("popover"));
+    setFixedWidth(fixedWidth);
+    setAcceptDrops(true);
+    reduceMotion_ = SystemAppearance::instance().reduceMotion();
+
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+
+    // Header band.
+    header_ = new Panel(paletteColor(&Palette::card), {}, 0);
+    header_->setObjectName(QStringLiteral("header"));
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(kPad, 12, kPad, 12);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new BrandMark::Filled(20), 0, Qt::AlignVCenter);
+    QFont titleFont = Fonts::rounded(Tokens::tHeading, QFont::ExtraBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
+    auto* title = new TextLabel(PopoverCopy::title, titleFont, paletteColor(&Palette::ink));
+    title->setWrapping(false);
+    title->setObjectName(QStringLiteral("title"));
+    headerRow->addWidget(title, 0, Qt::AlignVCenter);
+    headerRow->addStretch(1);
+    headerRow->addSpacing(8);
+    badge_ = new Panel(paletteColor(&Palette::paper2), paletteColor(&Palette::line2), -1);
+    badge_->setObjectName(QStringLiteral("hotkeyBadge"));
+    auto* badgeLayout = new QHBoxLayout(badge_);
+    badgeLayout->setContentsMargins(7, 3, 7, 3);
+    badgeText_ = new TextLabel(QString(), Fonts::rounded(Tokens::tSmall, QFont::DemiBold), paletteColor(&Palette::ink2));
+    badgeText_->setWrapping(false);
+    badgeLayout->addWidget(badgeText_);
+    badge_->setToolTip(AppStrings::Shortcut::name);
+    badge_->setVisible(false);
+    headerRow->addWidget(badge_, 0, Qt::AlignVCenter);
+    outer_->addWidget(header_);
+    outer_->addWidget(new Divider());
+
+    // Middle sections.
+    content_ = new QWidget();
+    content_->setObjectName(QStringLiteral("middle"));
+    auto* sections = new QVBoxLayout(content_);
+    sections->setContentsMargins(kPad, kPad, kPad, kPad);
+    sections->setSpacing(static_cast<int>(Tokens::sectionSpacing));
+
+    finishSetup_ = new RowButton();
+    finishSetup_->setObjectName(QStringLiteral("finishSetupRow"));
+    finishSetup_->setAccessibleName(AppStrings::Setup::resumeRowAccessibility);
+    connect(finishSetup_, &QAbstractButton::clicked, this, &PopoverView::resumeOnboardingRequested);
+    sections->addWidget(finishSetup_);
+
+    notice_ = new ClipboardOnlyNotice();
+    connect(notice_, &ClipboardOnlyNotice::allowAccessRequested, this, &PopoverView::allowAccessRequested);
+    connect(notice_, &ClipboardOnlyNotice::dismissed, this, &PopoverView::degradedNoticeDismissed);
+    sections->addWidget(notice_);
+
+    pasteHost_ = stackHost(QStringLiteral("pasteSection"), static_cast<int>(Tokens::s2));
+    sections->addWidget(pasteHost_);
+
+    verdict_ = new VerdictSection();
+    connect(verdict_, &VerdictSection::findingsExpandedChanged, this, &PopoverView::findingsExpandedChanged);
+    sections->addWidget(verdict_);
+
+    statusLine_ = new QWidget();
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    auto* statusRow = new QHBoxLayout(statusLine_);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(6);
+    statusRow->addWidget(
+        new SymbolView(QStringLiteral("info.circle"), Symbols::sideForFont(11), paletteColor(&Palette::ink2)), 0,
+        Qt::AlignTop);
+    statusText_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
+    statusText_->setObjectName(QStringLiteral("statusText"));
+    statusRow->addWidget(statusText_, 1, Qt::AlignTop);
+    sections->addWidget(statusLine_);
+
+    filesHost_ = stackHost(QStringLiteral("filesRow"), static_cast<int>(Tokens::s1));
+    sections->addWidget(filesHost_);
+    voiceHost_ = stackHost(QStringLiteral("voiceSection"), static_cast<int>(Tokens::s2));
+    sections->addWidget(voiceHost_);
+
+    scroll_ = new QScrollArea();
+    scroll_->setObjectName(QStringLiteral("middleScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    outer_->addWidget(scroll_);
+    content_->installEventFilter(this);
+    outer_->addWidget(new Divider());
+
+    // Footer band.
+    auto* footerBand = new Panel(paletteColor(&Palette::card), {}, 0);
+    footerBand->setObjectName(QStringLiteral("footer"));
+    auto* footerColumn = new QVBoxLayout(footerBand);
+    footerColumn->setContentsMargins(kPad, 12, kPad, 12);
+    footerColumn->setSpacing(8);
+    footer_ = new PopoverFooter();
+    connect(footer_, &PopoverFooter::undoRequested, this, &PopoverView::undoRequested);
+    connect(footer_, &PopoverFooter::settingsRequested, this, &PopoverView::settingsRequested);
+    connect(footer_, &PopoverFooter::quitRequested, this, &PopoverView::quitRequested);
+    footerColumn->addWidget(footer_);
+    outer_->addWidget(footerBand);
+
+    dropHighlight_ = new DropHighlight(this);
+    dropHighlight_->hide();
+
+    placeMiddle();
+    setVisibleClean(std::nullopt);
+    setStatus(std::nullopt);
+    refreshSections();
+}
+
+void PopoverView::setOnboardingComplete(bool complete) {
+    onboardingComplete_ = complete;
+    refreshSections();
+}
+
+void PopoverView::setAccessibilityTrusted(bool trusted) {
+    trusted_ = trusted;
+    refreshSections();
+}
+
+void PopoverView::setDegradedNoticeSeen(bool seen) {
+    noticeSeen_ = seen;
+    refreshSections();
+}
+
+void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
+    const bool wasShown = verdictText_.has_value();
+    const std::optional<QString> text =
+        clean ? std::optional<QString>(QString::fromStdString(clean->result.text)) : std::nullopt;
+    if (clean) verdict_->setResult(clean->result);
+    verdict_->setVisible(clean.has_value());
+    // The reveal plays only on screen, for a group that appears or shows another text.
+    if (clean && isVisible() && !designRender_ && (!wasShown || text != verdictText_)) {
+        Reveal::play(verdict_, Tokens::motionReveal, reduceMotion_ ? 0.0 : 4.0);
+    }
+    verdictText_ = text;
+    fitToContent();
+}
+
+void PopoverView::setStatus(const std::optional<QString>& status) {
+    statusText_->setText(status.value_or(QString()));
+    statusLine_->setAccessibleName(status.value_or(QString()));
+    statusLine_->setVisible(status.has_value());
+    fitToContent();
+}
+
+QString PopoverView::statusText() const { return statusText_->text(); }
+
+void PopoverView::setShortcutText(const std::optional<QString>& text) {
+    badge_->setVisible(text.has_value());
+    badgeText_->setText(text.value_or(QString()));
+    badge_->setAccessibleName(text ? AppStrings::Shortcut::name + QStringLiteral(": ") + *text : QString());
+}
+
+void PopoverView::setCanUndo(bool canUndo) { footer_->setCanUndo(canUndo); }
+
+void PopoverView::setFindingsExpanded(bool expanded) {
+    verdict_->setFindingsExpanded(expanded);
+    fitToContent();
+}
+
+void PopoverView::setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+
+void PopoverView::setDesignRender(bool designRender) {
+    if (designRender == designRender_) return;
+    designRender_ = designRender;
+    Theme::setDesignRender(this, designRender);
+    placeMiddle();
+    fitToContent();
+}
+
+void PopoverView::replaceIn(QWidget* container, QWidget*& slot, QWidget* widget) {
+    if (slot == widget) return;
+    if (slot) {
+        container->layout()->removeWidget(slot);
+        delete slot;
+    }
+    slot = widget;
+    if (slot) container->layout()->addWidget(slot);
+}
+
+void PopoverView::setFinishSetupRowContent(QWidget* row) {
+    finishSetup_->setContent(row);
+    refreshSections();
+}
+
+void PopoverView::setPasteSection(QWidget* section) {
+    replaceIn(pasteHost_, paste_, section);
+    refreshSections();
+}
+
+void PopoverView::setFilesRow(QWidget* row) {
+    replaceIn(filesHost_, files_, row);
+    refreshSections();
+}
+
+void PopoverView::setVoiceSection(QWidget* section) {
+    replaceIn(voiceHost_, voice_, section);
+    refreshSections();
+}
+
+void PopoverView::setHabitsView(QWidget* habits) {
+    verdict_->setHabitsView(habits);
+    fitToContent();
+}
+
+void PopoverView::refreshSections() {
+    finishSetup_->setVisible(!onboardingComplete_ && finishSetup_->content());
+    notice_->setVisible(!trusted_ && !noticeSeen_);
+    // The always-present sections take space once their content exists.
+    pasteHost_->setVisible(paste_ != nullptr);
+    filesHost_->setVisible(files_ != nullptr);
+    voiceHost_->setVisible(voice_ != nullptr);
+    fitToContent();
+}
+
+QStringList PopoverView::visibleSections() const {
+    QStringList names;
+    for (int i = 0; i < content_->layout()->count(); ++i) {
+        QWidget* w = content_->layout()->itemAt(i)->widget();
+        if (w && !w->isHidden()) names << w->objectName();
+    }
+    return names;
+}
+
+void PopoverView::placeMiddle() {
+    if (designRender_) {
+        if (scroll_->widget() == content_) scroll_->takeWidget();
+        scroll_->hide();
+        outer_->insertWidget(outer_->indexOf(scroll_), content_);
+        content_->show();
+    } else {
+        outer_->removeWidget(content_);
+        if (scroll_->widget() != content_) scroll_->setWidget(content_);
+        content_->setAutoFillBackground(false);
+        scroll_->show();
+    }
+}
+
+void PopoverView::fitToContent() {
+    if (!designRender_) {
+        const int available = fixedWidth;
+        QLayout* layout = content_->layout();
+        const int contentHeight =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(available) : layout->totalSizeHint().height();
+        scroll_->setFixedHeight(std::min(contentHeight, maxMiddleHeight));
+    }
+    content_->layout()->invalidate();
+    outer_->invalidate();
+    updateGeometry();
+    if (isWindow()) resize(fixedWidth, heightForWidth(fixedWidth));
+    if (!isVisible()) {
+        // Nothing delivers resize events to a tree that is not shown (a render,
+        // a test), so lay out every level now, parents before children.
+        QList<QWidget*> widgets{this};
+        widgets += findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            if (w->isHidden() || !w->layout()) continue;
+            w->layout()->invalidate();
+            w->layout()->activate();
+        }
+    } else {
+        outer_->activate();
+    }
+}
+
+int PopoverView::heightForWidth(int w) const {
+    return outer_->hasHeightForWidth() ? outer_->totalHeightForWidth(w) : outer_->totalSizeHint().height();
+}
+
+QSize PopoverView::sizeHint() const { return {fixedWidth, heightForWidth(fixedWidth)}; }
+
+bool PopoverView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest && !designRender_) {
+        const int before = scroll_->height();
+        QLayout* layout = content_->layout();
+        const int contentHeight =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(fixedWidth) : layout->totalSizeHint().height();
+        if (std::min(contentHeight, maxMiddleHeight) != before) fitToContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::palette(this).paper);
+}
+
+void PopoverView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit appeared();
+}
+
+void PopoverView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropHighlight_->setGeometry(rect());
+}
+
+void PopoverView::setDropTargeted(bool targeted) {
+    dropTargeted_ = targeted;
+    dropHighlight_->setGeometry(rect());
+    dropHighlight_->setVisible(targeted);
+    dropHighlight_->raise();
+}
+
+void PopoverView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        setDropTargeted(true);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void PopoverView::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void PopoverView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
+
+void PopoverView::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    emit filesDropped(urls);
+    event->acceptProposedAction();
+}
+
+}  // namespace Parvelle

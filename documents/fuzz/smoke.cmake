@@ -7,7 +7,8 @@ if(LIBFUZZER)
   execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -rss_limit_mb=1024 -timeout=10 "${work}" "${CORPUS}"
                   RESULT_VARIABLE rc)
 else()
-  execute_process(COMMAND "${FUZZER}" --seconds ${SECONDS} "${CORPUS}" RESULT_VARIABLE rc)
+  # A fixed seed keeps the smoke run repeatable; run by hand without it to explore.
+  execute_process(COMMAND "${FUZZER}" --seconds ${SECONDS} --seed 20261214 "${CORPUS}" RESULT_VARIABLE rc)
 endif()
 file(REMOVE_RECURSE "${work}")
 if(NOT rc EQUAL 0)

@@ -16,7 +16,7 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
     const std::int64_t limit = std::min<std::int64_t>(N + M, static_cast<std::int64_t>(maxD));
     const std::int64_t off = limit + 1;
     std::vector<std::int64_t> v(static_cast<std::size_t>(2 * limit + 3), 0);
-    std::vector<std::vector<std::int64_t>> trace;
+    std::vector<std::vector<std::int32_t>> trace;
     std::int64_t found = -1;
     for (std::int64_t d = 0; d <= limit && found < 0; ++d) {
         for (std::int64_t k = -d; k <= d; k += 2) {
@@ -34,7 +34,7 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
             }
         }
         trace.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(off - d - 1),
-                           v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));
+                           v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));  // values fit: the cap keeps texts small
     }
     if (found < 0) return std::nullopt;
 
@@ -134,9 +134,11 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
     std::vector<Op> ops(prefix, Op::equal);
     if (n + m > 0) {
-        // Bound the diff's work to a few tens of millions of steps per paragraph.
-        const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 4000);
-        auto middle = myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD);
+        // Bound the diff's work to a few tens of millions of steps and its trace to a
+        // few megabytes per paragraph; past that the linear walk takes over.
+        const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
+        const bool small = n + m < (std::size_t{1} << 30);
+        auto middle = small ? myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD) : std::nullopt;
         if (!middle) middle = resync(t.data() + prefix, n, cleaned.data() + prefix, m);
         ops.insert(ops.end(), middle->begin(), middle->end());
     }

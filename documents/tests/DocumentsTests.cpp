@@ -318,3 +318,15 @@ TEST(DocxParagraphs, WrittenParagraphsEqualTheEnginesCleanOfTheParagraph) {
         ASSERT_EQ(cleaned.parts[0].cleanedText, all);
     }
 }
+
+// A text box's paragraphs are paragraphs of their own; the paragraph around the
+// box keeps its runs before and after it together.
+TEST(DocxParagraphs, NestedParagraphsAndLooseText) {
+    const std::string outer = "<w:p><w:r><w:t xml:space=\"preserve\">Hello </w:t></w:r><w:r><w:pict><w:txbxContent>"
+                              "<w:p><w:r><w:t xml:space=\"preserve\">inner  </w:t></w:r></w:p>"
+                              "</w:txbxContent></w:pict></w:r><w:r><w:t>world</w:t></w:r></w:p>"
+                              "<w:t xml:space=\"preserve\">loose  </w:t>";
+    const auto c = cleanDocument(package({{"word/document.xml", body(outer)}}), "d.docx", with({"trailing"}), {});
+    EXPECT_EQ(runTexts(partXml(c.bytes, "word/document.xml")), (std::vector<std::string>{"Hello ", "inner", "world", "loose"}));
+    EXPECT_EQ(c.changedNodes, 2);
+}

@@ -7,7 +7,15 @@
 //   adversarial  one single line holding 100 000 joiners in a row, 50 000 tag
 //                characters in a row, a long run of blanks not followed by a
 //                line end, and one very long word of look-alike letters.
-// Sizes scale every part with the target size.
+// Sizes scale every part with the target size. Rates are per CPU second.
+//
+// A text dense with findings makes result lists of tens of MiB. glibc hands
+// blocks of 32 MiB and more straight back to the kernel when they are freed
+// (and trims the heap when much is freed at once), so each call then pays a
+// page fault per 4 KiB page of its result, which on a virtual machine can cost
+// more than the clean itself. To measure the engine with the heap kept, run:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 \
+//     build/bench/engine_bench
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +84,7 @@ std::string mixed(std::size_t bytes) {
     std::mt19937 rng(2);
     std::string s;
     s.reserve(bytes + 64);
-    const std::u32string pieces[] = {
+    const std::u32string fragments[] = {
         U"p\u0430yp\u0430l \u0441\u043Ede ",                         // Cyrillic look-alikes in Latin words
         U"\U0001F468\u200D\U0001F469\u200D\U0001F467 ",              // ZWJ family
         U"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 ",        // Persian with ZWNJ
@@ -88,7 +96,7 @@ std::string mixed(std::size_t bytes) {
         U"\u2502 quoted line\u3000end  \r\n",                       // gutter, ideographic space
     };
     while (s.size() < bytes) {
-        for (char32_t cp : pieces[rng() % std::size(pieces)]) appendCp(s, cp);
+        for (char32_t cp : fragments[rng() % std::size(fragments)]) appendCp(s, cp);
     }
     cutTo(s, bytes);
     return s;

@@ -57,6 +57,28 @@ std::string letterSentences(std::size_t count) {
     return out;
 }
 
+// Inputs on which the patterns themselves would rescan: blank lines (the
+// list and heading patterns), a hyphenated word before a comma (the list-of-three
+// pattern) and a chain of abbreviations (the sentence split).
+std::string blankLines(std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes);
+    while (out.size() < bytes) out += out.size() % 7 ? "\n" : " \n";
+    return out;
+}
+std::string hyphenated(std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + 2);
+    while (out.size() < bytes) out += "a-";
+    return out + "a, b";
+}
+std::string abbreviationChain(std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + 16);
+    while (out.size() < bytes) out += "Dr. ";
+    return out + "Smith.";
+}
+
 void run(benchmark::State& state, const std::string& text) {
     // Compile the shared patterns before timing.
     static const bool warm = !ParvelleEngine::analyzeStyle("Warm up. It's done.").observations.empty() || true;
@@ -76,11 +98,22 @@ void BM_OneLetterSentences(benchmark::State& state) {
     run(state, letterSentences(static_cast<std::size_t>(state.range(0)) * 100000));
 }
 
+void BM_BlankLines(benchmark::State& state) { run(state, blankLines(static_cast<std::size_t>(state.range(0)) * kMiB)); }
+void BM_HyphenatedWord(benchmark::State& state) {
+    run(state, hyphenated(static_cast<std::size_t>(state.range(0)) * kMiB));
+}
+void BM_AbbreviationChain(benchmark::State& state) {
+    run(state, abbreviationChain(static_cast<std::size_t>(state.range(0)) * kMiB));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Prose)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLongWord)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dots)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLetterSentences)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlankLines)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HyphenatedWord)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbbreviationChain)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

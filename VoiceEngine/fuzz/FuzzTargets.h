@@ -18,9 +18,10 @@ namespace VoiceFuzz {
 inline int mailAddress(const std::uint8_t* data, std::size_t size) {
     const std::string_view header(reinterpret_cast<const char*>(data), size);
     const std::string address = VoiceEngine::VoiceMailAddress::parseOne(header);
-    // The result is never longer than the header (no text is invented), give
-    // or take the escapes a quoted local part gains.
-    if (address.size() > 2 * header.size() + 2) __builtin_trap();
+    // No text is invented: the result is at most the header with each byte
+    // turned into U+FFFD (three bytes) and each character of a quoted local
+    // part escaped (doubled), plus the quotes.
+    if (address.size() > 6 * header.size() + 2) __builtin_trap();
     return 0;
 }
 

@@ -179,6 +179,14 @@ void withSlackRoot(const fs::path& url, const std::function<void(const fs::path&
     // absolute paths (already refused) and asks nothing.
     run(kUnzip, {"-qq", "-n", fs::absolute(url).string(), "-d", folder.path().string()},
         VoiceImportError::unreadable(url.string()));
+    // The listing was checked; the extracted tree is checked too, so that no
+    // link of any kind is ever followed out of the folder.
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder.path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_symlink(ec))
+            throw VoiceImportError::unsafeArchiveEntry(url.string(),
+                                                       fs::relative(it->path(), folder.path(), ec).string());
+    if (ec) throw VoiceImportError::unreadable(url.string());
     body(exportRoot(folder.path()));
 }
 

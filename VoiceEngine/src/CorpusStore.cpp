@@ -10,6 +10,7 @@
 
 #include "ImportText.h"
 #include "VoiceEngine/ImportPipeline.h"
+#include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/Py.h"
 #include "VoiceEngine/TextReaders.h"
 
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string twoDigits(int v) {
-    std::string s;
-    s.push_back(static_cast<char>('0' + v / 10));
-    s.push_back(static_cast<char>('0' + v % 10));
-    return s;
-}
 
 // JSON number (or boolean) as an integer, a fraction dropped; otherwise the fallback.
 std::int64_t integerOf(const json& v, std::int64_t fallback) {
@@ -167,13 +161,8 @@ std::string VoiceCorpusStore::metaText(const VoiceCorpusMeta& m) {
 }
 
 std::string VoiceCorpusStore::stamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    ::gmtime_r(&now, &tm);
-    std::string year = std::to_string(tm.tm_year + 1900);
-    while (year.size() < 4) year.insert(0, "0");
-    return year + "-" + twoDigits(tm.tm_mon + 1) + "-" + twoDigits(tm.tm_mday) + "T" + twoDigits(tm.tm_hour) + ":" +
-           twoDigits(tm.tm_min) + ":" + twoDigits(tm.tm_sec) + "Z";
+    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    return VoiceMbox::utc(static_cast<double>(now.time_since_epoch().count()) * 1000.0);
 }
 
 std::string VoiceCorpusStore::progressLine(const VoiceCorpusMeta& m) {

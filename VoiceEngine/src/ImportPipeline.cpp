@@ -10,6 +10,7 @@
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceEngine/Py.h"
+#include "VoiceEngine/StyleStatistics.h"
 #include "VoiceEngine/TextReaders.h"
 #include "common/Unicode.h"
 
@@ -22,22 +23,8 @@ using importing::Pattern;
 namespace {
 
 // The patterns the import shares with the style statistics.
-const Pattern& thinkPattern() {
-    static const Pattern p("<think>[\\s\\S]*?</think>", true);
-    return p;
-}
-const Pattern& imagePattern() {
-    static const Pattern p("\\[Image[^\\]]*\\]" + importing::wsClass() + "*");
-    return p;
-}
-const Pattern& wordPattern() {
-    static const Pattern p("[A-Za-z][A-Za-z'\\u2019]*");
-    return p;
-}
-const Pattern& whitespaceRunPattern() {
-    static const Pattern p(importing::wsClass() + "+");
-    return p;
-}
+const icu::RegexPattern& thinkPattern() { return VoiceStats::thinkRegex(); }
+const icu::RegexPattern& imagePattern() { return VoiceStats::imageRegex(); }
 // The scheme-and-path part stops at the first "?", so the whole query
 // string, every later "?" included, is redacted.
 const Pattern& urlQueryPattern() {
@@ -163,15 +150,23 @@ VoiceRegister registerForSource(const std::optional<std::string>& source) {
     return registerFallback;
 }
 
-std::int64_t wordCount(std::string_view text) { return importing::countMatches(wordPattern(), text); }
+// Words are counted by a linear scan that finds exactly the matches of the
+// shared word pattern (a differential test holds the two together).
+std::int64_t wordCount(std::string_view text) {
+    std::int64_t n = 0;
+    importing::forEachWord(text, [&](std::string_view) { ++n; });
+    return n;
+}
 
 bool isEnglish(std::string_view text) {
     std::int64_t words = 0, stop = 0;
     const auto& set = stopwordSet();
-    importing::forEachMatch(wordPattern(), Common::toUtf16(text), [&](icu::RegexMatcher& m) {
+    std::string lowered;
+    importing::forEachWord(text, [&](std::string_view word) {
         ++words;
-        // Words are ASCII letters and apostrophes; the curly one never matches.
-        if (set.count(asciiLower(Common::fromUtf16(importing::group(m, 0))))) ++stop;
+        // Words are ASCII letters and apostrophes; one with an apostrophe never matches.
+        lowered = asciiLower(std::string(word));
+        if (set.count(lowered)) ++stop;
     });
     if (words < englishShortMessage) return true;
     return static_cast<double>(stop) / static_cast<double>(words) >= englishShare;
@@ -184,16 +179,62 @@ bool isPastedToolOutput(std::string_view text) {
     return present >= 2;
 }
 
-std::string scrub(std::string_view text) { return Py::strip(importing::replaceAll(imagePattern(), text, "")); }
+// Cheap tests that a pattern cannot match, so that most texts skip it.
+bool mayHoldThink(std::string_view text) {
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        const std::string_view rest = text.substr(i + 1, 6);
+        if (rest.size() == 6 && asciiLower(std::string(rest)) == "think>") return true;
+    }
+    return false;
+}
+bool mayHoldImage(std::string_view text) { return text.find("[Image") != std::string_view::npos; }
+bool mayHoldUrl(std::string_view text) {
+    return text.find("http://") != std::string_view::npos || text.find("https://") != std::string_view::npos ||
+           text.find("www.") != std::string_view::npos;
+}
+bool mayHoldToken(std::string_view text) {
+    for (const auto& prefix : tokenPrefixes())
+        if (text.find(prefix) != std::string_view::npos) return true;
+    return false;
+}
+bool mayHoldKey(std::string_view text) {
+    std::size_t run = 0;
+    for (unsigned char c : text) {
+        const bool b64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                         c == '/';
+        run = b64 ? run + 1 : 0;
+        if (run >= 32) return true;
+    }
+    return false;
+}
+
+std::string scrub(std::string_view text) {
+    if (!mayHoldImage(text)) return Py::strip(std::string(text));
+    return Py::strip(importing::replaceAll(imagePattern(), text, ""));
+}
 
 std::string dedupeKey(std::string_view text) {
-    std::string s = importing::replaceAll(thinkPattern(), text, "");
-    s = importing::replaceAll(imagePattern(), s, "");
-    s = Py::strip(s);
-    s = importing::replaceAll(whitespaceRunPattern(), s, " ");
-    s = Py::strip(s);
-    s = Py::casefold(s);
-    return Py::slice(s, 0, dedupePrefix);
+    std::string s(text);
+    if (mayHoldThink(s)) s = importing::replaceAll(thinkPattern(), s, "");
+    if (mayHoldImage(s)) s = importing::replaceAll(imagePattern(), s, "");
+    // Strip, every whitespace run to one space, strip again: the same as the
+    // whitespace-run pattern, by a scan over the code points.
+    const std::u32string cps = Common::toCodePoints(s);
+    std::u32string collapsed;
+    std::size_t first = 0, last = cps.size();
+    while (first < last && Py::isSpace(cps[first])) ++first;
+    while (last > first && Py::isSpace(cps[last - 1])) --last;
+    for (std::size_t i = first; i < last && collapsed.size() < static_cast<std::size_t>(dedupePrefix); ++i) {
+        if (Py::isSpace(cps[i])) {
+            if (!Py::isSpace(cps[i - 1])) collapsed.push_back(U' ');  // the start of a run
+        } else {
+            collapsed.push_back(cps[i]);
+        }
+    }
+    // Folding never shortens a text, so folding the first 80 code points is enough.
+    std::u32string folded = Py::casefold(collapsed);
+    if (folded.size() > static_cast<std::size_t>(dedupePrefix)) folded.resize(static_cast<std::size_t>(dedupePrefix));
+    return Common::fromCodePoints(folded);
 }
 
 RedactResult redact(std::string_view text, const std::vector<std::string>& ownEmail) {
@@ -204,13 +245,15 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
     }
     RedactResult result;
     static const std::u16string queryMark = u"?[REDACTED-QUERY]";
-    std::string s = importing::replaceEach(
-        urlQueryPattern(), text, [](icu::RegexMatcher& m) { return importing::group(m, 1) + queryMark; },
-        &result.hits.urlQuery);
-    s = importing::replaceAll(tokenPattern(), s, "[REDACTED-TOKEN]", &result.hits.token);
-    s = importing::replaceAll(keyPattern(), s, "[REDACTED-KEY]", &result.hits.key);
+    std::string s(text);
+    if (mayHoldUrl(s))
+        s = importing::replaceEach(
+            urlQueryPattern(), s, [](icu::RegexMatcher& m) { return importing::group(m, 1) + queryMark; },
+            &result.hits.urlQuery);
+    if (mayHoldToken(s)) s = importing::replaceAll(tokenPattern(), s, "[REDACTED-TOKEN]", &result.hits.token);
+    if (mayHoldKey(s)) s = importing::replaceAll(keyPattern(), s, "[REDACTED-KEY]", &result.hits.key);
     std::int64_t emails = 0;
-    s = importing::replaceEach(emailPattern(), s, [&](icu::RegexMatcher& m) {
+    if (s.find('@') != std::string::npos) s = importing::replaceEach(emailPattern(), s, [&](icu::RegexMatcher& m) {
         std::u16string whole = importing::group(m, 0);
         if (own.count(importing::lower(Common::fromUtf16(whole)))) return whole;
         ++emails;

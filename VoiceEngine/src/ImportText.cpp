@@ -12,6 +12,7 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 
+#include "common/Py.h"
 #include "common/Unicode.h"
 
 namespace VoiceEngine::importing {
@@ -30,30 +31,36 @@ Pattern::Pattern(const std::string& pattern, bool caseInsensitive) {
     }
 }
 
-std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
+namespace {
+std::unique_ptr<icu::RegexMatcher> matcherOf(const icu::RegexPattern& p, const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
+    std::unique_ptr<icu::RegexMatcher> m(p.matcher(text, status));
     if (U_FAILURE(status) || !m) std::abort();
     return m;
 }
+}  // namespace
 
-void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
+std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
+    return matcherOf(*pattern_, text);
+}
+
+void forEachMatch(const icu::RegexPattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
     const icu::UnicodeString input = view(text);
-    auto m = p.matcher(input);
+    auto m = matcherOf(p, input);
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status) && U_SUCCESS(status)) f(*m);
 }
 
-std::int64_t countMatches(const Pattern& p, std::string_view text) {
+std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text) {
     std::int64_t n = 0;
     forEachMatch(p, Common::toUtf16(text), [&](icu::RegexMatcher&) { ++n; });
     return n;
 }
 
-bool findsAny(const Pattern& p, std::string_view text) {
+bool findsAny(const icu::RegexPattern& p, std::string_view text) {
     const std::u16string units = Common::toUtf16(text);
     const icu::UnicodeString input = view(units);
-    auto m = p.matcher(input);
+    auto m = matcherOf(p, input);
     UErrorCode status = U_ZERO_ERROR;
     return m->find(status) && U_SUCCESS(status);
 }
@@ -72,7 +79,7 @@ std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched) {
                           static_cast<std::size_t>(end - start));
 }
 
-std::string replaceEach(const Pattern& p, std::string_view text,
+std::string replaceEach(const icu::RegexPattern& p, std::string_view text,
                         const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count) {
     const std::u16string units = Common::toUtf16(text);
     std::u16string out;
@@ -93,7 +100,7 @@ std::string replaceEach(const Pattern& p, std::string_view text,
     return Common::fromUtf16(out);
 }
 
-std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count) {
+std::string replaceAll(const icu::RegexPattern& p, std::string_view text, std::string_view with, std::int64_t* count) {
     const std::u16string replacement = Common::toUtf16(with);
     return replaceEach(p, text, [&](icu::RegexMatcher&) { return replacement; }, count);
 }
@@ -192,6 +199,54 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(tmpl.c_str());
         throw fs::filesystem_error("cannot replace file", target, std::error_code(err, std::generic_category()));
     }
+}
+
+}  // namespace VoiceEngine::importing
+
+namespace VoiceEngine::importing {
+
+namespace {
+// The code point starting at s[i] (well-formed UTF-8 assumed) and its length.
+char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
+    if (c < 0x80 || i + 1 >= s.size()) {
+        len = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        len = 2;
+        return (static_cast<char32_t>(c & 0x1F) << 6) | cont(1);
+    }
+    if (c < 0xF0 && i + 2 < s.size()) {
+        len = 3;
+        return (static_cast<char32_t>(c & 0x0F) << 12) | (cont(1) << 6) | cont(2);
+    }
+    if (i + 3 < s.size()) {
+        len = 4;
+        return (static_cast<char32_t>(c & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    }
+    len = 1;
+    return c;
+}
+}  // namespace
+
+std::string_view stripView(std::string_view s) {
+    std::size_t first = 0;
+    while (first < s.size()) {
+        std::size_t len = 1;
+        if (!Common::Py::isSpace(decodeAt(s, first, len))) break;
+        first += len;
+    }
+    std::size_t last = s.size();
+    while (last > first) {
+        std::size_t start = last - 1;
+        while (start > first && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t len = 1;
+        if (!Common::Py::isSpace(decodeAt(s, start, len)) || start + len != last) break;
+        last = start;
+    }
+    return s.substr(first, last - first);
 }
 
 }  // namespace VoiceEngine::importing

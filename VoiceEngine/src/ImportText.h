@@ -25,6 +25,7 @@ class Pattern {
 public:
     explicit Pattern(const std::string& pattern, bool caseInsensitive = false);
     const icu::RegexPattern& get() const { return *pattern_; }
+    operator const icu::RegexPattern&() const { return *pattern_; }
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& text) const;
 
 private:
@@ -37,13 +38,13 @@ inline icu::UnicodeString view(const std::u16string& text) {
 }
 
 // Calls f(matcher) for every match, left to right, without overlap.
-void forEachMatch(const Pattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f);
-std::int64_t countMatches(const Pattern& p, std::string_view text);
-bool findsAny(const Pattern& p, std::string_view text);
+void forEachMatch(const icu::RegexPattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f);
+std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text);
+bool findsAny(const icu::RegexPattern& p, std::string_view text);
 // Every match replaced by `with`, taken literally; *count gets the number of matches.
-std::string replaceAll(const Pattern& p, std::string_view text, std::string_view with, std::int64_t* count = nullptr);
+std::string replaceAll(const icu::RegexPattern& p, std::string_view text, std::string_view with, std::int64_t* count = nullptr);
 // Every match replaced by what `render` returns for it.
-std::string replaceEach(const Pattern& p, std::string_view text,
+std::string replaceEach(const icu::RegexPattern& p, std::string_view text,
                         const std::function<std::u16string(icu::RegexMatcher&)>& render, std::int64_t* count = nullptr);
 // The text of a group of the current match, empty when it took no part.
 std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched = nullptr);
@@ -59,5 +60,40 @@ bool readFile(const std::string& path, std::string& out);
 // Writes a file atomically (temporary file in the same folder, then rename).
 // Throws std::filesystem::filesystem_error on failure.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace VoiceEngine::importing
+
+namespace VoiceEngine::importing {
+
+// The words of a text as the word pattern [A-Za-z][A-Za-z'\u2019]* finds
+// them (left to right, longest at each start), by a linear scan over UTF-8.
+template <typename F>
+void forEachWord(std::string_view text, F&& f) {
+    auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isLetter(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i++;
+        while (i < n) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (isLetter(c) || c == '\'') {
+                ++i;
+            } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                       static_cast<unsigned char>(text[i + 2]) == 0x99) {
+                i += 3;  // U+2019
+            } else {
+                break;
+            }
+        }
+        f(text.substr(start, i - start));
+    }
+}
+
+// Py::strip for well-formed UTF-8, without copying.
+std::string_view stripView(std::string_view s);
 
 }  // namespace VoiceEngine::importing

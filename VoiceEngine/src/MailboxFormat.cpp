@@ -103,7 +103,10 @@ constexpr char32_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-Entity parseEntity(std::string_view bytes, int depth, bool headersOnly) {
+// Nested parts copy their bytes at every level; `budget` bounds the bytes a
+// message's parts may copy in all, so that a crafted message cannot make its
+// parse take many times its own size in memory.
+Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::size_t& budget) {
     Entity e;
     std::optional<std::pair<std::string, std::string>> current;
     std::size_t pos = 0;
@@ -136,9 +139,12 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly) {
     }
     if (startsWith(e.contentType(), "multipart/")) {
         const auto boundary = e.parameter("boundary", "Content-Type");
-        if (boundary && !boundary->empty() && depth < maxPartDepth)
+        const std::size_t cost = 2 * e.body.size();
+        if (boundary && !boundary->empty() && depth < maxPartDepth && cost <= budget) {
+            budget -= cost;
             for (const std::string& part : splitParts(e.body, *boundary))
-                e.parts.push_back(parseEntity(part, depth + 1, false));
+                e.parts.push_back(parseEntity(part, depth + 1, false, budget));
+        }
     }
     return e;
 }
@@ -315,8 +321,14 @@ bool forEachMessage(const fs::path& mailboxFile, const std::function<void(std::s
     return true;
 }
 
-Entity parse(std::string_view bytes) { return parseEntity(bytes, 0, false); }
-Entity parseHeaders(std::string_view bytes) { return parseEntity(bytes, 0, true); }
+Entity parse(std::string_view bytes) {
+    std::size_t budget = 8 * bytes.size() + (1u << 20);
+    return parseEntity(bytes, 0, false, budget);
+}
+Entity parseHeaders(std::string_view bytes) {
+    std::size_t budget = 0;
+    return parseEntity(bytes, 0, true, budget);
+}
 
 std::string trimLastNewline(std::string part) {
     if (!part.empty() && part.back() == '\n') part.pop_back();

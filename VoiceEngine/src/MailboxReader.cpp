@@ -50,18 +50,20 @@ std::string mboxConversation(const std::optional<std::string>& subject) {
     }
 }
 
+// The lines of the cut come from decoded text, which is well-formed UTF-8:
+// there, byte prefixes and suffixes are exactly the code-unit ones.
 std::optional<std::size_t> replyCut(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string s = Py::strip(lines[i]);
+        const std::string_view s = importing::stripView(lines[i]);
         if (s == "-----Original Message-----" || s == "Begin forwarded message:") return i;
-        if (Py::hasPrefix(s, "> ")) return i;
-        if (Py::hasPrefix(s, "On ") &&
-            (Py::hasSuffix(s, "wrote:") || (i + 1 < lines.size() && Py::hasSuffix(Py::strip(lines[i + 1]), "wrote:"))))
+        if (s.starts_with("> ")) return i;
+        if (s.starts_with("On ") &&
+            (s.ends_with("wrote:") || (i + 1 < lines.size() && importing::stripView(lines[i + 1]).ends_with("wrote:"))))
             return i;
-        if (Py::hasPrefix(s, "From: ")) {
+        if (s.starts_with("From: ")) {
             for (std::size_t j = i + 1; j <= i + 4 && j < lines.size(); ++j) {
-                const std::string t = Py::strip(lines[j]);
-                if (Py::hasPrefix(t, "Sent:") || Py::hasPrefix(t, "Date:")) return i;
+                const std::string_view t = importing::stripView(lines[j]);
+                if (t.starts_with("Sent:") || t.starts_with("Date:")) return i;
             }
         }
     }
@@ -71,29 +73,38 @@ std::optional<std::size_t> replyCut(const std::vector<std::string>& lines) {
 std::optional<std::size_t> signatureCut(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == "-- " || lines[i] == "--") return i;
-        const std::string s = Py::strip(lines[i]);
+        const std::string_view s = importing::stripView(lines[i]);
         if (s == "Sent from my iPhone" || s == "Sent from my iPad" || s == "Get Outlook for iOS") return i;
     }
     return std::nullopt;
 }
 
 std::string cutQuotedAndSignature(std::string_view input) {
+    // Ill-formed input is made well-formed first (each bad sequence a U+FFFD).
+    const std::string wellFormed = VoiceMbox::replacementUTF8(input);
     std::string text;
-    text.reserve(input.size());
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '\r') {
+    text.reserve(wellFormed.size());
+    for (std::size_t i = 0; i < wellFormed.size(); ++i) {
+        if (wellFormed[i] == '\r') {
             text.push_back('\n');
-            if (i + 1 < input.size() && input[i + 1] == '\n') ++i;
+            if (i + 1 < wellFormed.size() && wellFormed[i + 1] == '\n') ++i;
         } else {
-            text.push_back(input[i]);
+            text.push_back(wellFormed[i]);
         }
     }
-    std::vector<std::string> lines = Py::split(text, "\n");
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t lf = text.find('\n', pos);
+        lines.push_back(text.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos));
+        if (lf == std::string::npos) break;
+        pos = lf + 1;
+    }
     if (auto cut = replyCut(lines)) lines.resize(*cut);
     if (auto cut = signatureCut(lines)) lines.resize(*cut);
     std::size_t first = 0, last = lines.size();
-    while (first < last && Py::strip(lines[first]).empty()) ++first;
-    while (last > first && Py::strip(lines[last - 1]).empty()) --last;
+    while (first < last && importing::stripView(lines[first]).empty()) ++first;
+    while (last > first && importing::stripView(lines[last - 1]).empty()) --last;
     std::string out;
     for (std::size_t i = first; i < last; ++i) {
         if (i > first) out.push_back('\n');

@@ -1,6 +1,7 @@
 #include "VoiceEngine/ProfileStatistics.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -101,27 +102,68 @@ const Regex& alsoRe() {
     return re;
 }
 
+bool isWellFormedUtf8(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
+    return true;
+}
+
 // Counts in order of first occurrence.
 class Tally {
 public:
-    void add(const std::string& item) {
+    // Items are stored once, in a deque (stable addresses), and indexed by view.
+    void add(std::string_view item) {
         if (auto it = index_.find(item); it != index_.end()) {
             ++order_[it->second].second;
             return;
         }
-        index_.emplace(item, order_.size());
-        order_.emplace_back(item, 1);
+        order_.emplace_back(std::string(item), 1);
+        index_.emplace(order_.back().first, order_.size() - 1);
     }
-    const std::vector<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
-    std::int64_t countOf(const std::string& item) const {
+    const std::deque<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
+    std::vector<std::pair<std::string, std::int64_t>> vector() const { return {order_.begin(), order_.end()}; }
+    std::optional<std::size_t> indexOf(std::string_view item) const {
+        auto it = index_.find(item);
+        if (it == index_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::int64_t countOf(std::string_view item) const {
         auto it = index_.find(item);
         return it == index_.end() ? 0 : order_[it->second].second;
     }
 
 private:
-    std::unordered_map<std::string, std::size_t> index_;
-    std::vector<std::pair<std::string, std::int64_t>> order_;
+    std::unordered_map<std::string_view, std::size_t> index_;
+    std::deque<std::pair<std::string, std::int64_t>> order_;
 };
+
+template <typename Pairs>
+std::vector<VoiceCount> rankOf(const Pairs& pairs) {
+    std::vector<std::size_t> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
+    // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
+    bool wellFormed = true;
+    for (const auto& p : pairs)
+        if (!isWellFormedUtf8(p.first)) {
+            wellFormed = false;
+            break;
+        }
+    std::vector<std::u32string> keys;
+    if (!wellFormed) {
+        keys.reserve(pairs.size());
+        for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
+    });
+    std::vector<VoiceCount> out;
+    out.reserve(pairs.size());
+    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
+    return out;
+}
+
 
 // Lower case of a word of the word pattern, which holds ASCII letters, "'"
 // and U+2019 only, so the full mapping is the ASCII one.
@@ -189,23 +231,22 @@ PhraseResult phraseHits16(const std::vector<std::u16string_view>& sentences, con
         if (opened) (*opened)[i] = true;
     }
     PhraseResult r;
-    r.ranked = VoiceStats::rank(tally.pairs());
+    r.ranked = rankOf(tally.pairs());
     for (const auto& c : r.ranked) r.hits += c.count;
     return r;
 }
 
 // lowercase(text) with the characters of openerTrim cut from its end, then
 // trimmed of whitespace: how an opener phrase is written down.
-std::string openerPhrase(std::u16string_view text) {
+void openerPhraseInto(std::u16string_view text, std::string& out) {
     bool ascii = true;
     for (char16_t u : text)
         if (u >= 0x80) {
             ascii = false;
             break;
         }
-    std::string out;
+    out.clear();
     if (ascii) {
-        out.reserve(text.size());
         for (char16_t u : text) out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
     } else {
         out = u8(lower16(text));
@@ -214,7 +255,6 @@ std::string openerPhrase(std::u16string_view text) {
     if (!out.empty() && (static_cast<unsigned char>(out.front()) >= 0x80 || static_cast<unsigned char>(out.back()) >= 0x80 ||
                          isSpaceUnit(static_cast<char16_t>(out.front())) || isSpaceUnit(static_cast<char16_t>(out.back()))))
         out = Common::Py::strip(out);
-    return out;
 }
 
 bool hasLetterScalar8(const std::string& s) {
@@ -233,6 +273,7 @@ bool hasLetterScalar8(const std::string& s) {
 std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
     Tally tally;
     std::u16string joined;
+    std::string phrase, seen[3];
     for (auto sentence : sentences) {
         // The first three whitespace-separated tokens are all an opener can use.
         std::u16string_view toks[3];
@@ -244,38 +285,36 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
             if (i > a) toks[count++] = sentence.substr(a, i - a);
         }
         if (count == 0) continue;
-        const std::size_t k = VoiceStats::greetingWords().count(openerPhrase(toks[0]))
-                                  ? 1
-                                  : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
-        std::string seen[3];
+        openerPhraseInto(toks[0], phrase);
+        const std::size_t k =
+            VoiceStats::greetingWords().count(phrase) ? 1 : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
         std::size_t nSeen = 0;
         joined.clear();
         for (std::size_t n = 1; n <= std::min(k, count); ++n) {
             if (n > 1) joined += u' ';
             joined.append(toks[n - 1]);
-            std::string phrase = openerPhrase(joined);
+            openerPhraseInto(joined, phrase);
             if (!hasLetterScalar8(phrase)) continue;
             if (phrase.find('"') != std::string::npos) continue;
             if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
             tally.add(phrase);
-            seen[nSeen++] = std::move(phrase);
+            seen[nSeen++] = phrase;
         }
     }
     // A phrase is covered when a longer counted phrase starts with it and a
     // space and has the same count. Such a longer phrase can only extend it at
     // one of its own spaces, so each phrase checks its prefixes up to a space.
     const auto& pairs = tally.pairs();
-    std::unordered_map<std::string, bool> covered;
+    std::vector<bool> covered(pairs.size(), false);
     for (const auto& [phrase, count] : pairs) {
-        for (std::size_t pos = phrase.find(' '); pos != std::string::npos; pos = phrase.find(' ', pos + 1)) {
-            const std::string prefix = phrase.substr(0, pos);
-            if (tally.countOf(prefix) == count) covered[prefix] = true;
-        }
+        const std::string_view p = phrase;
+        for (std::size_t pos = p.find(' '); pos != std::string_view::npos; pos = p.find(' ', pos + 1))
+            if (auto i = tally.indexOf(p.substr(0, pos)); i && pairs[*i].second == count) covered[*i] = true;
     }
     std::vector<std::pair<std::string, std::int64_t>> kept;
-    for (const auto& p : pairs)
-        if (!covered.count(p.first)) kept.push_back(p);
-    return VoiceStats::rank(kept);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!covered[i]) kept.push_back(pairs[i]);
+    return rankOf(kept);
 }
 
 bool pyIsUpper16(std::u16string_view text) {
@@ -517,29 +556,14 @@ const icu::RegexPattern& numberedRegex() { return numberedRe().pattern(); }
 const icu::RegexPattern& moneyRegex() { return moneyRe().pattern(); }
 const icu::RegexPattern& alsoRegex() { return alsoRe().pattern(); }
 
-std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) {
-    // Code-point keys are made once, not at every comparison.
-    std::vector<std::u32string> keys;
-    keys.reserve(pairs.size());
-    for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
-    std::vector<std::size_t> order(pairs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
-        return keys[a] < keys[b];
-    });
-    std::vector<VoiceCount> out;
-    out.reserve(pairs.size());
-    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
-    return out;
-}
+std::vector<VoiceCount> rank(const std::vector<std::pair<std::string, std::int64_t>>& pairs) { return rankOf(pairs); }
 
 std::vector<std::pair<std::string, std::int64_t>> tally(const std::vector<std::string>& items,
                                                         const std::function<bool(const std::string&)>& keep) {
     Tally t;
     for (const auto& item : items)
         if (!keep || keep(item)) t.add(item);
-    return t.pairs();
+    return t.vector();
 }
 
 std::string flat(const std::string& text) { return u8(flat16(u16(text))); }
@@ -634,9 +658,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         joined += msgs[i];
     }
 
-    const std::u16string t = normalise16(joined);
-    joined.clear();
-    joined.shrink_to_fit();
+    const std::u16string t = normalise16(std::move(joined));
     const auto S = sentences16(t);
     const auto W = words16(t);
     st.vector = styleOf(t, S, W);
@@ -706,7 +728,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
 
     st.droppedApostropheForms = rank(droppedPairs);
     st.openers = openers16(S);
-    st.typoCandidates = typoCandidatesOf(wordTally.pairs(), shorthandTokens);
+    st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
     // Per-message measures. Each message is normalised once and the form reused.
     std::vector<std::u16string> normalised;
@@ -741,7 +763,22 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     Matcher url(urlRe()), path(pathRe()), digit(digitRe());
     st.digitRate = per100Words(static_cast<double>(digit.count(t)));
     st.urlRate = per100Words(static_cast<double>(url.count(t)));
-    st.pathRate = per100Words(static_cast<double>(path.count(url.replaceAll(t, u" "))));
+    // Paths are counted with links blanked out. A path holds no space, so it
+    // never reaches across a blanked link: counting between the links, each
+    // stretch on its own, finds the same paths without a copy of the text.
+    {
+        std::size_t paths = 0;
+        int32_t from = 0;
+        auto countIn = [&](int32_t a, int32_t b) {
+            if (b > a) paths += path.countIn(t, a, b);
+        };
+        for (const Span& link : url.findAll(t)) {
+            countIn(from, link.start);
+            from = link.end;
+        }
+        countIn(from, static_cast<int32_t>(t.size()));
+        st.pathRate = per100Words(static_cast<double>(paths));
+    }
     st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
     st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
     st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));

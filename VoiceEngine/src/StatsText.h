@@ -21,6 +21,7 @@ const Regex& contractionRe();
 bool isSpaceUnit(char16_t u);
 std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
+std::u16string normalise16(std::u16string&& text);  // reuses the buffer when nothing is removed
 std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image);
 std::vector<std::u16string_view> sentences16(std::u16string_view text);
 std::vector<Span> wordSpans(std::u16string_view text);

@@ -99,12 +99,27 @@ std::u16string normalise16(std::u16string_view text) {
     return normalise16(text, think, image);
 }
 
+std::u16string normalise16(std::u16string&& text) {
+    if (text.find(u'<') == std::u16string::npos && text.find(u"[Image") == std::u16string::npos) {
+        // Nothing to remove: trim in place instead of copying a large text.
+        const auto kept = strip16(text);
+        const auto from = static_cast<std::size_t>(kept.data() - text.data());
+        const std::size_t size = kept.size();
+        text.erase(from + size);
+        text.erase(0, from);
+        return std::move(text);
+    }
+    return normalise16(std::u16string_view(text));
+}
+
 std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
     // Large texts are copied only where a pattern matched.
+    // A reasoning block needs a "<" and an image placeholder needs "[Image";
+    // texts without them (nearly all) skip the patterns.
     std::u16string a, b;
     std::u16string_view t = text;
-    if (think.replaceAllInto(t, u"", a)) t = a;
-    if (image.replaceAllInto(t, u"", b)) t = b;
+    if (t.find(u'<') != std::u16string_view::npos && think.replaceAllInto(t, u"", a)) t = a;
+    if (t.find(u"[Image") != std::u16string_view::npos && image.replaceAllInto(t, u"", b)) t = b;
     return std::u16string(strip16(t));
 }
 
@@ -127,10 +142,19 @@ std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(tex
 
 std::vector<std::u16string_view> words16(std::u16string_view text) {
     std::vector<std::u16string_view> out;
-    const auto spans = wordSpans(text);
-    out.reserve(spans.size());
-    for (const Span& w : spans)
-        out.push_back(text.substr(static_cast<std::size_t>(w.start), static_cast<std::size_t>(w.end - w.start)));
+    out.reserve(text.size() / 5 + 1);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {  // the scan of scanWordSpans
+        if (!isAsciiLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && (isAsciiLetter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        out.push_back(text.substr(i, j - i));
+        i = j;
+    }
     return out;
 }
 

@@ -83,6 +83,19 @@ std::u16string Matcher::replaceAll(std::u16string_view text, std::u16string_view
     return out;
 }
 
+std::size_t Matcher::countIn(std::u16string_view text, int32_t start, int32_t end) {
+    const icu::UnicodeString input = view(text);
+    m_->reset(input);
+    UErrorCode status = U_ZERO_ERROR;
+    m_->region(start, end, status);
+    m_->useTransparentBounds(false);
+    m_->useAnchoringBounds(true);
+    std::size_t n = 0;
+    while (U_SUCCESS(status) && m_->find(status) && U_SUCCESS(status)) ++n;
+    m_->reset(icu::UnicodeString());
+    return n;
+}
+
 bool Matcher::matchesAt(std::u16string_view text, int32_t pos) {
     const icu::UnicodeString input = view(text);
     m_->reset(input);

@@ -68,6 +68,9 @@ public:
     std::u16string replaceAll(std::u16string_view text, std::u16string_view with);
     // Like replaceAll, but leaves out unchanged and answers false when nothing matched.
     bool replaceAllInto(std::u16string_view text, std::u16string_view with, std::u16string& out);
+    // Number of matches inside [start, end) alone, as if the region were the
+    // whole text (look-around sees nothing outside it).
+    std::size_t countIn(std::u16string_view text, int32_t start, int32_t end);
     // Whether a match starts exactly at pos (text before pos visible).
     bool matchesAt(std::u16string_view text, int32_t pos);
 

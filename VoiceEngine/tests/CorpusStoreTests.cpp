@@ -278,14 +278,36 @@ TEST(CorpusStoreFaults, UnreadableSummaryKeepsStoredRowsOnAppend) {
     EXPECT_EQ(VoiceTest::readFile(store.metaURL()), before);
 }
 
-TEST(CorpusStoreFaults, FailedWritesLeaveTheOldFilesWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST(CorpusStoreFaults, FailedWritesAreReportedAndLeaveNoDebris) {
     TempDir dir;
     const VoiceCorpusStore store(dir.path());
-    store.write({row("kept", 1)}, std::nullopt);
+    store.write({row("kept", 1)}, std::nullopt, std::string("2024-01-01T00:00:00Z"));
+    const std::string meta = VoiceTest::readFile(store.metaURL());
+
+    // corpus.jsonl cannot be replaced (a folder stands in its place): the
+    // call fails and the summary is untouched.
     const std::string corpus = VoiceTest::readFile(store.corpusURL());
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::remove(store.corpusURL());
+    std::filesystem::create_directory(store.corpusURL());
     EXPECT_THROW(store.write({row("new", 1)}, std::nullopt), std::filesystem::filesystem_error);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(VoiceTest::readFile(store.corpusURL()), corpus);
+    EXPECT_EQ(VoiceTest::readFile(store.metaURL()), meta);
+    std::filesystem::remove(store.corpusURL());
+    VoiceTest::writeFile(store.corpusURL(), corpus);
+
+    // The summary cannot be replaced: the call fails after the new corpus is in place.
+    std::filesystem::remove(store.metaURL());
+    std::filesystem::create_directory(store.metaURL());
+    EXPECT_THROW(store.write({row("newer", 1)}, std::nullopt), std::filesystem::filesystem_error);
+    EXPECT_EQ(store.load().at(0).text, "newer");
+    std::filesystem::remove(store.metaURL());
+    // The next store rewrites the summary from the rows.
+    EXPECT_EQ(store.append({row("more", 1)}, std::nullopt).messages, 2);
+
+    // No temporary file is left behind.
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
+    EXPECT_EQ(entries, 2u);
 }

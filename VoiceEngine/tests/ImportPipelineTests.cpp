@@ -4,6 +4,11 @@
 #include "VoiceEngine/ImportPipeline.h"
 #include "VoiceEngine/TextReaders.h"
 #include "common/Unicode.h"
+#include "ImportText.h"
+#include "VoiceEngine/Py.h"
+#include "VoiceEngine/StyleStatistics.h"
+
+#include <random>
 
 using namespace VoiceEngine;
 using namespace VoiceEngine::VoiceImporter;
@@ -201,4 +206,70 @@ TEST(ImportStore, SameSourceTwiceIsAllDuplicates) {
     EXPECT_EQ(second.meta.filters.read, 14);
     EXPECT_EQ(second.meta.reader.read, 14);
     for (const auto& r : store.load()) EXPECT_EQ(r.register_, VoiceRegister::docs);
+}
+
+// The linear word scan finds exactly what the ICU word pattern finds.
+TEST(ImportWords, ScanAgreesWithThePattern) {
+    std::mt19937 rng(99);
+    const std::vector<std::string> pieces = {"a", "Z", "q", "'", "\u2019", " ", "-", "1", "\u00E9", "\u2018",
+                                             "\xE2\x80", "\xFF", "_", "\n", "x'y", "\xF0\x9F\x98\x80"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+        const std::u16string units = Common::toUtf16(text);
+        const icu::UnicodeString input(false, units.data(), static_cast<int32_t>(units.size()));
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(VoiceStats::wordRegex().matcher(input, status));
+        std::vector<std::string> expected;
+        while (m->find(status)) {
+            icu::UnicodeString g = m->group(status);
+            std::string s;
+            g.toUTF8String(s);
+            expected.push_back(s);
+        }
+        std::vector<std::string> got;
+        VoiceEngine::importing::forEachWord(text, [&](std::string_view w) { got.emplace_back(w); });
+        ASSERT_EQ(got, expected) << text;
+        ASSERT_EQ(wordCount(text), static_cast<std::int64_t>(expected.size()));
+    }
+}
+
+TEST(ImportWords, StripViewAgreesWithStrip) {
+    std::mt19937 rng(5);
+    const std::vector<std::string> pieces = {" ", "\t", "\u00A0", "\u3000", "\u200B", "a", "\u00E9", "\u2028",
+                                             "\U0001F600", "\u0085", "\u1680"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+        ASSERT_EQ(std::string(VoiceEngine::importing::stripView(text)), Py::strip(text)) << text;
+    }
+}
+
+// The de-duplication key and redaction, with their shortcuts, give what the
+// plain chain of patterns gives.
+TEST(ImportWords, KeyAndRedactionAgreeWithThePlainPatterns) {
+    using VoiceEngine::importing::Pattern;
+    using VoiceEngine::importing::replaceAll;
+    const std::string ws = VoiceEngine::importing::wsClass();
+    const Pattern think("<think>[\\s\\S]*?</think>", true), image("\\[Image[^\\]]*\\]" + ws + "*"), run(ws + "+");
+    auto reference = [&](const std::string& text) {
+        std::string s = replaceAll(think, text, "");
+        s = replaceAll(image, s, "");
+        s = Py::strip(s);
+        s = replaceAll(run, s, " ");
+        s = Py::strip(s);
+        return Py::slice(Py::casefold(s), 0, 80);
+    };
+    std::mt19937 rng(3);
+    const std::vector<std::string> pieces = {" ", "\t\n", "\u3000", "<think>", "</THINK>", "[Image", "]", "x", "\u00DF",
+                                             "\u0130", "word ", "AB", "\u00A0\u00A0", "https://h.example/p?", "q=1",
+                                             "@", "a.b", "sk-", "12345678", "QUJDREVGR0hJSktMTU5PUFFSU1RV"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 40);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+        ASSERT_EQ(dedupeKey(text), reference(text)) << text;
+    }
 }

@@ -74,6 +74,16 @@ TEST(MboxFormat, DeepMultipartNestingIsBounded) {
     std::size_t depth = 0;
     for (const VoiceMbox::Entity* p = &e; !p->parts.empty(); p = &p->parts[0]) ++depth;
     EXPECT_LE(depth, static_cast<std::size_t>(VoiceMbox::maxPartDepth));
+
+    // Large nested parts: the copies stay within a bound of the message size.
+    std::string big;
+    for (int i = 0; i < 60; ++i) big += "Content-Type: multipart/mixed; boundary=a\n\n--a\n";
+    big += "\n" + std::string(1 << 20, 'x') + "\n";
+    const auto nested = VoiceMbox::parse(big);
+    std::size_t copied = 0;
+    for (const auto* p : nested.walk()) copied += p->body.size();
+    EXPECT_LE(copied, 10 * big.size());
+    EXPECT_GE(nested.walk().size(), 2u);
 }
 
 TEST(MboxFormat, TransferEncodingsAndCharsets) {

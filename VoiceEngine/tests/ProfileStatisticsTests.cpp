@@ -177,6 +177,10 @@ TEST(VoiceProfileStats, PathsAndLinks) {
     const auto st = VoiceStats::profileStats({"read https://example.com/a/b today"});
     EXPECT_DOUBLE_EQ(st.urlRate, 100.0 / 7);  // the link's own letters are words too
     EXPECT_DOUBLE_EQ(st.pathRate, 0);
+    // Paths next to links, before, between and after them.
+    const auto mixed = VoiceStats::profileStats({"/etc/x see http://a.io/p/q/tmp/z and www.b.com/c /tmp/y", "~/n"});
+    EXPECT_EQ(mixed.vector.nWords, 18);
+    EXPECT_DOUBLE_EQ(mixed.pathRate, 300.0 / 18);  // /etc/x, /tmp/y and ~/n
 }
 
 TEST(VoiceProfileStats, ListsAndBullets) {

@@ -115,3 +115,31 @@ TEST(ImportTypes, RawValuesAndParsing) {
     EXPECT_EQ(VoiceImportError::unreadable("/x"), VoiceImportError::unreadable("/x"));
     EXPECT_FALSE(VoiceImportError::unreadable("/x") == VoiceImportError::notAMailbox("/x"));
 }
+
+TEST(PyReexports, EdgeCasesOfTheContracts) {
+    EXPECT_EQ(Py::splitWhitespace(u8(U"a\u3000b")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(Py::splitWhitespace("").empty());
+    EXPECT_EQ(Py::split("a,", ","), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(Py::split("", ","), (std::vector<std::string>{""}));
+    EXPECT_EQ(Py::split("abc", ""), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(Py::count("anything", ""), 0);
+    EXPECT_EQ(Py::count(u8(U"\U0001F600\U0001F600x\U0001F600"), u8(U"\U0001F600\U0001F600")), 1);
+    EXPECT_TRUE(Py::hasPrefix("abc", ""));
+    EXPECT_FALSE(Py::hasPrefix(u8(U"\u00E9"), "e"));
+    EXPECT_TRUE(Py::hasSuffix("abc", "bc"));
+    EXPECT_EQ(Py::slice("h\xC3\xA9llo", -2), "h\xC3\xA9llo");
+    EXPECT_EQ(Py::slice("h\xC3\xA9llo", 2, 1), "");
+    EXPECT_EQ(Py::slice("0123456789", 0, 80), "0123456789");
+    EXPECT_EQ(Py::slice("0123456789", 0, -1), "");
+    EXPECT_TRUE(pyLess("a", "ab"));
+    EXPECT_FALSE(pyLess(u8(U"\u00E9"), u8(U"e\u0301")));
+    EXPECT_FALSE(pyLess("same", "same"));
+    EXPECT_EQ(pyFormatFixed(2.5, 0), "2");
+    EXPECT_EQ(pyFormatFixed(-0.04, 1), "-0.0");
+    EXPECT_EQ(pyFormatFixed(1234567.891, 1), "1234567.9");
+    EXPECT_EQ(pyWhole(1.5), 2);
+    EXPECT_EQ(pyWhole(0.5), 0);
+    EXPECT_EQ(Py::strip("xxhixy", "yx"), "hi");
+    EXPECT_EQ(Py::rstrip("a\r\r", "\r"), "a");
+    EXPECT_EQ(Py::lstrip(" a "), "a ");
+}

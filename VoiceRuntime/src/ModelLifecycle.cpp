@@ -24,12 +24,14 @@ QCoro::Task<VoiceModelState> ModelLifecycle::state(CancellationToken cancel) con
         co_return VoiceModelState::insufficientMemory;
     }
     auto client = client_;
-    if (!co_await client->isReachable(cancel)) {
+    auto probe = client->isReachable(cancel);
+    if (!co_await probe) {
         co_return VoiceModelState::ollamaMissing;
     }
     std::vector<OllamaModel> models;
     try {
-        models = co_await client->tags(cancel);
+        auto listing = client->tags(cancel);
+        models = co_await listing;
     } catch (...) {
         co_return VoiceModelState::ollamaMissing;
     }
@@ -41,12 +43,14 @@ QCoro::Task<> ModelLifecycle::pull(OllamaClient::PullProgressHandler progress, C
         throw VoiceModelError(VoiceModelError::Kind::insufficientMemory);
     }
     auto client = client_;
-    co_await client->pull(std::string(modelID), std::move(progress), std::move(cancel));
+    auto pulling = client->pull(std::string(modelID), std::move(progress), std::move(cancel));
+    co_await pulling;
 }
 
 QCoro::Task<> ModelLifecycle::unload(CancellationToken cancel) const {
     auto client = client_;
-    co_await client->unload(std::string(modelID), std::move(cancel));
+    auto unloading = client->unload(std::string(modelID), std::move(cancel));
+    co_await unloading;
 }
 
 bool ModelLifecycle::contains(const std::vector<OllamaModel>& models, std::string_view id) {

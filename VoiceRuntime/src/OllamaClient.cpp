@@ -26,7 +26,8 @@ OllamaRequest postRequest(QUrl url, const nlohmann::json& body) {
 
 QCoro::Task<std::vector<OllamaModel>> listModels(std::shared_ptr<OllamaTransport> transport, QUrl url,
                                                  CancellationToken cancel) {
-    const OllamaResponse response = co_await transport->send(getRequest(std::move(url)), cancel);
+    auto sending = transport->send(getRequest(std::move(url)), cancel);
+    const OllamaResponse response = co_await sending;
     const std::string_view body = bytesOf(response.body);
     if (response.status != 200) {
         throw OllamaError::http(response.status, Wire::utf8OrEmpty(body));
@@ -92,13 +93,16 @@ QCoro::Task<> produceChat(std::shared_ptr<OllamaTransport> transport, QUrl url, 
             channel->push(std::move(event));
         };
         const auto onLine = [&](std::string_view line) { stream.absorb(line, yield); };
-        int status = co_await transport->sendStreaming(postRequest(url, body), onLine, stop);
+        const std::function<void(std::string_view)> handler = onLine;
+        auto first = transport->sendStreaming(postRequest(url, body), handler, stop);
+        int status = co_await first;
         bool thinkKeyRejected = false;
         if (status == 400) {
             body.erase("think");
             stream.reset();
             thinkKeyRejected = true;
-            status = co_await transport->sendStreaming(postRequest(url, body), onLine, stop);
+            auto resend = transport->sendStreaming(postRequest(url, body), handler, stop);
+            status = co_await resend;
         }
         if (status != 200) {
             throw OllamaError::http(status, {});
@@ -147,11 +151,16 @@ QCoro::AsyncGenerator<OllamaChatEvent> readChat(std::shared_ptr<StreamGuard> gua
 
 QCoro::AsyncGenerator<OllamaChatEvent> chatAsStream(OllamaChatting* client, ChatRequest request,
                                                     CancellationToken cancel) {
-    const OllamaChatReply reply = co_await client->chat(std::move(request), cancel);
+    auto chatting = client->chat(std::move(request), cancel);
+    OllamaChatReply reply = co_await chatting;
+    // Yield named values: a temporary in a co_yield does not reliably outlive
+    // the suspension with every compiler.
     if (!reply.content.empty()) {
-        co_yield OllamaChatEvent::token(reply.content);
+        OllamaChatEvent token = OllamaChatEvent::token(reply.content);
+        co_yield std::move(token);
     }
-    co_yield OllamaChatEvent::done(reply);
+    OllamaChatEvent done = OllamaChatEvent::done(std::move(reply));
+    co_yield std::move(done);
 }
 
 }  // namespace
@@ -184,7 +193,8 @@ QCoro::Task<bool> OllamaClient::isReachable(CancellationToken cancel) {
     auto transport = transport_;
     const QUrl url = urlFor("/");
     try {
-        const OllamaResponse response = co_await transport->send(getRequest(url), cancel);
+        auto sending = transport->send(getRequest(url), cancel);
+        const OllamaResponse response = co_await sending;
         co_return response.status < 500;
     } catch (...) {
         co_return false;
@@ -204,17 +214,16 @@ QCoro::Task<> OllamaClient::pull(std::string model, PullProgressHandler progress
     OllamaRequest request = postRequest(urlFor("/api/pull"), nlohmann::json{{"name", model}, {"stream", true}});
     request.unlimitedTotalTime = true;
     std::optional<OllamaError> failure;
-    const int status = co_await transport->sendStreaming(
-        std::move(request),
-        [&](std::string_view line) {
-            PullLine read = readPullLine(line);
-            if (read.failure) {
-                failure = std::move(read.failure);
-            } else if (read.progress && progress) {
-                progress(*read.progress);
-            }
-        },
-        cancel);
+    const std::function<void(std::string_view)> onLine = [&](std::string_view line) {
+        PullLine read = readPullLine(line);
+        if (read.failure) {
+            failure = std::move(read.failure);
+        } else if (read.progress && progress) {
+            progress(*read.progress);
+        }
+    };
+    auto sending = transport->sendStreaming(std::move(request), onLine, cancel);
+    const int status = co_await sending;
     if (status != 200) {
         throw OllamaError::http(status, {});
     }
@@ -227,7 +236,8 @@ QCoro::Task<> OllamaClient::unload(std::string model, CancellationToken cancel) 
     auto transport = transport_;
     const nlohmann::json body{
         {"model", model}, {"messages", nlohmann::json::array()}, {"keep_alive", 0}, {"stream", false}};
-    const OllamaResponse response = co_await transport->send(postRequest(urlFor("/api/chat"), body), cancel);
+    auto sending = transport->send(postRequest(urlFor("/api/chat"), body), cancel);
+    const OllamaResponse response = co_await sending;
     if (response.status != 200) {
         throw OllamaError::http(response.status, Wire::utf8OrEmpty(bytesOf(response.body)));
     }
@@ -252,12 +262,14 @@ QCoro::Task<OllamaChatReply> OllamaClient::chat(ChatRequest request, Cancellatio
     auto transport = transport_;
     const QUrl url = urlFor("/api/chat");
     nlohmann::json body = chatBody(request, false);
-    OllamaResponse response = co_await transport->send(postRequest(url, body), cancel);
+    auto first = transport->send(postRequest(url, body), cancel);
+    OllamaResponse response = co_await first;
     bool thinkKeyRejected = false;
     if (response.status == 400) {
         body.erase("think");
         thinkKeyRejected = true;
-        response = co_await transport->send(postRequest(url, body), cancel);
+        auto resend = transport->send(postRequest(url, body), cancel);
+        response = co_await resend;
     }
     const std::string_view text = bytesOf(response.body);
     if (response.status != 200) {

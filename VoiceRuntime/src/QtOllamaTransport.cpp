@@ -1,31 +1,24 @@
 #include "VoiceRuntime/OllamaTransport.h"
 
-#include <array>
 #include <coroutine>
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
+#include "HttpStream.h"
 #include "LineSplitter.h"
 #include "VoiceRuntime/OllamaTypes.h"
 
+// Each exchange runs on a connection of its own ("Connection: close"): one
+// request is sent exactly once (the HTTP layer never replays it on another
+// connection), nothing is cached, no cookie is kept or sent, and the body's
+// framing is checked to its last byte, so a stream that breaks off is never
+// taken for a complete one.
+
 namespace VoiceRuntime {
 namespace {
-
-// A jar that never keeps or hands out a cookie.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
@@ -35,192 +28,212 @@ bool isLoopbackHost(const QString& host) {
     return address.setAddress(host) && address.isLoopback();
 }
 
-// Owns a reply: aborts it if it is still running and deletes it later (never
-// inside one of its own signals). The manager may have deleted it already.
-class ReplyHandle {
-public:
-    explicit ReplyHandle(QNetworkReply* reply) : reply_(reply) {}
-    ReplyHandle(const ReplyHandle&) = delete;
-    ReplyHandle& operator=(const ReplyHandle&) = delete;
-    ~ReplyHandle() {
-        if (reply_) {
-            if (!reply_->isFinished()) {
-                reply_->abort();
-            }
-            reply_->deleteLater();
+// Resumes the waiting coroutine once; a wake-up with nobody waiting is dropped
+// (the exchange looks at the socket's state before it waits again).
+struct Wake {
+    std::coroutine_handle<> handle;
+    void operator()() {
+        if (auto h = std::exchange(handle, {})) {
+            h.resume();
         }
     }
-    QNetworkReply* get() const { return reply_.data(); }
-    QNetworkReply* operator->() const { return reply_.data(); }
-    explicit operator bool() const { return !reply_.isNull(); }
-
-private:
-    QPointer<QNetworkReply> reply_;
 };
 
-// Suspends until the reply has news: headers, body bytes, or its end.
-struct ReplyNews {
-    ReplyNews(QNetworkReply* r, bool data) : reply(r), wantData(data) {}
-    QNetworkReply* reply;
-    bool wantData;
-    std::array<QMetaObject::Connection, 4> connections;
-    std::coroutine_handle<> waiting;
-
-    bool await_ready() const {
-        return reply->isFinished() || (wantData && reply->bytesAvailable() > 0);
-    }
-    void await_suspend(std::coroutine_handle<> handle) {
-        waiting = handle;
-        auto wake = [this] {
-            for (auto& c : connections) {
-                QObject::disconnect(c);
-            }
-            std::exchange(waiting, {}).resume();
-        };
-        connections[0] = QObject::connect(reply, &QNetworkReply::finished, reply, wake);
-        connections[1] = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake);
-        connections[2] = QObject::connect(reply, &QNetworkReply::destroyed, reply, wake);
-        if (wantData) {
-            connections[3] = QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
-        }
-    }
+struct Suspend {
+    Wake* wake;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { wake->handle = h; }
     void await_resume() const noexcept {}
 };
 
-std::optional<int> statusOf(QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        return std::nullopt;
+// Owns the socket of one exchange; deletes it later, never inside one of its
+// own signals.
+class SocketHolder {
+public:
+    SocketHolder() : socket_(new QTcpSocket) {}
+    SocketHolder(const SocketHolder&) = delete;
+    SocketHolder& operator=(const SocketHolder&) = delete;
+    ~SocketHolder() {
+        // The timers' handlers refer to the finished exchange: silence them.
+        for (QTimer* timer : socket_->findChildren<QTimer*>()) {
+            timer->stop();
+            timer->disconnect();
+        }
+        socket_->disconnect();
+        socket_->abort();
+        socket_->deleteLater();
     }
-    return status.toInt();
-}
+    QTcpSocket* get() const { return socket_; }
 
-// Qt reports HTTP statuses of 400 and above as errors of the reply, while the
-// server did answer. Those keep their status; transport failures (refused,
-// reset, timed out, cancelled, not HTTP) do not.
-bool serverAnswered(QNetworkReply* reply) {
-    if (!statusOf(reply)) {
-        return false;
+private:
+    QTcpSocket* socket_;
+};
+
+// wantBody(status) decides, once the head is read, whether the body is read;
+// onBody gets its decoded pieces and returns false to give up.
+QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, CancellationToken cancel,
+                          std::function<bool(int)> wantBody, std::function<bool(std::string_view)> onBody) {
+    if (cancel.isCancelled()) {
+        throw OllamaError::unreachable();
     }
-    const auto error = reply->error();
-    if (error == QNetworkReply::NoError) {
-        return true;
+    const QUrl& url = request.url;
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
+        throw OllamaError::unreachable();
     }
-    const bool contentError = error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
-    const bool serverError = error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
-    const bool badRequest = error == QNetworkReply::ProtocolInvalidOperationError;
-    return contentError || serverError || badRequest;
+    SocketHolder holder;
+    QTcpSocket* socket = holder.get();
+    if (isLoopbackHost(url.host())) {
+        socket->setProxy(QNetworkProxy::NoProxy);
+    }
+
+    Wake wake;
+    bool stopped = false;
+    // Aborting emits the socket's signals at once; take the waiting handle out
+    // first, and touch nothing of this frame after resuming it (the exchange
+    // may finish and free it).
+    auto stop = [&] {
+        stopped = true;
+        const auto waiting = std::exchange(wake.handle, {});
+        socket->abort();
+        if (waiting) {
+            waiting.resume();
+        }
+    };
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(std::max<std::chrono::milliseconds>(timeouts.idle, std::chrono::milliseconds(1)));
+    QObject::connect(idle, &QTimer::timeout, socket, stop);
+    if (!request.unlimitedTotalTime) {
+        auto* total = new QTimer(socket);
+        total->setSingleShot(true);
+        QObject::connect(total, &QTimer::timeout, socket, stop);
+        total->start(std::max<std::chrono::milliseconds>(timeouts.total, std::chrono::milliseconds(1)));
+    }
+    auto registration = cancel.onCancel(stop);
+
+    QObject::connect(socket, &QTcpSocket::connected, socket, [&] { wake(); });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [&] { wake(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [&] { wake(); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [&] { wake(); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [idle] { idle->start(); });
+
+    idle->start();
+    const quint16 port = static_cast<quint16>(url.port(80));
+    socket->connectToHost(url.host(), port);
+    while (socket->state() != QAbstractSocket::ConnectedState) {
+        if (stopped || socket->state() == QAbstractSocket::UnconnectedState) {
+            throw OllamaError::unreachable();
+        }
+        co_await Suspend{&wake};
+    }
+
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty()) {
+        target = "/";
+    }
+    if (url.hasQuery()) {
+        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    }
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':')) {
+        host = '[' + host + ']';  // an IPv6 literal
+    }
+    host += ':' + QByteArray::number(port);
+    const bool hasBody = request.method == "POST";
+    socket->write(HttpResponseParser::requestHead(request.method, target, host, request.body.size(), hasBody));
+    if (hasBody) {
+        socket->write(request.body);
+    }
+    idle->start();
+
+    HttpResponseParser parser;
+    bool statusChecked = false;
+    bool readBody = false;
+    bool gaveUp = false;
+    auto checkStatus = [&] {
+        if (!statusChecked && parser.status()) {
+            statusChecked = true;
+            readBody = wantBody(*parser.status());
+        }
+    };
+    const std::function<void(std::string_view)> deliver = [&](std::string_view piece) {
+        checkStatus();
+        if (readBody && !gaveUp && !onBody(piece)) {
+            gaveUp = true;
+        }
+    };
+    for (;;) {
+        if (stopped) {
+            throw OllamaError::unreachable();
+        }
+        if (socket->bytesAvailable() > 0) {
+            idle->start();
+            const QByteArray data = socket->readAll();
+            const auto state = parser.feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                                           deliver);
+            checkStatus();
+            if (gaveUp || stopped || state == HttpResponseParser::State::failed) {
+                throw OllamaError::unreachable();
+            }
+            if (statusChecked && !readBody) {
+                co_return *parser.status();
+            }
+            if (state == HttpResponseParser::State::done) {
+                co_return *parser.status();
+            }
+            continue;
+        }
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            const auto state = parser.endOfStream();
+            checkStatus();
+            if (state != HttpResponseParser::State::done) {
+                throw OllamaError::unreachable();
+            }
+            co_return *parser.status();
+        }
+        co_await Suspend{&wake};
+    }
 }
 
 }  // namespace
 
-QtOllamaTransport::QtOllamaTransport(const QUrl& baseURL, OllamaTimeouts timeouts)
-    : manager_(std::make_unique<QNetworkAccessManager>()), timeouts_(timeouts) {
-    manager_->setCookieJar(new NoCookieJar(manager_.get()));
-    manager_->setCache(nullptr);
-    if (isLoopbackHost(baseURL.host())) {
-        manager_->setProxy(QNetworkProxy::NoProxy);
-    }
-    manager_->setAutoDeleteReplies(false);
+QtOllamaTransport::QtOllamaTransport(const QUrl& baseURL, OllamaTimeouts timeouts) : timeouts_(timeouts) {
+    (void)baseURL;
 }
 
 QtOllamaTransport::~QtOllamaTransport() = default;
 
-namespace {
-
-QNetworkReply* start(QNetworkAccessManager& manager, const OllamaRequest& request, const OllamaTimeouts& timeouts) {
-    QNetworkRequest http(request.url);
-    http.setRawHeader("Accept", "application/json");
-    if (request.method == "POST") {
-        http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    }
-    http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    http.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    http.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    http.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // The idle limit: the exchange is aborted after this long without progress.
-    http.setTransferTimeout(static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, timeouts.idle.count())));
-
-    QNetworkReply* reply = request.method == "POST" ? manager.post(http, request.body)
-                                                     : manager.sendCustomRequest(http, request.method);
-    if (!request.unlimitedTotalTime) {
-        auto* total = new QTimer(reply);
-        total->setSingleShot(true);
-        QObject::connect(total, &QTimer::timeout, reply, [reply] { reply->abort(); });
-        total->start(timeouts.total);
-    }
-    return reply;
-}
-
-}  // namespace
-
 QCoro::Task<OllamaResponse> QtOllamaTransport::send(OllamaRequest request, CancellationToken cancel) {
-    if (cancel.isCancelled()) {
-        throw OllamaError::unreachable();
-    }
-    ReplyHandle reply(start(*manager_, request, timeouts_));
-    QPointer<QNetworkReply> watched(reply.get());
-    auto registration = cancel.onCancel([watched] {
-        if (watched) {
-            watched->abort();
-        }
-    });
-    while (reply && !reply->isFinished()) {
-        co_await ReplyNews(reply.get(), false);
-    }
-    if (!reply || !serverAnswered(reply.get())) {
-        throw OllamaError::unreachable();
-    }
-    co_return OllamaResponse{*statusOf(reply.get()), reply->readAll()};
+    QByteArray body;
+    std::function<bool(int)> wantBody = [](int) { return true; };
+    std::function<bool(std::string_view)> onBody = [&body](std::string_view piece) {
+        body.append(piece.data(), static_cast<qsizetype>(piece.size()));
+        return true;
+    };
+    auto running = exchange(std::move(request), timeouts_, std::move(cancel), std::move(wantBody), std::move(onBody));
+    const int status = co_await running;
+    co_return OllamaResponse{status, body};
 }
 
 QCoro::Task<int> QtOllamaTransport::sendStreaming(OllamaRequest request,
                                                   std::function<void(std::string_view line)> onLine,
                                                   CancellationToken cancel) {
-    if (cancel.isCancelled()) {
-        throw OllamaError::unreachable();
-    }
-    ReplyHandle reply(start(*manager_, request, timeouts_));
-    QPointer<QNetworkReply> watched(reply.get());
-    auto registration = cancel.onCancel([watched] {
-        if (watched) {
-            watched->abort();
-        }
-    });
     LineSplitter lines;
     auto deliver = [&](std::string_view line) {
         onLine(line);
         return !cancel.isCancelled();
     };
-    for (;;) {
-        if (!reply) {
+    std::function<bool(int)> wantBody = [](int status) { return status == 200; };
+    std::function<bool(std::string_view)> onBody = [&](std::string_view piece) { return lines.feed(piece, deliver); };
+    auto running = exchange(std::move(request), timeouts_, cancel, std::move(wantBody), std::move(onBody));
+    const int status = co_await running;
+    if (status == 200) {
+        lines.finish(deliver);
+        if (cancel.isCancelled()) {
             throw OllamaError::unreachable();
         }
-        const auto status = statusOf(reply.get());
-        if (status && *status != 200) {
-            // The body of an unexpected answer is not read.
-            co_return *status;
-        }
-        if (status && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->readAll();
-            if (!lines.feed(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())), deliver)) {
-                throw OllamaError::unreachable();
-            }
-            continue;
-        }
-        if (reply->isFinished()) {
-            break;
-        }
-        co_await ReplyNews(reply.get(), true);
     }
-    if (cancel.isCancelled() || !serverAnswered(reply.get())) {
-        throw OllamaError::unreachable();
-    }
-    lines.finish(deliver);
-    if (cancel.isCancelled()) {
-        throw OllamaError::unreachable();
-    }
-    co_return 200;
+    co_return status;
 }
 
 }  // namespace VoiceRuntime

@@ -234,8 +234,7 @@ void Server::streamNext(QTcpSocket* socket, std::shared_ptr<Answer> answer, std:
     }
     if (index >= answer->pieces.size()) {
         if (answer->dropAtEnd) {
-            socket->flush();
-            socket->abort();
+            socket->disconnectFromHost();
             return;
         }
         socket->write("0\r\n\r\n");

@@ -59,6 +59,9 @@ TEST_F(OllamaClientTest, ReachabilityCountsAnyAnswerBelow500) {
     const auto& probe = server.requests().back();
     EXPECT_EQ(probe.method, "GET");
     EXPECT_EQ(probe.header("accept"), "application/json");
+    EXPECT_EQ(probe.header("host"), "127.0.0.1:" + QByteArray::number(server.port()));
+    EXPECT_TRUE(probe.header("content-type").isEmpty());
+    EXPECT_TRUE(probe.body.isEmpty());
 }
 
 TEST_F(OllamaClientTest, ClosedPortIsUnreachableWithoutError) {

@@ -18,6 +18,20 @@
 
 namespace VoiceRuntime {
 inline void PrintTo(const OllamaError& error, std::ostream* out) { *out << error.what(); }
+inline void PrintTo(const OllamaChatReply& r, std::ostream* out) {
+    *out << "reply{content=\"" << r.content << "\", model=\"" << r.model << "\", doneReason="
+         << (r.doneReason ? *r.doneReason : std::string("none")) << ", eval=" << r.evalCount
+         << ", promptEval=" << r.promptEvalCount << ", thinkKeyRejected=" << r.thinkKeyRejected << "}";
+}
+inline void PrintTo(const OllamaChatEvent& e, std::ostream* out) {
+    if (e.kind == OllamaChatEvent::Kind::token) {
+        *out << "token(\"" << e.text << "\")";
+    } else {
+        *out << "done(";
+        PrintTo(e.reply, out);
+        *out << ")";
+    }
+}
 }  // namespace VoiceRuntime
 
 namespace RuntimeTest {

@@ -7,7 +7,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "DocxInternal.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
 #include "documents/XmlText.h"
@@ -243,34 +242,56 @@ struct SourcePass {
     PartTextPass pass;
 };
 
-// The parts and the whole-document result from the per-part passes.
-void assemble(const std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
+// The parts and the whole-document result from the per-part passes. Positions in
+// the joined text follow from those in each part: lines add up, and a finding on a
+// part's first line continues the column where the text before it left off.
+void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
               std::vector<DocumentPart>& parts) {
-    std::int64_t offset = 0;
-    std::string joined;
+    std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
+    std::size_t total = 0;
+    std::size_t findings = 0;
     for (const auto& s : sources) {
+        total += s.pass.cleanedText.size();
+        findings += s.pass.findings.size();
+    }
+    result.text.reserve(total);
+    result.findings.reserve(findings);
+    for (auto& s : sources) {
+        std::int64_t length = 0, newlines = 0, afterLastNewline = 0;
+        for (unsigned char c : s.pass.text) {
+            if ((c & 0xC0) == 0x80) continue;
+            ++length;
+            if (c == '\n') {
+                ++newlines;
+                afterLastNewline = 0;
+            } else {
+                ++afterLastNewline;
+            }
+        }
+        for (const auto& f : s.pass.findings) {
+            ParvelleEngine::Finding d = f;
+            d.index += offset;
+            d.line = linesBefore + f.line;
+            d.col = f.line == 1 ? columnCarry + f.col : f.col;
+            result.findings.push_back(std::move(d));
+        }
         DocumentPart p;
         p.name = s.name;
         p.role = documentPartRoleOf(s.name);
-        const auto length = static_cast<std::int64_t>(Common::codePointCount(s.pass.text));
         p.range = {offset, offset + length};
-        p.text = s.pass.text;
-        p.cleanedText = s.pass.cleanedText;
-        p.findings = s.pass.findings;
-        p.summary = ParvelleEngine::summarize(p.findings);
+        p.summary = ParvelleEngine::summarize(s.pass.findings);
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
-        for (auto f : s.pass.findings) {
-            f.index += offset;
-            result.findings.push_back(std::move(f));
-        }
-        joined += s.pass.text;
         result.text += s.pass.cleanedText;
+        p.text = std::move(s.pass.text);
+        p.cleanedText = std::move(s.pass.cleanedText);
+        p.findings = std::move(s.pass.findings);
         offset += length;
+        linesBefore += newlines;
+        columnCarry = newlines > 0 ? afterLastNewline : columnCarry + length;
         parts.push_back(std::move(p));
     }
-    placeFindings(joined, result.findings);
     result.summary = ParvelleEngine::summarize(result.findings);
 }
 
@@ -292,7 +313,9 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     std::vector<SourcePass> sources;
     for (const auto& e : entries) {
         if (!isDocxTextPart(e.name)) continue;
-        sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
+        const std::string_view raw = detail::asChars(e.data);
+        if (detail::isValidUtf8(raw)) sources.push_back({e.name, cleanDocxPartText(raw, options, false)});
+        else sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
     }
     assemble(sources, {}, {}, a.result, a.parts);
     for (auto& p : a.parts) p.cleanedText = p.text;
@@ -313,14 +336,14 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         if (c.result.text != text) c.changedParts.push_back(std::string(plainPartName(format)));
         return c;
     }
-    const std::vector<ZipEntry> entries = readEntries(data);
+    std::vector<ZipEntry> entries = readEntries(data);
     c.report = inspectDocx(entries);
-    DocxRewrite rewrite = rewriteDocx(entries, options, extras);
+    std::vector<std::string> textParts = docxTextParts(entries);
+    DocxRewrite rewrite = rewriteDocx(std::move(entries), options, extras, false);
     std::vector<SourcePass> sources;
-    for (const auto& e : entries) {
-        if (!isDocxTextPart(e.name)) continue;
-        auto it = rewrite.passByPart.find(e.name);
-        sources.push_back({e.name, std::move(it->second)});
+    for (auto& name : textParts) {
+        auto it = rewrite.passByPart.find(name);
+        sources.push_back({std::move(name), std::move(it->second)});
     }
     assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
     c.bytes = writeEntries(rewrite.entries);

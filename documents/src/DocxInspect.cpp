@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "Utf8.h"
+#include "common/Py.h"
 #include "documents/Docx.h"
 #include "documents/XmlText.h"
 
@@ -41,12 +42,31 @@ icu::UnicodeString u16(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
 
-std::int64_t countMatches(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
+
+// The matches of `pattern` in `text`, found only at the occurrences of `literal`
+// with which every match begins: each candidate is tried with the pattern over a
+// window that reaches the first ">" after it (no match of these patterns spans a
+// ">" before its last character). The same leftmost, non-overlapping matches as a
+// scan of the whole text, without converting the whole part to UTF-16.
+template <class OnMatch>
+void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view text, std::string_view literal, OnMatch onMatch) {
+    std::size_t at = text.find(literal);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(text, status));
-    std::int64_t n = 0;
-    while (m->find(status) && U_SUCCESS(status)) ++n;
-    return n;
+    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
+    while (at != std::string_view::npos && U_SUCCESS(status)) {
+        std::size_t end = text.find('>', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const icu::UnicodeString window = u16(text.substr(at, end - at));
+        m->reset(window);
+        if (m->lookingAt(status) && U_SUCCESS(status)) {
+            onMatch(*m);
+            std::string matched;
+            m->group(status).toUTF8String(matched);
+            at = text.find(literal, at + std::max<std::size_t>(matched.size(), 1));
+        } else {
+            at = text.find(literal, at + 1);
+        }
+    }
 }
 
 }  // namespace
@@ -187,29 +207,59 @@ std::vector<std::string> docxTextParts(const std::vector<ZipEntry>& entries) {
 DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
     std::unordered_map<std::string, const ZipEntry*> byName;
     for (const auto& e : entries) byName[e.name] = &e;
-    auto partText = [&](std::string_view name) -> std::string {
+    // A part's text: a view of its bytes when they are valid UTF-8, else a repaired copy.
+    std::vector<std::string> repaired;
+    repaired.reserve(5);
+    auto partText = [&](std::string_view name) -> std::string_view {
         const auto it = byName.find(std::string(name));
-        return it == byName.end() ? std::string() : detail::decodeRepairing(it->second->data);
+        if (it == byName.end()) return {};
+        const std::string_view raw = detail::asChars(it->second->data);
+        if (detail::isValidUtf8(raw)) return raw;
+        repaired.push_back(detail::decodeRepairing(it->second->data));
+        return repaired.back();
     };
-    const std::string body = partText(DocxPart::document);
-    const std::string settings = partText(DocxPart::settings);
-    const std::string comments = partText(DocxPart::comments);
-    const std::string core = partText(DocxPart::core);
-    const std::string app = partText(DocxPart::app);
+    const std::string_view body = partText(DocxPart::document);
+    const std::string_view settings = partText(DocxPart::settings);
+    const std::string_view comments = partText(DocxPart::comments);
+    const std::string_view core = partText(DocxPart::core);
+    const std::string_view app = partText(DocxPart::app);
 
     DocxReport r;
-    const icu::UnicodeString body16 = u16(body);
     std::set<std::string> rsids;
+    // An rsid attribute match starts with the whitespace before "w:rsid": find each
+    // "w:rsid", back up over that whitespace, and try the pattern there.
     {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(body16, status));
-        while (m->find(status) && U_SUCCESS(status)) {
-            std::string match;
-            m->group(status).toUTF8String(match);
-            const std::size_t q1 = match.find('"');
-            if (q1 == std::string::npos) continue;
-            const std::size_t q2 = match.find('"', q1 + 1);
-            rsids.insert(match.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1));
+        std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
+        std::size_t searchFrom = 0;
+        std::size_t at = body.find("w:rsid");
+        constexpr auto npos = std::string_view::npos;
+        while (at != npos && U_SUCCESS(status)) {
+            std::size_t start = at;
+            while (start > searchFrom) {
+                // The whitespace class in UTF-8: ASCII ones and a few multi-byte ones; walk back by code point.
+                std::size_t prev = start - 1;
+                while (prev > searchFrom && (static_cast<unsigned char>(body[prev]) & 0xC0) == 0x80) --prev;
+                const icu::UnicodeString one = u16(body.substr(prev, start - prev));
+                if (one.length() == 0 || !Common::Py::isSpace(static_cast<char32_t>(one.char32At(0)))) break;
+                start = prev;
+            }
+            if (start == at) {
+                at = body.find("w:rsid", at + 1);
+                continue;
+            }
+            const std::size_t quote1 = body.find('"', at);
+            const std::size_t quote2 = quote1 == npos ? npos : body.find('"', quote1 + 1);
+            const std::size_t end = quote2 == npos ? body.size() : quote2 + 1;
+            const icu::UnicodeString window = u16(body.substr(start, end - start));
+            m->reset(window);
+            if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
+                rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
+                searchFrom = end;
+                at = body.find("w:rsid", end);
+            } else {
+                at = body.find("w:rsid", at + 1);
+            }
         }
         const icu::UnicodeString settings16 = u16(settings);
         std::unique_ptr<icu::RegexMatcher> s(DocxPatterns::settingsRsid().matcher(settings16, status));
@@ -220,29 +270,26 @@ DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
         }
     }
     r.rsids = static_cast<std::int64_t>(rsids.size());
-    {
+    forEachAnchoredMatch(DocxPatterns::tinySize(), body, "<w:sz", [&](icu::RegexMatcher& m) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::tinySize().matcher(body16, status));
-        while (m->find(status) && U_SUCCESS(status)) {
-            std::string digits;
-            m->group(1, status).toUTF8String(digits);
-            std::size_t first = digits.find_first_not_of('0');
-            if (first == std::string::npos) {
-                ++r.tinyTextRuns;  // all zeros: the value 0
-                continue;
-            }
-            const std::string significant = digits.substr(first);
-            if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
+        std::string digits;
+        m.group(1, status).toUTF8String(digits);
+        const std::size_t first = digits.find_first_not_of('0');
+        if (first == std::string::npos) {
+            ++r.tinyTextRuns;  // all zeros: the value 0
+            return;
         }
-    }
+        const std::string significant = digits.substr(first);
+        if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
+    });
     for (const auto& field : DocxMetadata::coreFields()) {
         if (auto v = tagText(core, field); v && !v->empty()) r.metadata.push_back({field, *v});
     }
     for (const auto& field : DocxMetadata::appFields()) {
         if (auto v = tagText(app, field); v && !v->empty()) r.metadata.push_back({field, *v});
     }
-    r.hiddenRuns = countMatches(DocxPatterns::vanish(), body16);
-    r.whiteTextRuns = countMatches(DocxPatterns::whiteText(), body16);
+    forEachAnchoredMatch(DocxPatterns::vanish(), body, "<w:vanish", [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
+    forEachAnchoredMatch(DocxPatterns::whiteText(), body, "<w:color", [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
     r.trackedInsertions = countOccurrences(body, "<w:ins ");
     r.trackedDeletions = countOccurrences(body, "<w:del ");
     r.comments = countOccurrences(comments, "<w:comment ");

@@ -23,52 +23,56 @@ std::string removeAll(const icu::RegexPattern& pattern, const std::string& text)
 
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::string decodeOrFail(const ZipEntry& entry) {
-    auto text = detail::decodeStrict(entry.data);
-    if (!text) throw DocumentError::partNotUTF8(entry.name);
-    return std::move(*text);
+// The entry's bytes as text (a view: valid while the entry keeps its data).
+std::string_view decodeOrFail(const ZipEntry& entry) {
+    const std::string_view text = detail::asChars(entry.data);
+    if (!detail::isValidUtf8(text)) throw DocumentError::partNotUTF8(entry.name);
+    return text;
 }
 
 }  // namespace
 
-DocxRewrite rewriteDocx(const std::vector<ZipEntry>& entries, const ParvelleEngine::CleanOptions& options,
-                        const DocumentExtras& extras) {
+DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,
+                        const DocumentExtras& extras, bool keepXml) {
     DocxRewrite out;
     out.entries.reserve(entries.size());
-    for (const ZipEntry& entry : entries) {
+    for (ZipEntry& entry : entries) {
         if (isDocxTextPart(entry.name)) {
-            const std::string xml = decodeOrFail(entry);
+            const std::string_view xml = decodeOrFail(entry);
             PartTextPass pass = cleanDocxPartText(xml, options, true);
             out.changedNodes += pass.changedNodes;
             out.changedNodesByPart[entry.name] = pass.changedNodes;
             std::string result = extras.rsids ? removeAll(DocxPatterns::rsidAttr(), pass.xml) : pass.xml;
             if (!bytesEqual(result, xml)) out.changedParts.push_back(entry.name);
-            out.entries.push_back(entry.replacingData(bytesOf(result)));
-            out.xmlByPart[entry.name] = std::move(result);
-            pass.xml.clear();
+            pass.xml = std::string();
+            entry.data = bytesOf(result);  // the old bytes are released here
             out.passByPart[entry.name] = std::move(pass);
+            if (keepXml) out.xmlByPart[entry.name] = std::move(result);
+            out.entries.push_back(std::move(entry));
             continue;
         }
         if (entry.name == DocxPart::settings && extras.rsids) {
-            const std::string xml = decodeOrFail(entry);
-            const std::string result = removeAll(DocxPatterns::rsidsBlock(), xml);
+            const std::string_view xml = decodeOrFail(entry);
+            const std::string result = removeAll(DocxPatterns::rsidsBlock(), std::string(xml));
             if (result != xml) out.changedParts.push_back(entry.name);
-            out.entries.push_back(entry.replacingData(bytesOf(result)));
+            entry.data = bytesOf(result);
+            out.entries.push_back(std::move(entry));
             continue;
         }
         if ((entry.name == DocxPart::core || entry.name == DocxPart::app) && extras.metadata) {
-            const std::string xml = decodeOrFail(entry);
+            const std::string_view xml = decodeOrFail(entry);
             const std::string result =
                 blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
             if (result != xml) out.changedParts.push_back(entry.name);
-            out.entries.push_back(entry.replacingData(bytesOf(result)));
+            entry.data = bytesOf(result);
+            out.entries.push_back(std::move(entry));
             continue;
         }
         if (entry.name == DocxPart::custom && extras.metadata) {
             out.changedParts.push_back(entry.name);
             continue;
         }
-        out.entries.push_back(entry);
+        out.entries.push_back(std::move(entry));
     }
     return out;
 }

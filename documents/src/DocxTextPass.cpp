@@ -114,11 +114,6 @@ private:
     std::unordered_map<std::int64_t, std::size_t> unitByParagraph_;
 };
 
-std::string decoded(std::string_view raw) {
-    if (raw.find('&') == std::string_view::npos) return std::string(raw);
-    return xmlUnescape(raw);
-}
-
 }  // namespace
 
 // Sets each finding's line and column from its index in `text` (findings sorted by index).
@@ -146,30 +141,48 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, bool rewriteXml) {
     PartTextPass pass;
     const std::vector<TextNodeSpan> nodes = findTextNodes(xml);
-    std::vector<std::string> texts(nodes.size());
+    // Each element's text: a view into the XML, or its decoded copy when it holds references.
+    std::vector<std::string_view> texts(nodes.size());
+    std::vector<std::string> decodedStore;
     std::vector<std::int64_t> start(nodes.size() + 1, 0);
     StructureScan scan(xml);
-    std::size_t last = 0;
+    std::size_t last = 0, textBytes = 0;
+    std::size_t decodedCount = 0;
+    for (const auto& node : nodes)
+        if (node.rawText(xml).find('&') != std::string_view::npos) ++decodedCount;
+    decodedStore.reserve(decodedCount);  // never reallocated: the views below stay valid
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         scan.advance(last, nodes[k].begin);
         scan.addNode(static_cast<std::int64_t>(k));
         last = nodes[k].end;
-        texts[k] = decoded(nodes[k].rawText(xml));
+        const std::string_view raw = nodes[k].rawText(xml);
+        if (raw.find('&') != std::string_view::npos) {
+            decodedStore.push_back(xmlUnescape(raw));
+            texts[k] = decodedStore.back();
+        } else {
+            texts[k] = raw;
+        }
         start[k + 1] = start[k] + static_cast<std::int64_t>(Common::codePointCount(texts[k]));
-        pass.text += texts[k];
+        textBytes += texts[k].size();
     }
-    std::vector<std::string> written = texts;
+    pass.text.reserve(textBytes);
+    for (const auto& t : texts) pass.text += t;
+    // The new text of the elements the clean changed.
+    std::unordered_map<std::size_t, std::string> written;
 
+    std::string joined;
+    std::vector<std::int64_t> itemStart;
     for (const Unit& unit : scan.take()) {
         if (!unit.hasNode) continue;
-        std::string joined;
-        std::vector<std::int64_t> itemStart;  // in scalars
+        joined.clear();
+        itemStart.clear();
         std::int64_t scalars = 0;
         for (const Item& item : unit.items) {
             itemStart.push_back(scalars);
             if (item.node >= 0) {
-                joined += texts[static_cast<std::size_t>(item.node)];
-                scalars += start[static_cast<std::size_t>(item.node) + 1] - start[static_cast<std::size_t>(item.node)];
+                const auto k = static_cast<std::size_t>(item.node);
+                joined += texts[k];
+                scalars += start[k + 1] - start[k];
             } else {
                 Common::appendUtf8(joined, item.standIn);
                 ++scalars;
@@ -193,22 +206,30 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
         }
         const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
-            if (unit.items[i].node >= 0) written[static_cast<std::size_t>(unit.items[i].node)] = Common::fromCodePoints(spread[i]);
+            if (unit.items[i].node < 0) continue;
+            const auto k = static_cast<std::size_t>(unit.items[i].node);
+            std::string text = Common::fromCodePoints(spread[i]);
+            if (!bytesEqual(text, texts[k])) written[k] = std::move(text);
         }
     }
     std::stable_sort(pass.findings.begin(), pass.findings.end(),
                      [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; });
     placeFindings(pass.text, pass.findings);
 
-    if (rewriteXml) pass.xml.reserve(xml.size());
+    if (rewriteXml) pass.xml.reserve(xml.size() + xml.size() / 16);
+    pass.cleanedText.reserve(textBytes);
     last = 0;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        pass.cleanedText += written[k];
-        const bool changed = !bytesEqual(written[k], texts[k]);
-        if (changed) ++pass.changedNodes;
+        const auto changed = written.find(k);
+        if (changed == written.end()) {
+            pass.cleanedText += texts[k];
+        } else {
+            pass.cleanedText += changed->second;
+            ++pass.changedNodes;
+        }
         if (!rewriteXml) continue;
         pass.xml.append(xml.substr(last, nodes[k].begin - last));
-        if (changed) appendRewrittenNode(pass.xml, xml, nodes[k], written[k]);
+        if (changed != written.end()) appendRewrittenNode(pass.xml, xml, nodes[k], changed->second);
         else pass.xml.append(xml.substr(nodes[k].begin, nodes[k].end - nodes[k].begin));
         last = nodes[k].end;
     }

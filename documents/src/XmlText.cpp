@@ -141,10 +141,11 @@ std::string xmlUnescape(std::string_view text) {
 
 namespace {
 
-// Code points that XML 1.0 character data cannot hold literally.
+// Code points that XML 1.0 character data cannot hold literally. U+0000 has no
+// form at all in XML; it is written back as the raw byte it was read as.
 bool needsReference(char32_t cp) {
     if (cp == 0x0D) return true;
-    if (cp < 0x20) return cp != 0x09 && cp != 0x0A;
+    if (cp < 0x20) return cp != 0x00 && cp != 0x09 && cp != 0x0A;
     return cp == 0xFFFE || cp == 0xFFFF;
 }
 

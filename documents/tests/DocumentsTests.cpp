@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "DocxFixtures.h"
 #include "documents/Documents.h"
 #include "documents/XmlText.h"
@@ -118,6 +120,11 @@ TEST(DocumentFront, DocxPartsAndCoordinates) {
     EXPECT_EQ(a.parts[1].findings[1].line, 2);
     EXPECT_EQ(a.parts[1].findings[1].col, 2);
     EXPECT_EQ(a.result.findings[0].index, 3);
+    EXPECT_EQ(a.result.findings[0].line, 1);
+    EXPECT_EQ(a.result.findings[0].col, 4);
+    EXPECT_EQ(a.result.findings[1].index, 8);
+    EXPECT_EQ(a.result.findings[1].line, 2);
+    EXPECT_EQ(a.result.findings[1].col, 2);
     EXPECT_EQ(a.result.text, "HiYoa\nb");
     EXPECT_EQ(a.parts[1].cleanedText, a.parts[1].text);
     ASSERT_TRUE(a.report.has_value());
@@ -264,4 +271,50 @@ TEST(DocxRewrite, ExtrasAndUntouchedEntries) {
     const std::vector<ZipEntry> badCore = {entry("docProps/core.xml", "\xFF")};
     EXPECT_NO_THROW(rewriteDocx(badCore, {}, DocumentExtras::none()));
     EXPECT_THROW(rewriteDocx(badCore, {}, DocumentExtras{true, false}), DocumentError);
+}
+
+// Whatever the runs and switches, each paragraph written back reads as the
+// engine's clean of the whole paragraph, and the report's text is what was written.
+TEST(DocxParagraphs, WrittenParagraphsEqualTheEnginesCleanOfTheParagraph) {
+    const std::vector<std::string> pieces = {"word", " ", "  ", "\u200B", "\u00A0", "p\u0430y", "\u2014", " \u2014 ",
+                                             "\t", "\u200D", "\u05D0", "\u200F", "e\u0301", "\uFF21", "\u2019", "x"};
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        CleanOptions options;
+        for (auto key : CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
+        std::string paragraphs;
+        std::vector<std::string> expected;
+        const int count = 1 + static_cast<int>(rng() % 3);
+        for (int p = 0; p < count; ++p) {
+            std::vector<std::string> runs;
+            std::string joined;
+            const int n = 1 + static_cast<int>(rng() % 4);
+            for (int r = 0; r < n; ++r) {
+                std::string run;
+                const int len = static_cast<int>(rng() % 4);
+                for (int k = 0; k < len; ++k) run += pieces[rng() % pieces.size()];
+                runs.push_back(run);
+                joined += run;
+            }
+            paragraphs += paragraph(runs);
+            expected.push_back(ParvelleEngine::cleanText(joined, options));
+        }
+        const auto cleaned = cleanDocument(package({{"word/document.xml", body(paragraphs)}}), "d.docx", options, {});
+        const std::string xml = partXml(cleaned.bytes, "word/document.xml");
+        // Paragraph by paragraph, the runs written back concatenate to the engine's text.
+        std::vector<std::string> written;
+        std::size_t at = 0;
+        while ((at = xml.find("<w:p>", at)) != std::string::npos) {
+            const std::size_t end = xml.find("</w:p>", at);
+            std::string text;
+            for (const auto& run : runTexts(xml.substr(at, end - at))) text += run;
+            written.push_back(text);
+            at = end;
+        }
+        ASSERT_EQ(written, expected) << "round " << round;
+        std::string all;
+        for (const auto& w : written) all += w;
+        ASSERT_EQ(cleaned.result.text, all);
+        ASSERT_EQ(cleaned.parts[0].cleanedText, all);
+    }
 }

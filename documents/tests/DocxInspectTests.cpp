@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+#include <set>
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
 #include "documents/Docx.h"
 
 using namespace ParvelleDocuments;
@@ -75,4 +82,57 @@ TEST(DocxInspect, PartNamesAndRoles) {
     EXPECT_EQ(documentPartRoleFromRaw("Body"), std::nullopt);
     EXPECT_EQ(docxTextParts({part("word/footer1.xml", ""), part("word/styles.xml", ""), part("word/document.xml", "")}),
               (std::vector<std::string>{"word/footer1.xml", "word/document.xml"}));
+}
+
+namespace {
+
+// The counts by a scan of the whole body with the ICU patterns, as the reference.
+DocxReport referenceCounts(const std::string& body) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(body);
+    auto each = [&](const icu::RegexPattern& p, auto f) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(p.matcher(text, status));
+        while (m->find(status)) f(*m);
+    };
+    DocxReport r;
+    std::set<std::string> rsids;
+    each(DocxPatterns::rsidAttr(), [&](icu::RegexMatcher& m) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::string s;
+        m.group(status).toUTF8String(s);
+        const auto q = s.find('"');
+        rsids.insert(s.substr(q + 1, s.find('"', q + 1) - q - 1));
+    });
+    r.rsids = static_cast<std::int64_t>(rsids.size());
+    each(DocxPatterns::vanish(), [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
+    each(DocxPatterns::whiteText(), [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
+    each(DocxPatterns::tinySize(), [&](icu::RegexMatcher& m) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::string d;
+        m.group(1, status).toUTF8String(d);
+        const auto first = d.find_first_not_of('0');
+        if (first == std::string::npos || (d.size() - first == 1 && d[first] < '5')) ++r.tinyTextRuns;
+    });
+    return r;
+}
+
+}  // namespace
+
+TEST(DocxInspect, AnchoredScansAgreeWithWholeTextPatterns) {
+    const std::vector<std::string> pieces = {
+        "<w:vanish/>", "<w:vanish ", "w:val=\"true\"", "w:val=\"1\"", "/>", " ", "\u00A0", "\u2003", "<w:color ",
+        "w:val=\"FFFFFF\"", "w:val=\"ffffff\"", " x=\"1\"", "<w:sz ", "w:val=\"", "4", "0", "7\"", "\"", ">", "<",
+        " w:rsidR=\"00A1B2C3\"", "w:rsidRPr=", "\"0011AaBb\"", "w:rsid", "  ", "\t", "<w:p", "<w:vanish"};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4000; ++round) {
+        std::string body;
+        const int n = static_cast<int>(rng() % 20);
+        for (int i = 0; i < n; ++i) body += pieces[rng() % pieces.size()];
+        const DocxReport mine = inspectDocx({part("word/document.xml", body)});
+        const DocxReport ref = referenceCounts(body);
+        ASSERT_EQ(mine.hiddenRuns, ref.hiddenRuns) << body;
+        ASSERT_EQ(mine.whiteTextRuns, ref.whiteTextRuns) << body;
+        ASSERT_EQ(mine.tinyTextRuns, ref.tinyTextRuns) << body;
+        ASSERT_EQ(mine.rsids, ref.rsids) << body;
+    }
 }

@@ -77,6 +77,7 @@ TEST(XmlText, CarriageReturnIsWrittenAsAReference) {
     const auto pass = cleanXmlTextNodes("<w:t>a&#13;b\u200B</w:t>", removeZwsp);
     EXPECT_EQ(pass.xml, "<w:t>a&#13;b</w:t>");
     EXPECT_EQ(xmlEscape("a\rb\x01\tc\n\uFFFE"), "a&#13;b&#1;\tc\n&#65534;");
+    EXPECT_EQ(xmlEscape(std::string("\0", 1)), std::string("\0", 1));
 }
 
 TEST(XmlText, XmlRulesForNumericReferences) {

@@ -37,33 +37,61 @@ namespace {
 
 using namespace TableAccess;
 
-// One bit per code point: set where some row of the classifier could apply,
-// so that the walks skip every other character with a single test.
-class MaybeFinding {
-public:
-    MaybeFinding() : bits_(std::make_unique<std::bitset<0x110000>>()) {
-        for (RangeSet set : {RangeSet(LT::alwaysStripRanges), RangeSet(LT::bidiAlwaysRanges),
-                             RangeSet(LT::bidiMarkRanges), RangeSet(LT::glueRanges), Tables::cfRanges,
-                             Tables::coRanges, RangeSet(LT::spaceRanges), RangeSet(LT::lineBreakRanges),
-                             RangeSet(LT::controlRanges), RangeSet(LT::gutterRanges)}) {
-            for (const auto& r : set) {
-                for (char32_t cp = r.lower; cp <= r.upper && cp < 0x110000; ++cp) bits_->set(cp);
-            }
-        }
-        for (const auto& [cp, text] : LT::punct()) mark(cp);
-        for (const auto& [cp, text] : Confusables::table()) mark(cp);
-    }
-    bool test(char32_t cp) const { return cp >= 0x110000 || (*bits_)[cp]; }
-
-private:
-    void mark(char32_t cp) {
-        if (cp < 0x110000) bits_->set(cp);
-    }
-    std::unique_ptr<std::bitset<0x110000>> bits_;
+// The first context-free row of the classifier that each code point falls
+// in, one byte per code point, so that a walk finds the row with one load
+// instead of a search per row. Filled from the last row to the first, so that
+// the earlier row wins where sets overlap.
+enum Row : std::uint8_t {
+    noRow = 0,  // no row applies, or the orthographic row (never a finding)
+    alwaysStripRow,
+    bidiAlwaysRow,
+    bidiMarkRow,
+    glueRow,
+    formatRow,
+    privateUseRow,
+    spaceRow,
+    lineBreakRow,
+    controlRow,
+    punctRow,
+    gutterRow,
+    confusableRow,
 };
 
-const MaybeFinding& maybeFinding() {
-    static const MaybeFinding table;
+constexpr char32_t codeSpace = 0x110000;
+
+class RowTable {
+public:
+    RowTable() : rows_(std::make_unique<std::uint8_t[]>(codeSpace)) {
+        for (const auto& [cp, text] : Confusables::table()) set(cp, confusableRow);
+        fill(LT::gutterRanges, gutterRow);
+        for (const auto& [cp, text] : LT::punct()) set(cp, punctRow);
+        fill(LT::controlRanges, controlRow);
+        fill(LT::lineBreakRanges, lineBreakRow);
+        fill(LT::spaceRanges, spaceRow);
+        fill(Tables::coRanges, privateUseRow);
+        fill(Tables::cfRanges, formatRow);
+        fill(LT::orthographicCfRanges, noRow);
+        fill(LT::glueRanges, glueRow);
+        fill(LT::bidiMarkRanges, bidiMarkRow);
+        fill(LT::bidiAlwaysRanges, bidiAlwaysRow);
+        fill(LT::alwaysStripRanges, alwaysStripRow);
+    }
+    Row operator[](char32_t cp) const { return cp < codeSpace ? static_cast<Row>(rows_[cp]) : noRow; }
+
+private:
+    void set(char32_t cp, Row row) {
+        if (cp < codeSpace) rows_[cp] = row;
+    }
+    void fill(RangeSet ranges, Row row) {
+        for (const auto& r : ranges) {
+            for (char32_t cp = r.lower; cp <= r.upper && cp < codeSpace; ++cp) rows_[cp] = row;
+        }
+    }
+    std::unique_ptr<std::uint8_t[]> rows_;
+};
+
+const RowTable& rowTable() {
+    static const RowTable table;
     return table;
 }
 
@@ -77,7 +105,7 @@ bool cannotBeFinding(char32_t cp) {
         if (cp >= 0x20) return cp != 0x7F;
         return cp == 0x09 || cp == 0x0A || cp == 0x0D;
     }
-    return !maybeFinding().test(cp);
+    return rowTable()[cp] == noRow;
 }
 
 namespace {
@@ -87,8 +115,7 @@ bool isEvent(char32_t cp) { return isAsciiAlnum(cp) || isWordBoundary(cp); }
 }  // namespace
 
 std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
-                                    std::optional<char32_t> prevKept, const IndexSet& flagTags,
-                                    Walk* walk) {
+                                    std::optional<char32_t> prevKept, const IndexSet& flagTags) {
     const char32_t cp = cps[index];
     if (cp < 0x80) {
         if (inControl(cp)) return Verdict{Kind::control, Flag::controls, {}};
@@ -122,9 +149,7 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
         return Verdict{Kind::gutter, Flag::gutters, {}};
     }
     if (auto r = confusableReplacement(cp)) {
-        const bool mixed = walk != nullptr ? walk->mixedScriptWordAt(index)
-                                           : inMixedScriptWord(cps, static_cast<std::int64_t>(index));
-        if (mixed) return Verdict{Kind::confusable, Flag::confusables, *r};
+        if (inMixedScriptWord(cps, static_cast<std::int64_t>(index))) return Verdict{Kind::confusable, Flag::confusables, *r};
     }
     return std::nullopt;
 }
@@ -134,8 +159,43 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 
 Walk::Walk(std::u32string_view cps) : cps_(cps), flagTags_(validFlagTagIndices(cps)) {}
 
+// classifyWith, finding the row in the row table.
 std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char32_t> prevKept) {
-    return classifyWith(cps_, index, prevKept, flagTags_, this);
+    const char32_t cp = cps_[index];
+    const std::optional<char32_t> prev = index > 0 ? std::optional<char32_t>(cps_[index - 1]) : std::nullopt;
+    const std::optional<char32_t> next =
+        index + 1 < cps_.size() ? std::optional<char32_t>(cps_[index + 1]) : std::nullopt;
+    Row row = rowTable()[cp];
+    if (row == gutterRow) {
+        if (isGutter(cps_, static_cast<std::int64_t>(index))) return Verdict{Kind::gutter, Flag::gutters, {}};
+        row = confusableRow;
+    }
+    switch (row) {
+        case noRow: return std::nullopt;
+        case alwaysStripRow: return Verdict{Kind::invisible, Flag::default_, {}};
+        case bidiAlwaysRow: return Verdict{Kind::bidiOverride, Flag::default_, {}};
+        case bidiMarkRow: {
+            const bool besideRtl = (prev && inRtl(*prev)) || (next && inRtl(*next));
+            return Verdict{Kind::bidiMark, besideRtl ? Flag::bidi : Flag::default_, {}};
+        }
+        case glueRow: {
+            const bool bound = isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags_);
+            return Verdict{Kind::glue, bound ? Flag::aggressive : Flag::default_, {}};
+        }
+        case formatRow: return Verdict{Kind::formatControl, Flag::default_, {}};
+        case privateUseRow: return Verdict{Kind::privateUse, Flag::pua, {}};
+        case spaceRow: return Verdict{Kind::space, Flag::spaces, " "};
+        case lineBreakRow: return Verdict{Kind::lineBreak, Flag::newlines, "\n"};
+        case controlRow: return Verdict{Kind::control, Flag::controls, {}};
+        case punctRow: return Verdict{Kind::punct, Flag::punct, *punctReplacement(cp)};
+        case gutterRow:
+        case confusableRow:
+            if (auto r = confusableReplacement(cp)) {
+                if (mixedScriptWordAt(index)) return Verdict{Kind::confusable, Flag::confusables, *r};
+            }
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool Walk::mixedScriptWordAt(std::size_t index) {
@@ -182,7 +242,7 @@ bool Walk::mixedScriptWordAt(std::size_t index) {
 std::optional<Classification> classify(std::u32string_view cps, std::int64_t index,
                                        std::optional<char32_t> prevKept, const IndexSet& flagTags) {
     if (index < 0 || static_cast<std::uint64_t>(index) >= cps.size()) return std::nullopt;
-    const auto v = Detail::classifyWith(cps, static_cast<std::size_t>(index), prevKept, flagTags, nullptr);
+    const auto v = Detail::classifyWith(cps, static_cast<std::size_t>(index), prevKept, flagTags);
     if (!v) return std::nullopt;
     return Classification{v->kind, v->flag, std::string(v->replacement)};
 }
@@ -265,25 +325,48 @@ bool isGutter(std::u32string_view cps, std::int64_t index) {
     return true;
 }
 
-std::u32string stripGutters(std::u32string_view cps) {
-    std::u32string out;
-    out.reserve(cps.size());
+namespace Detail {
+
+void stripGuttersInPlace(std::u32string& cps) {
+    // The write position never passes the read position. A mark is judged
+    // before anything of its line is written, so the judgement reads the line
+    // as given: the blanks before it (just read) and the rest of the line
+    // after it (not yet reached by any write).
     const std::size_t n = cps.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Leading blanks of the line.
-        while (i < n && (cps[i] == U' ' || cps[i] == U'\t')) out.push_back(cps[i++]);
-        if (i < n && TableAccess::inGutterMarks(cps[i]) && isGutter(cps, static_cast<std::int64_t>(i))) {
-            ++i;
-            if (i < n && cps[i] == U' ') ++i;
+    std::size_t r = 0;
+    std::size_t w = 0;
+    while (r < n) {
+        std::size_t mark = r;
+        while (mark < n && (cps[mark] == U' ' || cps[mark] == U'\t')) ++mark;
+        bool drop = false;
+        if (mark < n && TableAccess::inGutterMarks(cps[mark])) {
+            drop = true;
+            for (std::size_t j = mark + 1; j < n && cps[j] != U'\n'; ++j) {
+                if (cps[j] == cps[mark]) {
+                    drop = false;
+                    break;
+                }
+            }
         }
-        // The rest of the line, up to and including its LF.
-        while (i < n) {
-            const char32_t c = cps[i++];
-            out.push_back(c);
+        while (r < mark) cps[w++] = cps[r++];
+        if (drop) {
+            ++r;
+            if (r < n && cps[r] == U' ') ++r;
+        }
+        while (r < n) {
+            const char32_t c = cps[r++];
+            cps[w++] = c;
             if (c == U'\n') break;
         }
     }
+    cps.resize(w);
+}
+
+}  // namespace Detail
+
+std::u32string stripGutters(std::u32string_view cps) {
+    std::u32string out(cps);
+    Detail::stripGuttersInPlace(out);
     return out;
 }
 

@@ -56,11 +56,13 @@ private:
     std::optional<std::size_t> backwardEvent_;  // last event before lastQuery_
 };
 
-// Shared by classify() and Walk.
+// classify() itself: the rows tried one by one, as stated.
 std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
-                                    std::optional<char32_t> prevKept, const IndexSet& flagTags,
-                                    Walk* walk);
+                                    std::optional<char32_t> prevKept, const IndexSet& flagTags);
 
 bool isWordBoundary(char32_t cp);
+
+// stripGutters on a code-point list, in place.
+void stripGuttersInPlace(std::u32string& cps);
 
 }  // namespace ParvelleEngine::Detail

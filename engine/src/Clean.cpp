@@ -1,6 +1,8 @@
 #include "engine/Clean.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 #include <unicode/regex.h>
@@ -27,12 +29,8 @@ namespace {
 constexpr const char* dashPattern =
     "(?<=" PARVELLE_NON_SPACE R"()[ \t]*[\u2013\u2014\u2015][ \t]*(?=)" PARVELLE_NON_SPACE ")";
 
-// Blanks before LF, CR LF or the end of the text. Written as "[ \t]+(?=\r?\n|\z)"
-// would find the same matches (always whole runs of blanks), but a regex engine
-// retries that form at every position of a long run that is not followed by a
-// line end, which is quadratic; starting only where a run starts and never
-// backtracking into it keeps the pass linear.
-constexpr const char* trailingPattern = R"((?<![ \t])[ \t]++(?=\r?\n|\z))";
+// Blanks before LF, CR LF or the end of the text.
+constexpr const char* trailingPattern = R"([ \t]+(?=\r?\n|\z))";
 
 // Two or more blanks between two non-space characters.
 constexpr const char* collapsePattern =
@@ -65,43 +63,92 @@ const Patterns& patterns() {
     return compiled;
 }
 
-// Replaces every match of the pattern by a literal text (no "$" or "\").
-icu::UnicodeString replaceAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text,
-                              const icu::UnicodeString& literal) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    if (U_FAILURE(status) || !matcher) return text;
-    icu::UnicodeString out = matcher->replaceAll(literal, status);
-    if (U_FAILURE(status)) return text;
+// A stretch of UTF-16 units [first, second) where a match may lie.
+using Window = std::pair<std::int32_t, std::int32_t>;
+
+bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isDash(char32_t c) { return c >= 0x2013 && c <= 0x2015; }
+
+// Every match of the dash pattern holds one dash and the blanks around it.
+template <class Char>
+std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly = false) {
+    std::vector<Window> out;
+    const std::size_t n = t.size();
+    for (std::size_t d = 0; d < n; ++d) {
+        if (!isDash(t[d])) continue;
+        std::size_t a = d;
+        while (a > 0 && isBlank(t[a - 1])) --a;
+        std::size_t b = d + 1;
+        while (b < n && isBlank(t[b])) ++b;
+        out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        if (firstOnly) break;
+    }
     return out;
 }
 
-bool containsDash(std::u32string_view cps) {
-    for (char32_t c : cps) {
-        if (c >= 0x2013 && c <= 0x2015) return true;
+// Every match of the trailing and collapse patterns is one whole run of
+// blanks: the runs before LF, CR LF or the end, or the runs of two or more.
+template <class Char>
+std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing, bool firstOnly = false) {
+    std::vector<Window> out;
+    const std::size_t n = t.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!isBlank(t[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t a = i;
+        while (i < n && isBlank(t[i])) ++i;
+        const std::size_t b = i;
+        const bool wanted = trailing ? (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))
+                                     : b - a >= 2;
+        if (wanted) {
+            out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+            if (firstOnly) break;
+        }
     }
-    return false;
+    return out;
 }
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
-
-// Whether some blank stands before LF, CR LF or the end of the text.
-bool mayHaveTrailing(std::u32string_view cps) {
-    const std::size_t n = cps.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!isBlank(cps[i])) continue;
-        if (i + 1 == n || cps[i + 1] == U'\n') return true;
-        if (cps[i + 1] == U'\r' && i + 2 < n && cps[i + 2] == U'\n') return true;
+// Replaces the matches of the pattern by a literal text, the same matches a
+// search over the whole text finds (left to right, never overlapping), but
+// searching only inside the windows, which hold every place a match can lie.
+// The windows are ascending; lookbehind and lookahead see past their bounds.
+// Besides sparing the search of every other position, this keeps the passes
+// linear: over the whole text, the trailing pattern retries at every position
+// of a long run of blanks that no line end follows (quadratic in its length).
+bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, const std::vector<Window>& windows,
+                      std::u16string_view literal) {
+    if (windows.empty()) return false;
+    const icu::UnicodeString input(false, text.data(), static_cast<std::int32_t>(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
+    if (U_FAILURE(status) || !matcher) return false;
+    std::u16string out;
+    out.reserve(text.size());
+    std::int32_t copied = 0;
+    for (auto [first, limit] : windows) {
+        first = std::max(first, copied);
+        if (first >= limit) continue;
+        matcher->region(first, limit, status);
+        matcher->useTransparentBounds(true);
+        matcher->useAnchoringBounds(false);
+        while (U_SUCCESS(status) && matcher->find()) {
+            const std::int32_t start = matcher->start(status);
+            const std::int32_t end = matcher->end(status);
+            if (U_FAILURE(status)) break;
+            out.append(text, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
+            out.append(literal);
+            copied = end;
+        }
+        if (U_FAILURE(status)) return false;
     }
-    return false;
-}
-
-// Whether two blanks stand side by side somewhere.
-bool mayCollapse(std::u32string_view cps) {
-    for (std::size_t i = 0; i + 1 < cps.size(); ++i) {
-        if (isBlank(cps[i]) && isBlank(cps[i + 1])) return true;
-    }
-    return false;
+    matcher.reset();  // it reads `text` through `input`; done before `text` changes
+    if (copied == 0 && out.empty()) return false;
+    out.append(text, static_cast<std::size_t>(copied), std::u16string::npos);
+    text = std::move(out);
+    return true;
 }
 
 // CR LF to LF, then every remaining CR to LF, in place.
@@ -165,28 +212,39 @@ FlagSet enabledFlags(const CleanOptions& options) {
 
 namespace Detail {
 
+static bool allAscii(std::u32string_view cps) {
+    char32_t any = 0;
+    for (char32_t c : cps) any |= c;
+    return any < 0x80;
+}
+
 std::u32string prepass(std::u32string cps, const CleanOptions& options) {
-    if (options.nfkc) {
-        cps = nfkc(std::u32string_view(cps));
-    } else if (options.nfc) {
-        cps = nfc(std::u32string_view(cps));
+    // ASCII text is in every normalisation form already.
+    if ((options.nfkc || options.nfc) && !allAscii(cps)) {
+        cps = options.nfkc ? nfkc(std::u32string_view(cps)) : nfc(std::u32string_view(cps));
     }
     if (options.newlines) unifyLineEnds(cps);
-    if (options.gutters) cps = stripGutters(std::u32string_view(cps));
+    if (options.gutters) stripGuttersInPlace(cps);
 
-    // The pattern passes run over UTF-16, and only where they can match.
-    const bool dash = options.punct && containsDash(cps);
-    const bool trailing = options.trailing && mayHaveTrailing(cps);
-    const bool collapse = options.collapse && mayCollapse(cps);
+    // The pattern passes run over UTF-16, each only where it can match.
+    const std::u32string_view view(cps);
+    const bool dash = options.punct && !dashWindows(view, true).empty();
+    const bool trailing = options.trailing && !blankRunWindows(view, true, true).empty();
+    const bool collapse = options.collapse && !blankRunWindows(view, false, true).empty();
     if (!dash && !trailing && !collapse) return cps;
 
-    const std::u16string utf16 = Common::toUtf16(std::u32string_view(cps));
-    icu::UnicodeString u(utf16.data(), static_cast<int32_t>(utf16.size()));
+    std::u16string text = Common::toUtf16(view);
     const auto& p = patterns();
-    if (dash) u = replaceAll(*p.dash, u, icu::UnicodeString(u" - "));
-    if (trailing) u = replaceAll(*p.trailing, u, icu::UnicodeString());
-    if (collapse) u = replaceAll(*p.collapse, u, icu::UnicodeString(u" "));
-    return Common::codePointsFromUtf16(std::u16string_view(u.getBuffer(), static_cast<std::size_t>(u.length())));
+    bool changed = false;
+    if (dash) changed |= replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
+    if (options.trailing) {
+        changed |= replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
+    }
+    if (options.collapse) {
+        changed |= replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
+    }
+    if (!changed) return cps;
+    return Common::codePointsFromUtf16(text);
 }
 
 }  // namespace Detail
@@ -196,23 +254,40 @@ std::string prepass(std::string_view text, const CleanOptions& options) {
     return fromCodePoints(Detail::prepass(toCodePoints(text), options));
 }
 
+namespace {
+
+// The text with every character kept: the text itself when it is well-formed
+// (no U+FFFD stands for an ill-formed byte), else its scalars re-encoded.
+std::string keptAsIs(std::string_view text, std::u32string_view cps) {
+    if (cps.find(U'\uFFFD') == std::u32string_view::npos) return std::string(text);
+    return fromCodePoints(cps);
+}
+
+}  // namespace
+
 std::string applyClean(std::string_view text, const FlagSet& enabled) {
     const auto cps = toCodePoints(text);
+    if (Detail::possibleFindings(cps) == 0) return keptAsIs(text, cps);
     return applyCleanCodePoints(cps, enabled);
 }
 
 CleanResult clean(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
-    const auto input = toCodePoints(text);
+    auto input = toCodePoints(text);
+    const std::size_t bound = Detail::possibleFindings(input);
 
     CleanResult result;
+    // The findings describe the text as given; they are taken first, so that
+    // the passes can then work on the input's own code points.
+    result.findings = Detail::findings(input, enabled, bound);
+    result.summary = summarize(result.findings);
     if (anyPrepass(options)) {
-        result.text = applyCleanCodePoints(Detail::prepass(input, options), enabled);
+        result.text = applyCleanCodePoints(Detail::prepass(std::move(input), options), enabled);
+    } else if (bound == 0) {
+        result.text = keptAsIs(text, input);  // nothing to remove or replace
     } else {
         result.text = applyCleanCodePoints(input, enabled);
     }
-    result.findings = Detail::findings(input, enabled);
-    result.summary = summarize(result.findings);
     return result;
 }
 

@@ -143,7 +143,7 @@ StyleReport analyzeStyle(std::string_view input) {
     // the text counts all of them exactly as the patterns would.
     const std::vector<std::int64_t> wordCounts = tellWordCounts(lower);
     for (std::size_t i = 0; i < wordCounts.size(); ++i)
-        if (wordCounts[i] >= 1) tellWordTally.add(tellWordRegexes()[i].word, wordCounts[i]);
+        if (wordCounts[i] >= 1) tellWordTally.add(tellWords()[i], wordCounts[i]);
     const std::vector<std::int64_t> phraseCounts = tellPhraseCounts(lower);
     for (std::size_t i = 0; i < phraseCounts.size(); ++i)
         if (phraseCounts[i] >= 1) tellPhraseTally.add(tellPhraseUnits()[i].phrase, phraseCounts[i]);

@@ -38,25 +38,6 @@ std::size_t previousStart(std::u16string_view text, std::size_t pos) {
     return pos;
 }
 
-// Case-insensitive patterns close their classes over case, which adds U+0345
-// (its case folding is a Greek letter) to the word characters of those patterns.
-bool isFoldedWordCodePoint(UChar32 cp) { return cp == 0x0345 || isWordCodePoint(cp); }
-
-template <bool (*IsWord)(UChar32) = isWordCodePoint>
-bool wordBefore(std::u16string_view text, std::size_t pos) {
-    if (pos == 0) return false;
-    UChar32 cp;
-    U16_PREV(text.data(), 0, pos, cp);
-    return IsWord(cp);
-}
-
-template <bool (*IsWord)(UChar32) = isWordCodePoint>
-bool wordAt(std::u16string_view text, std::size_t pos) {
-    return pos < text.size() && IsWord(at(text, pos).cp);
-}
-
-bool boundary(std::u16string_view text, std::size_t pos) { return wordBefore(text, pos) != wordAt(text, pos); }
-
 bool inWordRunClass(UChar32 cp) { return cp == U'\'' || cp == U'-' || isWordCodePoint(cp); }
 
 bool isLineStart(std::u16string_view text, std::size_t pos) { return pos == 0 || text[pos - 1] == u'\n'; }
@@ -69,15 +50,24 @@ bool isWordStart(std::u16string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::int64_t PatternMatcher::countAt(std::u16string_view text, const std::vector<std::size_t>& candidates) {
+std::int64_t PatternMatcher::countAt(std::u16string_view text, const std::vector<std::size_t>& candidates,
+                                     const std::vector<std::size_t>* groups) {
     reset(text);
     matcher_->useTransparentBounds(true);
     matcher_->useAnchoringBounds(false);
     std::int64_t count = 0;
     std::size_t nextAllowed = 0;
+    bool triedGroup = false;
+    std::size_t lastGroup = 0;
     const auto limit = static_cast<int64_t>(text.size());
-    for (std::size_t p : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::size_t p = candidates[i];
         if (p < nextAllowed) continue;
+        if (groups) {
+            if (triedGroup && (*groups)[i] == lastGroup) continue;
+            triedGroup = true;
+            lastGroup = (*groups)[i];
+        }
         UErrorCode status = U_ZERO_ERROR;
         matcher_->region(static_cast<int64_t>(p), limit, status);
         if (U_FAILURE(status)) continue;
@@ -99,7 +89,7 @@ std::int64_t countWordRuns(std::u16string_view text) {
     std::size_t p = 0;
     while (p < n) {
         const CodePoint c = at(text, p);
-        if (!inWordRunClass(c.cp) || !boundary(text, p)) {
+        if (!inWordRunClass(c.cp) || !boundaryAt(text, p)) {
             p += c.length;
             continue;
         }
@@ -110,7 +100,7 @@ std::int64_t countWordRuns(std::u16string_view text) {
             e += d.length;
         }
         std::size_t q = e;
-        while (q > p && !boundary(text, q)) q = previousStart(text, q);
+        while (q > p && !boundaryAt(text, q)) q = previousStart(text, q);
         if (q > p) {
             ++count;
             p = q;
@@ -224,13 +214,30 @@ std::int64_t countFirstPerson(std::u16string_view text) {
     return matcher.countAt(text, candidates);
 }
 
-// Patterns whose every branch begins with (?<![^\n]): only line starts.
+// bulletRegex, headingRegex and boldLeadRegex: every branch begins with
+// (?<![^\n]), so only line starts can start a match. A branch that goes on
+// with S* runs over every whitespace character, line feeds included, and what
+// follows must be a character outside S; so for all line starts inside one
+// whitespace run the attempt depends only on where the run ends (the other
+// heading branch needs a capital at the line start, which no such line start
+// has). Trying the first free line start of each run is therefore enough, and
+// keeps a text of blank lines linear (the pattern itself rescans the rest of
+// the run from every line start).
 std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text) {
-    std::vector<std::size_t> candidates;
-    for (std::size_t p = 0; p < text.size(); ++p)
-        if (isLineStart(text, p)) candidates.push_back(p);
+    std::vector<std::size_t> candidates, groups;
+    std::size_t runStart = 0;
+    bool inRun = false;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const bool space = Common::Py::isSpace(text[p]);
+        if (space && !inRun) runStart = p;
+        inRun = space;
+        if (isLineStart(text, p)) {
+            candidates.push_back(p);
+            groups.push_back(space ? runStart : p);
+        }
+    }
     PatternMatcher matcher(pattern);
-    return matcher.countAt(text, candidates);
+    return matcher.countAt(text, candidates, &groups);
 }
 
 }  // namespace ParvelleEngine

@@ -97,10 +97,6 @@ PARVELLE_PATTERN(boldLeadRegex,
                  0)
 PARVELLE_PATTERN(conclusionRegex, B() + "in (?:conclusion|summary)" + B(), 0)
 
-namespace StylePatternText {
-std::u16string sentenceEnd() { return toU16(sentenceEndSource()); }
-std::u16string lastWord() { return toU16(lastWordSource()); }
-}  // namespace StylePatternText
 
 // ---- lists -------------------------------------------------------------------
 
@@ -201,6 +197,16 @@ const std::vector<std::string>& abbreviations() {
     return list;
 }
 
+const std::vector<std::string>& tellWords() {
+    static const std::vector<std::string> list(std::begin(kTellWords), std::end(kTellWords));
+    return list;
+}
+
+const std::vector<std::string>& hedges() {
+    static const std::vector<std::string> list(std::begin(kHedges), std::end(kHedges));
+    return list;
+}
+
 const std::vector<WordPattern>& tellWordRegexes() {
     static std::vector<std::unique_ptr<const icu::RegexPattern>> storage;
     static const std::vector<WordPattern> list = wordPatterns(std::begin(kTellWords), std::end(kTellWords), storage);
@@ -297,25 +303,9 @@ std::optional<Span> lastWordGroup(std::u16string_view text) {
 
 namespace {
 
-bool isWordBefore(std::u16string_view text, std::size_t pos) {
-    if (pos == 0) return false;
-    UChar32 cp;
-    U16_PREV(text.data(), 0, pos, cp);
-    return isWordCodePoint(cp);
-}
-
-bool isWordAt(std::u16string_view text, std::size_t pos) {
-    if (pos >= text.size()) return false;
-    UChar32 cp;
-    U16_GET(text.data(), 0, pos, text.size(), cp);
-    return isWordCodePoint(cp);
-}
-
-bool boundaryAt(std::u16string_view text, std::size_t pos) { return isWordBefore(text, pos) != isWordAt(text, pos); }
-
-std::vector<std::u16string> wordUnits(const std::vector<WordPattern>& list) {
+std::vector<std::u16string> units(const std::vector<std::string>& list) {
     std::vector<std::u16string> out;
-    for (const auto& entry : list) out.push_back(toU16(entry.word));
+    for (const auto& word : list) out.push_back(toU16(word));
     return out;
 }
 
@@ -359,12 +349,12 @@ std::vector<std::int64_t> countLiterals(std::u16string_view text, const std::vec
 }
 
 std::vector<std::int64_t> tellWordCounts(std::u16string_view text) {
-    static const std::vector<std::u16string> needles = wordUnits(tellWordRegexes());
+    static const std::vector<std::u16string> needles = units(tellWords());
     return countLiterals(text, needles, true);
 }
 
 std::vector<std::int64_t> hedgeCounts(std::u16string_view text) {
-    static const std::vector<std::u16string> needles = wordUnits(hedgeRegexes());
+    static const std::vector<std::u16string> needles = units(hedges());
     return countLiterals(text, needles, true);
 }
 
@@ -405,12 +395,6 @@ std::int64_t PatternMatcher::count(std::u16string_view text) {
     return n;
 }
 
-bool PatternMatcher::found(std::u16string_view text) {
-    reset(text);
-    UErrorCode status = U_ZERO_ERROR;
-    return matcher_->find(status) && U_SUCCESS(status);
-}
-
 std::vector<Span> PatternMatcher::spans(std::u16string_view text) {
     reset(text);
     std::vector<Span> out;
@@ -419,23 +403,6 @@ std::vector<Span> PatternMatcher::spans(std::u16string_view text) {
         const int32_t start = matcher_->start(status), end = matcher_->end(status);
         out.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(end)});
     }
-    return out;
-}
-
-std::u16string PatternMatcher::replaceAll(std::u16string_view text, std::u16string_view replacement) {
-    reset(text);
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher_->find(status) && U_SUCCESS(status)) {
-        const auto start = static_cast<std::size_t>(matcher_->start(status));
-        const auto end = static_cast<std::size_t>(matcher_->end(status));
-        out.append(text.substr(pos, start - pos));
-        out.append(replacement);
-        pos = end;
-    }
-    out.append(text.substr(pos));
     return out;
 }
 

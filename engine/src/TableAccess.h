@@ -43,18 +43,14 @@ inline bool inFlagTagRange(char32_t cp) { return LT::flagTagRange.contains(cp); 
 
 // The ASCII replacement of a typographic punctuation mark.
 inline std::optional<std::string_view> punctReplacement(char32_t cp) {
-    const auto& map = LT::punct();
-    const auto it = map.find(cp);
-    if (it == map.end()) return std::nullopt;
-    return std::string_view(it->second);
+    if (const std::string* text = LT::findPunct(cp)) return std::string_view(*text);
+    return std::nullopt;
 }
 
 // The ASCII look-alike text of a confusable character.
 inline std::optional<std::string_view> confusableReplacement(char32_t cp) {
-    const auto& map = Confusables::table();
-    const auto it = map.find(cp);
-    if (it == map.end()) return std::nullopt;
-    return std::string_view(it->second);
+    if (const std::string* text = Confusables::find(cp)) return std::string_view(*text);
+    return std::nullopt;
 }
 
 }  // namespace ParvelleEngine::TableAccess

@@ -185,21 +185,64 @@ TEST(Classifier, WalkAgreesWithClassify) {
     }
 }
 
-// The walks skip characters that no row can apply to; no such character may
-// be a finding in any context.
-TEST(Classifier, SkippedCharactersAreNeverFindings) {
+// The walks find each character's row in a table and skip characters no row
+// applies to; for every code point they must judge as the rows tried one by
+// one do.
+TEST(Classifier, WalkAgreesWithClassifyOnEveryCodePoint) {
     const IndexSet none;
     std::size_t skipped = 0;
     for (char32_t cp = 0; cp < 0x110000; ++cp) {
-        if (!Detail::cannotBeFinding(cp)) continue;
-        ++skipped;
-        const std::u32string inWord{U'a', cp, U'a'};
-        const std::u32string alone{cp};
-        ASSERT_FALSE(classify(inWord, 1, U'a', none).has_value()) << std::hex << static_cast<std::uint32_t>(cp);
-        ASSERT_FALSE(classify(alone, 0, std::nullopt, none).has_value()) << std::hex << static_cast<std::uint32_t>(cp);
+        if (Detail::cannotBeFinding(cp)) ++skipped;
+        for (const std::u32string& cps : {std::u32string{U'a', cp, U'a'}, std::u32string{U' ', cp, U'\n'},
+                                          std::u32string{U'\u05D0', cp, U'\u05D0'}}) {
+            const auto expected = classify(cps, 1, cps[0], none);
+            Detail::Walk walk(cps);
+            const auto got = walk.classify(1, cps[0]);
+            ASSERT_EQ(expected.has_value(), got.has_value()) << std::hex << static_cast<std::uint32_t>(cp);
+            if (got) {
+                ASSERT_EQ(expected->kind, got->kind) << std::hex << static_cast<std::uint32_t>(cp);
+                ASSERT_EQ(expected->flag, got->flag) << std::hex << static_cast<std::uint32_t>(cp);
+                ASSERT_EQ(expected->replacement, got->replacement) << std::hex << static_cast<std::uint32_t>(cp);
+            }
+            if (Detail::cannotBeFinding(cp)) {
+                ASSERT_FALSE(expected.has_value()) << std::hex << static_cast<std::uint32_t>(cp);
+            }
+        }
     }
     EXPECT_GT(skipped, 900000u);
     EXPECT_FALSE(Detail::cannotBeFinding(0x200B));
     EXPECT_FALSE(Detail::cannotBeFinding(0x0430));
     EXPECT_FALSE(Detail::cannotBeFinding(0xE0067));
+    EXPECT_TRUE(Detail::cannotBeFinding(0x0600));  // orthographic format: never a finding
+}
+
+// The gutter pass rewrites the list in place; it must agree with the rule as
+// stated on the list as given.
+TEST(Classifier, GutterPassAgreesWithTheRule) {
+    const auto reference = [](const std::u32string& cps) {
+        std::u32string out;
+        std::size_t i = 0;
+        while (i < cps.size()) {
+            while (i < cps.size() && (cps[i] == U' ' || cps[i] == U'\t')) out.push_back(cps[i++]);
+            if (i < cps.size() && (cps[i] == 0x2502 || cps[i] == 0x2503 || (cps[i] >= 0x258C && cps[i] <= 0x258F)) &&
+                isGutter(cps, static_cast<std::int64_t>(i))) {
+                ++i;
+                if (i < cps.size() && cps[i] == U' ') ++i;
+            }
+            while (i < cps.size()) {
+                const char32_t c = cps[i++];
+                out.push_back(c);
+                if (c == U'\n') break;
+            }
+        }
+        return out;
+    };
+    const std::u32string alphabet = U" \t\n\u2502\u2503\u258Cax";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 5000; ++round) {
+        std::u32string cps;
+        const int len = static_cast<int>(rng() % 20);
+        for (int i = 0; i < len; ++i) cps.push_back(alphabet[rng() % alphabet.size()]);
+        ASSERT_EQ(stripGutters(std::u32string_view(cps)), reference(cps)) << u8(cps);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <unicode/regex.h>
 
@@ -176,23 +177,56 @@ TEST(Clean, CleanTextAgreesWithCleanOnRandomText) {
     }
 }
 
-// The trailing-blanks pass is written so that it stays linear; it must find
-// exactly what the plain form of the pattern finds.
-TEST(Clean, TrailingPassMatchesThePlainPattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError pe{};
-    std::unique_ptr<icu::RegexPattern> plain(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(R"([ \t]+(?=\r?\n|\z))"), 0, pe, status));
-    ASSERT_TRUE(U_SUCCESS(status));
-    const std::string alphabet = " \t\r\na";
+// The pattern passes search only where a match can lie; every pass must still
+// give exactly what the pattern gives over the whole text.
+TEST(Clean, PatternPassesMatchThePlainPatterns) {
+    const std::string nonSpace =
+        R"([^\u0020\u0009\u000A\u000B\u000C\u000D\u001C-\u001F\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000])";
+    struct Pass {
+        const char* option;
+        std::string pattern;
+        std::u16string replacement;
+    };
+    const std::vector<Pass> passes{
+        {"punct", "(?<=" + nonSpace + R"()[ \t]*[\u2013\u2014\u2015][ \t]*(?=)" + nonSpace + ")", u" - "},
+        {"trailing", R"([ \t]+(?=\r?\n|\z))", u""},
+        {"collapse", "(?<=" + nonSpace + R"()[ \t]{2,}(?=)" + nonSpace + ")", u" "},
+    };
+    const std::u32string alphabet = U" \t\r\na\u2013\u2014\u2015\u00A0\u3000\U0001F600";
     std::mt19937 rng(3);
-    for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        const int len = static_cast<int>(rng() % 16);
-        for (int i = 0; i < len; ++i) text.push_back(alphabet[rng() % alphabet.size()]);
-        std::unique_ptr<icu::RegexMatcher> m(plain->matcher(icu::UnicodeString::fromUTF8(text), status));
-        std::string expected;
-        m->replaceAll(icu::UnicodeString(), status).toUTF8String(expected);
-        ASSERT_EQ(prepass(text, only("trailing")), expected);
+    for (const auto& pass : passes) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError pe{};
+        std::unique_ptr<icu::RegexPattern> plain(
+            icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pass.pattern), 0, pe, status));
+        ASSERT_TRUE(U_SUCCESS(status)) << pass.option;
+        const icu::UnicodeString replacement(pass.replacement.data(), static_cast<int32_t>(pass.replacement.size()));
+        for (int round = 0; round < 5000; ++round) {
+            std::u32string cps;
+            const int len = static_cast<int>(rng() % 24);
+            for (int i = 0; i < len; ++i) cps.push_back(alphabet[rng() % alphabet.size()]);
+            const std::string text = u8(cps);
+            const auto input = icu::UnicodeString::fromUTF8(text);  // the matcher keeps a reference
+            std::unique_ptr<icu::RegexMatcher> m(plain->matcher(input, status));
+            std::string expected;
+            m->replaceAll(replacement, status).toUTF8String(expected);
+            ASSERT_EQ(prepass(text, only(pass.option)), expected) << pass.option << ": " << text;
+        }
     }
+}
+
+// Tables and patterns are built on first use; that first use may come from
+// several threads at once (document jobs run beside the main thread).
+TEST(Clean, ConcurrentFirstUse) {
+    const std::string text = u8(U"p\u0430ypal  \u2014 x \u200B\U0001F468\u200D\U0001F469 \u2502 q\u00A0\u2026 \r\n");
+    std::vector<CleanResult> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) results[t] = clean(text, CleanOptions::max());
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& r : results) EXPECT_EQ(r, results.front());
+    EXPECT_EQ(results.front().text, u8(U"paypal - x \U0001F468\U0001F469 \u2502 q ...\n"));
 }

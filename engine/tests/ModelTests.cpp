@@ -37,6 +37,15 @@ TEST(EngineModel, CaseOrdersAndRawStrings) {
     for (std::size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(rawValue(allActions[i]), actions[i]);
 }
 
+TEST(EngineModel, EnumsAsJson) {
+    EXPECT_EQ(json(Flag::bidi), "--bidi");
+    EXPECT_EQ(json(Kind::lineBreak), "line-break");
+    EXPECT_EQ(json(Action::keptLoadBearing), "kept-load-bearing");
+    EXPECT_EQ(json("-a").get<Flag>(), Flag::aggressive);
+    EXPECT_THROW((void)json("aggressive").get<Flag>(), nlohmann::json::exception);
+    EXPECT_THROW((void)json(3).get<Kind>(), nlohmann::json::exception);
+}
+
 TEST(EngineModel, Presets) {
     const auto max = CleanOptions::max();
     EXPECT_FALSE(max.nfc);
@@ -169,6 +178,24 @@ TEST(EngineModel, EqualityAndHashing) {
     b = a;
     b.col = 2;
     EXPECT_NE(a, b);
+
+    // Text compares by canonical equivalence: a precomposed letter equals its
+    // decomposed form, in every string field.
+    Finding composed = a;
+    composed.name = "\xC3\xA9";  // U+00E9
+    composed.replacement = "\xC3\xA9";
+    Finding decomposed = a;
+    decomposed.name = "e\xCC\x81";  // e, U+0301
+    decomposed.replacement = "e\xCC\x81";
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(std::hash<Finding>{}(composed), std::hash<Finding>{}(decomposed));
+    CleanResult r1{"\xC3\xA9", {composed}, {}};
+    CleanResult r2{"e\xCC\x81", {decomposed}, {}};
+    EXPECT_EQ(r1, r2);
+    r2.text = "e";
+    EXPECT_NE(r1, r2);
+    EXPECT_TRUE(canonicallyEqual("\xE2\x84\xAB", "\xC3\x85"));  // ANGSTROM SIGN, A WITH RING
+    EXPECT_FALSE(canonicallyEqual("\xEF\xAC\x81", "fi"));        // compatibility only
 
     FlagSet s{Flag::default_, Flag::bidi};
     EXPECT_TRUE(s.contains(Flag::bidi));

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestUtil.h"
-#include "engine/Clean.h"
-#include "engine/Scan.h"
+#include "engine/Engine.h"  // the umbrella must compile on its own
 
 using namespace ParvelleEngine;
 using EngineTest::u8;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <future>
 #include <initializer_list>
 #include <locale>
 #include <string>
@@ -21,13 +22,19 @@ std::string sentenceOf(int n, const std::string& word = "cat") {
 
 std::string textOf(std::initializer_list<int> lengths) {
     std::string out;
-    for (int n : lengths) out += (out.empty() ? "" : " ") + sentenceOf(n);
+    for (int n : lengths) {
+        if (!out.empty()) out += ' ';
+        out += sentenceOf(n);
+    }
     return out;
 }
 
 std::string repeated(const std::string& piece, int times, const std::string& separator = " ") {
     std::string out;
-    for (int i = 0; i < times; ++i) out += (i ? separator : "") + piece;
+    for (int i = 0; i < times; ++i) {
+        if (i) out += separator;
+        out += piece;
+    }
     return out;
 }
 
@@ -238,7 +245,10 @@ TEST(StyleAnalysis, FramingTricolonsHedgesAndLists) {
 
 TEST(StyleAnalysis, SignOffLooksOnlyAtTheTail) {
     std::string body;
-    for (int i = 0; i < 50; ++i) body += (i ? " " : "") + sentenceOf(10);
+    for (int i = 0; i < 50; ++i) {
+        if (i) body += ' ';
+        body += sentenceOf(10);
+    }
     const StyleReport early = analyzeStyle("In conclusion, " + body);
     EXPECT_FALSE(has(early, "summarizing sign-off"));
     const StyleReport late = analyzeStyle(body + " To summarize, cats.");
@@ -319,4 +329,29 @@ TEST(StyleAnalysis, HostileInputsStillGiveAReport) {
     EXPECT_EQ(bad.sentences, 2);
     expectConsistent(bad);
     EXPECT_NO_THROW(toJson(bad));
+}
+
+TEST(StyleAnalysis, BlankLinesAndAbbreviationChains) {
+    // Runs of blank lines and chains of abbreviations are where the patterns
+    // rescan the most; they still give a plain report.
+    const StyleReport blank = analyzeStyle(std::string(200000, '\n') + "- item\n" + repeated(" \n", 50000, ""));
+    EXPECT_EQ(blank.paragraphs, 1);
+    EXPECT_EQ(blank.bullets, 1);
+    const StyleReport chain = analyzeStyle(repeated("Dr.", 50000) + " Smith left.");
+    EXPECT_EQ(chain.sentences, 1);
+    EXPECT_EQ(chain.words, 50002);
+}
+
+TEST(StyleAnalysis, SameReportFromSeveralThreads) {
+    const std::string text = textOf({3, 12, 30, 7, 19}) + "\n\nHowever, we delve \u2014 robustly \u2014 into it.\n\n" +
+                             "- **Note:** one\n- **Also:** two\n\nIn conclusion, that's all.";
+    const std::string expected = toJson(analyzeStyle(text));
+    std::vector<std::future<std::string>> runs;
+    for (int i = 0; i < 6; ++i)
+        runs.push_back(std::async(std::launch::async, [&] {
+            std::string last;
+            for (int k = 0; k < 20; ++k) last = toJson(analyzeStyle(text));
+            return last;
+        }));
+    for (auto& run : runs) EXPECT_EQ(run.get(), expected);
 }

@@ -227,7 +227,8 @@ const std::vector<std::u16string> kCountAlphabet = {
     u"**", u"\u2022", u"\u2014", u"\u2013", u"1.", u"2)", u"it's", u"It", u"IS", u"isn't", u"is not",
     u"not only", u"this is", u"that's", u"but", u"rather", u"instead", u"and", u"or", u"I", u"I'm",
     u"me", u"my", u"mine", u"we", u"we're", u"our", u"us", u"don", u"re", u"ll", u"ve", u"d", u"m",
-    u"\u0345", u"\u017F", u"\u212A", u"\u0130", u"\u00E9", u"\U0001D400", u"\u0301", u"Title", u"Summary"};
+    u"\u0345", u"\u017F", u"\u212A", u"\u0130", u"\u00E9", u"\U0001D400", u"\u0301", u"Title", u"Summary",
+    u"h\u0331", u"\u00DF", u"\uFB06", u"\u1E9E"};
 
 }  // namespace
 
@@ -257,4 +258,20 @@ TEST(StyleScanDifferential, FastCountsSeeTheUnusualWordCharacters) {
     // A later start inside a comma's run (x-y,) is the same match as the first.
     EXPECT_EQ(countTricolons(u"x-y, b, and c"), 1);
     EXPECT_EQ(countTricolons(u"a-a-a-a-a-a, b and c; d-, e, or f"), 2);
+}
+
+TEST(StyleScanDifferential, LineStartCountsEqualThePatternsOnBlankLines) {
+    // Lines of whitespace and list or heading shapes, where the patterns'
+    // leading whitespace runs across line feeds.
+    const std::vector<std::u16string> alphabet = {u"\n", u"\n", u"\n", u" ", u" ", u"\t", u"\u2028", u"-", u"*",
+                                                  u"**", u"\u2022", u"#", u"###", u"1.", u"2)", u"Ab", u"Title",
+                                                  u":", u":", u"x", u"\u2014", u"a", u"**Term:**", u"**T** -"};
+    RandomText random(1618);
+    for (int i = 0; i < 8000; ++i) {
+        const std::u16string text = random.next(i < 4000 ? 10 : 30, alphabet);
+        SCOPED_TRACE("input: " + show(text));
+        ASSERT_EQ(countAtLineStarts(bulletRegex(), text), countMatches(bulletRegex(), text));
+        ASSERT_EQ(countAtLineStarts(headingRegex(), text), countMatches(headingRegex(), text));
+        ASSERT_EQ(countAtLineStarts(boldLeadRegex(), text), countMatches(boldLeadRegex(), text));
+    }
 }

@@ -109,6 +109,8 @@ TEST(StyleText, ListsAreExactlyAsWritten) {
     ASSERT_EQ(hedgeRegexes().size(), 18u);
     ASSERT_EQ(tellPhraseUnits().size(), 46u);
     ASSERT_EQ(transitionUnits().size(), 15u);
+    for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(tellWords()[i], tellWordRegexes()[i].word);
+    for (std::size_t i = 0; i < 18; ++i) EXPECT_EQ(hedges()[i], hedgeRegexes()[i].word);
     EXPECT_EQ(tellWordRegexes().front().word, "delve");
     EXPECT_EQ(tellWordRegexes().back().word, "revolutionize");
     EXPECT_EQ(hedgeRegexes()[7].word, "tend to");

@@ -4,6 +4,7 @@
 // extraction folder and for links, then unpacked into a private temporary
 // folder (mode 0700) that is always removed.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ namespace VoiceImporter {
 
 inline constexpr std::string_view folderKind = "folder";
 inline constexpr std::string_view zipKind = "zip";
+inline constexpr std::array<std::string_view, 2> sourceKinds = {folderKind, zipKind};
 inline constexpr std::string_view zipSuffix = "zip";
 inline constexpr std::string_view permissionAlphabet = "rwxsStT-";
 

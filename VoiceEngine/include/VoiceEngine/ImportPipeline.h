@@ -68,6 +68,7 @@ struct FilterResult {
 FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
                         const VoiceKeySet* seen = nullptr, std::optional<VoiceRegister> reg = std::nullopt);
 
+// The number of matches of the shared word pattern (VoiceStats::wordRegex).
 std::int64_t wordCount(std::string_view text);
 bool isEnglish(std::string_view text);
 bool isPastedToolOutput(std::string_view text);

@@ -36,7 +36,8 @@ struct Entity {
     bool operator==(const Entity&) const = default;
 };
 
-// Nesting of multipart entities deeper than this is not split into parts.
+// Nesting of multipart entities deeper than this is not split into parts;
+// nor is a part once the parts of a message have copied eight times its size.
 inline constexpr int maxPartDepth = 64;
 
 // The mailbox file at url: a file, or the "mbox" file inside a ".mbox" folder.

@@ -13,8 +13,6 @@
 
 #include "VoiceRuntime/Cancellation.h"
 
-class QNetworkAccessManager;
-
 namespace VoiceRuntime {
 
 struct OllamaRequest {
@@ -54,7 +52,8 @@ struct OllamaTimeouts {
     std::chrono::milliseconds total{600'000};
 };
 
-// The transport over Qt Network: no cookies, no cache, and no proxy for a
+// The transport over Qt Network's TCP sockets, one plain HTTP/1.1 connection
+// per exchange: no cookies, no cache, no replayed requests, and no proxy for a
 // loopback server.
 class QtOllamaTransport final : public OllamaTransport {
 public:
@@ -68,7 +67,6 @@ public:
     const OllamaTimeouts& timeouts() const { return timeouts_; }
 
 private:
-    std::unique_ptr<QNetworkAccessManager> manager_;
     OllamaTimeouts timeouts_;
 };
 

@@ -176,7 +176,9 @@ std::string cleanedFileName(std::string_view name);
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, bool rewriteXml);
 
 // Cleans every text part and applies the extras. Throws DocumentError::partNotUTF8.
-DocxRewrite rewriteDocx(const std::vector<ZipEntry>& entries, const ParvelleEngine::CleanOptions& options,
-                        const DocumentExtras& extras);
+// The entries are taken by value so that a caller done with them can move them in;
+// `keepXml` false leaves xmlByPart empty (the entries hold the same bytes).
+DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,
+                        const DocumentExtras& extras, bool keepXml = true);
 
 }  // namespace ParvelleDocuments

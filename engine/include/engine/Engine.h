@@ -15,3 +15,9 @@
 #if __has_include("engine/Py.h")
 #include "engine/Py.h"
 #endif
+#if __has_include("engine/StyleText.h")
+#include "engine/StyleText.h"
+#endif
+#if __has_include("engine/StyleJson.h")
+#include "engine/StyleJson.h"
+#endif

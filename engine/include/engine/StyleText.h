@@ -37,11 +37,6 @@ const icu::RegexPattern& headingRegex();
 const icu::RegexPattern& boldLeadRegex();
 const icu::RegexPattern& conclusionRegex();
 
-// The pattern source texts, as compiled above.
-namespace StylePatternText {
-std::u16string sentenceEnd();
-std::u16string lastWord();
-}  // namespace StylePatternText
 
 // ---- word and phrase lists -------------------------------------------------
 
@@ -55,6 +50,11 @@ struct PhraseUnits {
 };
 
 const std::vector<std::string>& abbreviations();  // 21, without their final full stop
+const std::vector<std::string>& tellWords();        // 64, in list order
+const std::vector<std::string>& hedges();           // 18, in list order
+// Each word with its pattern boundary + escaped word + boundary. The analysis
+// counts them with tellWordCounts / hedgeCounts, which give the same counts
+// in one pass; the patterns are compiled only when asked for.
 const std::vector<WordPattern>& tellWordRegexes();  // 64, in list order
 const std::vector<WordPattern>& hedgeRegexes();     // 18, in list order
 const std::vector<PhraseUnits>& tellPhraseUnits();  // 46, in list order

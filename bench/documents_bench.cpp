@@ -1,0 +1,200 @@
+// Analyse and clean of a 20 MiB .docx (24 text parts, short paragraphs of many
+// runs, a hidden character every few hundred bytes) and of a 20 MiB Markdown
+// file. Goals: a 20 MiB docx analysed in under 1 s and cleaned in under 2 s on
+// one core, with a memory peak under 10 x the file size ("peak_x_file").
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "documents/Documents.h"
+
+namespace {
+
+using namespace ParvelleDocuments;
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+// Words of random letters (poorly compressible, like real text in many
+// languages), with the odd zero-width space, no-break space or look-alike.
+class TextSource {
+public:
+    std::string word() {
+        std::string w;
+        const int len = 2 + static_cast<int>(rng_() % 9);
+        for (int i = 0; i < len; ++i) w += static_cast<char>('a' + rng_() % 26);
+        switch (rng_() % 64) {
+        case 0: w.insert(w.size() / 2, "\u200B"); break;
+        case 1: w += "\u00A0"; break;
+        case 2: w.insert(1, "\u0430"); break;
+        case 3: w += "\u2019s"; break;
+        default: break;
+        }
+        return w;
+    }
+    std::uint32_t next() { return static_cast<std::uint32_t>(rng_()); }
+
+private:
+    std::mt19937 rng_{20240611};
+};
+
+std::string paragraphXml(TextSource& src) {
+    std::string p = "<w:p w:rsidR=\"00A1B2C3\"><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr>";
+    const int runs = 3 + static_cast<int>(src.next() % 8);
+    for (int r = 0; r < runs; ++r) {
+        p += "<w:r><w:rPr>";
+        if (src.next() % 3 == 0) p += "<w:b/>";
+        p += "</w:rPr><w:t xml:space=\"preserve\">";
+        const int words = 1 + static_cast<int>(src.next() % 6);
+        for (int w = 0; w < words; ++w) p += src.word() + " ";
+        p += "</w:t></w:r>";
+        if (src.next() % 16 == 0) p += "<w:r><w:tab/></w:r>";
+    }
+    return p + "</w:p>";
+}
+
+std::vector<std::uint8_t> makeDocx(std::size_t target) {
+    TextSource src;
+    std::vector<std::string> names = {"word/document.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"};
+    for (int i = 1; i <= 10; ++i) {
+        names.push_back("word/header" + std::to_string(i) + ".xml");
+        names.push_back("word/footer" + std::to_string(i) + ".xml");
+    }
+    std::vector<std::string> xml(names.size(), "<w:document><w:body>");
+    std::size_t uncompressed = 0;
+    std::size_t goal = 2 * target;  // first guess; corrected by the ratio actually reached
+    for (;;) {
+        while (uncompressed < goal) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::size_t share = i == 0 ? 60 : 4;  // the body holds most of the text
+                for (std::size_t k = 0; k < share; ++k) {
+                    const std::string p = paragraphXml(src);
+                    uncompressed += p.size();
+                    xml[i] += p;
+                }
+            }
+        }
+        std::vector<ZipEntry> entries;
+        entries.push_back({"[Content_Types].xml", {'<', 'T', '/', '>'}, ZipCompression::deflate, 0, 0x21, 0x01800000});
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string full = xml[i] + "</w:body></w:document>";
+            entries.push_back({names[i], {full.begin(), full.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000});
+        }
+        auto bytes = writeZip(entries);
+        if (bytes.size() >= target) return bytes;
+        goal = static_cast<std::size_t>(static_cast<double>(uncompressed) * static_cast<double>(target) /
+                                        static_cast<double>(bytes.size()) * 1.02);
+    }
+}
+
+std::string makeMarkdown(std::size_t target) {
+    TextSource src;
+    std::string md;
+    md.reserve(target + 4096);
+    while (md.size() < target) {
+        if (src.next() % 12 == 0) md += "\n## " + src.word() + " " + src.word() + "\n\n";
+        std::string line;
+        const int words = 6 + static_cast<int>(src.next() % 14);
+        for (int w = 0; w < words; ++w) line += src.word() + (src.next() % 9 == 0 ? "  " : " ");
+        md += line + "\n";
+    }
+    return md;
+}
+
+const std::vector<std::uint8_t>& docx() {
+    static const auto bytes = makeDocx(20 * MiB);
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& markdown() {
+    static const auto bytes = [] {
+        const std::string md = makeMarkdown(20 * MiB);
+        return std::vector<std::uint8_t>(md.begin(), md.end());
+    }();
+    return bytes;
+}
+
+// Resident memory from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
+double statusBytes(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kib = 0;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') kib = std::atof(line + keyLength + 1);
+    }
+    std::fclose(f);
+    return kib * 1024.0;
+}
+
+// Starts a new peak measurement: the kernel resets the high-water mark.
+double resetPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return statusBytes("VmRSS");
+}
+
+// Argument 1: every switch on; 0: the switches all off (the default clean).
+ParvelleEngine::CleanOptions optionsOf(const benchmark::State& state) {
+    return state.range(0) ? ParvelleEngine::CleanOptions::max() : ParvelleEngine::CleanOptions::none();
+}
+
+// The peak above the memory held before the run (the fixture), per file byte.
+void report(benchmark::State& state, std::size_t fileBytes, double baseline) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
+    state.counters["file_MiB"] = static_cast<double>(fileBytes) / MiB;
+    state.counters["peak_x_file"] = (statusBytes("VmHWM") - baseline) / static_cast<double>(fileBytes);
+}
+
+// The uncompressed size of the package's entries.
+double unpackedMiB(const std::vector<std::uint8_t>& bytes) {
+    double total = 0;
+    for (const auto& e : readZip(bytes, ZipLimits::default_())) total += static_cast<double>(e.data.size());
+    return total / MiB;
+}
+
+void BM_AnalyzeDocx(benchmark::State& state) {
+    const auto& bytes = docx();
+    state.counters["xml_MiB"] = unpackedMiB(bytes);
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.docx", optionsOf(state)));
+    report(state, bytes.size(), baseline);
+}
+
+void BM_CleanDocx(benchmark::State& state) {
+    const auto& bytes = docx();
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.docx", optionsOf(state), DocumentExtras::none()));
+    report(state, bytes.size(), baseline);
+}
+
+void BM_AnalyzeMarkdown(benchmark::State& state) {
+    const auto& bytes = markdown();
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "bench.md", optionsOf(state)));
+    report(state, bytes.size(), baseline);
+}
+
+void BM_CleanMarkdown(benchmark::State& state) {
+    const auto& bytes = markdown();
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(cleanDocument(bytes, "bench.md", optionsOf(state), DocumentExtras::none()));
+    report(state, bytes.size(), baseline);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AnalyzeDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CleanDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_AnalyzeMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CleanMarkdown)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,200 @@
+// Voice corpus import speed and memory.
+//
+// Mailbox: 50 000 messages, about 200 MiB, every fifth from the user, read
+// and imported as a whole (read, filter, redact, store). Target: at least
+// 50 MB/s, with the peak resident memory under twice the file size.
+// Chat export: 200 000 messages in 10 channels and 2 000 day files.
+//
+// The inputs are generated once into a private temporary folder, which is
+// removed at exit.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+
+#include "VoiceEngine/ChatExportReader.h"
+#include "VoiceEngine/CorpusStore.h"
+#include "VoiceEngine/MailboxReader.h"
+
+namespace fs = std::filesystem;
+using namespace VoiceEngine;
+
+namespace {
+
+// VOICE_BENCH_MAIL_MIB scales the mailbox (messages in proportion), for
+// example 2048 for a 2 GiB mailbox.
+std::uintmax_t mailMiB() {
+    const char* env = std::getenv("VOICE_BENCH_MAIL_MIB");
+    const long v = env ? std::atol(env) : 0;
+    return v > 0 ? static_cast<std::uintmax_t>(v) : 200;
+}
+const std::uintmax_t kMailTarget = mailMiB() << 20;
+const int kMailMessages = static_cast<int>(50000 * mailMiB() / 200);
+constexpr int kChatMessages = 200000;
+
+const char* kWords[] = {"the", "plan", "we", "should", "meet", "next", "week", "about", "budget", "and", "I",
+                        "think", "that", "it", "would", "be", "good", "to", "send", "report", "before", "Friday",
+                        "team", "really", "work", "on", "this", "together", "soon", "because", "numbers", "look"};
+
+std::string sentence(std::mt19937& rng, int words) {
+    std::string s;
+    for (int i = 0; i < words; ++i) {
+        s += (i ? " " : "") + std::string(kWords[rng() % std::size(kWords)]);
+    }
+    return s + ".";
+}
+
+struct Inputs {
+    fs::path dir;
+    fs::path mailbox;
+    fs::path chat;
+    Inputs() {
+        std::string tmpl = (fs::temp_directory_path() / "voice-import-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        dir = tmpl;
+        mailbox = dir / "mail.mbox";
+        chat = dir / "chat";
+        writeMailbox();
+        writeChat();
+    }
+    ~Inputs() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void writeMailbox() {
+        std::mt19937 rng(7);
+        std::ofstream out(mailbox, std::ios::binary);
+        const std::uintmax_t perMessage = kMailTarget / kMailMessages;
+        for (int i = 0; i < kMailMessages; ++i) {
+            const bool mine = i % 5 == 0;
+            // The user's messages fit the corpus word window; the others are
+            // longer, so that the mailbox averages its target size.
+            const std::uintmax_t size = mine ? 1600 : (perMessage * 5 - 1600) / 4;
+            std::string body;
+            while (body.size() + 400 < size) body += sentence(rng, 12) + (rng() % 4 == 0 ? "\n\n" : " ");
+            const bool html = i % 7 == 0;
+            out << "From sender@example.com Tue Mar  5 09:04:09 2024\n"
+                << "From: " << (mine ? "Me <me@example.com>" : "Other Person <other" + std::to_string(i % 97) + "@example.org>")
+                << "\nTo: team@example.com\nSubject: Re: Plan " << i << "\nDate: Tue, 5 Mar 2024 09:04:09 -0800 (PST)\n"
+                << "Message-ID: <" << i << "@example.com>\nMIME-Version: 1.0\n";
+            if (html) {
+                out << "Content-Type: multipart/alternative; boundary=\"b" << i << "\"\n\n--b" << i
+                    << "\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+                    << body << "\n--b" << i << "\nContent-Type: text/html\n\n<p>" << body.substr(0, 200) << "</p>\n--b"
+                    << i << "--\n";
+            } else {
+                out << "Content-Type: text/plain; charset=utf-8\n\n" << body << "\n\nOn Mon, someone wrote:\n> old\n";
+            }
+        }
+    }
+
+    void writeChat() {
+        std::mt19937 rng(11);
+        fs::create_directories(chat);
+        std::ofstream(chat / "users.json") << "[{\"id\": \"U1\", \"name\": \"me\"}, {\"id\": \"U2\", \"name\": \"you\"}]";
+        const int channels = 10, days = 200, perDay = kChatMessages / (channels * days);
+        for (int c = 0; c < channels; ++c) {
+            const fs::path folder = chat / ("channel-" + std::to_string(c));
+            fs::create_directories(folder);
+            for (int d = 0; d < days; ++d) {
+                std::ofstream out(folder / ("2024-" + std::to_string(1000 + d) + ".json"));
+                out << "[";
+                for (int m = 0; m < perDay; ++m) {
+                    out << (m ? ",\n" : "\n") << "{\"type\": \"message\", \"user\": \"" << (m % 3 ? "U2" : "U1")
+                        << "\", \"text\": \"" << sentence(rng, 14) << " <@U2> &amp; <https://x.example/a?b=" << m
+                        << "|link>\", \"ts\": \"" << 1700000000 + c * 100000 + d * 100 + m << ".000100\"}";
+                }
+                out << "\n]\n";
+            }
+        }
+    }
+};
+
+Inputs& inputs() {
+    static Inputs in;
+    return in;
+}
+
+long peakRssKiB() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void report(benchmark::State& state, std::uintmax_t bytes, long rssBefore) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
+    state.counters["file_MiB"] = static_cast<double>(bytes) / (1 << 20);
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakRssKiB()) / 1024.0;
+    state.counters["rss_growth_MiB"] = static_cast<double>(peakRssKiB() - rssBefore) / 1024.0;
+}
+
+void BM_ReadMailbox(benchmark::State& state) {
+    const auto& in = inputs();
+    const std::uintmax_t bytes = fs::file_size(in.mailbox);
+    const long before = peakRssKiB();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto result = VoiceImporter::readMbox(in.mailbox, std::string("me@example.com"));
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    report(state, bytes, before);
+}
+
+void BM_ImportMailbox(benchmark::State& state) {
+    const auto& in = inputs();
+    const std::uintmax_t bytes = fs::file_size(in.mailbox);
+    const long before = peakRssKiB();
+    const VoiceCorpusStore store(in.dir / "corpus-mail");
+    for (auto _ : state) {
+        auto result = store.importMessages(in.mailbox, VoiceImportFormat::mbox, std::string("me@example.com"), {}, false);
+        state.counters["kept"] = static_cast<double>(result.report.filters.kept);
+        benchmark::DoNotOptimize(result);
+    }
+    report(state, bytes, before);
+}
+
+void BM_MailboxSenders(benchmark::State& state) {
+    const auto& in = inputs();
+    const std::uintmax_t bytes = fs::file_size(in.mailbox);
+    const long before = peakRssKiB();
+    for (auto _ : state) benchmark::DoNotOptimize(VoiceImporter::mboxSenders(in.mailbox));
+    report(state, bytes, before);
+}
+
+std::uintmax_t folderBytes(const fs::path& dir) {
+    std::uintmax_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) total += e.file_size();
+    return total;
+}
+
+void BM_ImportChatExport(benchmark::State& state) {
+    const auto& in = inputs();
+    const std::uintmax_t bytes = folderBytes(in.chat);
+    const long before = peakRssKiB();
+    const VoiceCorpusStore store(in.dir / "corpus-chat");
+    for (auto _ : state) {
+        auto result = store.importMessages(in.chat, VoiceImportFormat::slackExport, std::string("me"), {}, false);
+        state.counters["messages_seen"] = static_cast<double>(result.report.reader.messagesSeen);
+        state.counters["kept"] = static_cast<double>(result.report.filters.kept);
+        benchmark::DoNotOptimize(result);
+    }
+    report(state, bytes, before);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadMailbox)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MailboxSenders)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportMailbox)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportChatExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -614,3 +614,24 @@ TEST(PopoverFrame, TogglingTheFindingsIsReported) {
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_FALSE(disclosure->isExpanded());
 }
+
+TEST(PopoverFrame, LongStatusWrapsAndASchemeChangeRecolours) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setStatus(QStringLiteral("Short."));
+    f.popover.fitToContent();
+    const int oneLine = f.popover.height();
+    const QString sentence = QStringLiteral("Original text is back on your clipboard. Press Ctrl+V to restore it. ");
+    f.popover.setStatus(sentence + sentence + sentence);
+    const QImage light = render(f.popover, QStringLiteral("popover-long-status-light"));
+    auto* text = f.popover.statusLine()->findChild<TextLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->lineCountForWidth(text->width()), 3);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));  // never cut off
+    EXPECT_GT(f.popover.height(), oneLine);
+
+    Theme::setScheme(&f.popover, ColorScheme::dark);
+    const QImage dark = render(f.popover, QStringLiteral("popover-long-status-dark"));
+    EXPECT_TRUE(near(at(light, &f.popover, f.popover.middle(), QPoint(4, 4)), Palette::light().paper));
+    EXPECT_TRUE(near(at(dark, &f.popover, f.popover.middle(), QPoint(4, 4)), Palette::dark().paper));
+    EXPECT_EQ(text->resolvedColor(), Palette::dark().ink2);
+}

@@ -66,6 +66,8 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     setFixedWidth(fixedWidth);
     setAcceptDrops(true);
     reduceMotion_ = SystemAppearance::instance().reduceMotion();
+    connect(&SystemAppearance::instance(), &SystemAppearance::reduceMotionChanged, this,
+            [this](bool reduce) { reduceMotion_ = reduce; });
 
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);

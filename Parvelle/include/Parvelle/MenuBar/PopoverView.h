@@ -53,7 +53,8 @@ public:
     void setShortcutText(const std::optional<QString>& text);
     void setCanUndo(bool canUndo);
     void setFindingsExpanded(bool expanded);
-    // Reduced motion turns the verdict's reveal into a plain fade.
+    // Reduced motion turns the verdict's reveal into a plain fade (follows the
+    // desktop's setting until set here).
     void setReduceMotion(bool reduce);
     // The design render draws the middle area at full height, without scrolling.
     void setDesignRender(bool designRender);

@@ -116,11 +116,11 @@ inline const QString privacy = QStringLiteral("Your messages, your profile and e
 inline const QString checking = QStringLiteral("Checking this computer");
 
 inline const QString ollamaTitle = QStringLiteral("Ollama is not running");
-inline const QString ollamaBody = QStringLiteral("Parvelle runs the model through Ollama, a free app that keeps models on your Mac. Install it, open it once, then check again.");
+inline const QString ollamaBody = QStringLiteral("Parvelle runs the model through Ollama, a free app that keeps models on your computer. Install it, open it once, then check again.");
 inline const QString ollamaGet = QStringLiteral("Get Ollama");
 inline const QString checkAgain = QStringLiteral("Check again");
 inline const QString memoryTitle = QStringLiteral("This computer needs 16 GB of memory");
-inline const QString memoryBody = QStringLiteral("The model holds about 8 GB of memory while it writes, so a Mac with less than 16 GB swaps instead. Nothing is downloaded on this computer.");
+inline const QString memoryBody = QStringLiteral("The model holds about 8 GB of memory while it writes, so a computer with less than 16 GB swaps instead. Nothing is downloaded on this computer.");
 inline const QString modelTitle = QStringLiteral("Download the model");
 inline const QString modelBody = QStringLiteral("Ollama downloads the model once, about 8 GB, and keeps it for every rewrite after that. It is the only thing this feature fetches.");
 inline const QString modelDownload = QStringLiteral("Download");
@@ -302,7 +302,7 @@ inline const QString alreadyClean = QStringLiteral("Nothing was hiding in that."
 inline const QString setupGroup = QStringLiteral("Two things you can turn on");
 inline const QString cleanOnCopy = QStringLiteral("Clean as you copy");
 inline const QString launchAtLogin = QStringLiteral("Launch at login");
-inline const QString launchAtLoginNote = QStringLiteral("Parvelle is in the menu bar when your Mac starts.");
+inline const QString launchAtLoginNote = QStringLiteral("Parvelle is in the menu bar when your computer starts.");
 
 QString cleaned(std::int64_t removed);
 QString cleanedOnCopy(std::int64_t removed);

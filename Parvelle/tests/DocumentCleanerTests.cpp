@@ -103,3 +103,9 @@ TEST(EngineDocumentCleaner, PlainTextAndClassification) {
     EXPECT_EQ(std::get<DocumentRefusal>(kind("page.HTML")), (DocumentRefusal{DocumentRefusal::NotPortedYet{".html"}}));
     EXPECT_EQ(std::get<DocumentRefusal>(kind("archive.tar.gz")), (DocumentRefusal{DocumentRefusal::UnsupportedFormat{".gz"}}));
 }
+
+TEST(EngineDocumentCleaner, ReportsTheProseHabitsOfTheTextByDefault) {
+    const EngineDocumentCleaner cleaner;
+    const DocumentReport report = cleaner.analyze(docx("One two three four five.", "six seven"), "a.docx", CleanOptions{});
+    EXPECT_EQ(report.habits.words, 7);
+}

@@ -1,6 +1,8 @@
 #include <QtGlobal>
 
 #include "Parvelle/Documents/DocumentCleaning.h"
+#include "Parvelle/EngineCleaner.h"
+#include "Parvelle/ProseHabits.h"
 #include "documents/Documents.h"
 #include "engine/Model.h"
 
@@ -8,53 +10,10 @@ namespace Parvelle {
 
 namespace {
 
-ParvelleEngine::CleanOptions engineOptions(const CleanOptions& o) {
-    ParvelleEngine::CleanOptions e;
-    e.aggressive = o.aggressive;
-    e.spaces = o.spaces;
-    e.newlines = o.newlines;
-    e.bidi = o.bidi;
-    e.controls = o.controls;
-    e.pua = o.pua;
-    e.punct = o.punct;
-    e.confusables = o.confusables;
-    e.nfc = o.nfc;
-    e.nfkc = o.nfkc;
-    e.gutters = o.gutters;
-    e.trailing = o.trailing;
-    e.collapse = o.collapse;
-    return e;
-}
-
-// The application's copy of an engine finding, converted by raw strings. A value
-// with no counterpart means the two models have drifted apart: stop.
-Finding mapFinding(const ParvelleEngine::Finding& f) {
-    const std::string_view kindRaw = ParvelleEngine::rawValue(f.kind);
-    const auto kind = fromRaw<Kind>(kindRaw);
-    if (!kind) qFatal("unmappable engine kind: %s", std::string(kindRaw).c_str());
-    const std::string_view flagRaw = ParvelleEngine::rawValue(f.flag);
-    const auto flag = fromRaw<Flag>(flagRaw);
-    if (!flag) qFatal("unmappable engine flag: %s", std::string(flagRaw).c_str());
-    const std::string_view actionRaw = ParvelleEngine::rawValue(f.action);
-    const auto action = fromRaw<CleanAction>(actionRaw);
-    if (!action) qFatal("unmappable engine action: %s", std::string(actionRaw).c_str());
-    Finding out;
-    out.index = f.index;
-    out.line = f.line;
-    out.col = f.col;
-    out.cp = f.cp;
-    out.name = f.name;
-    out.kind = *kind;
-    out.flag = *flag;
-    out.action = *action;
-    out.replacement = f.replacement;
-    return out;
-}
-
 CleanResult mapResult(const ParvelleEngine::CleanResult& r, const std::string& original) {
     std::vector<Finding> findings;
     findings.reserve(r.findings.size());
-    for (const auto& f : r.findings) findings.push_back(mapFinding(f));
+    for (const auto& f : r.findings) findings.push_back(EngineCleaner::map(f));
     return CleanResult::fromOriginal(original, r.text, std::move(findings));
 }
 
@@ -108,10 +67,13 @@ auto refusing(F&& call) {
 
 }  // namespace
 
+EngineDocumentCleaner::EngineDocumentCleaner(HabitsFunction habits)
+    : habits_(habits ? std::move(habits) : HabitsFunction(&ProseHabits::analyze)) {}
+
 DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data, const std::string& fileName,
                                               const CleanOptions& options) const {
     const auto analysis =
-        refusing([&] { return ParvelleDocuments::analyzeDocument(data, fileName, engineOptions(options)); });
+        refusing([&] { return ParvelleDocuments::analyzeDocument(data, fileName, EngineCleaner::engineOptions(options)); });
     const std::string text = analysis.text();
     DocumentReport report;
     report.kind = kindOf(analysis.format);
@@ -126,7 +88,7 @@ DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data
 CleanedDocumentBytes EngineDocumentCleaner::clean(std::span<const std::uint8_t> data, const std::string& fileName,
                                                   const CleanOptions& options) const {
     auto cleaned = refusing([&] {
-        return ParvelleDocuments::cleanDocument(data, fileName, engineOptions(options), ParvelleDocuments::DocumentExtras::none());
+        return ParvelleDocuments::cleanDocument(data, fileName, EngineCleaner::engineOptions(options), ParvelleDocuments::DocumentExtras::none());
     });
     std::string before;
     for (const auto& p : cleaned.parts) before += p.text;

@@ -76,11 +76,11 @@ public:
 // The engine-backed cleaner over the document formats.
 class EngineDocumentCleaner final : public DocumentCleaning {
 public:
-    // The prose habits of a document's text. The application passes the style
-    // analysis; without one, reports carry an empty habits report.
+    // The prose habits of a document's text; by default the engine's style
+    // analysis (ProseHabits::analyze).
     using HabitsFunction = std::function<ProseHabitsReport(const std::string& text)>;
 
-    explicit EngineDocumentCleaner(HabitsFunction habits = {}) : habits_(std::move(habits)) {}
+    explicit EngineDocumentCleaner(HabitsFunction habits = {});
 
     DocumentReport analyze(std::span<const std::uint8_t> data, const std::string& fileName,
                            const CleanOptions& options) const override;

@@ -131,8 +131,7 @@ TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
     QDir().mkpath(dir);
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Theme::setScheme(&panel, scheme);
-        panel.resize(459, panel.sizeHint().height());
-        panel.adjustSize();
+        panel.resize(459, panel.heightForWidth(459));
         panel.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/options-dark.png")
                                                                         : QStringLiteral("/options-light.png")));
     }

@@ -344,9 +344,13 @@ TEST(PasteSection, ButtonsFollowTheBox) {
     model.setText("Some text pasted\u00A0here.");
     const QString dir = QDir::tempPath() + QStringLiteral("/parvelle-panel-renders");
     QDir().mkpath(dir);
+    section.resize(368, section.sizeHint().height());
+    section.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(section.editor()->document()->toRawText(), QStringLiteral("Some text pasted\u00A0here."));
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         Theme::setScheme(&section, scheme);
-        section.resize(368, section.sizeHint().height());
+        QCoreApplication::processEvents();
         section.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/paste-dark.png")
                                                                           : QStringLiteral("/paste-light.png")));
     }

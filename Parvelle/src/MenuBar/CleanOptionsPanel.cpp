@@ -228,6 +228,8 @@ TextLabel* CleanOptionsPanel::lockCaption(CleanOptionKey key) const {
     return lockRows_.at(key)->isHidden() ? nullptr : lockCaptions_.at(key);
 }
 
+int CleanOptionsPanel::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+
 QString CleanOptionsPanel::levelText() const {
     const CleanLevel level = CleanLevel::of(options_);
     return level.isCustom() ? AppStrings::Presets::custom : CleanPresets::label(*level.preset);

@@ -89,6 +89,9 @@ public:
     // The level's text shown for the current options.
     QString levelText() const;
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 signals:
     // A control changed the options; the host stores them (and shows them back).
     void optionsEdited(const Parvelle::CleanOptions& options);

@@ -194,3 +194,17 @@ TEST(HabitsDisclosure, ShowsTheReportItIsGiven) {
     disclosure.setReport(std::nullopt);
     EXPECT_EQ(disclosure.view(), nullptr);
 }
+
+TEST(ProseHabitsView, TakesTheHeightOfItsSections) {
+    ParvelleTest::app();
+    ProseHabitsView view(measuredReport(), 368);
+    const int height = view.heightForWidth(368);
+    view.resize(368, height);
+    view.show();
+    QCoreApplication::processEvents();
+    QWidget* last = nullptr;
+    for (int i = 0; i < view.layout()->count(); ++i)
+        if (auto* w = view.layout()->itemAt(i)->widget()) last = w;
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(std::abs(last->geometry().bottom() + 1 - height), 2);
+}

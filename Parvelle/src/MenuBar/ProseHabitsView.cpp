@@ -418,7 +418,20 @@ ProseHabitsView::ProseHabitsView(const ProseHabitsReport& report, double textWid
     column->addStretch();
 }
 
-int ProseHabitsView::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ProseHabitsView::heightForWidth(int width) const {
+    // The sections stacked at this width, without the trailing stretch.
+    int height = 0;
+    int shown = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QWidget* widget = layout()->itemAt(i)->widget();
+        if (!widget || widget->isHidden()) continue;
+        const int h = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+        height += h >= 0 ? h : widget->sizeHint().height();
+        ++shown;
+    }
+    if (shown > 1) height += (shown - 1) * layout()->spacing();
+    return height;
+}
 
 QSize ProseHabitsView::sizeHint() const {
     const int width = static_cast<int>(textWidth_);

@@ -18,6 +18,7 @@
 #include "Parvelle/AppStrings.h"
 #include "Parvelle/MenuBar/ButtonStyle.h"
 #include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/MenuBar/TextLabel.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Theme.h"
 #include "QtTestSupport.h"
@@ -354,4 +355,24 @@ TEST(PasteSection, ButtonsFollowTheBox) {
         section.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/paste-dark.png")
                                                                           : QStringLiteral("/paste-light.png")));
     }
+}
+
+TEST(PasteSection, DesignRenderShowsPlainText) {
+    ParvelleTest::app();
+    Fixture f;
+    PasteBoxModel model(*f.coordinator);
+    PasteSection section(model);
+    section.setDesignRender(true);
+    EXPECT_TRUE(section.editor()->isHidden());
+    auto texts = [&] {
+        QStringList shown;
+        for (auto* label : section.findChildren<TextLabel*>())
+            if (!label->isHidden()) shown << label->text();
+        return shown;
+    };
+    EXPECT_TRUE(texts().contains(QStringLiteral("Paste or type here")));
+    model.setText("\uFEFFhello");
+    EXPECT_TRUE(texts().contains(QStringLiteral("\uFEFFhello")));
+    section.setDesignRender(false);
+    EXPECT_FALSE(section.editor()->isHidden());
 }

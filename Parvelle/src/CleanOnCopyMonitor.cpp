@@ -51,7 +51,7 @@ CleanOnCopyOutcome CleanOnCopyMonitor::poll() {
         m_lastChangeCount = snapshot.changeCount;
         return CleanOnCopyOutcome::skip(Skip::changedMeanwhile);
     }
-    const auto written = snapshot.replacingString(QString::fromStdString(result.text)).write(m_pasteboard);
+    const auto written = snapshot.replacingString(textFromUtf8(result.text)).write(m_pasteboard);
     m_lastChangeCount = written.changeCount;
     if (!written.didWrite) {
         // Nothing was cleaned as far as the user can tell: give the copy back.

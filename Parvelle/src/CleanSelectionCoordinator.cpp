@@ -75,7 +75,7 @@ HotkeyOutcome CleanSelectionCoordinator::run() {
         return {HotkeyOutcome::NothingToClean{target}};
     }
 
-    const WriteResult written = writeBack(QString::fromStdString(result.text), read);
+    const WriteResult written = writeBack(textFromUtf8(result.text), read);
     if (written == WriteResult::failed) return {HotkeyOutcome::WriteFailed{target}};
 
     CleanRecord record;
@@ -147,7 +147,7 @@ std::optional<CleanRecord> CleanSelectionCoordinator::undoLastClean() {
     flushPendingRestore();
     std::optional<CleanRecord> record = m_deps.undoStack->pop();
     if (record && record->writeBack != CleanRecord::WriteBack::none)
-        write(PasteboardSnapshot::plainText(QString::fromStdString(record->original)));
+        write(PasteboardSnapshot::plainText(textFromUtf8(record->original)));
     return record;
 }
 

@@ -385,3 +385,13 @@ TEST(CleanOnCopyMonitor, TimerPollsOnTheEventLoop) {
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return cleaned == 1; }));
     EXPECT_EQ(board.string(), QStringLiteral("x"));
 }
+
+TEST(CleanSelectionCoordinator, ALeadingByteOrderMarkSurvivesTheWriteBackAndUndo) {
+    Fixture f;
+    const QString original = QStringLiteral("\uFEFFx") + kZwsp;
+    f.board.simulateCopyText(original);
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    EXPECT_EQ(f.board.string(), QStringLiteral("\uFEFFx"));  // this cleaner leaves the mark alone
+    ASSERT_TRUE(f.coordinator->undoLastClean().has_value());
+    EXPECT_EQ(f.board.string(), original);
+}

@@ -27,11 +27,7 @@
 namespace Parvelle {
 
 namespace {
-// UTF-8 to UTF-16 keeping a leading byte-order mark (QString::fromUtf8 drops it).
-QString utf16(const std::string& text) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
+QString utf16(const std::string& text) { return textFromUtf8(text); }
 }  // namespace
 
 // --- coordinator ---

@@ -17,6 +17,11 @@ std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {
     return text;
 }
 
+QString textFromUtf8(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
 std::optional<QString> Pasteboard::string() const {
     const auto items = itemTypes();
     if (!items) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Parvelle {
@@ -46,5 +47,8 @@ public:
 
 // Decodes strict UTF-8; nullopt when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
+// Decodes UTF-8 keeping a leading byte-order mark, which QString::fromUtf8
+// drops: a BOM is text the cleaner must see. Ill-formed bytes become U+FFFD.
+QString textFromUtf8(std::string_view bytes);
 
 }  // namespace Parvelle

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "Parvelle/AppStrings.h"
 #include "Parvelle/Platform/Accessibility.h"
@@ -66,6 +67,40 @@ private:
     QProcess m_process;
 };
 
+// The on-screen rectangle of a mapped window titled "Parvelle" (the popover), if any.
+std::optional<QRect> findPopover(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            const bool match = QByteArray(name) == "Parvelle";
+            XFree(name);
+            if (match) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                return QRect(x, y, attributes.width, attributes.height);
+            }
+        }
+    }
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<QRect> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = findPopover(display, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+std::optional<QRect> popoverOnScreen() {
+    Display* display = XOpenDisplay(nullptr);
+    auto found = findPopover(display, DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return found;
+}
+
 QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -118,6 +153,10 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
                                         3000))
         << QGuiApplication::clipboard()->text().toStdString();
 
+    // With a tray the popover waits behind the mark; without one it is open as a window.
+    ParvelleTest::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(popoverOnScreen().has_value(), !tray.running());
+
     // A second launch asks the first to show itself and ends with status 0.
     QProcess second;
     second.setProcessEnvironment(env);
@@ -126,6 +165,12 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
+    std::optional<QRect> shown;
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return (shown = popoverOnScreen()).has_value(); }, 3000));
+    // Under the tray at the top of the screen.
+    if (shown && tray.running()) {
+        EXPECT_LT(shown->top(), 100);
+    }
 
     app.terminate();
     if (!app.waitForFinished(3000)) {

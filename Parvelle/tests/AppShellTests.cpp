@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,6 +132,30 @@ TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });  // a guard, never expected
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(aliveAfterClose);
+}
+
+TEST(AppShell, TrayMenuSwitchesCleanOnCopyAndTheLoginItem) {
+    AppFixture f(true);
+    f.app->start();
+    ASSERT_NE(f.app->menu(), nullptr);
+    auto* cleanOnCopy = f.app->menu()->findChild<QAction*>(QStringLiteral("cleanOnCopyAction"));
+    auto* login = f.app->menu()->findChild<QAction*>(QStringLiteral("launchAtLoginAction"));
+    ASSERT_TRUE(cleanOnCopy && login);
+    EXPECT_FALSE(cleanOnCopy->isChecked());
+    cleanOnCopy->trigger();
+    EXPECT_TRUE(f.app->model().preferences().cleanOnCopyEnabled);
+    EXPECT_NE(f.app->model().cleanOnCopyMonitor(), nullptr);
+    f.app->model().updatePreferences([](Preferences& p) { p.cleanOnCopyEnabled = false; });
+    EXPECT_FALSE(cleanOnCopy->isChecked());
+    EXPECT_EQ(f.app->model().cleanOnCopyMonitor(), nullptr);
+
+    login->trigger();
+    EXPECT_TRUE(f.loginItem->enabled);
+    EXPECT_TRUE(f.app->model().preferences().launchAtLogin);
+    f.loginItem->refuse = true;
+    login->trigger();  // refused: the menu shows what the system says
+    EXPECT_TRUE(login->isChecked());
+    EXPECT_EQ(f.app->model().status(), AppStrings::Status::loginItemRefused);
 }
 
 TEST(AppShell, SecondLaunchAsksTheFirstToShowItself) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -92,19 +93,58 @@ void ParvelleApp::start() {
     m_popover->setPopupMode(m_hasTray);
     if (m_hasTray && !m_tray) {
         m_tray = new QSystemTrayIcon;
-        m_menu = new QMenu;
-        m_menu->addAction(QStringLiteral("Open Parvelle"), this, [this] { showPopover(); });
-        m_menu->addAction(QStringLiteral("Quit Parvelle"), this, &ParvelleApp::quit);
+        if (!m_menu) {
+            m_menu = new QMenu;
+            buildMenu();
+        }
         m_tray->setContextMenu(m_menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 m_popover->toggleUnder(m_tray->geometry());
         });
     }
+    if (!m_menu) {
+        m_menu = new QMenu;
+        buildMenu();
+    }
     if (!m_label) m_label = new MenuBarLabel(*m_model, SystemAppearance::instance(), m_tray);
     if (m_tray) m_tray->show();
     // The mark is showing: the delegate takes the model and runs the launch tasks once.
     m_delegate.attach(m_model.get());
+}
+
+void ParvelleApp::buildMenu() {
+    // The tray's context menu also holds the two switches the app has no
+    // settings window for yet.
+    m_menu->addAction(QStringLiteral("Open Parvelle"), this, [this] { showPopover(); });
+    m_menu->addSeparator();
+    QAction* cleanOnCopy = m_menu->addAction(QStringLiteral("Clean on copy"));
+    cleanOnCopy->setObjectName(QStringLiteral("cleanOnCopyAction"));
+    cleanOnCopy->setCheckable(true);
+    QAction* login = m_menu->addAction(QStringLiteral("Launch at login"));
+    login->setObjectName(QStringLiteral("launchAtLoginAction"));
+    login->setCheckable(true);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Parvelle"), this, &ParvelleApp::quit);
+
+    // The check marks always show the preferences, also after a refused change.
+    auto follow = [this, cleanOnCopy, login] {
+        const QSignalBlocker blockCopy(cleanOnCopy);
+        const QSignalBlocker blockLogin(login);
+        cleanOnCopy->setChecked(m_model->preferences().cleanOnCopyEnabled);
+        login->setChecked(m_model->preferences().launchAtLogin);
+    };
+    connect(cleanOnCopy, &QAction::triggered, this, [this, follow](bool on) {
+        m_model->updatePreferences([on](Preferences& p) { p.cleanOnCopyEnabled = on; });
+        follow();
+    });
+    connect(login, &QAction::triggered, this, [this, follow](bool on) {
+        m_model->setLaunchAtLogin(on);
+        follow();
+    });
+    connect(m_model.get(), &AppModel::preferencesChanged, m_menu, follow);
+    m_model->refreshLaunchAtLogin();
+    follow();
 }
 
 void ParvelleApp::showPopover() {

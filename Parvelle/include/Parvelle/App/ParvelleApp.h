@@ -75,12 +75,16 @@ public:
     GlobalShortcuts& shortcuts() { return *m_shortcuts; }
     PopoverController& popover() { return *m_popover; }
     MenuBarLabel* label() const { return m_label; }
+    // The tray's context menu: Open, Clean on copy, Launch at login, Quit.
+    QMenu* menu() const { return m_menu; }
     QSystemTrayIcon* tray() const { return m_tray; }
     bool hasTray() const { return m_hasTray; }
     // The hotkey could not be grabbed; empty when it was.
     QString hotkeyError() const { return m_hotkeyError; }
 
 private:
+    void buildMenu();
+
     std::unique_ptr<Platform> m_platform;
     AppDelegate m_delegate;
     std::unique_ptr<AppModel> m_model;

@@ -30,6 +30,7 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("power"), QStringLiteral("power.svg")},
         {QStringLiteral("chevron.right"), QStringLiteral("chevron-right.svg")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down.svg")},
+        {QStringLiteral("lock"), QStringLiteral("lock.svg")},
     };
     return map;
 }

@@ -42,6 +42,33 @@ AppModel::AppModel(Services services, QObject* parent)
     deps.didPress = [] {};
     m_coordinator = std::make_unique<CleanSelectionCoordinator>(std::move(deps));
 
+    PasteBoxCoordinator::Dependencies box;
+    box.pasteboard = m_services.pasteboard;
+    box.cleaner = [this] { return m_cleaner; };
+    box.options = [this] { return m_preferences.options; };
+    box.pasteboardDidChange = [weak](std::int64_t changeCount) {
+        if (weak) weak->pasteboardDidChange(changeCount);
+    };
+    // A clipboard still borrowed by a selection clean goes back before the box writes.
+    box.beforeWrite = [weak] {
+        if (weak) weak->m_coordinator->flushPendingRestore();
+    };
+    m_pasteBoxCoordinator = std::make_unique<PasteBoxCoordinator>(std::move(box));
+    m_pasteBox = std::make_unique<PasteBoxModel>(*m_pasteBoxCoordinator);
+    connect(m_pasteBox.get(), &PasteBoxModel::textChanged, this, &AppModel::pasteBoxTextChanged);
+    connect(m_pasteBox.get(), &PasteBoxModel::resultChanged, this, [this] {
+        emit pasteBoxResultChanged();
+        emit pasteBoxOriginalChanged();
+    });
+    connect(m_pasteBox.get(), &PasteBoxModel::cleanAdopted, this,
+            [this](const CleanRecord& record) { setLastRecord(record); });
+    connect(m_pasteBox.get(), &PasteBoxModel::statusReported, this,
+            [this](const std::optional<QString>& status) { setStatus(status); });
+    connect(m_pasteBox.get(), &PasteBoxModel::visibleCleanChanged, this, &AppModel::refreshProseHabits);
+
+    if (m_services.continueNoticePresenter)
+        m_continueNotices = std::make_unique<ContinueNoticeCenter>(m_services.continueNoticePresenter);
+
     syncCleanOnCopy();
 }
 
@@ -122,12 +149,6 @@ void AppModel::setCleaner(std::shared_ptr<const TextCleaning> cleaner) {
 
 // --- plain state ---
 
-void AppModel::setPasteBoxText(const QString& text) {
-    if (text == m_pasteBoxText) return;
-    m_pasteBoxText = text;
-    emit pasteBoxTextChanged();
-}
-
 void AppModel::setShowingFindings(bool showing) {
     if (showing == m_isShowingFindings) return;
     m_isShowingFindings = showing;
@@ -150,17 +171,6 @@ void AppModel::setLastRecord(std::optional<CleanRecord> record) {
     if (record == m_lastRecord) return;
     m_lastRecord = std::move(record);
     emit lastRecordChanged();
-}
-
-void AppModel::setPasteBoxResult(std::optional<CleanResult> result, std::optional<std::string> original) {
-    if (result != m_pasteBoxResult) {
-        m_pasteBoxResult = std::move(result);
-        emit pasteBoxResultChanged();
-    }
-    if (original != m_pasteBoxOriginal) {
-        m_pasteBoxOriginal = std::move(original);
-        emit pasteBoxOriginalChanged();
-    }
 }
 
 void AppModel::setAccessibilityTrusted(bool trusted) {
@@ -216,32 +226,14 @@ void AppModel::undoLastClean() {
     setStatus(intoField ? AppStrings::Status::undoneToField : AppStrings::Status::undoneToClipboard);
 }
 
-void AppModel::cleanPasteBox() {
-    if (m_pasteBoxText.isEmpty()) {
-        setPasteBoxResult(std::nullopt, std::nullopt);
-        return;
-    }
-    const std::string original = m_pasteBoxText.toStdString();
-    adopt(m_cleaner->clean(original, m_preferences.options), original);
-    setStatus(std::nullopt);
-}
+void AppModel::cleanPasteBox() { m_pasteBox->cleanText(); }
 
-void AppModel::adopt(const CleanResult& result, const std::string& original) {
-    setPasteBoxResult(result, original);
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.date = now();
-    record.original = original;
-    record.result = result;
-    record.source = CleanRecord::Source::popover;
-    record.writeBack = CleanRecord::WriteBack::none;
-    setLastRecord(std::move(record));
-    setPasteBoxText(QString::fromStdString(result.text));
-    refreshProseHabits();
-}
+void AppModel::pasteBoxDidReceivePaste(const QString& text) { m_pasteBox->didReceivePaste(text.toStdString()); }
+
+void AppModel::copyPasteBoxResult() { m_pasteBox->copyResult(); }
 
 std::optional<AppModel::VisibleClean> AppModel::visibleClean() const {
-    if (m_pasteBoxResult && m_pasteBoxOriginal) return VisibleClean{*m_pasteBoxOriginal, *m_pasteBoxResult};
+    if (m_pasteBox->hasClean()) return VisibleClean{*m_pasteBox->original(), *m_pasteBox->result()};
     if (m_lastRecord) return VisibleClean{m_lastRecord->original, m_lastRecord->result};
     return std::nullopt;
 }
@@ -296,6 +288,10 @@ void AppModel::refreshLaunchAtLogin() {
     updatePreferences([enabled](Preferences& p) { p.launchAtLogin = enabled; });
 }
 
-void AppModel::popoverDidAppear() { refreshAccessibilityState(); }
+void AppModel::popoverDidAppear() {
+    refreshAccessibilityState();
+    // The user found the app: a continue notice that is up has done its job.
+    if (m_continueNotices) m_continueNotices->dismiss();
+}
 
 }  // namespace Parvelle

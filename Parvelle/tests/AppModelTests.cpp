@@ -329,6 +329,38 @@ TEST(AppModel, PasteBoxCleanIsShownFirstAndNeverUndone) {
     EXPECT_EQ(f.board.string(), "z" + kZwsp);
 }
 
+TEST(AppModel, PasteAndCopyInTheBoxWriteTheClipboardWithoutCleanOnCopyOrALostRestore) {
+    Fixture f(true);
+    f.setCleanOnCopy(true);
+    auto* monitor = f.model->cleanOnCopyMonitor();
+    // A selection clean leaves the user's clipboard waiting to be given back.
+    f.board.simulateCopyText(QStringLiteral("mine"));
+    monitor->poll();
+    f.keys.selectedText = "s" + kZwsp;
+    f.model->handleHotkey();
+    ASSERT_EQ(f.scheduled.size(), 1u);
+
+    // The paste's write goes after that restore and is not cleaned again.
+    f.model->pasteBoxDidReceivePaste("p" + kZwsp + "q");
+    for (auto& action : f.scheduled) action();
+    EXPECT_EQ(f.board.string(), QStringLiteral("pq"));
+    EXPECT_EQ(monitor->poll(), CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange));
+    EXPECT_EQ(f.model->status(), AppStrings::Paste::status(1, true, true, true));
+    EXPECT_EQ(f.model->pasteBoxText(), QStringLiteral("pq"));
+    EXPECT_EQ(f.model->lastRecord()->source, CleanRecord::Source::popover);
+
+    f.board.simulateCopyText(QStringLiteral("other"));
+    monitor->poll();
+    f.model->copyPasteBoxResult();
+    EXPECT_EQ(f.board.string(), QStringLiteral("pq"));
+    EXPECT_EQ(f.model->status(), AppStrings::Status::copied);
+    EXPECT_EQ(monitor->poll(), CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange));
+
+    f.board.refuseWrites = true;
+    f.model->copyPasteBoxResult();
+    EXPECT_EQ(f.model->status(), AppStrings::Paste::copyFailed);
+}
+
 TEST(AppModel, ProseHabitsOnlyWhileUnfoldedAndOncePerText) {
     Fixture f;
     f.board.simulateCopyText("The cat sat" + kZwsp + ". It was happy.");

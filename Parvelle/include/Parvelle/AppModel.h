@@ -21,6 +21,8 @@
 #include "Parvelle/CleanOnCopyMonitor.h"
 #include "Parvelle/CleanRecord.h"
 #include "Parvelle/CleanSelectionCoordinator.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBarBadge.h"
 #include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
@@ -53,6 +55,8 @@ public:
         CleanSelectionCoordinator::Schedule schedule;
         // The current time; empty: the clock.
         std::function<QDateTime()> now;
+        // Shows the continue notices under the tray icon; none: no notices.
+        std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
     };
 
     static constexpr int undoCapacity = 10;
@@ -79,10 +83,10 @@ public:
     // Always notifies; the next clean uses the new cleaner.
     void setCleaner(std::shared_ptr<const TextCleaning> cleaner);
 
-    const QString& pasteBoxText() const { return m_pasteBoxText; }
-    void setPasteBoxText(const QString& text);
-    const std::optional<CleanResult>& pasteBoxResult() const { return m_pasteBoxResult; }
-    const std::optional<std::string>& pasteBoxOriginal() const { return m_pasteBoxOriginal; }
+    QString pasteBoxText() const { return QString::fromStdString(m_pasteBox->text()); }
+    void setPasteBoxText(const QString& text) { m_pasteBox->setText(text.toStdString()); }
+    const std::optional<CleanResult>& pasteBoxResult() const { return m_pasteBox->result(); }
+    const std::optional<std::string>& pasteBoxOriginal() const { return m_pasteBox->original(); }
     const std::optional<CleanRecord>& lastRecord() const { return m_lastRecord; }
     const std::optional<QString>& status() const { return m_status; }
     bool isShowingFindings() const { return m_isShowingFindings; }
@@ -100,6 +104,10 @@ public:
     CleanPulse& cleanPulse() { return m_cleanPulse; }
     AccessibilityPermissionRequest& permission() { return m_permission; }
     CleanSelectionCoordinator& coordinator() { return *m_coordinator; }
+    // The paste box's state and actions (its section in the popover shows it).
+    PasteBoxModel& pasteBox() { return *m_pasteBox; }
+    // Present when a continue-notice presenter was handed in.
+    ContinueNoticeCenter* continueNotices() const { return m_continueNotices.get(); }
     // Present exactly while clean-on-copy is on.
     CleanOnCopyMonitor* cleanOnCopyMonitor() const { return m_cleanOnCopyMonitor.get(); }
     // How many clean-on-copy monitors exist in the process (at most one).
@@ -109,6 +117,9 @@ public:
     void handleHotkey();
     void undoLastClean();
     void cleanPasteBox();
+    // A paste into the box: cleaned, put on the clipboard, and said in the status line.
+    void pasteBoxDidReceivePaste(const QString& text);
+    void copyPasteBoxResult();
     std::optional<VisibleClean> visibleClean() const;
     void refreshProseHabits();
 
@@ -145,10 +156,8 @@ private:
     void pasteboardDidChange(std::int64_t changeCount);
     bool isCleanOnCopyPaused() const;
     void didCleanOnCopy(const CleanRecord& record);
-    void adopt(const CleanResult& result, const std::string& original);
     void setStatus(std::optional<QString> status);
     void setLastRecord(std::optional<CleanRecord> record);
-    void setPasteBoxResult(std::optional<CleanResult> result, std::optional<std::string> original);
     void setAccessibilityTrusted(bool trusted);
     void setAwaitingAccessibilityAnswer(bool awaiting);
     bool awaitingRule() const;
@@ -163,11 +172,11 @@ private:
     std::shared_ptr<const TextCleaning> m_cleaner;
     std::unique_ptr<CleanSelectionCoordinator> m_coordinator;
     std::unique_ptr<CleanOnCopyMonitor> m_cleanOnCopyMonitor;
+    std::unique_ptr<PasteBoxCoordinator> m_pasteBoxCoordinator;
+    std::unique_ptr<PasteBoxModel> m_pasteBox;
+    std::unique_ptr<ContinueNoticeCenter> m_continueNotices;
 
     Preferences m_preferences;
-    QString m_pasteBoxText;
-    std::optional<CleanResult> m_pasteBoxResult;
-    std::optional<std::string> m_pasteBoxOriginal;
     std::optional<CleanRecord> m_lastRecord;
     std::optional<QString> m_status;
     bool m_isShowingFindings = false;

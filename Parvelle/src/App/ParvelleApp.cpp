@@ -13,6 +13,7 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/AppPaths.h"
 #include "Parvelle/EngineCleaner.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Theme.h"
@@ -38,6 +39,7 @@ std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
     platform->frontmost = std::make_unique<X11FrontmostApplication>();
     platform->screenLock = std::make_unique<ScreenLock>();
     platform->loginItem = std::make_unique<XdgAutostartLoginItem>();
+    platform->continueNoticePresenter = std::make_shared<ContinueNoticePanel>();
     platform->grabber = new X11HotkeyGrabber;
     return platform;
 }
@@ -56,6 +58,7 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     services.frontmost = m_platform->frontmost.get();
     services.screenLock = m_platform->screenLock.get();
     services.loginItem = m_platform->loginItem.get();
+    services.continueNoticePresenter = m_platform->continueNoticePresenter;
     m_model = std::make_unique<AppModel>(std::move(services));
 
     HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;
@@ -106,6 +109,14 @@ void ParvelleApp::start() {
     if (!m_menu) {
         m_menu = new QMenu;
         buildMenu();
+    }
+    if (auto* panel = dynamic_cast<ContinueNoticePanel*>(m_platform->continueNoticePresenter.get())) {
+        panel->setAnchorProvider([this]() -> std::optional<QRect> {
+            if (!m_tray) return std::nullopt;
+            const QRect geometry = m_tray->geometry();
+            if (!geometry.isValid() || geometry.isEmpty()) return std::nullopt;
+            return geometry;
+        });
     }
     if (!m_label) m_label = new MenuBarLabel(*m_model, SystemAppearance::instance(), m_tray);
     if (m_tray) m_tray->show();

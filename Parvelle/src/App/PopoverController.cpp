@@ -9,6 +9,7 @@
 #include "Parvelle/AppModel.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/MenuBar/ButtonStyle.h"
+#include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Theme.h"
@@ -40,6 +41,7 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     // finish-setup row (onboarding), Settings (settings window).
     m_view->setOnboardingComplete(true);
     m_view->footer()->settingsButton()->hide();
+    m_view->setPasteSection(new PasteSection(m_model.pasteBox()));
     applyWindowFlags();
 
     connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });

@@ -52,6 +52,8 @@ public:
         std::unique_ptr<FrontmostApplicationProviding> frontmost;
         std::unique_ptr<ScreenLockQuerying> screenLock;
         std::unique_ptr<LoginItemService> loginItem;
+        // The continue notices under the tray icon; none: no notices.
+        std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
         HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
         // Whether the desktop has a tray; none: ask QSystemTrayIcon.
         std::optional<bool> trayAvailable;

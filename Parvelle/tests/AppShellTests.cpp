@@ -23,6 +23,7 @@
 #include "Parvelle/MenuBar/ButtonStyle.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/MenuBar/ProseHabitsView.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Theme.h"
@@ -273,6 +274,19 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         EXPECT_EQ(view->statusText(), *f.app->model().status());
         EXPECT_TRUE(view->footer()->canUndo());
         EXPECT_FALSE(view->verdictSection()->card()->isQuiet());
+
+        // Unfolding the prose habits computes the report of the text before the clean.
+        HabitsDisclosure* habits = f.app->popover().habits();
+        EXPECT_EQ(habits->view(), nullptr);
+        emit habits->expansionRequested(true);
+        EXPECT_TRUE(f.app->model().isShowingHabits());
+        ASSERT_TRUE(f.app->model().proseHabits());
+        EXPECT_TRUE(habits->isExpanded());
+        ASSERT_NE(habits->view(), nullptr);
+        EXPECT_EQ(habits->view()->report(), *f.app->model().proseHabits());
+        grab(QStringLiteral("habits"));
+        emit habits->expansionRequested(false);
+        EXPECT_FALSE(habits->isExpanded());
 
         // Nothing to clean: the status says so and the card keeps the last clean that changed text.
         f.board->simulateCopyText("plain");

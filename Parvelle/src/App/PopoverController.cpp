@@ -10,6 +10,7 @@
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/MenuBar/ButtonStyle.h"
 #include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/MenuBar/ProseHabitsView.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Theme.h"
@@ -42,6 +43,13 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     m_view->setOnboardingComplete(true);
     m_view->footer()->settingsButton()->hide();
     m_view->setPasteSection(new PasteSection(m_model.pasteBox()));
+    m_habits = new HabitsDisclosure;
+    m_view->setHabitsView(m_habits);
+    // Unfolding stores the flag first, then computes the report of the text on show.
+    connect(m_habits, &HabitsDisclosure::expansionRequested, this, [this](bool expanded) {
+        m_model.setShowingHabits(expanded);
+        m_model.refreshProseHabits();
+    });
     applyWindowFlags();
 
     connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });
@@ -62,6 +70,8 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
         connect(&m_model, signal, this, &PopoverController::sync);
     connect(&m_model, &AppModel::accessibilityTrustedChanged, this, &PopoverController::sync);
     connect(&m_model, &AppModel::showingFindingsChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::showingHabitsChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::proseHabitsChanged, this, &PopoverController::sync);
     connect(&SystemAppearance::instance(), &SystemAppearance::reduceMotionChanged, this, &PopoverController::sync);
     if (m_shortcuts) connect(m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &PopoverController::sync);
     sync();
@@ -83,6 +93,8 @@ void PopoverController::sync() {
         m_view->setShortcutText(std::nullopt);
     m_view->setCanUndo(!m_model.undoStack().isEmpty());
     m_view->setFindingsExpanded(m_model.isShowingFindings());
+    m_habits->setReport(m_model.proseHabits());
+    m_habits->setExpanded(m_model.isShowingHabits());
     m_view->setReduceMotion(SystemAppearance::instance().reduceMotion());
     if (m_view->isVisible()) m_view->fitToContent();
 }

@@ -13,6 +13,7 @@ namespace Parvelle {
 
 class AppModel;
 class GlobalShortcuts;
+class HabitsDisclosure;
 class PopoverView;
 
 class PopoverController : public QObject {
@@ -23,6 +24,7 @@ public:
     ~PopoverController() override;
 
     PopoverView* view() const { return m_view; }
+    HabitsDisclosure* habits() const { return m_habits; }
 
     // Popup (under the tray) or ordinary window (no tray on this desktop).
     void setPopupMode(bool popup);
@@ -53,6 +55,7 @@ private:
     AppModel& m_model;
     GlobalShortcuts* m_shortcuts;
     PopoverView* m_view;
+    HabitsDisclosure* m_habits;
     bool m_popup = true;
 };
 

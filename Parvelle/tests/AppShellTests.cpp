@@ -247,6 +247,8 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         Theme::setScheme(view, scheme);
         auto grab = [&](const QString& name) {
             view->fitToContent();
+            QCoreApplication::processEvents();
+            view->fitToContent();
             QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
             image.save(renderDir() + QStringLiteral("/app-popover-") + name + suffix + QStringLiteral(".png"));
             return image;

@@ -31,6 +31,7 @@ inline const QString copied = QStringLiteral("Copied.");
 inline const QString nothingSelectedOrOnClipboard = QStringLiteral("Nothing selected, and nothing on your clipboard to clean.");
 inline const QString nothingOnClipboard = QStringLiteral("Nothing on your clipboard to clean.");
 inline const QString protectedClipboard = QStringLiteral("That clipboard is marked private by the app that filled it, so it was left untouched.");
+inline const QString writeFailed = QStringLiteral("Couldn't put the cleaned text on the clipboard.");
 inline const QString undoneToField = QStringLiteral("Original text is back on your clipboard. Press Ctrl+V to restore it.");
 inline const QString undoneToClipboard = QStringLiteral("Original text restored to the clipboard.");
 inline const QString loginItemRefused = QStringLiteral("The system refused the login-item change.");

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "Parvelle/CleanRecord.h"
+#include "Parvelle/CleanTarget.h"
 #include "Parvelle/PasteboardSnapshot.h"
 #include "Parvelle/Preferences.h"
 #include "Parvelle/TextCleaning.h"
@@ -20,8 +21,6 @@
 #include "Parvelle/Platform/SystemState.h"
 
 namespace Parvelle {
-
-enum class CleanTarget { selection, clipboard };
 
 template <> struct RawEnumTable<CleanTarget> {
     static constexpr std::array<std::pair<CleanTarget, std::string_view>, 2> cases{{

@@ -1,0 +1,57 @@
+#pragma once
+// The tray mark: the brand mark in the scheme's foreground colour (Linux trays
+// do not tint), a badge while setup is unfinished, one short dip of opacity per
+// clean that changed text (none with reduced motion), and the accessibility
+// text as the tray's tool tip.
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "Parvelle/MenuBarBadge.h"
+#include "Parvelle/Palette.h"
+
+class QSequentialAnimationGroup;
+class QSystemTrayIcon;
+
+namespace Parvelle {
+
+class AppModel;
+class SystemAppearance;
+
+class MenuBarLabel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double markOpacity READ markOpacity WRITE setMarkOpacity NOTIFY markOpacityChanged)
+public:
+    static constexpr double dipOpacity = 0.4;
+    static constexpr int dipMilliseconds = 250;
+
+    // tray may be null (no tray on this desktop); the label then only keeps its state.
+    MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSystemTrayIcon* tray, QObject* parent = nullptr);
+
+    double markOpacity() const { return m_markOpacity; }
+    void setMarkOpacity(double opacity);
+    MenuBarBadge badge() const;
+    QString accessibilityText() const;
+    // The icon as the tray shows it now.
+    QIcon icon() const;
+    bool isPulsing() const;
+
+signals:
+    void markOpacityChanged(double opacity);
+    void iconChanged();
+
+private:
+    void pulse();
+    void refresh();
+
+    AppModel& m_model;
+    SystemAppearance& m_appearance;
+    QPointer<QSystemTrayIcon> m_tray;
+    QSequentialAnimationGroup* m_dip;
+    double m_markOpacity = 1.0;
+    QIcon m_icon;
+};
+
+}  // namespace Parvelle

@@ -1,0 +1,102 @@
+#pragma once
+// The application object: builds the one AppModel, registers the global
+// hotkey, puts the mark in the tray with the popover behind it, and runs the
+// launch tasks once when the mark is first shown. The process lives on with
+// no window open; only Quit ends it.
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Parvelle/AppModel.h"
+#include "Parvelle/Platform/GlobalShortcuts.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace Parvelle {
+
+class MenuBarLabel;
+class PopoverController;
+
+// Runs the launch tasks the first time the tray mark is shown; later showings
+// only refresh its model reference. Closing the last window never ends the process.
+class AppDelegate {
+public:
+    void attach(AppModel* model);
+    bool shouldTerminateAfterLastWindowClosed() const { return false; }
+    bool didRunLaunchTasks() const { return m_didRunLaunchTasks; }
+    AppModel* model() const { return m_model; }
+
+    std::function<void(AppModel&)> launchTasks;
+
+private:
+    QPointer<AppModel> m_model;
+    bool m_didRunLaunchTasks = false;
+};
+
+class ParvelleApp : public QObject {
+    Q_OBJECT
+public:
+    // What the app runs on; production() gives the real desktop, tests hand in fakes.
+    struct Platform {
+        std::unique_ptr<QSettings> settings;  // holds the preferences and the stored shortcut
+        std::unique_ptr<PreferencesStore> preferencesStore;
+        std::shared_ptr<const TextCleaning> cleaner;
+        std::unique_ptr<AccessibilityService> accessibility;
+        std::unique_ptr<Pasteboard> pasteboard;
+        std::unique_ptr<KeySynthesizing> keys;
+        std::unique_ptr<FrontmostApplicationProviding> frontmost;
+        std::unique_ptr<ScreenLockQuerying> screenLock;
+        std::unique_ptr<LoginItemService> loginItem;
+        // The continue notices under the tray icon; none: no notices.
+        std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
+        HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
+        // Whether the desktop has a tray; none: ask QSystemTrayIcon.
+        std::optional<bool> trayAvailable;
+
+        static std::unique_ptr<Platform> production();
+    };
+
+    explicit ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent = nullptr);
+    ~ParvelleApp() override;
+
+    // Shows the tray mark (or, without a tray, the popover as a window) and
+    // attaches the delegate, which runs the launch tasks once.
+    void start();
+    // Another launch asked for the popover: under the tray icon, or as a window.
+    void showPopover();
+    // Ends the process (the popover's Quit).
+    void quit();
+
+    AppModel& model() { return *m_model; }
+    AppDelegate& delegate() { return m_delegate; }
+    GlobalShortcuts& shortcuts() { return *m_shortcuts; }
+    PopoverController& popover() { return *m_popover; }
+    MenuBarLabel* label() const { return m_label; }
+    // The tray's context menu: Open, Clean on copy, Launch at login, Quit.
+    QMenu* menu() const { return m_menu; }
+    QSystemTrayIcon* tray() const { return m_tray; }
+    bool hasTray() const { return m_hasTray; }
+    // The hotkey could not be grabbed; empty when it was.
+    QString hotkeyError() const { return m_hotkeyError; }
+
+private:
+    void buildMenu();
+
+    std::unique_ptr<Platform> m_platform;
+    AppDelegate m_delegate;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<PopoverController> m_popover;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_menu = nullptr;
+    MenuBarLabel* m_label = nullptr;
+    bool m_hasTray = false;
+    QString m_hotkeyError;
+};
+
+}  // namespace Parvelle

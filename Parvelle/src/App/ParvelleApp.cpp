@@ -1,0 +1,170 @@
+#include "Parvelle/App/ParvelleApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "Parvelle/App/MenuBarLabel.h"
+#include "Parvelle/App/PopoverController.h"
+#include "Parvelle/AppPaths.h"
+#include "Parvelle/EngineCleaner.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "Parvelle/Theme.h"
+
+namespace Parvelle {
+
+void AppDelegate::attach(AppModel* model) {
+    m_model = model;
+    if (m_didRunLaunchTasks || !model) return;
+    m_didRunLaunchTasks = true;
+    if (launchTasks) launchTasks(*model);
+}
+
+std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
+    auto platform = std::make_unique<Platform>();
+    platform->settings = std::make_unique<QSettings>(QStringLiteral("Parvelle"), QStringLiteral("Parvelle"));
+    platform->preferencesStore = std::make_unique<PreferencesStore>(
+        platform->settings.get(), AppPaths::preferencesPath());
+    platform->cleaner = TextCleanerFactory::live();
+    platform->accessibility = std::make_unique<AccessibilityService>();
+    platform->pasteboard = std::make_unique<ClipboardPasteboard>(QGuiApplication::clipboard());
+    platform->keys = std::make_unique<SystemKeySynthesizer>();
+    platform->frontmost = std::make_unique<X11FrontmostApplication>();
+    platform->screenLock = std::make_unique<ScreenLock>();
+    platform->loginItem = std::make_unique<XdgAutostartLoginItem>();
+    platform->continueNoticePresenter = std::make_shared<ContinueNoticePanel>();
+    platform->grabber = new X11HotkeyGrabber;
+    return platform;
+}
+
+ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
+    : QObject(parent), m_platform(std::move(platform)) {
+    // The tray mark stays when every window is closed.
+    QApplication::setQuitOnLastWindowClosed(m_delegate.shouldTerminateAfterLastWindowClosed());
+
+    AppModel::Services services;
+    services.preferencesStore = m_platform->preferencesStore.get();
+    services.cleaner = m_platform->cleaner;
+    services.accessibility = m_platform->accessibility.get();
+    services.pasteboard = m_platform->pasteboard.get();
+    services.keys = m_platform->keys.get();
+    services.frontmost = m_platform->frontmost.get();
+    services.screenLock = m_platform->screenLock.get();
+    services.loginItem = m_platform->loginItem.get();
+    services.continueNoticePresenter = m_platform->continueNoticePresenter;
+    m_model = std::make_unique<AppModel>(std::move(services));
+
+    HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;
+    m_platform->grabber = nullptr;
+    m_shortcuts = std::make_unique<GlobalShortcuts>(grabber, m_platform->settings.get());
+    m_popover = std::make_unique<PopoverController>(*m_model, m_shortcuts.get());
+    connect(m_popover.get(), &PopoverController::quitRequested, this, &ParvelleApp::quit);
+
+    // Without a tray there is nothing to click, so the popover opens as a window.
+    m_delegate.launchTasks = [this](AppModel&) {
+        if (!m_hasTray) m_popover->showWindow();
+    };
+
+    // The hotkey is registered last, once the model exists. The handler does
+    // nothing when the model is gone.
+    QPointer<AppModel> weak(m_model.get());
+    if (!m_shortcuts->onKeyUp(GlobalShortcuts::cleanSelection, [weak] {
+            if (weak) weak->handleHotkey();
+        })) {
+        m_hotkeyError = m_shortcuts->lastError();
+        qWarning("Parvelle: the hotkey %s could not be registered: %s",
+                 qPrintable(m_shortcuts->description(GlobalShortcuts::cleanSelection)), qPrintable(m_hotkeyError));
+    }
+}
+
+ParvelleApp::~ParvelleApp() {
+    m_popover.reset();
+    delete m_label;
+    delete m_tray;
+    delete m_menu;
+}
+
+void ParvelleApp::start() {
+    m_hasTray = m_platform->trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    m_popover->setPopupMode(m_hasTray);
+    if (m_hasTray && !m_tray) {
+        m_tray = new QSystemTrayIcon;
+        if (!m_menu) {
+            m_menu = new QMenu;
+            buildMenu();
+        }
+        m_tray->setContextMenu(m_menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                m_popover->toggleUnder(m_tray->geometry());
+        });
+    }
+    if (!m_menu) {
+        m_menu = new QMenu;
+        buildMenu();
+    }
+    if (auto* panel = dynamic_cast<ContinueNoticePanel*>(m_platform->continueNoticePresenter.get())) {
+        panel->setAnchorProvider([this]() -> std::optional<QRect> {
+            if (!m_tray) return std::nullopt;
+            const QRect geometry = m_tray->geometry();
+            if (!geometry.isValid() || geometry.isEmpty()) return std::nullopt;
+            return geometry;
+        });
+    }
+    if (!m_label) m_label = new MenuBarLabel(*m_model, SystemAppearance::instance(), m_tray);
+    if (m_tray) m_tray->show();
+    // The mark is showing: the delegate takes the model and runs the launch tasks once.
+    m_delegate.attach(m_model.get());
+}
+
+void ParvelleApp::buildMenu() {
+    // The tray's context menu also holds the two switches the app has no
+    // settings window for yet.
+    m_menu->addAction(QStringLiteral("Open Parvelle"), this, [this] { showPopover(); });
+    m_menu->addSeparator();
+    QAction* cleanOnCopy = m_menu->addAction(QStringLiteral("Clean on copy"));
+    cleanOnCopy->setObjectName(QStringLiteral("cleanOnCopyAction"));
+    cleanOnCopy->setCheckable(true);
+    QAction* login = m_menu->addAction(QStringLiteral("Launch at login"));
+    login->setObjectName(QStringLiteral("launchAtLoginAction"));
+    login->setCheckable(true);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Parvelle"), this, &ParvelleApp::quit);
+
+    // The check marks always show the preferences, also after a refused change.
+    auto follow = [this, cleanOnCopy, login] {
+        const QSignalBlocker blockCopy(cleanOnCopy);
+        const QSignalBlocker blockLogin(login);
+        cleanOnCopy->setChecked(m_model->preferences().cleanOnCopyEnabled);
+        login->setChecked(m_model->preferences().launchAtLogin);
+    };
+    connect(cleanOnCopy, &QAction::triggered, this, [this, follow](bool on) {
+        m_model->updatePreferences([on](Preferences& p) { p.cleanOnCopyEnabled = on; });
+        follow();
+    });
+    connect(login, &QAction::triggered, this, [this, follow](bool on) {
+        m_model->setLaunchAtLogin(on);
+        follow();
+    });
+    connect(m_model.get(), &AppModel::preferencesChanged, m_menu, follow);
+    m_model->refreshLaunchAtLogin();
+    follow();
+}
+
+void ParvelleApp::showPopover() {
+    if (m_hasTray && m_tray)
+        m_popover->showUnder(m_tray->geometry());
+    else
+        m_popover->showWindow();
+}
+
+void ParvelleApp::quit() { QCoreApplication::quit(); }
+
+}  // namespace Parvelle

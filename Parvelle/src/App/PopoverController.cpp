@@ -1,0 +1,163 @@
+#include "Parvelle/App/PopoverController.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Parvelle/AppModel.h"
+#include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/ButtonStyle.h"
+#include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/MenuBar/ProseHabitsView.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Parvelle/Theme.h"
+
+namespace Parvelle {
+
+namespace {
+constexpr int kGap = 4;
+
+QRect screenAt(const QPoint& point) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+QPoint clampInto(QPoint point, const QSize& size, const QRect& screen) {
+    point.setX(std::max(screen.left(), std::min(point.x(), screen.right() + 1 - size.width())));
+    point.setY(std::max(screen.top(), std::min(point.y(), screen.bottom() + 1 - size.height())));
+    return point;
+}
+}  // namespace
+
+PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts, QObject* parent)
+    : QObject(parent), m_model(model), m_shortcuts(shortcuts), m_view(new PopoverView) {
+    m_view->setObjectName(QStringLiteral("popover"));
+    m_view->setWindowTitle(QStringLiteral("Parvelle"));
+    Theme::followSystem(m_view);
+    // Sections whose features are not part of the app yet stay out: the
+    // finish-setup row (onboarding), Settings (settings window).
+    m_view->setOnboardingComplete(true);
+    m_view->footer()->settingsButton()->hide();
+    m_view->setPasteSection(new PasteSection(m_model.pasteBox()));
+    m_habits = new HabitsDisclosure;
+    m_view->setHabitsView(m_habits);
+    // Unfolding stores the flag first, then computes the report of the text on show.
+    connect(m_habits, &HabitsDisclosure::expansionRequested, this, [this](bool expanded) {
+        m_model.setShowingHabits(expanded);
+        m_model.refreshProseHabits();
+    });
+    applyWindowFlags();
+
+    connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });
+    connect(m_view, &PopoverView::allowAccessRequested, this, [this] {
+        m_model.allowAccessibility();
+        if (!m_model.isAccessibilityTrusted()) m_model.openAccessibilitySettings();
+    });
+    connect(m_view, &PopoverView::degradedNoticeDismissed, this,
+            [this] { m_model.updatePreferences([](Preferences& p) { p.hasSeenDegradedModeNotice = true; }); });
+    connect(m_view, &PopoverView::undoRequested, this, [this] { m_model.undoLastClean(); });
+    connect(m_view, &PopoverView::quitRequested, this, &PopoverController::quitRequested);
+    connect(m_view, &PopoverView::findingsExpandedChanged, this,
+            [this](bool expanded) { m_model.setShowingFindings(expanded); });
+
+    for (auto signal : {&AppModel::preferencesChanged, &AppModel::lastRecordChanged, &AppModel::statusChanged,
+                        &AppModel::pasteBoxResultChanged, &AppModel::pasteBoxOriginalChanged,
+                        &AppModel::undoStackChanged})
+        connect(&m_model, signal, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::accessibilityTrustedChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::showingFindingsChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::showingHabitsChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::proseHabitsChanged, this, &PopoverController::sync);
+    connect(&SystemAppearance::instance(), &SystemAppearance::reduceMotionChanged, this, &PopoverController::sync);
+    if (m_shortcuts) connect(m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &PopoverController::sync);
+    sync();
+}
+
+PopoverController::~PopoverController() { delete m_view; }
+
+void PopoverController::sync() {
+    m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());
+    m_view->setDegradedNoticeSeen(m_model.preferences().hasSeenDegradedModeNotice);
+    if (const auto visible = m_model.visibleClean())
+        m_view->setVisibleClean(PopoverView::VisibleClean{visible->original, visible->result});
+    else
+        m_view->setVisibleClean(std::nullopt);
+    m_view->setStatus(m_model.status());
+    if (m_shortcuts)
+        m_view->setShortcutText(m_shortcuts->description(GlobalShortcuts::cleanSelection));
+    else
+        m_view->setShortcutText(std::nullopt);
+    m_view->setCanUndo(!m_model.undoStack().isEmpty());
+    m_view->setFindingsExpanded(m_model.isShowingFindings());
+    m_habits->setReport(m_model.proseHabits());
+    m_habits->setExpanded(m_model.isShowingHabits());
+    m_view->setReduceMotion(SystemAppearance::instance().reduceMotion());
+    if (m_view->isVisible()) m_view->fitToContent();
+}
+
+void PopoverController::setPopupMode(bool popup) {
+    if (popup == m_popup) return;
+    m_popup = popup;
+    const bool wasVisible = m_view->isVisible();
+    applyWindowFlags();
+    if (wasVisible) m_view->show();
+}
+
+void PopoverController::applyWindowFlags() {
+    if (m_popup)
+        m_view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    else
+        m_view->setWindowFlags(Qt::Window);
+}
+
+QPoint PopoverController::placement(const QRect& anchor, const QSize& size, const QRect& screen) {
+    const int x = anchor.x() + anchor.width() / 2 - size.width() / 2;
+    const bool below = anchor.center().y() < screen.center().y();
+    const int y = below ? anchor.bottom() + 1 + kGap : anchor.top() - kGap - size.height();
+    return clampInto(QPoint(x, y), size, screen);
+}
+
+QPoint PopoverController::placementAtPointer(const QPoint& pointer, const QSize& size, const QRect& screen) {
+    return clampInto(QPoint(pointer.x() - size.width() / 2, pointer.y() + kGap), size, screen);
+}
+
+void PopoverController::showUnder(const QRect& anchor) {
+    if (!m_popup) {
+        showWindow();
+        return;
+    }
+    sync();
+    m_view->fitToContent();
+    const QSize size = m_view->size();
+    if (anchor.isValid() && !anchor.isEmpty()) {
+        m_view->move(placement(anchor, size, screenAt(anchor.center())));
+    } else {
+        const QPoint pointer = QCursor::pos();
+        m_view->move(placementAtPointer(pointer, size, screenAt(pointer)));
+    }
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
+}
+
+void PopoverController::showWindow() {
+    sync();
+    if (!m_view->isVisible()) m_view->fitToContent();
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
+}
+
+void PopoverController::toggleUnder(const QRect& anchor) {
+    if (m_popup && m_view->isVisible()) {
+        m_view->hide();
+        return;
+    }
+    showUnder(anchor);
+}
+
+}  // namespace Parvelle

@@ -1,0 +1,41 @@
+// Parvelle: a tray utility that cleans hidden characters and look-alikes out of
+// the selection or the clipboard on a global hotkey, and out of every copy.
+#include <QApplication>
+#include <QFile>
+
+#include "Parvelle/App/ParvelleApp.h"
+#include "Parvelle/App/PopoverController.h"
+#include "Parvelle/App/SingleInstance.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Theme.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Parvelle"));
+    QApplication::setApplicationName(QStringLiteral("Parvelle"));
+    QApplication::setDesktopFileName(QStringLiteral("parvelle"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One copy per user: a second launch shows the first one's popover and ends.
+    Parvelle::SingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    Parvelle::SystemAppearance::followDesktop();
+    Parvelle::ParvelleApp app(Parvelle::ParvelleApp::Platform::production());
+    QObject::connect(&instance, &Parvelle::SingleInstance::activationRequested, &app,
+                     &Parvelle::ParvelleApp::showPopover);
+
+    // For the end-to-end tests: the popover's status line, written to a file
+    // at each change.
+    const QString statusFile = qEnvironmentVariable("PARVELLE_TEST_STATUS_FILE");
+    if (!statusFile.isEmpty()) {
+        QObject::connect(&app.model(), &Parvelle::AppModel::statusChanged, &app, [&app, statusFile] {
+            QFile file(statusFile);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(app.popover().view()->statusText().toUtf8());
+        });
+    }
+
+    app.start();
+    return QApplication::exec();
+}

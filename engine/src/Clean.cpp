@@ -259,16 +259,17 @@ std::u32string prepass(std::u32string cps, const CleanOptions& options) {
     if (!dash && !trailing && !collapse) return cps;
 
     std::u16string text = Common::toUtf16(view);
+    // The code points are made anew from the UTF-16 text at the end; releasing
+    // them now spares holding both forms of a large text through the passes.
+    std::u32string().swap(cps);
     const auto& p = patterns();
-    bool changed = false;
-    if (dash) changed |= replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
+    if (dash) replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
     if (options.trailing) {
-        changed |= replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
+        replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
     }
     if (options.collapse) {
-        changed |= replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
+        replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
     }
-    if (!changed) return cps;
     return Common::codePointsFromUtf16(text);
 }
 

@@ -220,8 +220,11 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
             }
         }
     }
-    std::stable_sort(pass.findings.begin(), pass.findings.end(),
-                     [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; });
+    // Paragraphs come in document order unless one is nested in another (a text
+    // box): the findings are then already in order and need no sort.
+    const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
+    if (!std::is_sorted(pass.findings.begin(), pass.findings.end(), byIndex))
+        std::stable_sort(pass.findings.begin(), pass.findings.end(), byIndex);
     placeFindings(pass.text, pass.findings);
 
     if (rewriteXml) pass.xml.reserve(xml.size() + xml.size() / 16);

@@ -54,11 +54,13 @@ private:
     z_stream zs_;
 };
 
-std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit) {
+std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit,
+                                  std::int64_t sizeHint = 0) {
     Stream stream(op);
     std::vector<std::uint8_t> out;
     const auto want = std::max<std::int64_t>(
-        0, std::min<std::int64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(input.size()), chunkSize), limit));
+        0, std::min<std::int64_t>(
+               std::max({static_cast<std::int64_t>(input.size()), static_cast<std::int64_t>(chunkSize), sizeHint}), limit));
     out.reserve(static_cast<std::size_t>(want));
     std::vector<std::uint8_t> chunk(chunkSize);
 
@@ -99,9 +101,9 @@ std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input) {
     return process(Operation::encode, input, n + 65536 + n / 8);
 }
 
-std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit) {
+std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint) {
     if (input.empty()) return {};
-    return process(Operation::decode, input, limit);
+    return process(Operation::decode, input, limit, sizeHint);
 }
 
 namespace CRC32 {

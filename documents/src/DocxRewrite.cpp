@@ -42,7 +42,7 @@ DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::Cle
             PartTextPass pass = cleanDocxPartText(xml, options, true);
             out.changedNodes += pass.changedNodes;
             out.changedNodesByPart[entry.name] = pass.changedNodes;
-            std::string result = extras.rsids ? removeAll(DocxPatterns::rsidAttr(), pass.xml) : pass.xml;
+            std::string result = extras.rsids ? removeAll(DocxPatterns::rsidAttr(), pass.xml) : std::move(pass.xml);
             if (!bytesEqual(result, xml)) out.changedParts.push_back(entry.name);
             pass.xml = std::string();
             entry.data = bytesOf(result);  // the old bytes are released here

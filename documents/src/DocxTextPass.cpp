@@ -9,7 +9,6 @@
 // are those of the same engine calls, so the report matches what is written.
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "Alignment.h"
 #include "DocxInternal.h"
@@ -97,21 +96,26 @@ private:
 
     void standIn(char32_t c) { unitOf(paragraphs_.back()).items.push_back({-1, c}); }
 
+    // Paragraphs are numbered 0, 1, 2 ... as they open, so a vector indexes them.
     Unit& unitOf(std::int64_t paragraph) {
-        auto it = unitByParagraph_.find(paragraph);
-        if (it == unitByParagraph_.end()) {
-            it = unitByParagraph_.emplace(paragraph, units_.size()).first;
+        const auto p = static_cast<std::size_t>(paragraph);
+        if (p >= unitByParagraph_.size()) unitByParagraph_.resize(p + 1, noUnit);
+        std::size_t& slot = unitByParagraph_[p];
+        if (slot == noUnit) {
+            slot = units_.size();
             units_.emplace_back();
         }
-        return units_[it->second];
+        return units_[slot];
     }
+
+    static constexpr std::size_t noUnit = static_cast<std::size_t>(-1);
 
     std::string_view xml_;
     std::vector<std::int64_t> paragraphs_;
     std::int64_t nextParagraph_ = 0;
     int runDepth_ = 0;
     std::vector<Unit> units_;
-    std::unordered_map<std::int64_t, std::size_t> unitByParagraph_;
+    std::vector<std::size_t> unitByParagraph_;
 };
 
 }  // namespace
@@ -167,8 +171,9 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
     }
     pass.text.reserve(textBytes);
     for (const auto& t : texts) pass.text += t;
-    // The new text of the elements the clean changed.
-    std::unordered_map<std::size_t, std::string> written;
+    // The new text of the elements the clean changed, by element index.
+    std::vector<std::string> written(nodes.size());
+    std::vector<bool> isWritten(nodes.size(), false);
 
     std::string joined;
     std::vector<std::int64_t> itemStart;
@@ -209,27 +214,33 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
             if (unit.items[i].node < 0) continue;
             const auto k = static_cast<std::size_t>(unit.items[i].node);
             std::string text = Common::fromCodePoints(spread[i]);
-            if (!bytesEqual(text, texts[k])) written[k] = std::move(text);
+            if (!bytesEqual(text, texts[k])) {
+                written[k] = std::move(text);
+                isWritten[k] = true;
+            }
         }
     }
-    std::stable_sort(pass.findings.begin(), pass.findings.end(),
-                     [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; });
+    // Paragraphs come in document order unless one is nested in another (a text
+    // box): the findings are then already in order and need no sort.
+    const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
+    if (!std::is_sorted(pass.findings.begin(), pass.findings.end(), byIndex))
+        std::stable_sort(pass.findings.begin(), pass.findings.end(), byIndex);
     placeFindings(pass.text, pass.findings);
 
     if (rewriteXml) pass.xml.reserve(xml.size() + xml.size() / 16);
     pass.cleanedText.reserve(textBytes);
     last = 0;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const auto changed = written.find(k);
-        if (changed == written.end()) {
+        const bool changed = isWritten[k];
+        if (!changed) {
             pass.cleanedText += texts[k];
         } else {
-            pass.cleanedText += changed->second;
+            pass.cleanedText += written[k];
             ++pass.changedNodes;
         }
         if (!rewriteXml) continue;
         pass.xml.append(xml.substr(last, nodes[k].begin - last));
-        if (changed != written.end()) appendRewrittenNode(pass.xml, xml, nodes[k], changed->second);
+        if (changed) appendRewrittenNode(pass.xml, xml, nodes[k], written[k]);
         else pass.xml.append(xml.substr(nodes[k].begin, nodes[k].end - nodes[k].begin));
         last = nodes[k].end;
     }

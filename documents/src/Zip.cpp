@@ -150,7 +150,8 @@ std::string hexOf(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize,
-                                           ZipCompression compression, const std::string& name, std::int64_t budget) {
+                                           ZipCompression compression, const std::string& name, std::int64_t budget,
+                                           std::int64_t expectedSize) {
     if (reader.u32(offset) != localSignature)
         throw ZipError::malformed("the local header for " + name + " is missing or malformed");
     const auto nameLength = reader.u16(offset + 26);
@@ -165,7 +166,7 @@ std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_
     }
     if (payload->empty()) return {};
     try {
-        return inflateRaw(*payload, budget);
+        return inflateRaw(*payload, budget, expectedSize);
     } catch (const DeflateError& e) {
         if (e.kind() == DeflateError::Kind::expandsPastLimit)
             throw ZipError::expandsPastLimit("the part " + name + " inflates past the remaining budget");
@@ -231,7 +232,7 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
         else throw ZipError::unsupportedMethod(*method, *name);
         if (!seen.insert(canonicalEntryName(*name)).second) throw ZipError::duplicateEntry(*name);
 
-        auto data = readLocalPayload(reader, *localOffset, *compressedSize, compression, *name, remaining);
+        auto data = readLocalPayload(reader, *localOffset, *compressedSize, compression, *name, remaining, *uncompressedSize);
         remaining -= static_cast<std::int64_t>(data.size());
         if (data.size() != *uncompressedSize)
             throw ZipError::malformed("the part " + *name + " is " + std::to_string(data.size()) +

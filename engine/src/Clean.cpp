@@ -111,6 +111,25 @@ std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailin
     return out;
 }
 
+const icu::UnicodeString& emptyText() {
+    static const icu::UnicodeString empty;
+    return empty;
+}
+
+// This thread's matcher of a pattern, made on first use and then reset to each
+// text: making a matcher allocates its backtracking stack, a cost that a
+// document would otherwise pay once per paragraph. Null if ICU cannot make one.
+icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
+    thread_local std::vector<std::pair<const icu::RegexPattern*, std::unique_ptr<icu::RegexMatcher>>> matchers;
+    for (auto& [p, m] : matchers)
+        if (p == &pattern) return m.get();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> made(pattern.matcher(emptyText(), status));
+    if (U_FAILURE(status) || !made) return nullptr;
+    matchers.emplace_back(&pattern, std::move(made));
+    return matchers.back().second.get();
+}
+
 // Replaces the matches of the pattern by a literal text, the same matches a
 // search over the whole text finds (left to right, never overlapping), but
 // searching only inside the windows, which hold every place a match can lie.
@@ -123,8 +142,14 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, co
     if (windows.empty()) return false;
     const icu::UnicodeString input(false, text.data(), static_cast<std::int32_t>(text.size()));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
-    if (U_FAILURE(status) || !matcher) return false;
+    icu::RegexMatcher* matcher = threadMatcher(pattern);
+    if (!matcher) return false;
+    // Leaves the matcher pointing at a text that outlives it on every exit.
+    struct Detach {
+        icu::RegexMatcher* m;
+        ~Detach() { m->reset(emptyText()); }
+    } detach{matcher};
+    matcher->reset(input);
     std::u16string out;
     out.reserve(text.size());
     std::int32_t copied = 0;
@@ -144,7 +169,7 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, co
         }
         if (U_FAILURE(status)) return false;
     }
-    matcher.reset();  // it reads `text` through `input`; done before `text` changes
+    matcher->reset(emptyText());  // it reads `text` through `input`; done before `text` changes
     if (copied == 0 && out.empty()) return false;
     out.append(text, static_cast<std::size_t>(copied), std::u16string::npos);
     text = std::move(out);
@@ -234,16 +259,17 @@ std::u32string prepass(std::u32string cps, const CleanOptions& options) {
     if (!dash && !trailing && !collapse) return cps;
 
     std::u16string text = Common::toUtf16(view);
+    // The code points are made anew from the UTF-16 text at the end; releasing
+    // them now spares holding both forms of a large text through the passes.
+    std::u32string().swap(cps);
     const auto& p = patterns();
-    bool changed = false;
-    if (dash) changed |= replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
+    if (dash) replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
     if (options.trailing) {
-        changed |= replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
+        replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
     }
     if (options.collapse) {
-        changed |= replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
+        replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
     }
-    if (!changed) return cps;
     return Common::codePointsFromUtf16(text);
 }
 

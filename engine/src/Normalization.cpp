@@ -329,7 +329,10 @@ std::string normalizeUtf8(std::string_view text, bool compatibility) {
 
 std::u32string normalize(std::u32string_view cps, bool compatibility) {
     std::u32string out;
-    out.reserve(cps.size());
+    // Room for some growth (compatibility forms expand): a large text that
+    // outgrows its reservation is copied whole into a buffer twice the size.
+    // Reserved room that is never written costs no memory in a large buffer.
+    out.reserve(cps.size() + cps.size() / 4);
     Composer<CodePointSink> composer(CodePointSink{out});
     Decomposer<Composer<CodePointSink>> decomposer(compatibility, composer);
     feed(cps, decomposer);
@@ -373,7 +376,10 @@ std::uint8_t combiningClass(char32_t cp) {
 
 std::u32string canonicalCompose(std::u32string_view cps) {
     std::u32string out;
-    out.reserve(cps.size());
+    // Room for some growth (compatibility forms expand): a large text that
+    // outgrows its reservation is copied whole into a buffer twice the size.
+    // Reserved room that is never written costs no memory in a large buffer.
+    out.reserve(cps.size() + cps.size() / 4);
     Composer<CodePointSink> composer(CodePointSink{out});
     feed(cps, composer);
     composer.finish();

@@ -40,7 +40,9 @@ private:
 // Compresses with an output limit of n + 65536 + n/8 bytes.
 std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input);
 // Decompresses at most `limit` bytes. Empty input gives empty output at once.
-std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit);
+// `sizeHint`, the size the caller expects (a ZIP directory's), only sets how much
+// room is reserved up front; a wrong hint costs speed, never correctness.
+std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint = 0);
 
 namespace CRC32 {
 // The reflected table of the polynomial 0xEDB88320, built once.

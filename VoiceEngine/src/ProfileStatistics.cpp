@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -102,39 +103,95 @@ const Regex& alsoRe() {
     return re;
 }
 
-bool isWellFormedUtf8(const std::string& s) {
+bool isWellFormedUtf8(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
     return true;
 }
 
-// Counts in order of first occurrence.
+// Counts in order of first occurrence. Nearly every sentence opener is new,
+// so items are copied once into large blocks (stable addresses, no allocation
+// per item) and found through an open-addressing table of indices.
 class Tally {
 public:
-    // Items are stored once, in a deque (stable addresses), and indexed by view.
+    using Pair = std::pair<std::string_view, std::int64_t>;
+
     void add(std::string_view item) {
-        if (auto it = index_.find(item); it != index_.end()) {
-            ++order_[it->second].second;
-            return;
+        if (order_.size() * 2 >= slots_.size()) grow();
+        const std::size_t h = std::hash<std::string_view>{}(item);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.index == 0) {
+                order_.emplace_back(store(item), 1);
+                s.index = static_cast<std::uint32_t>(order_.size());
+                s.tag = tag;
+                return;
+            }
+            if (s.tag == tag && order_[s.index - 1].first == item) {
+                ++order_[s.index - 1].second;
+                return;
+            }
         }
-        order_.emplace_back(std::string(item), 1);
-        index_.emplace(order_.back().first, order_.size() - 1);
     }
-    const std::deque<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
-    std::vector<std::pair<std::string, std::int64_t>> vector() const { return {order_.begin(), order_.end()}; }
+    const std::vector<Pair>& pairs() const { return order_; }
+    std::vector<std::pair<std::string, std::int64_t>> vector() const {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        out.reserve(order_.size());
+        for (const auto& [item, count] : order_) out.emplace_back(std::string(item), count);
+        return out;
+    }
     std::optional<std::size_t> indexOf(std::string_view item) const {
-        auto it = index_.find(item);
-        if (it == index_.end()) return std::nullopt;
-        return it->second;
-    }
-    std::int64_t countOf(std::string_view item) const {
-        auto it = index_.find(item);
-        return it == index_.end() ? 0 : order_[it->second].second;
+        if (slots_.empty()) return std::nullopt;
+        const std::size_t h = std::hash<std::string_view>{}(item);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.index == 0) return std::nullopt;
+            if (s.tag == tag && order_[s.index - 1].first == item) return s.index - 1;
+        }
     }
 
 private:
-    std::unordered_map<std::string_view, std::size_t> index_;
-    std::deque<std::pair<std::string, std::int64_t>> order_;
+    struct Slot {
+        std::uint32_t index = 0;  // 1-based into order_; 0 is empty
+        std::uint32_t tag = 0;    // high bits of the hash
+    };
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    std::string_view store(std::string_view item) {
+        if (item.size() > kBlock) {
+            big_.emplace_back(item);
+            return big_.back();
+        }
+        if (blocks_.empty() || used_ + item.size() > kBlock) {
+            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::copy(item.begin(), item.end(), at);
+        used_ += item.size();
+        return {at, item.size()};
+    }
+    void grow() {
+        std::vector<Slot> next(slots_.empty() ? 64 : slots_.size() * 2);
+        const std::size_t mask = next.size() - 1;
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            const std::size_t h = std::hash<std::string_view>{}(order_[k].first);
+            std::size_t i = h & mask;
+            while (next[i].index != 0) i = (i + 1) & mask;
+            next[i] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(h >> 32)};
+        }
+        slots_ = std::move(next);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Pair> order_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::deque<std::string> big_;
+    std::size_t used_ = 0;
 };
 
 template <typename Pairs>
@@ -160,7 +217,7 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
     });
     std::vector<VoiceCount> out;
     out.reserve(pairs.size());
-    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
+    for (std::size_t i : order) out.push_back({std::string(pairs[i].first), pairs[i].second});
     return out;
 }
 
@@ -311,7 +368,8 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
         for (std::size_t pos = p.find(' '); pos != std::string_view::npos; pos = p.find(' ', pos + 1))
             if (auto i = tally.indexOf(p.substr(0, pos)); i && pairs[*i].second == count) covered[*i] = true;
     }
-    std::vector<std::pair<std::string, std::int64_t>> kept;
+    std::vector<Tally::Pair> kept;
+    kept.reserve(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
         if (!covered[i]) kept.push_back(pairs[i]);
     return rankOf(kept);
@@ -680,12 +738,13 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         asciiLowerInto(w, lower);
         wordTally.add(lower);
     }
-    std::vector<std::pair<std::string, std::int64_t>> shorthandPairs, droppedPairs;
+    std::vector<Tally::Pair> shorthandPairs, droppedPairs;
     for (const auto& p : wordTally.pairs()) {
-        if (knownShorthand().count(p.first)) shorthandPairs.push_back(p);
-        if (droppedApostrophe().count(p.first)) droppedPairs.push_back(p);
+        const std::string word(p.first);
+        if (knownShorthand().count(word)) shorthandPairs.push_back(p);
+        if (droppedApostrophe().count(word)) droppedPairs.push_back(p);
     }
-    st.shorthand = rank(shorthandPairs);
+    st.shorthand = rankOf(shorthandPairs);
     std::unordered_set<std::string> shorthandTokens;
     for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
 
@@ -726,7 +785,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.decisionPhrases = std::move(decisions.ranked);
     st.worthShare = perSentence(static_cast<double>(worth));
 
-    st.droppedApostropheForms = rank(droppedPairs);
+    st.droppedApostropheForms = rankOf(droppedPairs);
     st.openers = openers16(S);
     st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "VoiceEngine/ProfileStatistics.h"
 
 using namespace VoiceEngine;
@@ -215,6 +217,32 @@ TEST(VoiceProfileStats, RankAndTally) {
               (Counts{{"c", 3}, {"Z", 1}, {"a", 1}, {"b", 1}, {"\u00E9", 1}}));
     const auto t = VoiceStats::tally({"x", "y", "x", "z", "x"}, [](const std::string& s) { return s != "z"; });
     EXPECT_EQ(t, (std::vector<std::pair<std::string, std::int64_t>>{{"x", 3}, {"y", 1}}));
+}
+
+// The tally is a hand-made hash table: hold it to a plain map over enough
+// items to grow it many times, with repeats, an empty item, items that share
+// prefixes and items larger than its storage blocks.
+TEST(VoiceProfileStats, TallyMatchesPlainMapOverManyItems) {
+    std::vector<std::string> items;
+    std::uint64_t x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        items.push_back("w" + std::to_string((x >> 33) % 60000));
+    }
+    items.push_back("");
+    items.push_back(std::string(3u << 20, 'a'));
+    items.push_back("w1");
+    items.push_back(std::string(3u << 20, 'a'));
+    items.push_back("");
+
+    std::map<std::string, std::int64_t> counts;
+    std::vector<std::string> firstSeen;
+    for (const auto& item : items)
+        if (counts[item]++ == 0) firstSeen.push_back(item);
+    std::vector<std::pair<std::string, std::int64_t>> expected;
+    for (const auto& item : firstSeen) expected.emplace_back(item, counts[item]);
+
+    EXPECT_EQ(VoiceStats::tally(items, nullptr), expected);
 }
 
 TEST(VoiceProfileStats, SubscriptAndTable) {

@@ -702,21 +702,34 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     VoiceProfileStats st;
     const std::size_t m = messages.size();
 
-    std::vector<std::u16string> msgs;
-    msgs.reserve(m);
+    // The messages are converted once, straight into the joined text; each
+    // message is a view into it (a matcher sees nothing outside its view).
     std::size_t total = 0;
-    for (const auto& x : messages) {
-        msgs.push_back(u16(x));
-        total += msgs.back().size() + 1;
-    }
+    for (const auto& x : messages) total += x.size() + 1;
     std::u16string joined;
     joined.reserve(total);
+    std::vector<std::pair<std::size_t, std::size_t>> bounds;
+    bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
         if (i) joined += u'\n';
-        joined += msgs[i];
+        const std::size_t from = joined.size();
+        appendUtf16(joined, messages[i]);
+        bounds.emplace_back(from, joined.size() - from);
     }
+    std::vector<std::u16string_view> msgs;
+    msgs.reserve(m);
+    for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);
 
-    const std::u16string t = normalise16(std::move(joined));
+    // Texts with no "<" and no "[Image" lose nothing in normalising but their
+    // outer whitespace: view that instead of copying the corpus.
+    std::u16string normalisedJoined;
+    std::u16string_view t;
+    if (joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos) {
+        t = strip16(joined);
+    } else {
+        normalisedJoined = normalise16(std::u16string_view(joined));
+        t = normalisedJoined;
+    }
     const auto S = sentences16(t);
     const auto W = words16(t);
     st.vector = styleOf(t, S, W);
@@ -790,15 +803,22 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
     // Per-message measures. Each message is normalised once and the form reused.
-    std::vector<std::u16string> normalised;
+    std::vector<std::u16string_view> normalised;
     normalised.reserve(m);
+    std::deque<std::u16string> changed;  // the normal forms that differ from a trimmed message
     Matcher think(thinkRe()), image(imageRe());
     std::unordered_set<std::string> soft;
-    std::unordered_set<std::u16string_view> distinct;  // views into `normalised`
+    std::unordered_set<std::u16string_view> distinct;  // views into the messages and `changed`
+    std::vector<std::u16string_view> words;
     std::size_t greets = 0, signs = 0;
     for (const auto& msg : msgs) {
-        normalised.push_back(normalise16(msg, think, image));
-        const auto words = words16(normalised.back());
+        if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
+            normalised.push_back(strip16(msg));
+        } else {
+            changed.push_back(normalise16(msg, think, image));
+            normalised.push_back(changed.back());
+        }
+        words16Into(normalised.back(), words);
         if (!words.empty()) {
             const std::string first = asciiLower(words.front());
             if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;
@@ -847,7 +867,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     ShoutScanner shout;
     std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const std::u16string& msg = msgs[i];
+        const std::u16string_view msg = msgs[i];
         if (hasBulletLine(bullet, msg)) ++bullets;
         if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
         const auto stack = static_cast<std::size_t>(alsoStackMin);

@@ -140,9 +140,8 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
 
 std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
-std::vector<std::u16string_view> words16(std::u16string_view text) {
-    std::vector<std::u16string_view> out;
-    out.reserve(text.size() / 5 + 1);
+void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out) {
+    out.clear();
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {  // the scan of scanWordSpans
@@ -155,6 +154,12 @@ std::vector<std::u16string_view> words16(std::u16string_view text) {
         out.push_back(text.substr(i, j - i));
         i = j;
     }
+}
+
+std::vector<std::u16string_view> words16(std::u16string_view text) {
+    std::vector<std::u16string_view> out;
+    out.reserve(text.size() / 5 + 1);
+    words16Into(text, out);
     return out;
 }
 
@@ -231,7 +236,22 @@ std::u16string upper16(std::u16string_view s) { return mapCase<false>(s); }
 std::string lowerUtf8(std::string_view s) { return u8(lower16(u16(s))); }
 std::string upperUtf8(std::string_view s) { return u8(upper16(u16(s))); }
 
-std::u16string u16(std::string_view utf8) { return Common::toUtf16(utf8); }
+std::u16string u16(std::string_view utf8) {
+    std::u16string out;
+    appendUtf16(out, utf8);
+    return out;
+}
+
+void appendUtf16(std::u16string& out, std::string_view utf8) {
+    // ASCII (nearly every message) widens unit by unit; the rest goes through
+    // the shared decoder, which reads ill-formed bytes as U+FFFD.
+    for (unsigned char c : utf8)
+        if (c >= 0x80) {
+            out += Common::toUtf16(utf8);
+            return;
+        }
+    out.append(utf8.begin(), utf8.end());
+}
 std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
 
 }  // namespace detail

@@ -39,6 +39,17 @@ TEST(VoiceProfileStats, OneMessageCorpus) {
     EXPECT_EQ(st.decisionPhrases, (Counts{{"ok lets", 1}}));
 }
 
+// Messages are read as views into one joined text: reasoning blocks, image
+// placeholders, non-ASCII and ill-formed bytes must stay within their message.
+TEST(VoiceProfileStats, MessagesNormalisedOneByOne) {
+    const auto st = VoiceStats::profileStats(
+        {"<think>hi</think> hey there", "[Image] hello you", "  Gr\u00FC\u00DFe, thanks", "\xFF bad HEY YOU thanks"});
+    EXPECT_EQ(st.nMessages, 4);
+    EXPECT_DOUBLE_EQ(st.wordsPerMessage, 11.0 / 4);
+    EXPECT_DOUBLE_EQ(st.greetingRate, 0.5);
+    EXPECT_DOUBLE_EQ(st.signoffRate, 0.5);
+}
+
 TEST(VoiceProfileStats, GreetingsAndSignoffs) {
     EXPECT_DOUBLE_EQ(VoiceStats::profileStats({"Hello there", "hi all", "ok"}).greetingRate, 2.0 / 3);
     EXPECT_DOUBLE_EQ(VoiceStats::profileStats({"Dear Ann"}).greetingRate, 1);

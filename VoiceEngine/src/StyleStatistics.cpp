@@ -243,14 +243,55 @@ std::u16string u16(std::string_view utf8) {
 }
 
 void appendUtf16(std::u16string& out, std::string_view utf8) {
-    // ASCII (nearly every message) widens unit by unit; the rest goes through
-    // the shared decoder, which reads ill-formed bytes as U+FFFD.
-    for (unsigned char c : utf8)
-        if (c >= 0x80) {
+    // Well-formed UTF-8 (nearly every message) is decoded here in one pass;
+    // on the first ill-formed byte the whole text goes through the shared
+    // decoder instead, which reads such bytes as U+FFFD.
+    const std::size_t start = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            len = 3;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;  // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            len = 4;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        bool ok = len != 0 && i + len <= n && p[i + 1] >= lo && p[i + 1] <= hi;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if (k > 1 && (p[i + k] < 0x80 || p[i + k] > 0xBF)) ok = false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.resize(start);
             out += Common::toUtf16(utf8);
             return;
         }
-    out.append(utf8.begin(), utf8.end());
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+        i += len;
+    }
 }
 std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
 

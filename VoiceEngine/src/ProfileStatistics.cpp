@@ -839,8 +839,8 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher url(urlRe()), path(pathRe()), digit(digitRe());
-    st.digitRate = per100Words(static_cast<double>(digit.count(t)));
+    Matcher url(urlRe()), path(pathRe());
+    st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
     st.urlRate = per100Words(static_cast<double>(url.count(t)));
     // Paths are counted with links blanked out. A path holds no space, so it
     // never reaches across a blanked link: counting between the links, each

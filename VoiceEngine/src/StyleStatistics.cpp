@@ -140,6 +140,26 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
 
 std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
+std::size_t countDigitRuns(std::u16string_view text) {
+    std::size_t runs = 0;
+    bool inRun = false;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = text[i];
+        UChar32 cp = u;
+        std::size_t len = 1;
+        if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
+            cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
+            len = 2;
+        }
+        const bool digit = u < 0x660 ? (u >= u'0' && u <= u'9') : u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+        if (digit && !inRun) ++runs;
+        inRun = digit;
+        i += len;
+    }
+    return runs;
+}
+
 void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out) {
     out.clear();
     const std::size_t n = text.size();

@@ -51,6 +51,16 @@ TEST(VoiceScanDifferential, WordScanEqualsWordPattern) {
     }
 }
 
+TEST(VoiceScanDifferential, DigitRunCountEqualsDigitPattern) {
+    std::mt19937 rng(3);
+    const std::vector<std::u16string> pieces = {u"1", u"0", u"9", u"a", u" ", u"\u0660", u"\u0966", u"\uFF10",
+                                                u"\U0001D7CE", u"\U0001F600", u"\xD835", u"\xDFCE", u"\u00B2", u"."};
+    for (int round = 0; round < 3000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 40);
+        ASSERT_EQ(countDigitRuns(t), icuSpans(VoiceStats::digitRegex(), t).size()) << round;
+    }
+}
+
 TEST(VoiceScanDifferential, SentenceBreakScanEqualsSplitPattern) {
     std::mt19937 rng(2);
     const std::vector<std::u16string> pieces = {u"a", u".", u"!", u"?", u" ", u"\n", u"\t", u"\u3000", u"\u2028",
@@ -81,9 +91,9 @@ TEST(VoiceScanDifferential, MoneyScanEqualsMoneyPattern) {
 // shared decoder on well-formed and ill-formed bytes alike.
 TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
     const std::vector<std::string> table = {
-        "", "plain", "it\u2019s", "\u00E9t\u00E9", "\U0001F600 ok", "\xFF", "a\xC0\xAFb", "\xE0\x80\x80",
+        "", "plain", "it\u2019s", "\u00E9t\u00E9", "\U0001F600 ok", "\xFF", "a\xC0\xAF" "b", "\xE0\x80\x80",
         "\xED\xA0\x80", "\xED\x9F\xBF", "\xF4\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF0\x8F\xBF\xBF",
-        "\xE2\x82", "x\xE2\x82", "\xC3", "\xF0\x9F\x98", "\x80abc", "\xC2\x80\xDF\xBF", "\xEF\xBF\xBF"};
+        "\xE2\x82", "x\xE2\x82", "\xC3", "\xF0\x9F\x98", "\x80" "abc", "\xC2\x80\xDF\xBF", "\xEF\xBF\xBF"};
     for (const auto& s : table) EXPECT_EQ(u16(s), Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
     const unsigned char bytes[] = {'a', ' ', 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
                                    0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};

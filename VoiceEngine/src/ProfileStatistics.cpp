@@ -241,11 +241,32 @@ std::string asciiLower(std::u16string_view w) {
     return out;
 }
 
-std::u16string flat16(std::u16string_view text) {
-    std::u16string x(text);
-    for (auto& u : x)
+// flat16 into a reused buffer: curly apostrophes made straight, lower-cased.
+void flat16Into(std::u16string_view text, std::u16string& out) {
+    bool ascii = true;
+    for (char16_t u : text)
+        if (u >= 0x80 && u != u'\u2019') {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        std::u16string x(text);
+        for (auto& u : x)
+            if (u == u'\u2019') u = u'\'';
+        out = lower16(x);
+        return;
+    }
+    out.assign(text);
+    for (auto& u : out) {
         if (u == u'\u2019') u = u'\'';
-    return lower16(x);
+        else if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+    }
+}
+
+std::u16string flat16(std::u16string_view text) {
+    std::u16string out;
+    flat16Into(text, out);
+    return out;
 }
 
 bool startsWith(std::u16string_view s, std::u16string_view p) {
@@ -260,9 +281,8 @@ const std::vector<std::u16string>& toU16(const std::vector<std::string>& list, s
     return store;
 }
 
-std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::u16string>& phrases) {
-    const std::u16string flatS = flat16(sentence);
-    const std::u16string_view f = strip16(flatS);
+// The phrase a flattened, stripped sentence opens with, or none.
+std::u16string_view opensWithFlat(std::u16string_view f, const std::vector<std::u16string>& phrases) {
     for (const auto& p : phrases) {
         if (!startsWith(f, p)) continue;
         if (f.size() == p.size()) return p;
@@ -270,6 +290,11 @@ std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::
         if (!isLetterCategory(next) && !isNumberCategory(next)) return p;
     }
     return {};
+}
+
+std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::u16string>& phrases) {
+    const std::u16string flatS = flat16(sentence);
+    return std::u16string(opensWithFlat(strip16(flatS), phrases));
 }
 
 struct PhraseResult {
@@ -766,17 +791,30 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     toU16(challengeOpeners(), challenge16);
     toU16(decisionOpeners(), decision16);
     toU16(worthPhrases(), worth16);
-    std::vector<bool> opensChallenge;
-    auto challengeHits = phraseHits16(S, challenge16, &opensChallenge);
+    // Each sentence is flattened once for all three.
+    Tally challengeTally, decisionTally;
     std::size_t challenges = 0, worth = 0;
+    std::u16string f;
+    std::string hit8;
+    std::vector<std::u16string_view> sentenceWords;
     for (std::size_t i = 0; i < S.size(); ++i) {
-        const std::u16string f = flat16(S[i]);
-        bool challenges_ = opensChallenge[i];
+        flat16Into(S[i], f);
+        const auto fs = strip16(f);
+        bool challenges_ = false;
+        if (const auto hit = opensWithFlat(fs, challenge16); !hit.empty()) {
+            hit8 = u8(hit);
+            challengeTally.add(hit8);
+            challenges_ = true;
+        }
+        if (const auto hit = opensWithFlat(fs, decision16); !hit.empty()) {
+            hit8 = u8(hit);
+            decisionTally.add(hit8);
+        }
         if (!challenges_) {
-            const auto fs = strip16(f);
             if (!fs.empty() && fs.back() == u'?') {
                 bool addressee = false, modal = false;
-                for (auto w : words16(fs)) {
+                words16Into(fs, sentenceWords);
+                for (auto w : sentenceWords) {
                     const std::string x = u8(w);
                     addressee = addressee || challengeAddressees().count(x);
                     modal = modal || challengeModals().count(x);
@@ -792,10 +830,11 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
             }
     }
     st.challengeShare = perSentence(static_cast<double>(challenges));
-    st.challengeOpeners = std::move(challengeHits.ranked);
-    auto decisions = phraseHits16(S, decision16);
-    st.decisionShare = perSentence(static_cast<double>(decisions.hits));
-    st.decisionPhrases = std::move(decisions.ranked);
+    st.challengeOpeners = rankOf(challengeTally.pairs());
+    st.decisionPhrases = rankOf(decisionTally.pairs());
+    std::int64_t decided = 0;
+    for (const auto& c : st.decisionPhrases) decided += c.count;
+    st.decisionShare = perSentence(static_cast<double>(decided));
     st.worthShare = perSentence(static_cast<double>(worth));
 
     st.droppedApostropheForms = rankOf(droppedPairs);

@@ -88,6 +88,23 @@ TEST(VoiceProfileStats, ChallengesDecisionsAndWorth) {
     EXPECT_EQ(h.second, (Counts{{"ok so", 2}}));
 }
 
+// The corpus pass flattens each sentence once for challenges and decisions;
+// it must agree with the phrase helper run over the same sentences.
+TEST(VoiceProfileStats, CorpusPhraseHitsEqualHelper) {
+    const std::string text =
+        "Can\u2019t we go? CAN'T WE wait. Ok So fine. ok so. \u00D6kay so. Why \u00E9t\u00E9? whys that. "
+        "Is that ok? Lets do it. LET\u2019S DO it! Shouldn\u2019t. or. Worth it? prove me wrong";
+    const auto st = VoiceStats::profileStats({text});
+    const auto sentences = VoiceStats::sentences(text);
+    const auto challenges = VoiceStats::phraseHits(sentences, VoiceStats::challengeOpeners());
+    const auto decisions = VoiceStats::phraseHits(sentences, VoiceStats::decisionOpeners());
+    EXPECT_EQ(st.challengeOpeners, challenges.second);
+    EXPECT_EQ(st.decisionPhrases, decisions.second);
+    EXPECT_DOUBLE_EQ(st.decisionShare, static_cast<double>(decisions.first) / static_cast<double>(sentences.size()));
+    EXPECT_FALSE(st.challengeOpeners.empty());
+    EXPECT_FALSE(st.decisionPhrases.empty());
+}
+
 TEST(VoiceProfileStats, Openers) {
     EXPECT_EQ(VoiceStats::openers({"hey there", "hey you", "hey"}), (Counts{{"hey", 3}}));
     EXPECT_EQ(VoiceStats::openers({"let me know", "let me know", "let me know"}), (Counts{{"let me know", 3}}));

@@ -424,6 +424,8 @@ bool asciiWordIsUpper(std::u16string_view w) {
 struct ShoutScanner {
     Matcher url{urlRe()}, path{pathRe()};
     std::u16string noLinks_, noPaths_;
+    std::vector<std::u16string_view> words_;
+    std::string word8_;
 
     // message: as written; normalised: its normal form.
     bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
@@ -438,12 +440,20 @@ struct ShoutScanner {
         if (url.replaceAllInto(x, u" ", noLinks_)) x = noLinks_;
         if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
         std::int64_t run = 0;
-        for (auto w : words16(x)) {
+        words16Into(x, words_);
+        for (auto w : words_) {
             std::int64_t letters = 0;
             for (char16_t u : w)
                 if (u != u'\'' && u != u'\u2019') ++letters;
-            const bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w) &&
-                                 !VoiceStats::shoutAcronyms().count(u8(w)) && !soft.count(asciiLower(w));
+            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w);
+            if (shouted) {
+                word8_ = u8(w);
+                shouted = !VoiceStats::shoutAcronyms().count(word8_);
+            }
+            if (shouted) {
+                asciiLowerInto(w, word8_);
+                shouted = !soft.count(word8_);
+            }
             run = shouted ? run + 1 : 0;
             if (run >= VoiceStats::shoutRun) return true;
         }

@@ -759,7 +759,9 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // outer whitespace: view that instead of copying the corpus.
     std::u16string normalisedJoined;
     std::u16string_view t;
-    if (joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos) {
+    const bool nothingRemoved =
+        joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos;
+    if (nothingRemoved) {
         t = strip16(joined);
     } else {
         normalisedJoined = normalise16(std::u16string_view(joined));
@@ -860,6 +862,9 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     std::unordered_set<std::u16string_view> distinct;  // views into the messages and `changed`
     std::vector<std::u16string_view> words;
     std::size_t greets = 0, signs = 0;
+    // When normalising removed nothing, a message's words are the corpus
+    // words that lie inside it (the joining newlines hold no letters).
+    std::size_t nextWord = 0;
     for (const auto& msg : msgs) {
         if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
             normalised.push_back(strip16(msg));
@@ -867,7 +872,14 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
             changed.push_back(normalise16(msg, think, image));
             normalised.push_back(changed.back());
         }
-        words16Into(normalised.back(), words);
+        if (nothingRemoved) {
+            const char16_t* end = msg.data() + msg.size();
+            const std::size_t first = nextWord;
+            while (nextWord < W.size() && W[nextWord].data() < end) ++nextWord;
+            words.assign(W.begin() + static_cast<std::ptrdiff_t>(first), W.begin() + static_cast<std::ptrdiff_t>(nextWord));
+        } else {
+            words16Into(normalised.back(), words);
+        }
         if (!words.empty()) {
             const std::string first = asciiLower(words.front());
             if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;

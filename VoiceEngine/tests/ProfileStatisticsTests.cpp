@@ -50,6 +50,24 @@ TEST(VoiceProfileStats, MessagesNormalisedOneByOne) {
     EXPECT_DOUBLE_EQ(st.signoffRate, 0.5);
 }
 
+// A corpus that normalising leaves alone takes each message's words from the
+// corpus word list; one "<" sends it down the scan of every message. Both
+// must find the same greetings, sign-offs and shouting.
+TEST(VoiceProfileStats, PerMessageWordsSameOnBothPaths) {
+    Strings plain = {"hey you", "", "  ok thanks  ", "Hi", "x\nbest", "WE MUST SHIP THIS NOW", "hello there cheers"};
+    Strings marked = plain;
+    plain.push_back("- -");
+    marked.push_back("< -");
+    const auto a = VoiceStats::profileStats(plain), b = VoiceStats::profileStats(marked);
+    EXPECT_DOUBLE_EQ(a.greetingRate, 3.0 / 8);
+    EXPECT_DOUBLE_EQ(a.signoffRate, 3.0 / 8);
+    EXPECT_GT(a.shoutRate, 0);
+    EXPECT_DOUBLE_EQ(a.greetingRate, b.greetingRate);
+    EXPECT_DOUBLE_EQ(a.signoffRate, b.signoffRate);
+    EXPECT_DOUBLE_EQ(a.shoutRate, b.shoutRate);
+    EXPECT_DOUBLE_EQ(a.wordsPerMessage, b.wordsPerMessage);
+}
+
 TEST(VoiceProfileStats, GreetingsAndSignoffs) {
     EXPECT_DOUBLE_EQ(VoiceStats::profileStats({"Hello there", "hi all", "ok"}).greetingRate, 2.0 / 3);
     EXPECT_DOUBLE_EQ(VoiceStats::profileStats({"Dear Ann"}).greetingRate, 1);

@@ -422,7 +422,7 @@ bool asciiWordIsUpper(std::u16string_view w) {
 }
 
 struct ShoutScanner {
-    Matcher url{urlRe()}, path{pathRe()};
+    Matcher path{pathRe()};
     std::u16string noLinks_, noPaths_;
     std::vector<std::u16string_view> words_;
     std::string word8_;
@@ -437,7 +437,17 @@ struct ShoutScanner {
             if (u >= u'A' && u <= u'Z') ++capitals;
         if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
         std::u16string_view x = normalised;
-        if (url.replaceAllInto(x, u" ", noLinks_)) x = noLinks_;
+        if (const auto links = scanLinks(x); !links.empty()) {
+            noLinks_.clear();
+            std::size_t from = 0;
+            for (const Span& link : links) {
+                noLinks_.append(x.substr(from, static_cast<std::size_t>(link.start) - from));
+                noLinks_ += u' ';
+                from = static_cast<std::size_t>(link.end);
+            }
+            noLinks_.append(x.substr(from));
+            x = noLinks_;
+        }
         if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
         std::int64_t run = 0;
         words16Into(x, words_);
@@ -900,9 +910,10 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher url(urlRe()), path(pathRe());
+    Matcher path(pathRe());
+    const std::vector<Span> links = scanLinks(t);
     st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
-    st.urlRate = per100Words(static_cast<double>(url.count(t)));
+    st.urlRate = per100Words(static_cast<double>(links.size()));
     // Paths are counted with links blanked out. A path holds no space, so it
     // never reaches across a blanked link: counting between the links, each
     // stretch on its own, finds the same paths without a copy of the text.
@@ -912,7 +923,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         auto countIn = [&](int32_t a, int32_t b) {
             if (b > a) paths += path.countIn(t, a, b);
         };
-        for (const Span& link : url.findAll(t)) {
+        for (const Span& link : links) {
             countIn(from, link.start);
             from = link.end;
         }

@@ -31,6 +31,9 @@ std::vector<Span> scanSentenceBreaks(std::u16string_view text);
 std::vector<std::u16string_view> words16(std::u16string_view text);
 // Number of matches of \p{Nd}+ (runs of decimal digits), scanned by hand.
 std::size_t countDigitRuns(std::u16string_view text);
+// The matches of the link pattern, (?:https?://|www\.) then non-space, any
+// case, scanned by hand.
+std::vector<Span> scanLinks(std::u16string_view text);
 // words16 into a reused buffer.
 void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out);
 // Number of pieces splitWhitespace would give, without building them.

@@ -160,6 +160,56 @@ std::size_t countDigitRuns(std::u16string_view text) {
     return runs;
 }
 
+namespace {
+// The voice engine's whitespace list (kWsList), unit by unit.
+bool isListedSpace(char16_t u) {
+    if (u <= 0x20) return u == 0x20 || (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x1F);
+    if (u < 0x85) return false;
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 ||
+           u == 0x202F || u == 0x205F || u == 0x3000;
+}
+bool isLetterAnyCase(char16_t u, char16_t lower) { return u == lower || u == lower - 32; }
+// Length of a link prefix at text[i], or 0. Under case folding "s" also
+// matches U+017F; no other text unit folds to a letter of the prefixes.
+std::size_t linkPrefixAt(std::u16string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    if (i + 4 <= n && isLetterAnyCase(text[i], u'h') && isLetterAnyCase(text[i + 1], u't') &&
+        isLetterAnyCase(text[i + 2], u't') && isLetterAnyCase(text[i + 3], u'p')) {
+        std::size_t k = i + 4;
+        if (k < n && (isLetterAnyCase(text[k], u's') || text[k] == u'\u017F') && text.substr(k + 1, 3) == u"://")
+            return k + 4 - i;
+        if (text.substr(k, 3) == u"://") return k + 3 - i;
+        return 0;
+    }
+    if (i + 4 <= n && isLetterAnyCase(text[i], u'w') && isLetterAnyCase(text[i + 1], u'w') &&
+        isLetterAnyCase(text[i + 2], u'w') && text[i + 3] == u'.')
+        return 4;
+    return 0;
+}
+}  // namespace
+
+std::vector<Span> scanLinks(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = text[i];
+        if (u != u'h' && u != u'H' && u != u'w' && u != u'W') {
+            ++i;
+            continue;
+        }
+        const std::size_t p = linkPrefixAt(text, i);
+        if (p == 0 || i + p >= n || isListedSpace(text[i + p])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + p;
+        while (j < n && !isListedSpace(text[j])) ++j;
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
 void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out) {
     out.clear();
     const std::size_t n = text.size();

@@ -61,6 +61,18 @@ TEST(VoiceScanDifferential, DigitRunCountEqualsDigitPattern) {
     }
 }
 
+TEST(VoiceScanDifferential, LinkScanEqualsLinkPattern) {
+    std::mt19937 rng(4);
+    const std::vector<std::u16string> pieces = {u"http", u"HTTP", u"hTtP", u"s", u"S", u"\u017F", u"://", u":/", u"/",
+                                                u"www", u"WwW", u".", u"w", u"h", u"x", u" ", u"\u00A0", u"\u3000",
+                                                u"\u200B", u"\n", u"\u001D", u"\xD800", u"\U0001F600", u"\u1E96",
+                                                u"\uFF48", u"\u212A", u"https://a", u"www.b"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 24);
+        ASSERT_EQ(pairs(scanLinks(t)), icuSpans(VoiceStats::urlRegex(), t)) << round << " " << Common::fromUtf16(t);
+    }
+}
+
 TEST(VoiceScanDifferential, SentenceBreakScanEqualsSplitPattern) {
     std::mt19937 rng(2);
     const std::vector<std::u16string> pieces = {u"a", u".", u"!", u"?", u" ", u"\n", u"\t", u"\u3000", u"\u2028",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -102,39 +103,95 @@ const Regex& alsoRe() {
     return re;
 }
 
-bool isWellFormedUtf8(const std::string& s) {
+bool isWellFormedUtf8(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
     return true;
 }
 
-// Counts in order of first occurrence.
+// Counts in order of first occurrence. Nearly every sentence opener is new,
+// so items are copied once into large blocks (stable addresses, no allocation
+// per item) and found through an open-addressing table of indices.
 class Tally {
 public:
-    // Items are stored once, in a deque (stable addresses), and indexed by view.
+    using Pair = std::pair<std::string_view, std::int64_t>;
+
     void add(std::string_view item) {
-        if (auto it = index_.find(item); it != index_.end()) {
-            ++order_[it->second].second;
-            return;
+        if (order_.size() * 2 >= slots_.size()) grow();
+        const std::size_t h = std::hash<std::string_view>{}(item);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.index == 0) {
+                order_.emplace_back(store(item), 1);
+                s.index = static_cast<std::uint32_t>(order_.size());
+                s.tag = tag;
+                return;
+            }
+            if (s.tag == tag && order_[s.index - 1].first == item) {
+                ++order_[s.index - 1].second;
+                return;
+            }
         }
-        order_.emplace_back(std::string(item), 1);
-        index_.emplace(order_.back().first, order_.size() - 1);
     }
-    const std::deque<std::pair<std::string, std::int64_t>>& pairs() const { return order_; }
-    std::vector<std::pair<std::string, std::int64_t>> vector() const { return {order_.begin(), order_.end()}; }
+    const std::vector<Pair>& pairs() const { return order_; }
+    std::vector<std::pair<std::string, std::int64_t>> vector() const {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        out.reserve(order_.size());
+        for (const auto& [item, count] : order_) out.emplace_back(std::string(item), count);
+        return out;
+    }
     std::optional<std::size_t> indexOf(std::string_view item) const {
-        auto it = index_.find(item);
-        if (it == index_.end()) return std::nullopt;
-        return it->second;
-    }
-    std::int64_t countOf(std::string_view item) const {
-        auto it = index_.find(item);
-        return it == index_.end() ? 0 : order_[it->second].second;
+        if (slots_.empty()) return std::nullopt;
+        const std::size_t h = std::hash<std::string_view>{}(item);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.index == 0) return std::nullopt;
+            if (s.tag == tag && order_[s.index - 1].first == item) return s.index - 1;
+        }
     }
 
 private:
-    std::unordered_map<std::string_view, std::size_t> index_;
-    std::deque<std::pair<std::string, std::int64_t>> order_;
+    struct Slot {
+        std::uint32_t index = 0;  // 1-based into order_; 0 is empty
+        std::uint32_t tag = 0;    // high bits of the hash
+    };
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    std::string_view store(std::string_view item) {
+        if (item.size() > kBlock) {
+            big_.emplace_back(item);
+            return big_.back();
+        }
+        if (blocks_.empty() || used_ + item.size() > kBlock) {
+            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::copy(item.begin(), item.end(), at);
+        used_ += item.size();
+        return {at, item.size()};
+    }
+    void grow() {
+        std::vector<Slot> next(slots_.empty() ? 64 : slots_.size() * 2);
+        const std::size_t mask = next.size() - 1;
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            const std::size_t h = std::hash<std::string_view>{}(order_[k].first);
+            std::size_t i = h & mask;
+            while (next[i].index != 0) i = (i + 1) & mask;
+            next[i] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(h >> 32)};
+        }
+        slots_ = std::move(next);
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<Pair> order_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::deque<std::string> big_;
+    std::size_t used_ = 0;
 };
 
 template <typename Pairs>
@@ -160,7 +217,7 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
     });
     std::vector<VoiceCount> out;
     out.reserve(pairs.size());
-    for (std::size_t i : order) out.push_back({pairs[i].first, pairs[i].second});
+    for (std::size_t i : order) out.push_back({std::string(pairs[i].first), pairs[i].second});
     return out;
 }
 
@@ -184,11 +241,32 @@ std::string asciiLower(std::u16string_view w) {
     return out;
 }
 
-std::u16string flat16(std::u16string_view text) {
-    std::u16string x(text);
-    for (auto& u : x)
+// flat16 into a reused buffer: curly apostrophes made straight, lower-cased.
+void flat16Into(std::u16string_view text, std::u16string& out) {
+    bool ascii = true;
+    for (char16_t u : text)
+        if (u >= 0x80 && u != u'\u2019') {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        std::u16string x(text);
+        for (auto& u : x)
+            if (u == u'\u2019') u = u'\'';
+        out = lower16(x);
+        return;
+    }
+    out.assign(text);
+    for (auto& u : out) {
         if (u == u'\u2019') u = u'\'';
-    return lower16(x);
+        else if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+    }
+}
+
+std::u16string flat16(std::u16string_view text) {
+    std::u16string out;
+    flat16Into(text, out);
+    return out;
 }
 
 bool startsWith(std::u16string_view s, std::u16string_view p) {
@@ -203,9 +281,8 @@ const std::vector<std::u16string>& toU16(const std::vector<std::string>& list, s
     return store;
 }
 
-std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::u16string>& phrases) {
-    const std::u16string flatS = flat16(sentence);
-    const std::u16string_view f = strip16(flatS);
+// The phrase a flattened, stripped sentence opens with, or none.
+std::u16string_view opensWithFlat(std::u16string_view f, const std::vector<std::u16string>& phrases) {
     for (const auto& p : phrases) {
         if (!startsWith(f, p)) continue;
         if (f.size() == p.size()) return p;
@@ -213,6 +290,11 @@ std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::
         if (!isLetterCategory(next) && !isNumberCategory(next)) return p;
     }
     return {};
+}
+
+std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::u16string>& phrases) {
+    const std::u16string flatS = flat16(sentence);
+    return std::u16string(opensWithFlat(strip16(flatS), phrases));
 }
 
 struct PhraseResult {
@@ -311,7 +393,8 @@ std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& senten
         for (std::size_t pos = p.find(' '); pos != std::string_view::npos; pos = p.find(' ', pos + 1))
             if (auto i = tally.indexOf(p.substr(0, pos)); i && pairs[*i].second == count) covered[*i] = true;
     }
-    std::vector<std::pair<std::string, std::int64_t>> kept;
+    std::vector<Tally::Pair> kept;
+    kept.reserve(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
         if (!covered[i]) kept.push_back(pairs[i]);
     return rankOf(kept);
@@ -339,8 +422,10 @@ bool asciiWordIsUpper(std::u16string_view w) {
 }
 
 struct ShoutScanner {
-    Matcher url{urlRe()}, path{pathRe()};
+    Matcher path{pathRe()};
     std::u16string noLinks_, noPaths_;
+    std::vector<std::u16string_view> words_;
+    std::string word8_;
 
     // message: as written; normalised: its normal form.
     bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
@@ -352,15 +437,33 @@ struct ShoutScanner {
             if (u >= u'A' && u <= u'Z') ++capitals;
         if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
         std::u16string_view x = normalised;
-        if (url.replaceAllInto(x, u" ", noLinks_)) x = noLinks_;
+        if (const auto links = scanLinks(x); !links.empty()) {
+            noLinks_.clear();
+            std::size_t from = 0;
+            for (const Span& link : links) {
+                noLinks_.append(x.substr(from, static_cast<std::size_t>(link.start) - from));
+                noLinks_ += u' ';
+                from = static_cast<std::size_t>(link.end);
+            }
+            noLinks_.append(x.substr(from));
+            x = noLinks_;
+        }
         if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
         std::int64_t run = 0;
-        for (auto w : words16(x)) {
+        words16Into(x, words_);
+        for (auto w : words_) {
             std::int64_t letters = 0;
             for (char16_t u : w)
                 if (u != u'\'' && u != u'\u2019') ++letters;
-            const bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w) &&
-                                 !VoiceStats::shoutAcronyms().count(u8(w)) && !soft.count(asciiLower(w));
+            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w);
+            if (shouted) {
+                word8_ = u8(w);
+                shouted = !VoiceStats::shoutAcronyms().count(word8_);
+            }
+            if (shouted) {
+                asciiLowerInto(w, word8_);
+                shouted = !soft.count(word8_);
+            }
             run = shouted ? run + 1 : 0;
             if (run >= VoiceStats::shoutRun) return true;
         }
@@ -644,21 +747,36 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     VoiceProfileStats st;
     const std::size_t m = messages.size();
 
-    std::vector<std::u16string> msgs;
-    msgs.reserve(m);
+    // The messages are converted once, straight into the joined text; each
+    // message is a view into it (a matcher sees nothing outside its view).
     std::size_t total = 0;
-    for (const auto& x : messages) {
-        msgs.push_back(u16(x));
-        total += msgs.back().size() + 1;
-    }
+    for (const auto& x : messages) total += x.size() + 1;
     std::u16string joined;
     joined.reserve(total);
+    std::vector<std::pair<std::size_t, std::size_t>> bounds;
+    bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
         if (i) joined += u'\n';
-        joined += msgs[i];
+        const std::size_t from = joined.size();
+        appendUtf16(joined, messages[i]);
+        bounds.emplace_back(from, joined.size() - from);
     }
+    std::vector<std::u16string_view> msgs;
+    msgs.reserve(m);
+    for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);
 
-    const std::u16string t = normalise16(std::move(joined));
+    // Texts with no "<" and no "[Image" lose nothing in normalising but their
+    // outer whitespace: view that instead of copying the corpus.
+    std::u16string normalisedJoined;
+    std::u16string_view t;
+    const bool nothingRemoved =
+        joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos;
+    if (nothingRemoved) {
+        t = strip16(joined);
+    } else {
+        normalisedJoined = normalise16(std::u16string_view(joined));
+        t = normalisedJoined;
+    }
     const auto S = sentences16(t);
     const auto W = words16(t);
     st.vector = styleOf(t, S, W);
@@ -680,12 +798,13 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         asciiLowerInto(w, lower);
         wordTally.add(lower);
     }
-    std::vector<std::pair<std::string, std::int64_t>> shorthandPairs, droppedPairs;
+    std::vector<Tally::Pair> shorthandPairs, droppedPairs;
     for (const auto& p : wordTally.pairs()) {
-        if (knownShorthand().count(p.first)) shorthandPairs.push_back(p);
-        if (droppedApostrophe().count(p.first)) droppedPairs.push_back(p);
+        const std::string word(p.first);
+        if (knownShorthand().count(word)) shorthandPairs.push_back(p);
+        if (droppedApostrophe().count(word)) droppedPairs.push_back(p);
     }
-    st.shorthand = rank(shorthandPairs);
+    st.shorthand = rankOf(shorthandPairs);
     std::unordered_set<std::string> shorthandTokens;
     for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
 
@@ -694,17 +813,30 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     toU16(challengeOpeners(), challenge16);
     toU16(decisionOpeners(), decision16);
     toU16(worthPhrases(), worth16);
-    std::vector<bool> opensChallenge;
-    auto challengeHits = phraseHits16(S, challenge16, &opensChallenge);
+    // Each sentence is flattened once for all three.
+    Tally challengeTally, decisionTally;
     std::size_t challenges = 0, worth = 0;
+    std::u16string f;
+    std::string hit8;
+    std::vector<std::u16string_view> sentenceWords;
     for (std::size_t i = 0; i < S.size(); ++i) {
-        const std::u16string f = flat16(S[i]);
-        bool challenges_ = opensChallenge[i];
+        flat16Into(S[i], f);
+        const auto fs = strip16(f);
+        bool challenges_ = false;
+        if (const auto hit = opensWithFlat(fs, challenge16); !hit.empty()) {
+            hit8 = u8(hit);
+            challengeTally.add(hit8);
+            challenges_ = true;
+        }
+        if (const auto hit = opensWithFlat(fs, decision16); !hit.empty()) {
+            hit8 = u8(hit);
+            decisionTally.add(hit8);
+        }
         if (!challenges_) {
-            const auto fs = strip16(f);
             if (!fs.empty() && fs.back() == u'?') {
                 bool addressee = false, modal = false;
-                for (auto w : words16(fs)) {
+                words16Into(fs, sentenceWords);
+                for (auto w : sentenceWords) {
                     const std::string x = u8(w);
                     addressee = addressee || challengeAddressees().count(x);
                     modal = modal || challengeModals().count(x);
@@ -720,26 +852,44 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
             }
     }
     st.challengeShare = perSentence(static_cast<double>(challenges));
-    st.challengeOpeners = std::move(challengeHits.ranked);
-    auto decisions = phraseHits16(S, decision16);
-    st.decisionShare = perSentence(static_cast<double>(decisions.hits));
-    st.decisionPhrases = std::move(decisions.ranked);
+    st.challengeOpeners = rankOf(challengeTally.pairs());
+    st.decisionPhrases = rankOf(decisionTally.pairs());
+    std::int64_t decided = 0;
+    for (const auto& c : st.decisionPhrases) decided += c.count;
+    st.decisionShare = perSentence(static_cast<double>(decided));
     st.worthShare = perSentence(static_cast<double>(worth));
 
-    st.droppedApostropheForms = rank(droppedPairs);
+    st.droppedApostropheForms = rankOf(droppedPairs);
     st.openers = openers16(S);
     st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
     // Per-message measures. Each message is normalised once and the form reused.
-    std::vector<std::u16string> normalised;
+    std::vector<std::u16string_view> normalised;
     normalised.reserve(m);
+    std::deque<std::u16string> changed;  // the normal forms that differ from a trimmed message
     Matcher think(thinkRe()), image(imageRe());
     std::unordered_set<std::string> soft;
-    std::unordered_set<std::u16string_view> distinct;  // views into `normalised`
+    std::unordered_set<std::u16string_view> distinct;  // views into the messages and `changed`
+    std::vector<std::u16string_view> words;
     std::size_t greets = 0, signs = 0;
+    // When normalising removed nothing, a message's words are the corpus
+    // words that lie inside it (the joining newlines hold no letters).
+    std::size_t nextWord = 0;
     for (const auto& msg : msgs) {
-        normalised.push_back(normalise16(msg, think, image));
-        const auto words = words16(normalised.back());
+        if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
+            normalised.push_back(strip16(msg));
+        } else {
+            changed.push_back(normalise16(msg, think, image));
+            normalised.push_back(changed.back());
+        }
+        if (nothingRemoved) {
+            const char16_t* end = msg.data() + msg.size();
+            const std::size_t first = nextWord;
+            while (nextWord < W.size() && W[nextWord].data() < end) ++nextWord;
+            words.assign(W.begin() + static_cast<std::ptrdiff_t>(first), W.begin() + static_cast<std::ptrdiff_t>(nextWord));
+        } else {
+            words16Into(normalised.back(), words);
+        }
         if (!words.empty()) {
             const std::string first = asciiLower(words.front());
             if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;
@@ -760,9 +910,10 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher url(urlRe()), path(pathRe()), digit(digitRe());
-    st.digitRate = per100Words(static_cast<double>(digit.count(t)));
-    st.urlRate = per100Words(static_cast<double>(url.count(t)));
+    Matcher path(pathRe());
+    const std::vector<Span> links = scanLinks(t);
+    st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
+    st.urlRate = per100Words(static_cast<double>(links.size()));
     // Paths are counted with links blanked out. A path holds no space, so it
     // never reaches across a blanked link: counting between the links, each
     // stretch on its own, finds the same paths without a copy of the text.
@@ -772,7 +923,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         auto countIn = [&](int32_t a, int32_t b) {
             if (b > a) paths += path.countIn(t, a, b);
         };
-        for (const Span& link : url.findAll(t)) {
+        for (const Span& link : links) {
             countIn(from, link.start);
             from = link.end;
         }
@@ -788,7 +939,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     ShoutScanner shout;
     std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const std::u16string& msg = msgs[i];
+        const std::u16string_view msg = msgs[i];
         if (hasBulletLine(bullet, msg)) ++bullets;
         if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
         const auto stack = static_cast<std::size_t>(alsoStackMin);

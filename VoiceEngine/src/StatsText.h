@@ -29,6 +29,13 @@ std::vector<Span> wordSpans(std::u16string_view text);
 std::vector<Span> scanWordSpans(std::u16string_view text);
 std::vector<Span> scanSentenceBreaks(std::u16string_view text);
 std::vector<std::u16string_view> words16(std::u16string_view text);
+// Number of matches of \p{Nd}+ (runs of decimal digits), scanned by hand.
+std::size_t countDigitRuns(std::u16string_view text);
+// The matches of the link pattern, (?:https?://|www\.) then non-space, any
+// case, scanned by hand.
+std::vector<Span> scanLinks(std::u16string_view text);
+// words16 into a reused buffer.
+void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out);
 // Number of pieces splitWhitespace would give, without building them.
 std::size_t countWhitespacePieces(std::u16string_view s);
 
@@ -49,6 +56,8 @@ VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string
 bool isDroppedApostropheWord(std::u16string_view w);
 
 std::u16string u16(std::string_view utf8);
+// Appends u16(utf8) to out.
+void appendUtf16(std::u16string& out, std::string_view utf8);
 std::string u8(std::u16string_view utf16);
 
 }  // namespace VoiceEngine::detail

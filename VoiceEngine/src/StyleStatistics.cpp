@@ -140,9 +140,78 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
 
 std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
-std::vector<std::u16string_view> words16(std::u16string_view text) {
-    std::vector<std::u16string_view> out;
-    out.reserve(text.size() / 5 + 1);
+std::size_t countDigitRuns(std::u16string_view text) {
+    std::size_t runs = 0;
+    bool inRun = false;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = text[i];
+        UChar32 cp = u;
+        std::size_t len = 1;
+        if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
+            cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
+            len = 2;
+        }
+        const bool digit = u < 0x660 ? (u >= u'0' && u <= u'9') : u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+        if (digit && !inRun) ++runs;
+        inRun = digit;
+        i += len;
+    }
+    return runs;
+}
+
+namespace {
+// The voice engine's whitespace list (kWsList), unit by unit.
+bool isListedSpace(char16_t u) {
+    if (u <= 0x20) return u == 0x20 || (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x1F);
+    if (u < 0x85) return false;
+    return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 ||
+           u == 0x202F || u == 0x205F || u == 0x3000;
+}
+bool isLetterAnyCase(char16_t u, char16_t lower) { return u == lower || u == lower - 32; }
+// Length of a link prefix at text[i], or 0. Under case folding "s" also
+// matches U+017F; no other text unit folds to a letter of the prefixes.
+std::size_t linkPrefixAt(std::u16string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    if (i + 4 <= n && isLetterAnyCase(text[i], u'h') && isLetterAnyCase(text[i + 1], u't') &&
+        isLetterAnyCase(text[i + 2], u't') && isLetterAnyCase(text[i + 3], u'p')) {
+        std::size_t k = i + 4;
+        if (k < n && (isLetterAnyCase(text[k], u's') || text[k] == u'\u017F') && text.substr(k + 1, 3) == u"://")
+            return k + 4 - i;
+        if (text.substr(k, 3) == u"://") return k + 3 - i;
+        return 0;
+    }
+    if (i + 4 <= n && isLetterAnyCase(text[i], u'w') && isLetterAnyCase(text[i + 1], u'w') &&
+        isLetterAnyCase(text[i + 2], u'w') && text[i + 3] == u'.')
+        return 4;
+    return 0;
+}
+}  // namespace
+
+std::vector<Span> scanLinks(std::u16string_view text) {
+    std::vector<Span> out;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = text[i];
+        if (u != u'h' && u != u'H' && u != u'w' && u != u'W') {
+            ++i;
+            continue;
+        }
+        const std::size_t p = linkPrefixAt(text, i);
+        if (p == 0 || i + p >= n || isListedSpace(text[i + p])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + p;
+        while (j < n && !isListedSpace(text[j])) ++j;
+        out.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        i = j;
+    }
+    return out;
+}
+
+void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out) {
+    out.clear();
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {  // the scan of scanWordSpans
@@ -155,6 +224,12 @@ std::vector<std::u16string_view> words16(std::u16string_view text) {
         out.push_back(text.substr(i, j - i));
         i = j;
     }
+}
+
+std::vector<std::u16string_view> words16(std::u16string_view text) {
+    std::vector<std::u16string_view> out;
+    out.reserve(text.size() / 5 + 1);
+    words16Into(text, out);
     return out;
 }
 
@@ -231,7 +306,63 @@ std::u16string upper16(std::u16string_view s) { return mapCase<false>(s); }
 std::string lowerUtf8(std::string_view s) { return u8(lower16(u16(s))); }
 std::string upperUtf8(std::string_view s) { return u8(upper16(u16(s))); }
 
-std::u16string u16(std::string_view utf8) { return Common::toUtf16(utf8); }
+std::u16string u16(std::string_view utf8) {
+    std::u16string out;
+    appendUtf16(out, utf8);
+    return out;
+}
+
+void appendUtf16(std::u16string& out, std::string_view utf8) {
+    // Well-formed UTF-8 (nearly every message) is decoded here in one pass;
+    // on the first ill-formed byte the whole text goes through the shared
+    // decoder instead, which reads such bytes as U+FFFD.
+    const std::size_t start = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            len = 3;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;  // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            len = 4;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        bool ok = len != 0 && i + len <= n && p[i + 1] >= lo && p[i + 1] <= hi;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if (k > 1 && (p[i + k] < 0x80 || p[i + k] > 0xBF)) ok = false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.resize(start);
+            out += Common::toUtf16(utf8);
+            return;
+        }
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+        i += len;
+    }
+}
 std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "VoiceEngine/ProfileStatistics.h"
 
 using namespace VoiceEngine;
@@ -35,6 +37,35 @@ TEST(VoiceProfileStats, OneMessageCorpus) {
     EXPECT_DOUBLE_EQ(st.moneyRate, 10);
     EXPECT_DOUBLE_EQ(st.decisionShare, 1.0 / 3);
     EXPECT_EQ(st.decisionPhrases, (Counts{{"ok lets", 1}}));
+}
+
+// Messages are read as views into one joined text: reasoning blocks, image
+// placeholders, non-ASCII and ill-formed bytes must stay within their message.
+TEST(VoiceProfileStats, MessagesNormalisedOneByOne) {
+    const auto st = VoiceStats::profileStats(
+        {"<think>hi</think> hey there", "[Image] hello you", "  Gr\u00FC\u00DFe, thanks", "\xFF bad HEY YOU thanks"});
+    EXPECT_EQ(st.nMessages, 4);
+    EXPECT_DOUBLE_EQ(st.wordsPerMessage, 11.0 / 4);
+    EXPECT_DOUBLE_EQ(st.greetingRate, 0.5);
+    EXPECT_DOUBLE_EQ(st.signoffRate, 0.5);
+}
+
+// A corpus that normalising leaves alone takes each message's words from the
+// corpus word list; one "<" sends it down the scan of every message. Both
+// must find the same greetings, sign-offs and shouting.
+TEST(VoiceProfileStats, PerMessageWordsSameOnBothPaths) {
+    Strings plain = {"hey you", "", "  ok thanks  ", "Hi", "x\nbest", "WE MUST SHIP THIS NOW", "hello there cheers"};
+    Strings marked = plain;
+    plain.push_back("- -");
+    marked.push_back("< -");
+    const auto a = VoiceStats::profileStats(plain), b = VoiceStats::profileStats(marked);
+    EXPECT_DOUBLE_EQ(a.greetingRate, 3.0 / 8);
+    EXPECT_DOUBLE_EQ(a.signoffRate, 3.0 / 8);
+    EXPECT_GT(a.shoutRate, 0);
+    EXPECT_DOUBLE_EQ(a.greetingRate, b.greetingRate);
+    EXPECT_DOUBLE_EQ(a.signoffRate, b.signoffRate);
+    EXPECT_DOUBLE_EQ(a.shoutRate, b.shoutRate);
+    EXPECT_DOUBLE_EQ(a.wordsPerMessage, b.wordsPerMessage);
 }
 
 TEST(VoiceProfileStats, GreetingsAndSignoffs) {
@@ -73,6 +104,23 @@ TEST(VoiceProfileStats, ChallengesDecisionsAndWorth) {
     const auto h = VoiceStats::phraseHits({"ok so", "Ok so fine", "okso"}, VoiceStats::decisionOpeners());
     EXPECT_EQ(h.first, 2);
     EXPECT_EQ(h.second, (Counts{{"ok so", 2}}));
+}
+
+// The corpus pass flattens each sentence once for challenges and decisions;
+// it must agree with the phrase helper run over the same sentences.
+TEST(VoiceProfileStats, CorpusPhraseHitsEqualHelper) {
+    const std::string text =
+        "Can\u2019t we go? CAN'T WE wait. Ok So fine. ok so. \u00D6kay so. Why \u00E9t\u00E9? whys that. "
+        "Is that ok? Lets do it. LET\u2019S DO it! Shouldn\u2019t. or. Worth it? prove me wrong";
+    const auto st = VoiceStats::profileStats({text});
+    const auto sentences = VoiceStats::sentences(text);
+    const auto challenges = VoiceStats::phraseHits(sentences, VoiceStats::challengeOpeners());
+    const auto decisions = VoiceStats::phraseHits(sentences, VoiceStats::decisionOpeners());
+    EXPECT_EQ(st.challengeOpeners, challenges.second);
+    EXPECT_EQ(st.decisionPhrases, decisions.second);
+    EXPECT_DOUBLE_EQ(st.decisionShare, static_cast<double>(decisions.first) / static_cast<double>(sentences.size()));
+    EXPECT_FALSE(st.challengeOpeners.empty());
+    EXPECT_FALSE(st.decisionPhrases.empty());
 }
 
 TEST(VoiceProfileStats, Openers) {
@@ -215,6 +263,32 @@ TEST(VoiceProfileStats, RankAndTally) {
               (Counts{{"c", 3}, {"Z", 1}, {"a", 1}, {"b", 1}, {"\u00E9", 1}}));
     const auto t = VoiceStats::tally({"x", "y", "x", "z", "x"}, [](const std::string& s) { return s != "z"; });
     EXPECT_EQ(t, (std::vector<std::pair<std::string, std::int64_t>>{{"x", 3}, {"y", 1}}));
+}
+
+// The tally is a hand-made hash table: hold it to a plain map over enough
+// items to grow it many times, with repeats, an empty item, items that share
+// prefixes and items larger than its storage blocks.
+TEST(VoiceProfileStats, TallyMatchesPlainMapOverManyItems) {
+    std::vector<std::string> items;
+    std::uint64_t x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        items.push_back("w" + std::to_string((x >> 33) % 60000));
+    }
+    items.push_back("");
+    items.push_back(std::string(3u << 20, 'a'));
+    items.push_back("w1");
+    items.push_back(std::string(3u << 20, 'a'));
+    items.push_back("");
+
+    std::map<std::string, std::int64_t> counts;
+    std::vector<std::string> firstSeen;
+    for (const auto& item : items)
+        if (counts[item]++ == 0) firstSeen.push_back(item);
+    std::vector<std::pair<std::string, std::int64_t>> expected;
+    for (const auto& item : firstSeen) expected.emplace_back(item, counts[item]);
+
+    EXPECT_EQ(VoiceStats::tally(items, nullptr), expected);
 }
 
 TEST(VoiceProfileStats, SubscriptAndTable) {

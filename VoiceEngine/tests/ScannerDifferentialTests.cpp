@@ -6,6 +6,7 @@
 
 #include "MoneyScan.h"
 #include "StatsText.h"
+#include "common/Py.h"
 #include "common/Unicode.h"
 #include "VoiceEngine/ProfileStatistics.h"
 #include "VoiceEngine/StyleStatistics.h"
@@ -50,6 +51,28 @@ TEST(VoiceScanDifferential, WordScanEqualsWordPattern) {
     }
 }
 
+TEST(VoiceScanDifferential, DigitRunCountEqualsDigitPattern) {
+    std::mt19937 rng(3);
+    const std::vector<std::u16string> pieces = {u"1", u"0", u"9", u"a", u" ", u"\u0660", u"\u0966", u"\uFF10",
+                                                u"\U0001D7CE", u"\U0001F600", u"\xD835", u"\xDFCE", u"\u00B2", u"."};
+    for (int round = 0; round < 3000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 40);
+        ASSERT_EQ(countDigitRuns(t), icuSpans(VoiceStats::digitRegex(), t).size()) << round;
+    }
+}
+
+TEST(VoiceScanDifferential, LinkScanEqualsLinkPattern) {
+    std::mt19937 rng(4);
+    const std::vector<std::u16string> pieces = {u"http", u"HTTP", u"hTtP", u"s", u"S", u"\u017F", u"://", u":/", u"/",
+                                                u"www", u"WwW", u".", u"w", u"h", u"x", u" ", u"\u00A0", u"\u3000",
+                                                u"\u200B", u"\n", u"\u001D", u"\xD800", u"\U0001F600", u"\u1E96",
+                                                u"\uFF48", u"\u212A", u"https://a", u"www.b"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 24);
+        ASSERT_EQ(pairs(scanLinks(t)), icuSpans(VoiceStats::urlRegex(), t)) << round << " " << Common::fromUtf16(t);
+    }
+}
+
 TEST(VoiceScanDifferential, SentenceBreakScanEqualsSplitPattern) {
     std::mt19937 rng(2);
     const std::vector<std::u16string> pieces = {u"a", u".", u"!", u"?", u" ", u"\n", u"\t", u"\u3000", u"\u2028",
@@ -73,5 +96,26 @@ TEST(VoiceScanDifferential, MoneyScanEqualsMoneyPattern) {
         const std::u16string t = randomText(rng, pieces, round % 14);
         ASSERT_EQ(pairs(scanMoney(t)), icuSpans(VoiceStats::moneyRegex(), t))
             << round << " " << Common::fromUtf16(t);
+    }
+}
+
+// The profile decodes messages to UTF-16 by hand; it must agree with the
+// shared decoder on well-formed and ill-formed bytes alike.
+TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
+    const std::vector<std::string> table = {
+        "", "plain", "it\u2019s", "\u00E9t\u00E9", "\U0001F600 ok", "\xFF", "a\xC0\xAF" "b", "\xE0\x80\x80",
+        "\xED\xA0\x80", "\xED\x9F\xBF", "\xF4\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF0\x8F\xBF\xBF",
+        "\xE2\x82", "x\xE2\x82", "\xC3", "\xF0\x9F\x98", "\x80" "abc", "\xC2\x80\xDF\xBF", "\xEF\xBF\xBF"};
+    for (const auto& s : table) EXPECT_EQ(u16(s), Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+    const unsigned char bytes[] = {'a', ' ', 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
+                                   0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string s;
+        const std::size_t len = rng() % 9;
+        for (std::size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(bytes[rng() % sizeof(bytes)]));
+        std::u16string appended = u"<";
+        appendUtf16(appended, s);
+        ASSERT_EQ(appended, u"<" + Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
     }
 }

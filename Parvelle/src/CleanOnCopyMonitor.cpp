@@ -59,13 +59,8 @@ CleanOnCopyOutcome CleanOnCopyMonitor::poll() {
         return CleanOnCopyOutcome::skip(Skip::writeFailed);
     }
 
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.date = QDateTime::currentDateTime();
-    record.original = original;
-    record.result = std::move(result);
-    record.source = CleanRecord::Source::cleanOnCopy;
-    record.writeBack = CleanRecord::WriteBack::pasteboard;
+    const CleanRecord record = CleanRecord::make(original, std::move(result), CleanRecord::Source::cleanOnCopy,
+                                                 CleanRecord::WriteBack::pasteboard);
     const std::int64_t removed = record.result.summary.removed + record.result.summary.replaced;
     m_didClean(record);
     return CleanOnCopyOutcome::cleaned(removed);

@@ -16,6 +16,17 @@ bool isBlank(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(
 
 }  // namespace
 
+CleanRecord CleanRecord::make(std::string original, CleanResult result, Source source, WriteBack writeBack) {
+    CleanRecord record;
+    record.id = QUuid::createUuid();
+    record.date = QDateTime::currentDateTime();
+    record.original = std::move(original);
+    record.result = std::move(result);
+    record.source = source;
+    record.writeBack = writeBack;
+    return record;
+}
+
 std::string CleanRecord::shortDescription() const {
     std::u32string cps = Common::toCodePoints(original);
     for (char32_t& c : cps) {

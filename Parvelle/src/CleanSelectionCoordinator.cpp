@@ -78,15 +78,11 @@ HotkeyOutcome CleanSelectionCoordinator::run() {
     const WriteResult written = writeBack(textFromUtf8(result.text), read);
     if (written == WriteResult::failed) return {HotkeyOutcome::WriteFailed{target}};
 
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.date = QDateTime::currentDateTime();
-    record.original = original;
-    record.result = std::move(result);
-    record.source = CleanRecord::Source::hotkey;
-    record.writeBack = written == WriteResult::accessibility   ? CleanRecord::WriteBack::accessibility
-                       : written == WriteResult::simulatedPaste ? CleanRecord::WriteBack::simulatedPaste
-                                                                : CleanRecord::WriteBack::pasteboard;
+    const CleanRecord record = CleanRecord::make(
+        original, std::move(result), CleanRecord::Source::hotkey,
+        written == WriteResult::accessibility    ? CleanRecord::WriteBack::accessibility
+        : written == WriteResult::simulatedPaste ? CleanRecord::WriteBack::simulatedPaste
+                                                 : CleanRecord::WriteBack::pasteboard);
     m_deps.undoStack->push(record);
     return {HotkeyOutcome::Cleaned{record, target}};
 }

@@ -37,6 +37,9 @@ struct CleanRecord {
     // user-perceived characters is cut to 60 followed by "...".
     std::string shortDescription() const;
 
+    // A new record of a clean made now, with a fresh identifier.
+    static CleanRecord make(std::string original, CleanResult result, Source source, WriteBack writeBack);
+
     static QString label(Source source);
 
     bool operator==(const CleanRecord&) const = default;

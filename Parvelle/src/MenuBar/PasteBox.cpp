@@ -94,14 +94,7 @@ void PasteBoxModel::setResult(std::optional<CleanResult> result, std::optional<s
 
 void PasteBoxModel::adopt(const CleanResult& result, const std::string& original) {
     setResult(result, original);
-    CleanRecord record;
-    record.id = QUuid::createUuid();
-    record.date = QDateTime::currentDateTimeUtc();
-    record.original = original;
-    record.result = result;
-    record.source = CleanRecord::Source::popover;
-    record.writeBack = CleanRecord::WriteBack::none;
-    emit cleanAdopted(record);
+    emit cleanAdopted(CleanRecord::make(original, result, CleanRecord::Source::popover, CleanRecord::WriteBack::none));
     setText(result.text);
     emit visibleCleanChanged();
 }

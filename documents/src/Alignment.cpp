@@ -145,8 +145,10 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     ops.insert(ops.end(), suffix, Op::equal);
 
     auto isReal = [&](std::size_t s) { return !segments[s].isVirtual; };
-    std::optional<std::size_t> lastReal;
-    std::optional<std::size_t> gapTarget;
+    // Segment indices; `none` while unset.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t lastReal = none;
+    std::size_t gapTarget = none;
     std::u32string pending;
     std::size_t i = 0, j = 0;
     auto nextRealFrom = [&](std::size_t from) -> std::size_t {
@@ -158,11 +160,11 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     };
     auto flush = [&]() {
         if (!pending.empty()) {
-            const std::size_t target = gapTarget ? *gapTarget : lastReal ? *lastReal : nextRealFrom(i);
+            const std::size_t target = gapTarget != none ? gapTarget : lastReal != none ? lastReal : nextRealFrom(i);
             out[target] += pending;
             pending.clear();
         }
-        gapTarget.reset();
+        gapTarget = none;
     };
     for (Op op : ops) {
         switch (op) {
@@ -177,7 +179,7 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
             ++i, ++j;
             break;
         case Op::del:
-            if (isReal(owner[i]) && !gapTarget) gapTarget = owner[i];
+            if (isReal(owner[i]) && gapTarget == none) gapTarget = owner[i];
             ++i;
             break;
         case Op::ins:

@@ -121,7 +121,9 @@ std::string replacementOf(const std::u32string& s) {
         const auto it = table.find(Common::fromCodePoints(s.substr(0, len)));
         if (it != table.end()) return it->second + Common::fromCodePoints(s.substr(len));
     }
-    return "&" + Common::fromCodePoints(s);
+    std::string out = "&";
+    out += Common::fromCodePoints(s);
+    return out;
 }
 
 }  // namespace

@@ -293,7 +293,11 @@ TEST(ZipWriter, Limits) {
 
 TEST(ZipWriter, ManyEntriesRoundTrip) {
     std::vector<ZipEntry> many;
-    for (int i = 0; i < 4096; ++i) many.push_back(entry("n" + std::to_string(i), std::to_string(i), ZipCompression::stored));
+    for (int i = 0; i < 4096; ++i) {
+        std::string name = "n";
+        name += std::to_string(i);
+        many.push_back(entry(name, std::to_string(i), ZipCompression::stored));
+    }
     EXPECT_EQ(readZip(writeZip(many), {}), many);
 }
 

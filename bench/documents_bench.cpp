@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,7 +86,9 @@ std::vector<std::uint8_t> makeDocx(std::size_t target) {
             const std::string full = xml[i] + "</w:body></w:document>";
             entries.push_back({names[i], {full.begin(), full.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000});
         }
-        auto bytes = writeZip(entries);
+        // Packed like Word and zlib's default pack a package (level 6), whatever
+        // level the module itself writes at: the same 20 MiB holds the same text.
+        auto bytes = writeZip(entries, 6);
         if (bytes.size() >= target) return bytes;
         goal = static_cast<std::size_t>(static_cast<double>(uncompressed) * static_cast<double>(target) /
                                         static_cast<double>(bytes.size()) * 1.02);
@@ -133,8 +136,11 @@ double statusBytes(const char* key) {
     return kib * 1024.0;
 }
 
-// Starts a new peak measurement: the kernel resets the high-water mark.
+// Starts a new peak measurement: the kernel resets the high-water mark. Heap
+// memory freed by an earlier case is first handed back to the system, so that
+// this case's peak is not hidden in pages the process still holds.
 double resetPeak() {
+    malloc_trim(0);
     if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);

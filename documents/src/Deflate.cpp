@@ -32,10 +32,10 @@ enum class Operation { encode, decode };
 // Owns one zlib stream and ends it on every exit.
 class Stream {
 public:
-    explicit Stream(Operation op) : op_(op) {
+    Stream(Operation op, int level) : op_(op) {
         zs_ = {};
         const int rc = op == Operation::encode
-            ? deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
+            ? deflateInit2(&zs_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
             : inflateInit2(&zs_, -15);
         if (rc != Z_OK) throw DeflateError::codecUnavailable();
     }
@@ -54,22 +54,27 @@ private:
     z_stream zs_;
 };
 
+// Runs the codec over the input, writing straight into the output buffer, which
+// grows as needed; more than `limit` bytes of output is an error.
 std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit,
-                                  std::int64_t sizeHint = 0) {
-    Stream stream(op);
-    std::vector<std::uint8_t> out;
-    const auto want = std::max<std::int64_t>(
-        0, std::min<std::int64_t>(
-               std::max({static_cast<std::int64_t>(input.size()), static_cast<std::int64_t>(chunkSize), sizeHint}), limit));
-    out.reserve(static_cast<std::size_t>(want));
-    std::vector<std::uint8_t> chunk(chunkSize);
+                                  std::int64_t sizeHint, int level = 0) {
+    Stream stream(op, level);
+    // One byte past the limit is room enough to see that the data exceeds it.
+    const std::uint64_t cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)) + 1;
+    // Room for the expected size and a little more: a stream whose size is
+    // known exactly still needs space to report its end without a regrowth.
+    const auto expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(expected, cap)));
+    std::size_t have = 0;
+    std::size_t growth = chunkSize;
 
     z_stream& zs = stream.z();
-    // zlib counts input in 32-bit units; feed it in slices so any size works.
+    // zlib counts input and output in 32-bit units; feed it in slices so any size works.
+    constexpr std::size_t slice = std::numeric_limits<uInt>::max() / 2;
     std::size_t fed = 0;
     auto refill = [&] {
         if (zs.avail_in == 0 && fed < input.size()) {
-            const std::size_t n = std::min<std::size_t>(input.size() - fed, std::numeric_limits<uInt>::max() / 2);
+            const std::size_t n = std::min(input.size() - fed, slice);
             zs.next_in = const_cast<Bytef*>(input.data() + fed);
             zs.avail_in = static_cast<uInt>(n);
             fed += n;
@@ -77,33 +82,43 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     };
     refill();
     for (;;) {
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunkSize);
+        if (have == out.size()) {
+            if (out.size() >= cap) throw DeflateError::expandsPastLimit(limit);
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + growth, cap)));
+            growth = std::min(growth * 2, out.size());
+        }
+        zs.next_out = out.data() + have;
+        const std::size_t room = std::min(out.size() - have, slice);
+        zs.avail_out = static_cast<uInt>(room);
         const uInt inBefore = zs.avail_in;
         const int rc = stream.step();
-        const std::size_t produced = chunkSize - zs.avail_out;
-        if (static_cast<std::int64_t>(out.size() + produced) > limit) throw DeflateError::expandsPastLimit(limit);
-        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
-        if (rc == Z_STREAM_END) return out;
+        const std::size_t produced = room - zs.avail_out;
+        have += produced;
+        if (static_cast<std::uint64_t>(have) > static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)))
+            throw DeflateError::expandsPastLimit(limit);
+        if (rc == Z_STREAM_END) {
+            out.resize(have);
+            return out;
+        }
         if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
         const bool consumed = zs.avail_in != inBefore;
         refill();
         // No progress with all input handed over: truncated or invalid data.
         if (produced == 0 && !consumed && zs.avail_in == 0 && fed == input.size()) throw DeflateError::corruptStream();
-        if (produced == 0 && !consumed && rc == Z_BUF_ERROR && zs.avail_in == 0) throw DeflateError::corruptStream();
     }
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input) {
+std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int level) {
     const auto n = static_cast<std::int64_t>(input.size());
-    return process(Operation::encode, input, n + 65536 + n / 8);
+    // XML packs to about a fifth of its size; the buffer grows when it does not.
+    return process(Operation::encode, input, n + 65536 + n / 8, n / 4, std::clamp(level, 1, 9));
 }
 
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint) {
     if (input.empty()) return {};
-    return process(Operation::decode, input, limit, sizeHint);
+    return process(Operation::decode, input, limit, std::max(sizeHint, static_cast<std::int64_t>(input.size())));
 }
 
 namespace CRC32 {

@@ -32,7 +32,7 @@ std::span<const std::uint8_t> nameBytesOf(const ZipEntry& e) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries) {
+std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries, int level) {
     if (entries.size() > 65534) throw ZipError::zip64Unsupported();
 
     // Canonically equivalent names are the same part; refuse them before any work.
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries) {
         // Uncompressed sizes are 32-bit fields too; larger data needs Zip64.
         if (e.data.size() >= 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
         Staged s{&e, {}, CRC32::checksum(e.data), 0};
-        if (e.compression == ZipCompression::deflate) s.payload = deflateRaw(e.data);
+        if (e.compression == ZipCompression::deflate) s.payload = deflateRaw(e.data, level);
         for (unsigned char c : e.name) {
             if (c >= 0x80) {
                 s.flags = 0x0800;

@@ -327,6 +327,45 @@ TEST(Deflate, LimitsAndErrors) {
     EXPECT_EQ(DeflateError::codecUnavailable().description(), "the system DEFLATE codec could not be started");
 }
 
+// The output buffer grows from the size hint: any hint, right or wrong, gives the
+// same bytes, and the limit holds to the byte whatever room was set aside.
+TEST(Deflate, SizeHintNeverChangesTheResult) {
+    Bytes data;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 700000; ++i) {
+        x = x * 1103515245u + 12345u;
+        data.push_back(static_cast<std::uint8_t>('a' + (x >> 16) % 7));  // packs, but not to nothing
+    }
+    const Bytes packed = deflateRaw(data);
+    ASSERT_LT(packed.size(), data.size());
+    const auto n = static_cast<std::int64_t>(data.size());
+    for (const std::int64_t hint : {std::int64_t{0}, std::int64_t{1}, n - 1, n, n + 1, 3 * n}) {
+        SCOPED_TRACE(hint);
+        EXPECT_EQ(inflateRaw(packed, n, hint), data);
+        EXPECT_EQ(inflateRaw(packed, 4 * n, hint), data);
+        EXPECT_THROW(inflateRaw(packed, n - 1, hint), DeflateError);
+        EXPECT_THROW(inflateRaw(packed, 65536, hint), DeflateError);
+    }
+    // Every level reads back the same; a higher one never packs larger here.
+    std::size_t previous = data.size();
+    for (const int level : {1, 3, 6, 9}) {
+        SCOPED_TRACE(level);
+        const Bytes atLevel = deflateRaw(data, level);
+        EXPECT_EQ(inflateRaw(atLevel, n), data);
+        EXPECT_LE(atLevel.size(), previous);
+        previous = atLevel.size();
+    }
+    // Data that does not pack still round-trips (the compressor's buffer outgrows its first guess).
+    Bytes noise;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.push_back(static_cast<std::uint8_t>(x >> 23));
+    }
+    const Bytes packedNoise = deflateRaw(noise);
+    EXPECT_GT(packedNoise.size(), noise.size() / 2);
+    EXPECT_EQ(inflateRaw(packedNoise, static_cast<std::int64_t>(noise.size())), noise);
+}
+
 TEST(Crc32, StandardValues) {
     EXPECT_EQ(CRC32::checksum({}), 0u);
     EXPECT_EQ(CRC32::checksum(bytesOf("123456789")), 0xCBF43926u);

@@ -37,8 +37,13 @@ private:
     std::string message_;
 };
 
+// The zlib level (1 fastest .. 9 smallest) of written data. Level 3 is the
+// fastest that still takes lazy matches: on Word XML it packs about a tenth
+// larger than zlib's default level 6 in well under two thirds of the time.
+inline constexpr int defaultCompressionLevel = 3;
+
 // Compresses with an output limit of n + 65536 + n/8 bytes.
-std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input);
+std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int level = defaultCompressionLevel);
 // Decompresses at most `limit` bytes. Empty input gives empty output at once.
 // `sizeHint`, the size the caller expects (a ZIP directory's), only sets how much
 // room is reserved up front; a wrong hint costs speed, never correctness.

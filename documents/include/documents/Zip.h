@@ -106,6 +106,7 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
 
 // The package bytes for the entries, in order. Throws ZipError
 // (zip64Unsupported, duplicateEntry) and passes DeflateError through.
-std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries);
+// Deflate entries are packed at `level` (see deflateRaw).
+std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries, int level = defaultCompressionLevel);
 
 }  // namespace ParvelleDocuments

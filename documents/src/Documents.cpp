@@ -309,17 +309,18 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
         a.parts.push_back(plainPart(text, text, a.result, format));
         return a;
     }
-    const std::vector<ZipEntry> entries = readEntries(data);
+    std::vector<ZipEntry> entries = readEntries(data);
+    a.report = inspectDocx(entries);
     std::vector<SourcePass> sources;
-    for (const auto& e : entries) {
+    for (auto& e : entries) {
         if (!isDocxTextPart(e.name)) continue;
         const std::string_view raw = detail::asChars(e.data);
         if (detail::isValidUtf8(raw)) sources.push_back({e.name, cleanDocxPartText(raw, options, false)});
         else sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
+        std::vector<std::uint8_t>().swap(e.data);  // read: its XML is not needed again
     }
     assemble(sources, {}, {}, a.result, a.parts);
     for (auto& p : a.parts) p.cleanedText = p.text;
-    a.report = inspectDocx(entries);
     return a;
 }
 

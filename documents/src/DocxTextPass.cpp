@@ -7,8 +7,13 @@
 // look-alike letters and joiners are judged in the context a reader sees. The
 // cleaned paragraph is spread back over its elements (Alignment.h); the findings
 // are those of the same engine calls, so the report matches what is written.
+//
+// The part is read in one pass: whenever no paragraph is open, the paragraphs
+// read so far (with any text boxes nested in them) are complete, so they are
+// cleaned and written out, and only one such stretch is held at a time.
 
 #include <algorithm>
+#include <deque>
 
 #include "Alignment.h"
 #include "DocxInternal.h"
@@ -62,7 +67,17 @@ public:
         u.hasNode = true;
     }
 
-    std::vector<Unit> take() { return std::move(units_); }
+    // Whether a paragraph is open: while none is, every unit made so far is complete.
+    bool insideParagraph() const { return !paragraphs_.empty(); }
+
+    // Hands over the units made so far; used when no paragraph is open, so no
+    // later element or stand-in can join them.
+    std::vector<Unit>& units() { return units_; }
+    void clearUnits() {
+        units_.clear();
+        unitByParagraph_.clear();
+        firstParagraph_ = nextParagraph_;
+    }
 
 private:
     void tag(std::size_t lt, std::size_t gt) {
@@ -96,9 +111,10 @@ private:
 
     void standIn(char32_t c) { unitOf(paragraphs_.back()).items.push_back({-1, c}); }
 
-    // Paragraphs are numbered 0, 1, 2 ... as they open, so a vector indexes them.
+    // Paragraphs are numbered 0, 1, 2 ... as they open, so a vector indexes those
+    // opened since the units were last handed over.
     Unit& unitOf(std::int64_t paragraph) {
-        const auto p = static_cast<std::size_t>(paragraph);
+        const auto p = static_cast<std::size_t>(paragraph - firstParagraph_);
         if (p >= unitByParagraph_.size()) unitByParagraph_.resize(p + 1, noUnit);
         std::size_t& slot = unitByParagraph_[p];
         if (slot == noUnit) {
@@ -113,6 +129,7 @@ private:
     std::string_view xml_;
     std::vector<std::int64_t> paragraphs_;
     std::int64_t nextParagraph_ = 0;
+    std::int64_t firstParagraph_ = 0;
     int runDepth_ = 0;
     std::vector<Unit> units_;
     std::vector<std::size_t> unitByParagraph_;
@@ -142,71 +159,158 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
     }
 }
 
-PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, bool rewriteXml) {
-    PartTextPass pass;
-    const std::vector<TextNodeSpan> nodes = findTextNodes(xml);
-    // Each element's text: a view into the XML, or its decoded copy when it holds references.
-    std::vector<std::string_view> texts(nodes.size());
-    std::vector<std::string> decodedStore;
-    std::vector<std::int64_t> start(nodes.size() + 1, 0);
-    StructureScan scan(xml);
-    std::size_t last = 0, textBytes = 0;
-    std::size_t decodedCount = 0;
-    for (const auto& node : nodes)
-        if (node.rawText(xml).find('&') != std::string_view::npos) ++decodedCount;
-    decodedStore.reserve(decodedCount);  // never reallocated: the views below stay valid
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        scan.advance(last, nodes[k].begin);
-        scan.addNode(static_cast<std::int64_t>(k));
-        last = nodes[k].end;
-        const std::string_view raw = nodes[k].rawText(xml);
-        if (raw.find('&') != std::string_view::npos) {
-            decodedStore.push_back(xmlUnescape(raw));
-            texts[k] = decodedStore.back();
-        } else {
-            texts[k] = raw;
-        }
-        start[k + 1] = start[k] + static_cast<std::int64_t>(Common::codePointCount(texts[k]));
-        textBytes += texts[k].size();
-    }
-    pass.text.reserve(textBytes);
-    for (const auto& t : texts) pass.text += t;
-    // The new text of the elements the clean changed, by element index.
-    std::vector<std::string> written(nodes.size());
-    std::vector<bool> isWritten(nodes.size(), false);
+namespace {
 
-    std::string joined;
-    std::vector<std::int64_t> itemStart;
-    for (const Unit& unit : scan.take()) {
-        if (!unit.hasNode) continue;
-        joined.clear();
-        itemStart.clear();
+// Where rewritten XML goes: a string, a byte buffer, or nowhere.
+class XmlSink {
+public:
+    XmlSink(std::string* text, std::vector<std::uint8_t>* bytes) : text_(text), bytes_(bytes) {}
+    bool wanted() const { return text_ || bytes_; }
+    void reserve(std::size_t n) {
+        if (text_) text_->reserve(n);
+        if (bytes_) bytes_->reserve(n);
+    }
+    void append(std::string_view s) {
+        if (text_) text_->append(s);
+        if (bytes_) bytes_->insert(bytes_->end(), s.begin(), s.end());
+    }
+    void appendNode(std::string_view xml, const TextNodeSpan& node, std::string_view newText) {
+        if (text_) appendRewrittenNode(*text_, xml, node, newText);
+        if (bytes_) {
+            scratch_.clear();
+            appendRewrittenNode(scratch_, xml, node, newText);
+            append(scratch_);
+        }
+    }
+
+private:
+    std::string* text_;
+    std::vector<std::uint8_t>* bytes_;
+    std::string scratch_;
+};
+
+// One stretch of the part: the elements read since the last stretch was written.
+class PartPass {
+public:
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink)
+        : xml_(xml), options_(options), sink_(sink), scan_(xml) {}
+
+    PartTextPass run() {
+        if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
+        TextNodeCursor cursor(xml_);
+        TextNodeSpan node;
+        std::size_t last = 0;
+        while (cursor.next(node)) {
+            scan_.advance(last, node.begin);
+            if (!scan_.insideParagraph()) flush();
+            scan_.addNode(static_cast<std::int64_t>(nodes_.size()));
+            read(node);
+            last = node.end;
+        }
+        flush();
+        if (sink_.wanted()) sink_.append(xml_.substr(xmlDone_));
+        placeFindings(pass_.text, pass_.findings);
+        return std::move(pass_);
+    }
+
+private:
+    void read(const TextNodeSpan& node) {
+        nodes_.push_back(node);
+        const std::string_view raw = node.rawText(xml_);
+        std::string_view text = raw;
+        if (raw.find('&') != std::string_view::npos) {
+            decoded_.push_back(xmlUnescape(raw));  // a deque: earlier views stay valid
+            text = decoded_.back();
+        }
+        texts_.push_back(text);
+        if (start_.empty()) start_.push_back(scalarsBefore_);
+        start_.push_back(start_.back() + static_cast<std::int64_t>(Common::codePointCount(text)));
+        pass_.text += text;
+    }
+
+    // Cleans the units read so far and writes their elements out, in order.
+    void flush() {
+        if (nodes_.empty()) {
+            scan_.clearUnits();
+            return;
+        }
+        const std::size_t n = nodes_.size();
+        written_.assign(n, std::string());
+        state_.assign(n, NodeState::kept);
+        const std::size_t firstFinding = pass_.findings.size();
+        for (const Unit& unit : scan_.units())
+            if (unit.hasNode) cleanUnit(unit);
+        // Paragraphs come in document order unless one is nested in another (a text
+        // box): the findings are then already in order and need no sort.
+        const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
+        const auto from = pass_.findings.begin() + static_cast<std::ptrdiff_t>(firstFinding);
+        if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
+
+        for (std::size_t k = 0; k < n; ++k) {
+            switch (state_[k]) {
+            case NodeState::kept: pass_.cleanedText += texts_[k]; break;
+            case NodeState::rewritten:
+                pass_.cleanedText += written_[k];
+                if (sink_.wanted()) ++pass_.changedNodes;
+                break;
+            case NodeState::carriesParagraph: pass_.cleanedText += written_[k]; break;
+            case NodeState::carried: break;
+            }
+            if (!sink_.wanted()) continue;
+            sink_.append(xml_.substr(xmlDone_, nodes_[k].begin - xmlDone_));
+            if (state_[k] == NodeState::rewritten) sink_.appendNode(xml_, nodes_[k], written_[k]);
+            else sink_.append(xml_.substr(nodes_[k].begin, nodes_[k].end - nodes_[k].begin));
+            xmlDone_ = nodes_[k].end;
+        }
+        scalarsBefore_ = start_.back();
+        nodes_.clear();
+        texts_.clear();
+        decoded_.clear();
+        start_.clear();
+        scan_.clearUnits();
+    }
+
+    void cleanUnit(const Unit& unit) {
+        joined_.clear();
+        itemStart_.clear();
         std::int64_t scalars = 0;
+        bool standIns = false;
         for (const Item& item : unit.items) {
-            itemStart.push_back(scalars);
+            itemStart_.push_back(scalars);
             if (item.node >= 0) {
                 const auto k = static_cast<std::size_t>(item.node);
-                joined += texts[k];
-                scalars += start[k + 1] - start[k];
+                joined_ += texts_[k];
+                scalars += start_[k + 1] - start_[k];
             } else {
-                Common::appendUtf8(joined, item.standIn);
+                Common::appendUtf8(joined_, item.standIn);
                 ++scalars;
+                standIns = true;
             }
         }
-        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined, options);
+        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined_, options_);
         for (auto& f : r.findings) {
-            const auto it = std::upper_bound(itemStart.begin(), itemStart.end(), f.index);
-            const std::size_t i = static_cast<std::size_t>(it - itemStart.begin()) - 1;
+            const auto it = std::upper_bound(itemStart_.begin(), itemStart_.end(), f.index);
+            const std::size_t i = static_cast<std::size_t>(it - itemStart_.begin()) - 1;
             const Item& item = unit.items[i];
             if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
-            f.index = start[static_cast<std::size_t>(item.node)] + (f.index - itemStart[i]);
-            pass.findings.push_back(std::move(f));
+            f.index = start_[static_cast<std::size_t>(item.node)] + (f.index - itemStart_[i]);
+            pass_.findings.push_back(std::move(f));
         }
-        if (r.text == joined) continue;
+        if (r.text == joined_) return;
+        // Without the XML, only the joined cleaned text is wanted: a paragraph with
+        // no stand-ins whose elements follow one another gives it whole, so it need
+        // not be spread over its elements.
+        if (!sink_.wanted() && !standIns && consecutive(unit)) {
+            const auto first = static_cast<std::size_t>(unit.items.front().node);
+            written_[first] = std::move(r.text);
+            state_[first] = NodeState::carriesParagraph;
+            for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
+            return;
+        }
         std::vector<detail::Segment> segments;
         segments.reserve(unit.items.size());
         for (const Item& item : unit.items) {
-            if (item.node >= 0) segments.push_back({Common::toCodePoints(texts[static_cast<std::size_t>(item.node)]), false});
+            if (item.node >= 0) segments.push_back({Common::toCodePoints(texts_[static_cast<std::size_t>(item.node)]), false});
             else segments.push_back({std::u32string(1, item.standIn), true});
         }
         const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
@@ -214,38 +318,53 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
             if (unit.items[i].node < 0) continue;
             const auto k = static_cast<std::size_t>(unit.items[i].node);
             std::string text = Common::fromCodePoints(spread[i]);
-            if (!bytesEqual(text, texts[k])) {
-                written[k] = std::move(text);
-                isWritten[k] = true;
+            if (!bytesEqual(text, texts_[k])) {
+                written_[k] = std::move(text);
+                state_[k] = NodeState::rewritten;
             }
         }
     }
-    // Paragraphs come in document order unless one is nested in another (a text
-    // box): the findings are then already in order and need no sort.
-    const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
-    if (!std::is_sorted(pass.findings.begin(), pass.findings.end(), byIndex))
-        std::stable_sort(pass.findings.begin(), pass.findings.end(), byIndex);
-    placeFindings(pass.text, pass.findings);
 
-    if (rewriteXml) pass.xml.reserve(xml.size() + xml.size() / 16);
-    pass.cleanedText.reserve(textBytes);
-    last = 0;
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const bool changed = isWritten[k];
-        if (!changed) {
-            pass.cleanedText += texts[k];
-        } else {
-            pass.cleanedText += written[k];
-            ++pass.changedNodes;
-        }
-        if (!rewriteXml) continue;
-        pass.xml.append(xml.substr(last, nodes[k].begin - last));
-        if (changed) appendRewrittenNode(pass.xml, xml, nodes[k], written[k]);
-        else pass.xml.append(xml.substr(nodes[k].begin, nodes[k].end - nodes[k].begin));
-        last = nodes[k].end;
+    static bool consecutive(const Unit& unit) {
+        for (std::size_t i = 1; i < unit.items.size(); ++i)
+            if (unit.items[i].node != unit.items[i - 1].node + 1) return false;
+        return true;
     }
-    if (rewriteXml) pass.xml.append(xml.substr(last));
+
+    enum class NodeState : std::uint8_t { kept, rewritten, carriesParagraph, carried };
+
+    std::string_view xml_;
+    const ParvelleEngine::CleanOptions& options_;
+    XmlSink sink_;
+    StructureScan scan_;
+    PartTextPass pass_;
+    // The stretch being read: its elements, their texts and the scalar offset of each in the part's text.
+    std::vector<TextNodeSpan> nodes_;
+    std::vector<std::string_view> texts_;
+    std::deque<std::string> decoded_;
+    std::vector<std::int64_t> start_;
+    std::int64_t scalarsBefore_ = 0;
+    // The new text of each element of the stretch, by index, and what became of it.
+    std::vector<std::string> written_;
+    std::vector<NodeState> state_;
+    std::size_t xmlDone_ = 0;  // the XML before this offset is written
+    std::string joined_;
+    std::vector<std::int64_t> itemStart_;
+};
+
+}  // namespace
+
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, bool rewriteXml) {
+    PartTextPass pass;
+    std::string out;
+    pass = PartPass(xml, options, XmlSink(rewriteXml ? &out : nullptr, nullptr)).run();
+    pass.xml = std::move(out);
     return pass;
+}
+
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
+                               std::vector<std::uint8_t>& xmlOut) {
+    return PartPass(xml, options, XmlSink(nullptr, &xmlOut)).run();
 }
 
 }  // namespace ParvelleDocuments

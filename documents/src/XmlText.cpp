@@ -33,56 +33,50 @@ char32_t codePointAt(std::string_view s, std::size_t i) {
     return cp;
 }
 
-// Finds the next occurrence of `c` at or after `from`, remembering the last answer
-// so a rising sequence of queries costs one pass over the text.
-class NextOf {
-public:
-    NextOf(std::string_view s, char c) : s_(s), c_(c) {}
-    std::size_t at(std::size_t from) {
-        if (known_ && from <= pos_ && from >= asked_) return pos_;
-        asked_ = from;
-        pos_ = s_.find(c_, from);
-        known_ = true;
-        return pos_;
-    }
-
-private:
-    std::string_view s_;
-    char c_;
-    bool known_ = false;
-    std::size_t asked_ = 0;
-    std::size_t pos_ = std::string_view::npos;
-};
-
 }  // namespace
 
-std::vector<TextNodeSpan> findTextNodes(std::string_view xml) {
-    std::vector<TextNodeSpan> nodes;
-    NextOf nextGt(xml, '>');
-    NextOf nextLt(xml, '<');
+std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
+    if (known && from <= pos && from >= asked) return pos;
+    asked = from;
+    pos = s.find(c, from);
+    known = true;
+    return pos;
+}
+
+TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(xml.find("<w:t")) {}
+
+bool TextNodeCursor::next(TextNodeSpan& node) {
     constexpr std::string_view open = "<w:t";
     constexpr std::string_view close = "</w:t>";
-    std::size_t p = xml.find(open);
-    while (p != std::string_view::npos) {
+    while (p_ != std::string_view::npos) {
+        const std::size_t p = p_;
         const std::size_t q = p + open.size();
         std::size_t openEnd = std::string_view::npos;
-        if (q < xml.size()) {
-            if (xml[q] == '>') openEnd = q + 1;
-            else if (Common::Py::isSpace(codePointAt(xml, q))) {
-                const std::size_t gt = nextGt.at(q);
+        if (q < xml_.size()) {
+            if (xml_[q] == '>') openEnd = q + 1;
+            else if (Common::Py::isSpace(codePointAt(xml_, q))) {
+                const std::size_t gt = nextGt_.at(xml_, q);
                 if (gt != std::string_view::npos) openEnd = gt + 1;
             }
         }
         if (openEnd != std::string_view::npos) {
-            const std::size_t lt = nextLt.at(openEnd);
-            if (lt != std::string_view::npos && xml.substr(lt, close.size()) == close) {
-                nodes.push_back({p, openEnd, lt, lt + close.size()});
-                p = xml.find(open, lt + close.size());
-                continue;
+            const std::size_t lt = nextLt_.at(xml_, openEnd);
+            if (lt != std::string_view::npos && xml_.substr(lt, close.size()) == close) {
+                node = {p, openEnd, lt, lt + close.size()};
+                p_ = xml_.find(open, lt + close.size());
+                return true;
             }
         }
-        p = xml.find(open, p + 1);
+        p_ = xml_.find(open, p + 1);
     }
+    return false;
+}
+
+std::vector<TextNodeSpan> findTextNodes(std::string_view xml) {
+    std::vector<TextNodeSpan> nodes;
+    TextNodeCursor cursor(xml);
+    TextNodeSpan node;
+    while (cursor.next(node)) nodes.push_back(node);
     return nodes;
 }
 

@@ -140,7 +140,7 @@ struct DocumentExtras {
 // The text of one part after the paragraph-wise clean.
 struct PartTextPass {
     std::string xml;                               // rewritten XML (empty when not asked for)
-    std::int64_t changedNodes = 0;
+    std::int64_t changedNodes = 0;                 // elements rewritten (counted with the XML only)
     std::string text;                              // the decoded "w:t" texts, joined
     std::string cleanedText;                       // the texts written back, joined
     std::vector<ParvelleEngine::Finding> findings; // positions in `text`

@@ -32,6 +32,28 @@ struct TextNodeSpan {
 // Every "w:t" element, leftmost and non-overlapping, in order.
 std::vector<TextNodeSpan> findTextNodes(std::string_view xml);
 
+// The same elements one at a time, for a caller that handles each as it comes.
+class TextNodeCursor {
+public:
+    explicit TextNodeCursor(std::string_view xml);
+    // The next element, or false when there is none.
+    bool next(TextNodeSpan& node);
+
+private:
+    // The next `c` at or after `from`, remembered: rising queries cost one pass.
+    struct NextOf {
+        char c;
+        bool known = false;
+        std::size_t asked = 0;
+        std::size_t pos = std::string_view::npos;
+        std::size_t at(std::string_view s, std::size_t from);
+    };
+    std::string_view xml_;
+    std::size_t p_;
+    NextOf nextGt_{'>'};
+    NextOf nextLt_{'<'};
+};
+
 // XML's own decoding of character data: the five predefined entities and
 // numeric references (&#13; is CR, &#x85; is U+0085). Anything else that starts
 // with "&" is not a reference and stays as it is.

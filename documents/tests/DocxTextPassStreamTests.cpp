@@ -1,0 +1,83 @@
+// The part's text pass reads and writes one stretch of complete paragraphs at a
+// time. Held here to the pass that reads the whole part first (WholePartTextPass.h)
+// over random parts: nested text boxes, loose elements, unclosed and stray
+// paragraph tags, stand-ins before and after the elements, references.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "DocxInternal.h"
+#include "WholePartTextPass.h"
+
+namespace {
+
+using namespace ParvelleDocuments;
+using ParvelleEngine::CleanOptions;
+
+std::string randomText(std::mt19937& rng) {
+    static const std::vector<std::string> pieces = {"word", " ", "  ", "\u200B", "\u00A0", "p\u0430y", " \u2014 ", "\t",
+                                                    "\u200D", "\u05D0", "\u200F", "e\u0301", "\uFF21", "\u2019", "x",
+                                                    "&amp;", "&#x200B;", "&#13;", "&lt;", "&bogus;", "\r\n", "\n"};
+    std::string t;
+    const int n = static_cast<int>(rng() % 5);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+    return t;
+}
+
+std::string randomPart(std::mt19937& rng) {
+    static const std::vector<std::string> tags = {
+        "<w:p>", "</w:p>", "<w:p w:rsidR=\"00AB12CD\">", "<w:p/>", "<w:r>", "</w:r>", "<w:r/>", "<w:tab/>", "<w:br/>",
+        "<w:cr/>", "<w:txbxContent>", "</w:txbxContent>", "<w:rPr><w:b/></w:rPr>", "<w:t>", "</w:t>", "<w:t", ">", "<",
+        "<w:tab", "text"};
+    std::string xml = "<w:document><w:body>";
+    const int n = 1 + static_cast<int>(rng() % 40);
+    for (int k = 0; k < n; ++k) {
+        switch (rng() % 6) {
+        case 0:
+        case 1: xml += "<w:t>" + randomText(rng) + "</w:t>"; break;
+        case 2: xml += "<w:t xml:space=\"preserve\">" + randomText(rng) + "</w:t>"; break;
+        default: xml += tags[rng() % tags.size()]; break;
+        }
+    }
+    if (rng() % 2) xml += "</w:body></w:document>";
+    return xml;
+}
+
+void expectSame(const PartTextPass& a, const PartTextPass& b) {
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.cleanedText, b.cleanedText);
+    EXPECT_EQ(a.findings, b.findings);
+}
+
+TEST(DocxTextPassStream, EqualsTheWholePartPass) {
+    std::mt19937 rng(8);
+    for (int round = 0; round < 3000; ++round) {
+        CleanOptions options;
+        switch (round % 3) {
+        case 0: break;
+        case 1: options = CleanOptions::max(); break;
+        default:
+            for (auto key : CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
+        }
+        const std::string xml = randomPart(rng);
+        SCOPED_TRACE(xml);
+        const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);
+        const PartTextPass rewritten = cleanDocxPartText(xml, options, true);
+        expectSame(rewritten, reference);
+        EXPECT_EQ(rewritten.xml, reference.xml);
+        EXPECT_EQ(rewritten.changedNodes, reference.changedNodes);
+        // Without the XML: the same texts and findings.
+        const PartTextPass read = cleanDocxPartText(xml, options, false);
+        expectSame(read, reference);
+        EXPECT_TRUE(read.xml.empty());
+        // Into a byte buffer: the same XML, after what the buffer held.
+        std::vector<std::uint8_t> bytes = {'#'};
+        const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);
+        expectSame(intoBytes, reference);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace

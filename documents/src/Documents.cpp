@@ -7,6 +7,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "DocxInternal.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
 #include "documents/XmlText.h"
@@ -207,14 +208,6 @@ std::vector<ZipEntry> readEntries(std::span<const std::uint8_t> data) {
     }
 }
 
-std::vector<std::uint8_t> writeEntries(const std::vector<ZipEntry>& entries) {
-    try {
-        return writeZip(entries);
-    } catch (const ZipError& e) {
-        throw DocumentError::zip(e);
-    }
-}
-
 std::string_view plainPartName(DocumentFormat f) { return f == DocumentFormat::markdown ? "markdown" : "text"; }
 
 DocumentPart plainPart(const std::string& source, const std::string& cleaned, const ParvelleEngine::CleanResult& result,
@@ -340,14 +333,31 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     std::vector<ZipEntry> entries = readEntries(data);
     c.report = inspectDocx(entries);
     std::vector<std::string> textParts = docxTextParts(entries);
-    DocxRewrite rewrite = rewriteDocx(std::move(entries), options, extras, false);
+    // Each entry is rewritten, packed and released in turn, so the package is
+    // never held whole twice.
+    DocxRewrite rewrite;
+    ZipWriter writer;
+    for (ZipEntry& entry : entries) {
+        const bool kept = rewriteDocxEntry(entry, options, extras, rewrite, false);
+        try {
+            if (kept) writer.add(entry);
+        } catch (const ZipError& e) {
+            throw DocumentError::zip(e);
+        }
+        std::vector<std::uint8_t>().swap(entry.data);
+    }
+    try {
+        c.bytes = writer.finish();
+    } catch (const ZipError& e) {
+        throw DocumentError::zip(e);
+    }
+    std::vector<ZipEntry>().swap(entries);
     std::vector<SourcePass> sources;
     for (auto& name : textParts) {
         auto it = rewrite.passByPart.find(name);
         sources.push_back({std::move(name), std::move(it->second)});
     }
     assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
-    c.bytes = writeEntries(rewrite.entries);
     c.changedNodes = rewrite.changedNodes;
     c.changedParts = rewrite.changedParts;
     return c;

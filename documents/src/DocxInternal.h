@@ -14,4 +14,8 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 // cleanDocxPartText with the rewritten XML written to `xmlOut` (appended) instead of the pass.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut);
+// The rewrite of one entry, recorded in `out` (all but out.entries); false when
+// the entry is left out of the package. Throws DocumentError::partNotUTF8.
+bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+                      DocxRewrite& out, bool keepXml);
 }  // namespace ParvelleDocuments

@@ -3,6 +3,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "DocxInternal.h"
 #include "Utf8.h"
 #include "documents/Documents.h"
 #include "documents/XmlText.h"
@@ -32,47 +33,49 @@ std::string_view decodeOrFail(const ZipEntry& entry) {
 
 }  // namespace
 
+bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+                      DocxRewrite& out, bool keepXml) {
+    if (isDocxTextPart(entry.name)) {
+        const std::string_view xml = decodeOrFail(entry);
+        std::vector<std::uint8_t> written;
+        PartTextPass pass = cleanDocxPartText(xml, options, written);
+        out.changedNodes += pass.changedNodes;
+        out.changedNodesByPart[entry.name] = pass.changedNodes;
+        if (extras.rsids) written = bytesOf(removeAll(DocxPatterns::rsidAttr(), std::string(detail::asChars(written))));
+        if (!bytesEqual(detail::asChars(written), xml)) out.changedParts.push_back(entry.name);
+        if (keepXml) out.xmlByPart[entry.name] = std::string(detail::asChars(written));
+        entry.data = std::move(written);  // the old bytes are released here
+        out.passByPart[entry.name] = std::move(pass);
+        return true;
+    }
+    if (entry.name == DocxPart::settings && extras.rsids) {
+        const std::string_view xml = decodeOrFail(entry);
+        const std::string result = removeAll(DocxPatterns::rsidsBlock(), std::string(xml));
+        if (result != xml) out.changedParts.push_back(entry.name);
+        entry.data = bytesOf(result);
+        return true;
+    }
+    if ((entry.name == DocxPart::core || entry.name == DocxPart::app) && extras.metadata) {
+        const std::string_view xml = decodeOrFail(entry);
+        const std::string result =
+            blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
+        if (result != xml) out.changedParts.push_back(entry.name);
+        entry.data = bytesOf(result);
+        return true;
+    }
+    if (entry.name == DocxPart::custom && extras.metadata) {
+        out.changedParts.push_back(entry.name);
+        return false;
+    }
+    return true;
+}
+
 DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,
                         const DocumentExtras& extras, bool keepXml) {
     DocxRewrite out;
     out.entries.reserve(entries.size());
     for (ZipEntry& entry : entries) {
-        if (isDocxTextPart(entry.name)) {
-            const std::string_view xml = decodeOrFail(entry);
-            PartTextPass pass = cleanDocxPartText(xml, options, true);
-            out.changedNodes += pass.changedNodes;
-            out.changedNodesByPart[entry.name] = pass.changedNodes;
-            std::string result = extras.rsids ? removeAll(DocxPatterns::rsidAttr(), pass.xml) : std::move(pass.xml);
-            if (!bytesEqual(result, xml)) out.changedParts.push_back(entry.name);
-            pass.xml = std::string();
-            entry.data = bytesOf(result);  // the old bytes are released here
-            out.passByPart[entry.name] = std::move(pass);
-            if (keepXml) out.xmlByPart[entry.name] = std::move(result);
-            out.entries.push_back(std::move(entry));
-            continue;
-        }
-        if (entry.name == DocxPart::settings && extras.rsids) {
-            const std::string_view xml = decodeOrFail(entry);
-            const std::string result = removeAll(DocxPatterns::rsidsBlock(), std::string(xml));
-            if (result != xml) out.changedParts.push_back(entry.name);
-            entry.data = bytesOf(result);
-            out.entries.push_back(std::move(entry));
-            continue;
-        }
-        if ((entry.name == DocxPart::core || entry.name == DocxPart::app) && extras.metadata) {
-            const std::string_view xml = decodeOrFail(entry);
-            const std::string result =
-                blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
-            if (result != xml) out.changedParts.push_back(entry.name);
-            entry.data = bytesOf(result);
-            out.entries.push_back(std::move(entry));
-            continue;
-        }
-        if (entry.name == DocxPart::custom && extras.metadata) {
-            out.changedParts.push_back(entry.name);
-            continue;
-        }
-        out.entries.push_back(std::move(entry));
+        if (rewriteDocxEntry(entry, options, extras, out, keepXml)) out.entries.push_back(std::move(entry));
     }
     return out;
 }

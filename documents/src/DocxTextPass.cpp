@@ -196,9 +196,16 @@ public:
         : xml_(xml), options_(options), sink_(sink), scan_(xml) {}
 
     PartTextPass run() {
-        if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
-        TextNodeCursor cursor(xml_);
         TextNodeSpan node;
+        if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
+        // The texts are about as long as the elements' character data (references
+        // only shorten it): sized once, a long text is never copied as it grows,
+        // and no outgrown buffers are left behind in the heap.
+        std::size_t rawBytes = 0;
+        for (TextNodeCursor count(xml_); count.next(node);) rawBytes += node.textEnd - node.openEnd;
+        pass_.text.reserve(rawBytes);
+        pass_.cleanedText.reserve(rawBytes + rawBytes / 64);
+        TextNodeCursor cursor(xml_);
         std::size_t last = 0;
         while (cursor.next(node)) {
             scan_.advance(last, node.begin);

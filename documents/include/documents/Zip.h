@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "documents/Deflate.h"
@@ -108,5 +109,35 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
 // (zip64Unsupported, duplicateEntry) and passes DeflateError through.
 // Deflate entries are packed at `level` (see deflateRaw).
 std::vector<std::uint8_t> writeZip(const std::vector<ZipEntry>& entries, int level = defaultCompressionLevel);
+
+// The same package written one entry at a time, so that a caller can release
+// each entry's data once it is packed. Throws what writeZip throws, as each
+// entry comes (zip64Unsupported, duplicateEntry) or at the end (the size).
+class ZipWriter {
+public:
+    explicit ZipWriter(int level = defaultCompressionLevel) : level_(level) {}
+    void add(const ZipEntry& entry);
+    // The entries added and the central directory.
+    std::vector<std::uint8_t> finish();
+
+private:
+    struct Record {
+        std::string name;
+        std::uint32_t crc;
+        std::uint32_t packedSize;
+        std::uint32_t size;
+        std::uint32_t offset;
+        std::uint32_t externalAttr;
+        std::uint16_t flags;
+        std::uint16_t method;
+        std::uint16_t dosTime;
+        std::uint16_t dosDate;
+    };
+    int level_;
+    std::vector<std::uint8_t> out_;
+    std::vector<Record> records_;
+    std::unordered_set<std::string> seen_;  // canonical names, for the duplicate check
+    std::uint64_t directoryBytes_ = 22;
+};
 
 }  // namespace ParvelleDocuments

@@ -210,7 +210,7 @@ std::vector<ZipEntry> readEntries(std::span<const std::uint8_t> data) {
 
 std::string_view plainPartName(DocumentFormat f) { return f == DocumentFormat::markdown ? "markdown" : "text"; }
 
-DocumentPart plainPart(const std::string& source, const std::string& cleaned, const ParvelleEngine::CleanResult& result,
+DocumentPart plainPart(std::string_view source, const std::string& cleaned, const ParvelleEngine::CleanResult& result,
                        DocumentFormat format) {
     DocumentPart p;
     p.name = std::string(plainPartName(format));
@@ -224,10 +224,12 @@ DocumentPart plainPart(const std::string& source, const std::string& cleaned, co
     return p;
 }
 
-std::string decodePlain(std::span<const std::uint8_t> data) {
-    auto text = detail::decodeStrict(data);
-    if (!text) throw DocumentError::partNotUTF8(std::nullopt);
-    return std::move(*text);
+// The file's text, read in place: the engine's work on a large text is what
+// sets the memory peak, so no copy of the text is made before it is done.
+std::string_view decodePlain(std::span<const std::uint8_t> data) {
+    const std::string_view text = detail::asChars(data);
+    if (!detail::isValidUtf8(text)) throw DocumentError::partNotUTF8(std::nullopt);
+    return text;
 }
 
 struct SourcePass {
@@ -297,9 +299,9 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     a.format = format;
     a.byteCount = static_cast<std::int64_t>(data.size());
     if (format != DocumentFormat::docx) {
-        const std::string text = decodePlain(data);
+        const std::string_view text = decodePlain(data);
         a.result = ParvelleEngine::clean(text, options);
-        a.parts.push_back(plainPart(text, text, a.result, format));
+        a.parts.push_back(plainPart(text, std::string(text), a.result, format));
         return a;
     }
     std::vector<ZipEntry> entries = readEntries(data);
@@ -323,7 +325,7 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     CleanedDocument c;
     c.format = format;
     if (format != DocumentFormat::docx) {
-        const std::string text = decodePlain(data);
+        const std::string_view text = decodePlain(data);
         c.result = ParvelleEngine::clean(text, options);
         c.parts.push_back(plainPart(text, c.result.text, c.result, format));
         c.bytes.assign(c.result.text.begin(), c.result.text.end());

@@ -26,6 +26,8 @@ std::string DeflateError::description() const {
 namespace {
 
 constexpr std::size_t chunkSize = 65536;
+// How much a DeflateStream gathers before it packs.
+constexpr std::size_t pieceSize = 262144;
 
 enum class Operation { encode, decode };
 
@@ -119,6 +121,53 @@ std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int le
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint) {
     if (input.empty()) return {};
     return process(Operation::decode, input, limit, std::max(sizeHint, static_cast<std::int64_t>(input.size())));
+}
+
+struct DeflateStream::Codec {
+    explicit Codec(int level) : stream(Operation::encode, std::clamp(level, 1, 9)) {}
+    Stream stream;
+};
+
+DeflateStream::DeflateStream(int level) : codec_(new Codec(level)) { pending_.reserve(pieceSize); }
+
+DeflateStream::~DeflateStream() { delete codec_; }
+
+void DeflateStream::write(std::span<const std::uint8_t> bytes) {
+    // Small pieces are gathered first: one codec call per few hundred kilobytes.
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(bytes.size(), pieceSize - pending_.size());
+        pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        bytes = bytes.subspan(n);
+        if (pending_.size() == pieceSize) pack(false);
+    }
+}
+
+std::vector<std::uint8_t> DeflateStream::finish() {
+    pack(true);
+    out_.resize(used_);
+    out_.shrink_to_fit();
+    used_ = 0;
+    return std::move(out_);
+}
+
+void DeflateStream::pack(bool last) {
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, pending_.data(), static_cast<uInt>(pending_.size())));
+    size_ += pending_.size();
+    z_stream& zs = codec_->stream.z();
+    zs.next_in = pending_.data();
+    zs.avail_in = static_cast<uInt>(pending_.size());
+    for (;;) {
+        if (used_ == out_.size()) out_.resize(std::max<std::size_t>(chunkSize, out_.size() * 2));
+        zs.next_out = out_.data() + used_;
+        const std::size_t room = std::min<std::size_t>(out_.size() - used_, std::numeric_limits<uInt>::max() / 2);
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+        used_ += room - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        if (!last && zs.avail_in == 0 && zs.avail_out != 0) break;
+    }
+    pending_.clear();
 }
 
 namespace CRC32 {

@@ -340,9 +340,8 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     DocxRewrite rewrite;
     ZipWriter writer;
     for (ZipEntry& entry : entries) {
-        const bool kept = rewriteDocxEntry(entry, options, extras, rewrite, false);
         try {
-            if (kept) writer.add(entry);
+            rewriteDocxEntryInto(entry, options, extras, rewrite, writer);
         } catch (const ZipError& e) {
             throw DocumentError::zip(e);
         }

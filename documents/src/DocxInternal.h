@@ -14,8 +14,13 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 // cleanDocxPartText with the rewritten XML written to `xmlOut` (appended) instead of the pass.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut);
+// The same, with the rewritten XML packed as it is written.
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut);
 // The rewrite of one entry, recorded in `out` (all but out.entries); false when
 // the entry is left out of the package. Throws DocumentError::partNotUTF8.
 bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
                       DocxRewrite& out, bool keepXml);
+// The rewrite of one entry, added to the package being written (unless left out).
+void rewriteDocxEntryInto(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+                          DocxRewrite& out, ZipWriter& writer);
 }  // namespace ParvelleDocuments

@@ -70,6 +70,25 @@ bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& optio
     return true;
 }
 
+void rewriteDocxEntryInto(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+                          DocxRewrite& out, ZipWriter& writer) {
+    // A text part is packed as its XML is written: the rewritten part is never held
+    // whole. Its bytes equal the old ones exactly when no element was rewritten.
+    if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
+        const std::string_view xml = decodeOrFail(entry);
+        DeflateStream packer;
+        PartTextPass pass = cleanDocxPartText(xml, options, packer);
+        out.changedNodes += pass.changedNodes;
+        out.changedNodesByPart[entry.name] = pass.changedNodes;
+        if (pass.changedNodes > 0) out.changedParts.push_back(entry.name);
+        std::vector<std::uint8_t> packed = packer.finish();
+        writer.addPacked(entry, std::move(packed), packer.crc(), packer.size());
+        out.passByPart[entry.name] = std::move(pass);
+        return;
+    }
+    if (rewriteDocxEntry(entry, options, extras, out, false)) writer.add(entry);
+}
+
 DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,
                         const DocumentExtras& extras, bool keepXml) {
     DocxRewrite out;

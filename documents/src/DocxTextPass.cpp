@@ -161,31 +161,35 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 
 namespace {
 
-// Where rewritten XML goes: a string, a byte buffer, or nowhere.
+// Where rewritten XML goes: a string, a byte buffer, a compressor, or nowhere.
 class XmlSink {
 public:
-    XmlSink(std::string* text, std::vector<std::uint8_t>* bytes) : text_(text), bytes_(bytes) {}
-    bool wanted() const { return text_ || bytes_; }
+    XmlSink(std::string* text, std::vector<std::uint8_t>* bytes, DeflateStream* packer = nullptr)
+        : text_(text), bytes_(bytes), packer_(packer) {}
+    bool wanted() const { return text_ || bytes_ || packer_; }
     void reserve(std::size_t n) {
         if (text_) text_->reserve(n);
-        if (bytes_) bytes_->reserve(n);
+        if (bytes_) bytes_->reserve(bytes_->size() + n);
     }
     void append(std::string_view s) {
         if (text_) text_->append(s);
         if (bytes_) bytes_->insert(bytes_->end(), s.begin(), s.end());
+        if (packer_) packer_->write(s);
     }
     void appendNode(std::string_view xml, const TextNodeSpan& node, std::string_view newText) {
         if (text_) appendRewrittenNode(*text_, xml, node, newText);
-        if (bytes_) {
+        if (bytes_ || packer_) {
             scratch_.clear();
             appendRewrittenNode(scratch_, xml, node, newText);
-            append(scratch_);
+            if (bytes_) bytes_->insert(bytes_->end(), scratch_.begin(), scratch_.end());
+            if (packer_) packer_->write(scratch_);
         }
     }
 
 private:
     std::string* text_;
     std::vector<std::uint8_t>* bytes_;
+    DeflateStream* packer_;
     std::string scratch_;
 };
 
@@ -372,6 +376,10 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut) {
     return PartPass(xml, options, XmlSink(nullptr, &xmlOut)).run();
+}
+
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
 }
 
 }  // namespace ParvelleDocuments

@@ -26,12 +26,25 @@ std::span<const std::uint8_t> nameBytesOf(const ZipEntry& e) {
 }  // namespace
 
 void ZipWriter::add(const ZipEntry& e) {
+    const bool deflated = e.compression == ZipCompression::deflate;
+    std::vector<std::uint8_t> packed;
+    if (deflated && e.data.size() < 0xFFFFFFFFull) packed = deflateRaw(e.data, level_);
+    append(e, deflated ? std::span<const std::uint8_t>(packed) : std::span(e.data), deflated, CRC32::checksum(e.data),
+           e.data.size());
+}
+
+void ZipWriter::addPacked(const ZipEntry& e, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size) {
+    append(e, packed, true, crc, size);
+}
+
+void ZipWriter::append(const ZipEntry& e, std::span<const std::uint8_t> payload, bool deflated, std::uint32_t crc,
+                       std::uint64_t size) {
     if (records_.size() >= 65534) throw ZipError::zip64Unsupported();
     std::string canonical = canonicalEntryName(e.name);
     if (seen_.contains(canonical)) throw ZipError::duplicateEntry(e.name);
     if (e.name.size() >= 65536) throw ZipError::zip64Unsupported();
     // Uncompressed sizes are 32-bit fields too; larger data needs Zip64.
-    if (e.data.size() >= 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
+    if (size >= 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
     seen_.insert(std::move(canonical));
 
     std::uint16_t flags = 0;
@@ -41,16 +54,12 @@ void ZipWriter::add(const ZipEntry& e) {
             break;
         }
     }
-    const bool deflated = e.compression == ZipCompression::deflate;
-    std::vector<std::uint8_t> packed;
-    if (deflated) packed = deflateRaw(e.data, level_);
-    const std::span<const std::uint8_t> payload = deflated ? std::span<const std::uint8_t>(packed) : std::span(e.data);
     const std::uint64_t end = out_.size() + 30 + e.name.size() + payload.size();
     if (end + directoryBytes_ + 46 + e.name.size() > 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
 
-    Record r{e.name, CRC32::checksum(e.data), static_cast<std::uint32_t>(payload.size()),
-             static_cast<std::uint32_t>(e.data.size()), static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags,
-             static_cast<std::uint16_t>(deflated ? 8 : 0), e.dosTime, e.dosDate};
+    Record r{e.name, crc, static_cast<std::uint32_t>(payload.size()), static_cast<std::uint32_t>(size),
+             static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags, static_cast<std::uint16_t>(deflated ? 8 : 0),
+             e.dosTime, e.dosDate};
     appendU32(out_, 0x04034B50);
     appendU16(out_, 20);
     appendU16(out_, r.flags);

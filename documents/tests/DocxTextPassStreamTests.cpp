@@ -76,6 +76,14 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);
         expectSame(intoBytes, reference);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
+        // Packed as it is written: the same XML once inflated.
+        DeflateStream packer;
+        const PartTextPass packed = cleanDocxPartText(xml, options, packer);
+        expectSame(packed, reference);
+        const std::vector<std::uint8_t> deflated = packer.finish();
+        const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
+        EXPECT_EQ(std::string(inflated.begin(), inflated.end()), reference.xml);
+        EXPECT_EQ(packer.size(), reference.xml.size());
         if (HasFailure()) break;
     }
 }

@@ -366,6 +366,33 @@ TEST(Deflate, SizeHintNeverChangesTheResult) {
     EXPECT_EQ(inflateRaw(packedNoise, static_cast<std::int64_t>(noise.size())), noise);
 }
 
+// Data handed to the stream in pieces of any size packs to what inflates back to
+// the whole, with the CRC-32 and length of the whole.
+TEST(Deflate, StreamInPieces) {
+    Bytes data;
+    std::uint32_t x = 99;
+    for (int i = 0; i < 900000; ++i) {
+        x = x * 1103515245u + 12345u;
+        data.push_back(static_cast<std::uint8_t>('a' + (x >> 16) % 11));
+    }
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{777}, std::size_t{262144}, std::size_t{400000}, data.size()}) {
+        SCOPED_TRACE(piece);
+        DeflateStream stream(piece == 1 ? 1 : defaultCompressionLevel);
+        const std::size_t whole = piece == 1 ? 5000 : data.size();  // byte by byte: a short stretch
+        for (std::size_t at = 0; at < whole; at += piece)
+            stream.write(std::span<const std::uint8_t>(data).subspan(at, std::min(piece, whole - at)));
+        const Bytes packed = stream.finish();
+        const Bytes expected(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(whole));
+        EXPECT_EQ(inflateRaw(packed, static_cast<std::int64_t>(whole)), expected);
+        EXPECT_EQ(stream.crc(), CRC32::checksum(expected));
+        EXPECT_EQ(stream.size(), whole);
+    }
+    DeflateStream empty;
+    EXPECT_TRUE(inflateRaw(empty.finish(), 10).empty());
+    EXPECT_EQ(empty.crc(), 0u);
+    EXPECT_EQ(empty.size(), 0u);
+}
+
 TEST(Crc32, StandardValues) {
     EXPECT_EQ(CRC32::checksum({}), 0u);
     EXPECT_EQ(CRC32::checksum(bytesOf("123456789")), 0xCBF43926u);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ParvelleDocuments {
@@ -44,6 +45,34 @@ inline constexpr int defaultCompressionLevel = 3;
 
 // Compresses with an output limit of n + 65536 + n/8 bytes.
 std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int level = defaultCompressionLevel);
+// Raw DEFLATE of data handed over piece by piece (any size of piece), with the
+// CRC-32 and length of everything written.
+class DeflateStream {
+public:
+    explicit DeflateStream(int level = defaultCompressionLevel);
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text) { write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
+    // Ends the stream and hands over the packed bytes (the same as deflateRaw of the whole).
+    std::vector<std::uint8_t> finish();
+    // Of everything written; complete once finish() has run.
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    void pack(bool last);
+    struct Codec;
+    Codec* codec_;
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> out_;
+    std::size_t used_ = 0;
+    std::uint32_t crc_ = 0;
+    std::uint64_t size_ = 0;
+};
+
 // Decompresses at most `limit` bytes. Empty input gives empty output at once.
 // `sizeHint`, the size the caller expects (a ZIP directory's), only sets how much
 // room is reserved up front; a wrong hint costs speed, never correctness.

@@ -117,6 +117,9 @@ class ZipWriter {
 public:
     explicit ZipWriter(int level = defaultCompressionLevel) : level_(level) {}
     void add(const ZipEntry& entry);
+    // An entry whose data was deflated already (its own data is not read): the
+    // packed bytes, and the CRC-32 and length of the data they hold.
+    void addPacked(const ZipEntry& entry, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size);
     // The entries added and the central directory.
     std::vector<std::uint8_t> finish();
 
@@ -133,6 +136,8 @@ private:
         std::uint16_t dosTime;
         std::uint16_t dosDate;
     };
+    void append(const ZipEntry& entry, std::span<const std::uint8_t> payload, bool deflated, std::uint32_t crc,
+                std::uint64_t size);
     int level_;
     std::vector<std::uint8_t> out_;
     std::vector<Record> records_;

@@ -43,13 +43,15 @@ class StructureScan {
 public:
     explicit StructureScan(std::string_view xml) : xml_(xml) {}
 
-    // Reads the tags in [from, to), then places element `node` in its paragraph.
-    void advance(std::size_t from, std::size_t to) {
+    // Reads the tags in [from, to). `closed()` is called whenever the last open
+    // paragraph closes: every unit made so far is then complete.
+    template <class Closed>
+    void advance(std::size_t from, std::size_t to, Closed&& closed) {
         std::size_t p = xml_.find('<', from);
         while (p != std::string_view::npos && p < to) {
             std::size_t gt = xml_.find('>', p);
             if (gt == std::string_view::npos || gt >= to) gt = to;  // a tag cut short ends the region
-            tag(p, gt);
+            if (tag(p, gt)) closed();
             p = xml_.find('<', gt);
         }
     }
@@ -80,7 +82,8 @@ public:
     }
 
 private:
-    void tag(std::size_t lt, std::size_t gt) {
+    // Reads one tag; true when it closed the last open paragraph.
+    bool tag(std::size_t lt, std::size_t gt) {
         std::size_t q = lt + 1;
         bool closing = false;
         if (q < gt && xml_[q] == '/') {
@@ -93,7 +96,10 @@ private:
         const bool selfClosing = gt > lt && gt < xml_.size() && xml_[gt - 1] == '/';
         if (name == "w:p") {
             if (closing) {
-                if (!paragraphs_.empty()) paragraphs_.pop_back();
+                if (!paragraphs_.empty()) {
+                    paragraphs_.pop_back();
+                    return paragraphs_.empty();
+                }
             } else if (!selfClosing) {
                 paragraphs_.push_back(nextParagraph_++);
             }
@@ -107,6 +113,7 @@ private:
             if (name == "w:tab") standIn(U'\t');
             else if (name == "w:br" || name == "w:cr") standIn(U'\n');
         }
+        return false;
     }
 
     void standIn(char32_t c) { unitOf(paragraphs_.back()).items.push_back({-1, c}); }
@@ -212,7 +219,7 @@ public:
         TextNodeCursor cursor(xml_);
         std::size_t last = 0;
         while (cursor.next(node)) {
-            scan_.advance(last, node.begin);
+            scan_.advance(last, node.begin, [this] { flush(); });
             if (!scan_.insideParagraph()) flush();
             scan_.addNode(static_cast<std::int64_t>(nodes_.size()));
             read(node);

@@ -200,9 +200,10 @@ void sizeGate(std::span<const std::uint8_t> data) {
         throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
 }
 
-std::vector<ZipEntry> readEntries(std::span<const std::uint8_t> data) {
+// Reads the package one entry at a time (see readZipEach), as a document error.
+void readEntries(std::span<const std::uint8_t> data, const std::function<void(ZipEntry&&)>& onEntry) {
     try {
-        return readZip(data, ZipLimits::default_());
+        readZipEach(data, ZipLimits::default_(), onEntry);
     } catch (const ZipError& e) {
         throw DocumentError::zip(e);
     }
@@ -304,16 +305,18 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
         a.parts.push_back(plainPart(text, std::string(text), a.result, format));
         return a;
     }
-    std::vector<ZipEntry> entries = readEntries(data);
-    a.report = inspectDocx(entries);
+    // Each entry is looked at as it is read and then released: the package is
+    // never held inflated whole.
+    DocxInspector inspector;
     std::vector<SourcePass> sources;
-    for (auto& e : entries) {
-        if (!isDocxTextPart(e.name)) continue;
+    readEntries(data, [&](ZipEntry&& e) {
+        inspector.add(e);
+        if (!isDocxTextPart(e.name)) return;
         const std::string_view raw = detail::asChars(e.data);
         if (detail::isValidUtf8(raw)) sources.push_back({e.name, cleanDocxPartText(raw, options, false)});
         else sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
-        std::vector<std::uint8_t>().swap(e.data);  // read: its XML is not needed again
-    }
+    });
+    a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts);
     for (auto& p : a.parts) p.cleanedText = p.text;
     return a;
@@ -332,27 +335,41 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         if (c.result.text != text) c.changedParts.push_back(std::string(plainPartName(format)));
         return c;
     }
-    std::vector<ZipEntry> entries = readEntries(data);
-    c.report = inspectDocx(entries);
-    std::vector<std::string> textParts = docxTextParts(entries);
-    // Each entry is rewritten, packed and released in turn, so the package is
-    // never held whole twice.
+    // Each entry is inspected, rewritten, packed and released as it is read, so
+    // the package is never held inflated whole. A package that cannot be read
+    // fails as such even when one of its parts failed first: that part's error
+    // is held until the whole package has been read, and the writer's last.
+    DocxInspector inspector;
     DocxRewrite rewrite;
     ZipWriter writer;
-    for (ZipEntry& entry : entries) {
+    std::vector<std::string> textParts;
+    std::optional<DocumentError> partError;
+    std::optional<ZipError> writeError;
+    readEntries(data, [&](ZipEntry&& entry) {
+        inspector.add(entry);
+        if (partError) return;
+        if (isDocxTextPart(entry.name)) textParts.push_back(entry.name);
         try {
-            rewriteDocxEntryInto(entry, options, extras, rewrite, writer);
+            if (!writeError) {
+                rewriteDocxEntryInto(entry, options, extras, rewrite, writer);
+            } else {
+                DocxRewrite unused;  // nothing more is written; a part error still comes first
+                rewriteDocxEntry(entry, options, extras, unused, false);
+            }
+        } catch (const DocumentError& e) {
+            partError = e;
         } catch (const ZipError& e) {
-            throw DocumentError::zip(e);
+            writeError = e;
         }
-        std::vector<std::uint8_t>().swap(entry.data);
-    }
+    });
+    if (partError) throw *partError;
+    if (writeError) throw DocumentError::zip(*writeError);
+    c.report = inspector.finish();
     try {
         c.bytes = writer.finish();
     } catch (const ZipError& e) {
         throw DocumentError::zip(e);
     }
-    std::vector<ZipEntry>().swap(entries);
     std::vector<SourcePass> sources;
     for (auto& name : textParts) {
         auto it = rewrite.passByPart.find(name);

@@ -204,102 +204,135 @@ std::vector<std::string> docxTextParts(const std::vector<ZipEntry>& entries) {
     return names;
 }
 
-DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
-    std::unordered_map<std::string, const ZipEntry*> byName;
-    for (const auto& e : entries) byName[e.name] = &e;
-    // A part's text: a view of its bytes when they are valid UTF-8, else a repaired copy.
-    std::vector<std::string> repaired;
-    repaired.reserve(5);
-    auto partText = [&](std::string_view name) -> std::string_view {
-        const auto it = byName.find(std::string(name));
-        if (it == byName.end()) return {};
-        const std::string_view raw = detail::asChars(it->second->data);
-        if (detail::isValidUtf8(raw)) return raw;
-        repaired.push_back(detail::decodeRepairing(it->second->data));
-        return repaired.back();
-    };
-    const std::string_view body = partText(DocxPart::document);
-    const std::string_view settings = partText(DocxPart::settings);
-    const std::string_view comments = partText(DocxPart::comments);
-    const std::string_view core = partText(DocxPart::core);
-    const std::string_view app = partText(DocxPart::app);
+namespace {
 
-    DocxReport r;
-    std::set<std::string> rsids;
-    // An rsid attribute match starts with the whitespace before "w:rsid": find each
-    // "w:rsid", back up over that whitespace, and try the pattern there.
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
-        std::size_t searchFrom = 0;
-        std::size_t at = body.find("w:rsid");
-        constexpr auto npos = std::string_view::npos;
-        while (at != npos && U_SUCCESS(status)) {
-            std::size_t start = at;
-            while (start > searchFrom) {
-                // The whitespace class in UTF-8: ASCII ones and a few multi-byte ones; walk back by code point.
-                std::size_t prev = start - 1;
-                while (prev > searchFrom && (static_cast<unsigned char>(body[prev]) & 0xC0) == 0x80) --prev;
-                const icu::UnicodeString one = u16(body.substr(prev, start - prev));
-                if (one.length() == 0 || !Common::Py::isSpace(static_cast<char32_t>(one.char32At(0)))) break;
-                start = prev;
-            }
-            if (start == at) {
-                at = body.find("w:rsid", at + 1);
-                continue;
-            }
-            const std::size_t quote1 = body.find('"', at);
-            const std::size_t quote2 = quote1 == npos ? npos : body.find('"', quote1 + 1);
-            const std::size_t end = quote2 == npos ? body.size() : quote2 + 1;
-            const icu::UnicodeString window = u16(body.substr(start, end - start));
-            m->reset(window);
-            if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
-                rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
-                searchFrom = end;
-                at = body.find("w:rsid", end);
-            } else {
-                at = body.find("w:rsid", at + 1);
-            }
+// The rsid values of the attributes in a body part. An rsid attribute match starts
+// with the whitespace before "w:rsid": find each "w:rsid", back up over that
+// whitespace, and try the pattern there.
+void bodyRsids(std::string_view body, std::set<std::string>& rsids) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
+    std::size_t searchFrom = 0;
+    std::size_t at = body.find("w:rsid");
+    constexpr auto npos = std::string_view::npos;
+    while (at != npos && U_SUCCESS(status)) {
+        std::size_t start = at;
+        while (start > searchFrom) {
+            // The whitespace class in UTF-8: ASCII ones and a few multi-byte ones; walk back by code point.
+            std::size_t prev = start - 1;
+            while (prev > searchFrom && (static_cast<unsigned char>(body[prev]) & 0xC0) == 0x80) --prev;
+            const icu::UnicodeString one = u16(body.substr(prev, start - prev));
+            if (one.length() == 0 || !Common::Py::isSpace(static_cast<char32_t>(one.char32At(0)))) break;
+            start = prev;
         }
-        const icu::UnicodeString settings16 = u16(settings);
+        if (start == at) {
+            at = body.find("w:rsid", at + 1);
+            continue;
+        }
+        const std::size_t quote1 = body.find('"', at);
+        const std::size_t quote2 = quote1 == npos ? npos : body.find('"', quote1 + 1);
+        const std::size_t end = quote2 == npos ? body.size() : quote2 + 1;
+        const icu::UnicodeString window = u16(body.substr(start, end - start));
+        m->reset(window);
+        if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
+            rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
+            searchFrom = end;
+            at = body.find("w:rsid", end);
+        } else {
+            at = body.find("w:rsid", at + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void DocxInspector::countName(std::string_view name) {
+    if (name == DocxPart::custom) report_.customProps = true;
+    if (name.starts_with("word/vbaProject")) report_.macros = true;
+    if (name.starts_with("word/media/")) ++report_.media;
+    if (name.starts_with("word/embeddings/")) ++report_.embeddings;
+}
+
+void DocxInspector::readPart(const ZipEntry& entry) {
+    const std::string_view name = entry.name;
+    if (name != DocxPart::document && name != DocxPart::settings && name != DocxPart::comments && name != DocxPart::core &&
+        name != DocxPart::app)
+        return;
+    // The part's text: a view of its bytes when they are valid UTF-8, else a repaired copy.
+    std::string repaired;
+    std::string_view text = detail::asChars(entry.data);
+    if (!detail::isValidUtf8(text)) {
+        repaired = detail::decodeRepairing(entry.data);
+        text = repaired;
+    }
+    DocxReport& r = report_;
+    if (name == DocxPart::document) {
+        bodyRsids(text, rsids_);
+        forEachAnchoredMatch(DocxPatterns::tinySize(), text, "<w:sz", [&](icu::RegexMatcher& m) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::string digits;
+            m.group(1, status).toUTF8String(digits);
+            const std::size_t first = digits.find_first_not_of('0');
+            if (first == std::string::npos) {
+                ++r.tinyTextRuns;  // all zeros: the value 0
+                return;
+            }
+            const std::string significant = digits.substr(first);
+            if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
+        });
+        forEachAnchoredMatch(DocxPatterns::vanish(), text, "<w:vanish", [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
+        forEachAnchoredMatch(DocxPatterns::whiteText(), text, "<w:color", [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
+        r.trackedInsertions = countOccurrences(text, "<w:ins ");
+        r.trackedDeletions = countOccurrences(text, "<w:del ");
+    } else if (name == DocxPart::settings) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString settings16 = u16(text);
         std::unique_ptr<icu::RegexMatcher> s(DocxPatterns::settingsRsid().matcher(settings16, status));
         while (s->find(status) && U_SUCCESS(status)) {
             std::string v;
             s->group(1, status).toUTF8String(v);
-            rsids.insert(v);
+            rsids_.insert(v);
+        }
+    } else if (name == DocxPart::comments) {
+        r.comments = countOccurrences(text, "<w:comment ");
+    } else if (name == DocxPart::core) {
+        core_.clear();
+        for (const auto& field : DocxMetadata::coreFields()) {
+            if (auto v = tagText(text, field); v && !v->empty()) core_.push_back({field, *v});
+        }
+    } else {
+        app_.clear();
+        for (const auto& field : DocxMetadata::appFields()) {
+            if (auto v = tagText(text, field); v && !v->empty()) app_.push_back({field, *v});
         }
     }
-    r.rsids = static_cast<std::int64_t>(rsids.size());
-    forEachAnchoredMatch(DocxPatterns::tinySize(), body, "<w:sz", [&](icu::RegexMatcher& m) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::string digits;
-        m.group(1, status).toUTF8String(digits);
-        const std::size_t first = digits.find_first_not_of('0');
-        if (first == std::string::npos) {
-            ++r.tinyTextRuns;  // all zeros: the value 0
-            return;
-        }
-        const std::string significant = digits.substr(first);
-        if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
-    });
-    for (const auto& field : DocxMetadata::coreFields()) {
-        if (auto v = tagText(core, field); v && !v->empty()) r.metadata.push_back({field, *v});
-    }
-    for (const auto& field : DocxMetadata::appFields()) {
-        if (auto v = tagText(app, field); v && !v->empty()) r.metadata.push_back({field, *v});
-    }
-    forEachAnchoredMatch(DocxPatterns::vanish(), body, "<w:vanish", [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
-    forEachAnchoredMatch(DocxPatterns::whiteText(), body, "<w:color", [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
-    r.trackedInsertions = countOccurrences(body, "<w:ins ");
-    r.trackedDeletions = countOccurrences(body, "<w:del ");
-    r.comments = countOccurrences(comments, "<w:comment ");
-    for (const auto& e : entries) {
-        if (e.name == DocxPart::custom) r.customProps = true;
-        if (e.name.starts_with("word/vbaProject")) r.macros = true;
-        if (e.name.starts_with("word/media/")) ++r.media;
-        if (e.name.starts_with("word/embeddings/")) ++r.embeddings;
-    }
+}
+
+void DocxInspector::add(const ZipEntry& entry) {
+    countName(entry.name);
+    readPart(entry);
+}
+
+DocxReport DocxInspector::finish() {
+    DocxReport r = std::move(report_);
+    r.rsids = static_cast<std::int64_t>(rsids_.size());
+    r.metadata = std::move(core_);
+    r.metadata.insert(r.metadata.end(), app_.begin(), app_.end());
+    report_ = {};
+    rsids_.clear();
+    core_.clear();
+    app_.clear();
     return r;
+}
+
+DocxReport inspectDocx(const std::vector<ZipEntry>& entries) {
+    // Of entries that share a name, the last is the one read.
+    std::unordered_map<std::string_view, const ZipEntry*> byName;
+    for (const auto& e : entries) byName[e.name] = &e;
+    DocxInspector inspector;
+    for (const auto& e : entries) inspector.countName(e.name);
+    for (const auto& [name, e] : byName) inspector.readPart(*e);
+    return inspector.finish();
 }
 
 }  // namespace ParvelleDocuments

@@ -177,6 +177,15 @@ std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_
 }  // namespace
 
 std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits) {
+    std::vector<ZipEntry> entries;
+    readZipEach(bytes, limits, [&](ZipEntry&& e) {
+        entries.push_back(std::move(e));
+    });
+    return entries;
+}
+
+void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
+                 const std::function<void(ZipEntry&&)>& onEntry) {
     const ByteReader reader(bytes);
     const auto length = static_cast<std::int64_t>(bytes.size());
     const std::int64_t end = findEndOfCentralDirectory(reader, length);
@@ -194,11 +203,9 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
         throw ZipError::expandsPastLimit("it declares " + std::to_string(*total) + " parts, more than the " +
                                          std::to_string(limits.entryCount) + " allowed");
     if (*onDisk == 0xFFFF) throw ZipError::zip64Unsupported();
-    if (*total == 0) return {};
+    if (*total == 0) return;
 
     std::int64_t remaining = limits.totalUncompressedBytes;
-    std::vector<ZipEntry> entries;
-    entries.reserve(*total);
     std::unordered_set<std::string> seen;
     std::int64_t at = *directoryOffset;
     for (int i = 0; i < *total; ++i) {
@@ -237,10 +244,9 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
         if (data.size() != *uncompressedSize)
             throw ZipError::malformed("the part " + *name + " is " + std::to_string(data.size()) +
                                       " bytes but the directory says " + std::to_string(*uncompressedSize));
-        entries.push_back(ZipEntry{std::move(*name), std::move(data), compression, *time, *date, *externalAttr});
         at += 46 + *nameLength + *extraLength + *commentLength;
+        onEntry(ZipEntry{std::move(*name), std::move(data), compression, *time, *date, *externalAttr});
     }
-    return entries;
 }
 
 }  // namespace ParvelleDocuments

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "DocxFixtures.h"
@@ -165,6 +166,27 @@ TEST(DocumentFront, DocxWithoutTextPartsAndBadPackages) {
     } catch (const DocumentError& e) {
         EXPECT_EQ(e, DocumentError::partNotUTF8("word/document.xml"));
         EXPECT_EQ(e.description(), "The part word/document.xml is not valid UTF-8, so it cannot be rewritten safely.");
+    }
+}
+
+// The package is read one entry at a time, but a package that cannot be read still
+// fails as such: a part that is not UTF-8 before the damaged entry does not hide it.
+TEST(DocumentFront, DamagedPackageWinsOverAnEarlierBadPart) {
+    auto pkg = package({{"word/document.xml", body(paragraph({"x\xFF"}))}, {"word/styles.xml", "<w:styles/>"}});
+    const std::string name = "word/styles.xml";
+    const auto at = std::search(pkg.begin(), pkg.end(), name.begin(), name.end());  // its local header's name
+    ASSERT_NE(at, pkg.end());
+    *(at - 30) = 'X';  // the local header's signature
+    const std::string sentence = "This package is damaged: the local header for word/styles.xml is missing or malformed.";
+    for (const bool clean : {false, true}) {
+        try {
+            if (clean) cleanDocument(pkg, "d.docx", {}, {});
+            else analyzeDocument(pkg, "d.docx", {});
+            ADD_FAILURE() << clean;
+        } catch (const DocumentError& e) {
+            EXPECT_EQ(e.kind(), DocumentError::Kind::zip);
+            EXPECT_EQ(e.description(), sentence);
+        }
     }
 }
 

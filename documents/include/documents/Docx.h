@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,25 @@ std::vector<std::string> docxTextParts(const std::vector<ZipEntry>& entries);
 
 // Counts what the package hides. Never fails; bad UTF-8 reads as U+FFFD.
 DocxReport inspectDocx(const std::vector<ZipEntry>& entries);
+
+// inspectDocx over entries handed over one at a time (each name once, as a
+// package read by readZipEach gives them): the same report once all are added.
+class DocxInspector {
+public:
+    // Counts the entry by its name and reads it if it is a part the report looks into.
+    void add(const ZipEntry& entry);
+    DocxReport finish();
+
+    // The two halves of add, for a caller that picks which entry of a name is read.
+    void countName(std::string_view name);
+    void readPart(const ZipEntry& entry);
+
+private:
+    DocxReport report_;
+    std::set<std::string> rsids_;
+    std::vector<DocxMetadataEntry> core_;
+    std::vector<DocxMetadataEntry> app_;
+};
 
 // The shared patterns, compiled once.
 namespace DocxPatterns {

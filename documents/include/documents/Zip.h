@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +105,12 @@ private:
 
 // The package's entries in central-directory order. Throws only ZipError.
 std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits);
+
+// The same entries handed over one at a time, each as soon as it is read and
+// checked, so that a caller can be done with one before the next is inflated.
+// Fails where readZip fails, with the same error, after the entries before it.
+void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
+                 const std::function<void(ZipEntry&&)>& onEntry);
 
 // The package bytes for the entries, in order. Throws ZipError
 // (zip64Unsupported, duplicateEntry) and passes DeflateError through.

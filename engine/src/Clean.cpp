@@ -246,7 +246,8 @@ static bool allAscii(std::u32string_view cps) {
 std::u32string prepass(std::u32string cps, const CleanOptions& options) {
     // ASCII text is in every normalisation form already.
     if ((options.nfkc || options.nfc) && !allAscii(cps)) {
-        cps = options.nfkc ? nfkc(std::u32string_view(cps)) : nfc(std::u32string_view(cps));
+        if (options.nfkc) nfkcInPlace(cps);
+        else nfcInPlace(cps);
     }
     if (options.newlines) unifyLineEnds(cps);
     if (options.gutters) stripGuttersInPlace(cps);

@@ -341,6 +341,71 @@ std::u32string normalize(std::u32string_view cps, bool compatibility) {
     return out;
 }
 
+// Writes the normalised code points over the ones already read. The output never
+// overtakes the reading position: what would (when a form lengthens the text)
+// waits in a queue until reading has moved on, or is appended at the end.
+class InPlaceWriter {
+public:
+    explicit InPlaceWriter(std::u32string& buf) : buf_(buf) {}
+    void readUpTo(std::size_t pos) {
+        readPos_ = pos;
+        if (head_ < queue_.size()) drain();
+    }
+    void put(char32_t cp) {
+        if (head_ == queue_.size() && write_ < readPos_) {
+            buf_[write_++] = cp;
+            return;
+        }
+        queue_.push_back(cp);
+        drain();
+    }
+    void finish() {
+        readUpTo(buf_.size());
+        buf_.resize(write_);
+        buf_.append(queue_, head_, std::u32string::npos);
+        queue_.clear();
+        head_ = 0;
+    }
+
+private:
+    void drain() {
+        while (head_ < queue_.size() && write_ < readPos_) buf_[write_++] = queue_[head_++];
+        if (head_ == queue_.size()) {
+            queue_.clear();
+            head_ = 0;
+        } else if (head_ >= 4096 && head_ * 2 >= queue_.size()) {
+            queue_.erase(0, head_);
+            head_ = 0;
+        }
+    }
+
+    std::u32string& buf_;
+    std::size_t readPos_ = 0;
+    std::size_t write_ = 0;
+    std::u32string queue_;
+    std::size_t head_ = 0;
+};
+
+struct InPlaceSink {
+    InPlaceWriter* writer;
+    void put(char32_t cp) { writer->put(cp); }
+};
+
+void normalizeInPlace(std::u32string& cps, bool compatibility) {
+    InPlaceWriter writer(cps);
+    Composer<InPlaceSink> composer(InPlaceSink{&writer});
+    Decomposer<Composer<InPlaceSink>> decomposer(compatibility, composer);
+    const std::size_t n = cps.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t cp = cps[i];
+        writer.readUpTo(i + 1);  // cps[i] is read: its slot may be written
+        decomposer.push(cp);
+    }
+    decomposer.finish();
+    composer.finish();
+    writer.finish();
+}
+
 std::u32string decompose(std::u32string_view cps, bool compatibility) {
     std::u32string out;
     out.reserve(cps.size());
@@ -400,6 +465,8 @@ std::u32string nfkd(std::u32string_view cps) { return decompose(cps, true); }
 
 std::u32string nfc(std::u32string_view cps) { return normalize(cps, false); }
 std::u32string nfkc(std::u32string_view cps) { return normalize(cps, true); }
+void nfcInPlace(std::u32string& cps) { normalizeInPlace(cps, false); }
+void nfkcInPlace(std::u32string& cps) { normalizeInPlace(cps, true); }
 
 std::string nfc(std::string_view text) { return normalizeUtf8(text, false); }
 std::string nfkc(std::string_view text) { return normalizeUtf8(text, true); }

@@ -94,7 +94,11 @@ TEST(NormalizationConformance, EveryLineHolds) {
         const std::u32string* nfdExpected[5] = {&c[2], &c[2], &c[2], &c[4], &c[4]};
         for (int i = 0; i < 5 && failures < 20; ++i) {
             const std::string utf8 = Common::fromCodePoints(c[i]);
+            std::u32string inPlaceC = c[i], inPlaceKC = c[i];
+            nfcInPlace(inPlaceC);
+            nfkcInPlace(inPlaceKC);
             const bool ok = nfc(c[i]) == *nfcExpected[i] && nfkc(c[i]) == c[3] &&
+                            inPlaceC == *nfcExpected[i] && inPlaceKC == c[3] &&
                             nfd(c[i]) == *nfdExpected[i] && nfkd(c[i]) == c[4] &&
                             nfc(utf8) == Common::fromCodePoints(*nfcExpected[i]) &&
                             nfkc(utf8) == Common::fromCodePoints(c[3]);
@@ -251,6 +255,38 @@ TEST(Normalization, Utf8EntryAgreesWithCodePointEntry) {
         ASSERT_EQ(nfkc(cps), canonicalCompose(nfkd(cps))) << "round " << round;
         ASSERT_EQ(compose(nfd(cps)), nfc(text)) << "round " << round;
     }
+}
+
+// In place, the forms equal the copying ones, also where a form lengthens the text
+// (ligatures, squared words, fractions) far more than anything before shortens it,
+// and where it drops values that are no scalar.
+TEST(Normalization, InPlaceAgreesWithCopy) {
+    std::uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const std::u32string samples[] = {U"e", U"\u0301", U"\uFB01", U"\u3300", U"\u33FF", U"\uFDFA", U"\u00BD",
+                                      U"\u1100", U"\u1161", U"\u11A8", U"\uAC00", U"\u00C5", U"\u212B", U"a",
+                                      U" ", U"\u0323\u0307", U"\U0001D400", std::u32string(1, char32_t{0xD800}),
+                                      std::u32string(1, char32_t{0x110000})};
+    for (int round = 0; round < 400; ++round) {
+        std::u32string cps;
+        const std::size_t length = round < 200 ? next() % 40 : 5000 + next() % 5000;
+        const bool expanding = round % 4 == 0;  // mostly characters that lengthen
+        while (cps.size() < length) {
+            const auto pick = next() % std::size(samples);
+            cps += expanding && next() % 3 ? samples[3 + next() % 3] : samples[pick];
+        }
+        std::u32string c = cps, kc = cps;
+        nfcInPlace(c);
+        nfkcInPlace(kc);
+        ASSERT_EQ(c, nfc(cps)) << "round " << round;
+        ASSERT_EQ(kc, nfkc(cps)) << "round " << round;
+    }
+    std::u32string empty;
+    nfkcInPlace(empty);
+    EXPECT_TRUE(empty.empty());
 }
 
 TEST(Normalization, ContinuationBytesAcrossPieceBorders) {

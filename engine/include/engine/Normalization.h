@@ -18,6 +18,11 @@ std::string nfkc(std::string_view text);
 std::u32string nfc(std::u32string_view cps);
 std::u32string nfkc(std::u32string_view cps);
 
+// The same, rewriting the code points where they are (a long text is not held
+// twice; only what a form lengthens waits aside until there is room).
+void nfcInPlace(std::u32string& cps);
+void nfkcInPlace(std::u32string& cps);
+
 // Full canonical (NFD) and compatibility (NFKD) decomposition, canonically ordered.
 std::u32string nfd(std::u32string_view cps);
 std::u32string nfkd(std::u32string_view cps);

@@ -50,7 +50,7 @@ icu::UnicodeString u16(std::string_view s) {
 // scan of the whole text, without converting the whole part to UTF-16.
 template <class OnMatch>
 void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view text, std::string_view literal, OnMatch onMatch) {
-    std::size_t at = text.find(literal);
+    std::size_t at = detail::findText(text, literal);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
     while (at != std::string_view::npos && U_SUCCESS(status)) {
@@ -62,9 +62,9 @@ void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view tex
             onMatch(*m);
             std::string matched;
             m->group(status).toUTF8String(matched);
-            at = text.find(literal, at + std::max<std::size_t>(matched.size(), 1));
+            at = detail::findText(text, literal, at + std::max<std::size_t>(matched.size(), 1));
         } else {
-            at = text.find(literal, at + 1);
+            at = detail::findText(text, literal, at + 1);
         }
     }
 }
@@ -213,7 +213,7 @@ void bodyRsids(std::string_view body, std::set<std::string>& rsids) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
     std::size_t searchFrom = 0;
-    std::size_t at = body.find("w:rsid");
+    std::size_t at = detail::findText(body, "w:rsid");
     constexpr auto npos = std::string_view::npos;
     while (at != npos && U_SUCCESS(status)) {
         std::size_t start = at;
@@ -226,7 +226,7 @@ void bodyRsids(std::string_view body, std::set<std::string>& rsids) {
             start = prev;
         }
         if (start == at) {
-            at = body.find("w:rsid", at + 1);
+            at = detail::findText(body, "w:rsid", at + 1);
             continue;
         }
         const std::size_t quote1 = body.find('"', at);
@@ -237,9 +237,9 @@ void bodyRsids(std::string_view body, std::set<std::string>& rsids) {
         if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
             rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
             searchFrom = end;
-            at = body.find("w:rsid", end);
+            at = detail::findText(body, "w:rsid", end);
         } else {
-            at = body.find("w:rsid", at + 1);
+            at = detail::findText(body, "w:rsid", at + 1);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "Utf8.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
 
@@ -43,7 +44,7 @@ std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
     return pos;
 }
 
-TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(xml.find("<w:t")) {}
+TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(detail::findText(xml, "<w:t")) {}
 
 bool TextNodeCursor::next(TextNodeSpan& node) {
     constexpr std::string_view open = "<w:t";
@@ -63,11 +64,11 @@ bool TextNodeCursor::next(TextNodeSpan& node) {
             const std::size_t lt = nextLt_.at(xml_, openEnd);
             if (lt != std::string_view::npos && xml_.substr(lt, close.size()) == close) {
                 node = {p, openEnd, lt, lt + close.size()};
-                p_ = xml_.find(open, lt + close.size());
+                p_ = detail::findText(xml_, open, lt + close.size());
                 return true;
             }
         }
-        p_ = xml_.find(open, p + 1);
+        p_ = detail::findText(xml_, open, p + 1);
     }
     return false;
 }
@@ -282,10 +283,10 @@ std::string blankTags(std::string_view xml, const std::vector<std::string>& tags
 std::int64_t countOccurrences(std::string_view text, std::string_view needle) {
     if (needle.empty() || needle.size() > text.size()) return 0;
     std::int64_t n = 0;
-    std::size_t at = text.find(needle);
+    std::size_t at = detail::findText(text, needle);
     while (at != std::string_view::npos) {
         ++n;
-        at = text.find(needle, at + needle.size());
+        at = detail::findText(text, needle, at + needle.size());
     }
     return n;
 }

@@ -9,8 +9,21 @@ namespace ParvelleDocuments::detail {
 std::size_t findText(std::string_view text, std::string_view needle, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
     if (needle.empty()) return from;
-    const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    if (needle.size() > text.size() - from) return std::string_view::npos;
+    if (needle.size() == 1) return text.find(needle[0], from);
+    // A plain walk on the first two bytes: the next match is usually near, where
+    // the library's search spends more on setting up than on searching.
+    const char* const data = text.data();
+    const char a = needle[0], b = needle[1];
+    const std::size_t last = text.size() - needle.size();
+    const std::size_t nearEnd = std::min(last, from + 256);
+    for (std::size_t i = from; i <= nearEnd; ++i) {
+        if (data[i] == a && data[i + 1] == b && std::memcmp(data + i + 2, needle.data() + 2, needle.size() - 2) == 0) return i;
+    }
+    if (nearEnd == last) return std::string_view::npos;
+    const std::size_t start = nearEnd + 1;
+    const void* at = memmem(data + start, text.size() - start, needle.data(), needle.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : std::string_view::npos;
 }
 
 bool isValidUtf8(std::string_view s) {

@@ -99,14 +99,7 @@ const RowTable& rowTable() {
 
 bool isWordBoundary(char32_t cp) { return inWordBoundary(cp); }
 
-bool cannotBeFinding(char32_t cp) {
-    if (cp < 0x80) {
-        // Only the controls (not tab, LF, CR) are findings in ASCII.
-        if (cp >= 0x20) return cp != 0x7F;
-        return cp == 0x09 || cp == 0x0A || cp == 0x0D;
-    }
-    return rowTable()[cp] == noRow;
-}
+bool cannotBeFindingAboveAscii(char32_t cp) { return rowTable()[cp] == noRow; }
 
 namespace {
 

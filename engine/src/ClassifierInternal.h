@@ -21,7 +21,18 @@ struct Verdict {
 };
 
 // True when the code point can never be a finding whatever its context.
-bool cannotBeFinding(char32_t cp);
+// The non-ASCII half of cannotBeFinding.
+bool cannotBeFindingAboveAscii(char32_t cp);
+
+// Inline: every walk over a text asks this of each character.
+inline bool cannotBeFinding(char32_t cp) {
+    if (cp < 0x80) {
+        // Only the controls (not tab, LF, CR) are findings in ASCII.
+        if (cp >= 0x20) return cp != 0x7F;
+        return cp == 0x09 || cp == 0x0A || cp == 0x0D;
+    }
+    return cannotBeFindingAboveAscii(cp);
+}
 
 class Walk {
 public:

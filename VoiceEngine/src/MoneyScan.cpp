@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "ProfileScans.h"
 #include "StatsText.h"
 
 namespace VoiceEngine::detail {
@@ -34,20 +35,7 @@ struct Text {
     }
 };
 
-// The boundary's word class as the case-insensitive pattern sees it: ICU
-// closes a class over case, which adds a few marks (U+0345) to \p{L}.
-bool isWordChar(UChar32 c) {
-    if (c < 0) return false;
-    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    static const icu::UnicodeSet* const words = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[\\p{L}\\p{N}_]"), status);
-        set->closeOver(USET_CASE_INSENSITIVE);
-        set->freeze();
-        return set;
-    }();
-    return words->contains(c);
-}
+bool isWordChar(UChar32 c) { return isFoldedWordChar(c); }
 
 bool isDigit(UChar32 c) {
     if (c < 0x660) return c >= '0' && c <= '9';

@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include "MoneyScan.h"
+#include "ProfileScans.h"
 #include "StatsText.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -422,8 +423,8 @@ bool asciiWordIsUpper(std::u16string_view w) {
 }
 
 struct ShoutScanner {
-    Matcher path{pathRe()};
     std::u16string noLinks_, noPaths_;
+    std::vector<Span> paths_;
     std::vector<std::u16string_view> words_;
     std::string word8_;
 
@@ -448,7 +449,19 @@ struct ShoutScanner {
             noLinks_.append(x.substr(from));
             x = noLinks_;
         }
-        if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
+        paths_.clear();
+        scanPaths(x, 0, x.size(), paths_);
+        if (!paths_.empty()) {
+            noPaths_.clear();
+            std::size_t from = 0;
+            for (const Span& p : paths_) {
+                noPaths_.append(x.substr(from, static_cast<std::size_t>(p.start) - from));
+                noPaths_ += u' ';
+                from = static_cast<std::size_t>(p.end);
+            }
+            noPaths_.append(x.substr(from));
+            x = noPaths_;
+        }
         std::int64_t run = 0;
         words16Into(x, words_);
         for (auto w : words_) {
@@ -470,67 +483,6 @@ struct ShoutScanner {
         return false;
     }
 };
-
-// Decimal digit (general category Nd) at text[i]; len receives its UTF-16 length.
-bool isNdAt(std::u16string_view text, std::size_t i, std::size_t& len) {
-    const char16_t u = text[i];
-    len = 1;
-    if (u < 0x660) return u >= u'0' && u <= u'9';
-    UChar32 cp = u;
-    if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
-        cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
-        len = 2;
-    }
-    return u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
-}
-
-// At least `need` places where a digit is directly followed by "." or ")":
-// a numbered-list marker holds one each.
-bool hasListMarkers(std::u16string_view text, std::size_t need) {
-    std::size_t found = 0, len = 1;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if ((text[i + 1] == u'.' || text[i + 1] == u')') && isNdAt(text, i, len) && ++found >= need) return true;
-    }
-    if (text.size() >= 3) {
-        // A supplementary digit sits in two units before its "." or ")".
-        for (std::size_t i = 0; i + 2 < text.size(); ++i)
-            if (U16_IS_LEAD(text[i]) && (text[i + 2] == u'.' || text[i + 2] == u')') && isNdAt(text, i, len) &&
-                len == 2 && ++found >= need)
-                return true;
-    }
-    return false;
-}
-
-// At least `need` spots that could be "also" under case-insensitive matching.
-bool hasAlsoCandidates(std::u16string_view text, std::size_t need) {
-    auto is = [](char16_t u, char16_t lower) { return u == lower || u == lower - 32; };
-    std::size_t found = 0;
-    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
-        if (is(text[i], u'a') && is(text[i + 1], u'l') && (is(text[i + 2], u's') || text[i + 2] == u'\u017F') &&
-            is(text[i + 3], u'o') && ++found >= need)
-            return true;
-    }
-    return false;
-}
-
-// A bullet or heading can only begin a line, after spaces and tabs.
-bool hasBulletLine(Matcher& bullet, std::u16string_view text) {
-    std::size_t lineStart = 0;
-    while (lineStart <= text.size()) {
-        std::size_t i = lineStart;
-        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-        if (i < text.size()) {
-            const char16_t c = text[i];
-            if ((c == u'-' || c == u'*' || c == u'+' || c == u'#' || c == u'\u2022') &&
-                bullet.matchesAt(text, static_cast<int32_t>(lineStart)))
-                return true;
-        }
-        const std::size_t nl = text.find(u'\n', lineStart);
-        if (nl == std::u16string_view::npos) break;
-        lineStart = nl + 1;
-    }
-    return false;
-}
 
 std::vector<VoiceCount> typoCandidatesOf(const std::vector<std::pair<std::string, std::int64_t>>& counts,
                                          const std::unordered_set<std::string>& shorthand) {
@@ -910,7 +862,6 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher path(pathRe());
     const std::vector<Span> links = scanLinks(t);
     st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
     st.urlRate = per100Words(static_cast<double>(links.size()));
@@ -918,16 +869,12 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // never reaches across a blanked link: counting between the links, each
     // stretch on its own, finds the same paths without a copy of the text.
     {
-        std::size_t paths = 0;
-        int32_t from = 0;
-        auto countIn = [&](int32_t a, int32_t b) {
-            if (b > a) paths += path.countIn(t, a, b);
-        };
+        std::size_t paths = 0, from = 0;
         for (const Span& link : links) {
-            countIn(from, link.start);
-            from = link.end;
+            paths += countPaths(t, from, static_cast<std::size_t>(link.start));
+            from = static_cast<std::size_t>(link.end);
         }
-        countIn(from, static_cast<int32_t>(t.size()));
+        paths += countPaths(t, from, t.size());
         st.pathRate = per100Words(static_cast<double>(paths));
     }
     st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
@@ -935,15 +882,14 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));
     st.moneyRate = per100Words(static_cast<double>(scanMoney(t).size()));
 
-    Matcher bullet(bulletRe()), numbered(numberedRe()), also(alsoRe());
     ShoutScanner shout;
     std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const std::u16string_view msg = msgs[i];
-        if (hasBulletLine(bullet, msg)) ++bullets;
-        if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
+        if (hasBulletOrHeading(msg)) ++bullets;
+        if (countNumberedMarkers(msg, 2) >= 2) ++lists;
         const auto stack = static_cast<std::size_t>(alsoStackMin);
-        if (hasAlsoCandidates(msg, stack) && also.count(msg, stack) >= stack) ++stacks;
+        if (countAlso(msg, stack) >= stack) ++stacks;
         if (shout.shouts(msg, normalised[i], soft)) ++shouts;
     }
     st.bulletOrHeadingRate = perMessage(static_cast<double>(bullets));

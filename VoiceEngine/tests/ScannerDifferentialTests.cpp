@@ -5,6 +5,7 @@
 #include <random>
 
 #include "MoneyScan.h"
+#include "ProfileScans.h"
 #include "StatsText.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -117,5 +118,66 @@ TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
         std::u16string appended = u"<";
         appendUtf16(appended, s);
         ASSERT_EQ(appended, u"<" + Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+    }
+}
+
+TEST(VoiceScanDifferential, PathScanEqualsPathPattern) {
+    std::mt19937 rng(5);
+    const std::vector<std::u16string> pieces = {
+        u"/",  u"~",  u".",  u"..", u"a",   u"Z",  u"0",  u"_",  u"-",  u" ",  u"\n", u"x/", u"/usr", u"\u00E9",
+        u"\u0663", u"\u2160", u"\U0001D400", u"\U0001F600", u"\xD835", u"\xDC00", u"\u0345", u"\u00B2", u":",
+        u"~/", u"./", u"../", u"//", u"\u3000"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 16);
+        std::vector<Span> found;
+        scanPaths(t, 0, t.size(), found);
+        ASSERT_EQ(pairs(found), icuSpans(VoiceStats::pathRegex(), t)) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countPaths(t, 0, t.size()), found.size());
+        // Inside a range the scan sees nothing outside it, as the pattern
+        // does on that range alone.
+        const std::size_t a = rng() % (t.size() + 1), b = a + rng() % (t.size() - a + 1);
+        std::vector<Span> inRange;
+        scanPaths(t, a, b, inRange);
+        auto expected = icuSpans(VoiceStats::pathRegex(), t.substr(a, b - a));
+        for (auto& [s, e] : expected) s += static_cast<int32_t>(a), e += static_cast<int32_t>(a);
+        ASSERT_EQ(pairs(inRange), expected) << round << " " << a << " " << b << " " << Common::fromUtf16(t);
+    }
+}
+
+TEST(VoiceScanDifferential, NumberedMarkerCountEqualsNumberedPattern) {
+    std::mt19937 rng(6);
+    const std::vector<std::u16string> pieces = {u"1",      u"23",     u".",      u")",      u" ",  u"\n",
+                                                u"\t",     u";",      u"(",      u"a",      u"x1", u"\u0663",
+                                                u"\U0001D7CE", u"\u00A0", u"\u3000", u"\u200B", u"\xD835", u"\u00B2"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 14);
+        const std::size_t all = icuSpans(VoiceStats::numberedRegex(), t).size();
+        ASSERT_EQ(countNumberedMarkers(t, SIZE_MAX), all) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countNumberedMarkers(t, 2), std::min<std::size_t>(all, 2)) << round;
+    }
+}
+
+TEST(VoiceScanDifferential, BulletScanEqualsBulletPattern) {
+    std::mt19937 rng(8);
+    const std::vector<std::u16string> pieces = {u"-", u"*", u"+", u"#", u"###", u"######", u"\u2022", u" ", u"\t",
+                                                u"\n", u"\r", u"\u00A0", u"\u3000", u"a", u"\U0001F600", u"\u2028"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 12);
+        ASSERT_EQ(hasBulletOrHeading(t), !icuSpans(VoiceStats::bulletRegex(), t).empty())
+            << round << " " << Common::fromUtf16(t);
+    }
+}
+
+TEST(VoiceScanDifferential, AlsoCountEqualsAlsoPattern) {
+    std::mt19937 rng(9);
+    const std::vector<std::u16string> pieces = {
+        u"also", u"ALSO", u"aLsO", u"al\u017Fo", u"a",  u"l",  u"s",  u"o",  u" ",  u"_",  u"1",  u"\u00E9",
+        u"\u0345", u"\u212A", u"\U0001D400", u"\U0001F600", u"\xD835", u"\u1E9A", u"\u00DF", u"\uFB02",
+        u"\u0663", u"-", u"\u2160", u"\u24B6"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 12);
+        const std::size_t all = icuSpans(VoiceStats::alsoRegex(), t).size();
+        ASSERT_EQ(countAlso(t, SIZE_MAX), all) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countAlso(t, 2), std::min<std::size_t>(all, 2)) << round;
     }
 }

@@ -1,6 +1,7 @@
 #include "VoiceEngine/ProfileStatistics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -110,29 +111,51 @@ bool isWellFormedUtf8(std::string_view s) {
     return true;
 }
 
+// A 64-bit hash of a short text, eight bytes at a time.
+std::uint64_t hashBytes(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (n > 0) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        h = (h ^ v) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
 // Counts in order of first occurrence. Nearly every sentence opener is new,
 // so items are copied once into large blocks (stable addresses, no allocation
-// per item) and found through an open-addressing table of indices.
+// per item) and found through an open-addressing table of indices. A slot
+// keeps 32 bits of the item's hash: its position comes from them, so the
+// table grows without reading the items again.
 class Tally {
 public:
     using Pair = std::pair<std::string_view, std::int64_t>;
 
-    void add(std::string_view item) {
+    // Counts the item once more; answers its index in pairs().
+    std::size_t add(std::string_view item) {
         if (order_.size() * 2 >= slots_.size()) grow();
-        const std::size_t h = std::hash<std::string_view>{}(item);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const auto hash = static_cast<std::uint32_t>(hashBytes(item) >> 32);
+        for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index == 0) {
                 order_.emplace_back(store(item), 1);
                 s.index = static_cast<std::uint32_t>(order_.size());
-                s.tag = tag;
-                return;
+                s.hash = hash;
+                return order_.size() - 1;
             }
-            if (s.tag == tag && order_[s.index - 1].first == item) {
+            if (s.hash == hash && order_[s.index - 1].first == item) {
                 ++order_[s.index - 1].second;
-                return;
+                return s.index - 1;
             }
         }
     }
@@ -145,20 +168,18 @@ public:
     }
     std::optional<std::size_t> indexOf(std::string_view item) const {
         if (slots_.empty()) return std::nullopt;
-        const std::size_t h = std::hash<std::string_view>{}(item);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const auto hash = static_cast<std::uint32_t>(hashBytes(item) >> 32);
+        for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index == 0) return std::nullopt;
-            if (s.tag == tag && order_[s.index - 1].first == item) return s.index - 1;
+            if (s.hash == hash && order_[s.index - 1].first == item) return s.index - 1;
         }
     }
 
 private:
     struct Slot {
         std::uint32_t index = 0;  // 1-based into order_; 0 is empty
-        std::uint32_t tag = 0;    // high bits of the hash
+        std::uint32_t hash = 0;   // the high 32 bits of the item's hash
     };
     static constexpr std::size_t kBlock = 1 << 20;
 
@@ -168,7 +189,7 @@ private:
             return big_.back();
         }
         if (blocks_.empty() || used_ + item.size() > kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            blocks_.emplace_back(new char[kBlock]);
             used_ = 0;
         }
         char* at = blocks_.back().get() + used_;
@@ -177,18 +198,22 @@ private:
         return {at, item.size()};
     }
     void grow() {
-        std::vector<Slot> next(slots_.empty() ? 64 : slots_.size() * 2);
-        const std::size_t mask = next.size() - 1;
-        for (std::size_t k = 0; k < order_.size(); ++k) {
-            const std::size_t h = std::hash<std::string_view>{}(order_[k].first);
-            std::size_t i = h & mask;
-            while (next[i].index != 0) i = (i + 1) & mask;
-            next[i] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(h >> 32)};
+        const unsigned bits = slots_.empty() ? 6 : static_cast<unsigned>(32 - shift_) + 1;
+        std::vector<Slot> next(std::size_t{1} << bits);
+        shift_ = 32 - bits;
+        mask_ = next.size() - 1;
+        for (const Slot& s : slots_) {
+            if (s.index == 0) continue;
+            std::size_t i = s.hash >> shift_;
+            while (next[i].index != 0) i = (i + 1) & mask_;
+            next[i] = s;
         }
         slots_ = std::move(next);
     }
 
     std::vector<Slot> slots_;
+    unsigned shift_ = 32;
+    std::size_t mask_ = 0;
     std::vector<Pair> order_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::deque<std::string> big_;
@@ -234,12 +259,6 @@ void asciiLowerInto(std::u16string_view w, std::string& out) {
             Common::appendUtf8(out, u);
         }
     }
-}
-
-std::string asciiLower(std::u16string_view w) {
-    std::string out;
-    asciiLowerInto(w, out);
-    return out;
 }
 
 // flat16 into a reused buffer: curly apostrophes made straight, lower-cased.
@@ -412,6 +431,23 @@ bool pyIsUpper16(std::u16string_view text) {
     return upper;
 }
 
+// Whether the lower case of a word of the word pattern is one of the entries
+// (plain ASCII texts in lower case).
+bool isOneOfLowered(std::u16string_view w, const std::vector<std::string>& entries) {
+    for (const auto& e : entries) {
+        if (e.size() != w.size()) continue;
+        std::size_t i = 0;
+        while (i < w.size()) {
+            const char16_t u = w[i];
+            const char16_t l = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+            if (l != static_cast<unsigned char>(e[i])) break;
+            ++i;
+        }
+        if (i == w.size()) return true;
+    }
+    return false;
+}
+
 // pyIsUpper for a word of the word pattern (ASCII letters and apostrophes).
 bool asciiWordIsUpper(std::u16string_view w) {
     bool upper = false;
@@ -422,65 +458,87 @@ bool asciiWordIsUpper(std::u16string_view w) {
     return upper;
 }
 
+// Calls f(word) for each word of the word pattern in text[from, to).
+template <typename F>
+void forEachWord(std::u16string_view text, std::size_t from, std::size_t to, F&& f) {
+    auto letter = [](char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); };
+    std::size_t i = from;
+    while (i < to) {
+        if (!letter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < to && (letter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        f(text.substr(i, j - i));
+        i = j;
+    }
+}
+
+bool isShoutAcronym(std::u16string_view w) {
+    static const std::vector<std::u16string> acronyms = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : VoiceStats::shoutAcronyms()) v.push_back(u16(a));
+        return v;
+    }();
+    for (const auto& a : acronyms)
+        if (a == w) return true;
+    return false;
+}
+
+// The shouting test of one message. Links and then paths are blanked before
+// the words are read; a blank holds no word and a path never reaches across
+// a blanked link, so the words are read between them in place.
 struct ShoutScanner {
-    std::u16string noLinks_, noPaths_;
     std::vector<Span> paths_;
-    std::vector<std::u16string_view> words_;
     std::string word8_;
 
-    // message: as written; normalised: its normal form.
-    bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
-        for (const char16_t* rt : {u"!!", u"??", u"?!"})
-            if (message.find(rt) != std::u16string_view::npos) return true;
+    // message: as written; normalised: its normal form; isSoft(lower-case
+    // word): whether the word is written other than in capitals somewhere.
+    template <typename IsSoft>
+    bool shouts(std::u16string_view message, std::u16string_view normalised, IsSoft&& isSoft) {
+        for (std::size_t i = 0; i + 1 < message.size(); ++i) {
+            const char16_t a = message[i], b = message[i + 1];
+            if ((a == u'!' && b == u'!') || (a == u'?' && (b == u'?' || b == u'!'))) return true;
+        }
         // A shouted word has at least three capitals; two of them need six.
         std::size_t capitals = 0;
         for (char16_t u : normalised)
             if (u >= u'A' && u <= u'Z') ++capitals;
         if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
-        std::u16string_view x = normalised;
-        if (const auto links = scanLinks(x); !links.empty()) {
-            noLinks_.clear();
-            std::size_t from = 0;
-            for (const Span& link : links) {
-                noLinks_.append(x.substr(from, static_cast<std::size_t>(link.start) - from));
-                noLinks_ += u' ';
-                from = static_cast<std::size_t>(link.end);
-            }
-            noLinks_.append(x.substr(from));
-            x = noLinks_;
-        }
-        paths_.clear();
-        scanPaths(x, 0, x.size(), paths_);
-        if (!paths_.empty()) {
-            noPaths_.clear();
-            std::size_t from = 0;
-            for (const Span& p : paths_) {
-                noPaths_.append(x.substr(from, static_cast<std::size_t>(p.start) - from));
-                noPaths_ += u' ';
-                from = static_cast<std::size_t>(p.end);
-            }
-            noPaths_.append(x.substr(from));
-            x = noPaths_;
-        }
+        const std::u16string_view x = normalised;
         std::int64_t run = 0;
-        words16Into(x, words_);
-        for (auto w : words_) {
+        bool shouting = false;
+        auto word = [&](std::u16string_view w) {
+            if (shouting) return;
             std::int64_t letters = 0;
             for (char16_t u : w)
                 if (u != u'\'' && u != u'\u2019') ++letters;
-            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w);
-            if (shouted) {
-                word8_ = u8(w);
-                shouted = !VoiceStats::shoutAcronyms().count(word8_);
-            }
+            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w) && !isShoutAcronym(w);
             if (shouted) {
                 asciiLowerInto(w, word8_);
-                shouted = !soft.count(word8_);
+                shouted = !isSoft(std::string_view(word8_));
             }
             run = shouted ? run + 1 : 0;
-            if (run >= VoiceStats::shoutRun) return true;
+            if (run >= VoiceStats::shoutRun) shouting = true;
+        };
+        auto gap = [&](std::size_t from, std::size_t to) {
+            paths_.clear();
+            scanPaths(x, from, to, paths_);
+            std::size_t at = from;
+            for (const Span& p : paths_) {
+                forEachWord(x, at, static_cast<std::size_t>(p.start), word);
+                at = static_cast<std::size_t>(p.end);
+            }
+            forEachWord(x, at, to, word);
+        };
+        std::size_t at = 0;
+        for (const Span& link : scanLinks(x)) {
+            gap(at, static_cast<std::size_t>(link.start));
+            at = static_cast<std::size_t>(link.end);
         }
-        return false;
+        gap(at, x.size());
+        return shouting;
     }
 };
 
@@ -692,7 +750,7 @@ std::unordered_set<std::string> softCased(const std::vector<std::string>& messag
 bool isShouting(const std::string& message, const std::unordered_set<std::string>& soft) {
     const std::u16string m = u16(message);
     ShoutScanner scanner;
-    return scanner.shouts(m, normalise16(m), soft);
+    return scanner.shouts(m, normalise16(m), [&](std::string_view w) { return soft.count(std::string(w)) > 0; });
 }
 
 VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
@@ -730,26 +788,65 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         t = normalisedJoined;
     }
     const auto S = sentences16(t);
-    const auto W = words16(t);
-    st.vector = styleOf(t, S, W);
 
+    // One pass over the words of the corpus: a tally of the lower-cased words
+    // (every word measure of the style vector and every word list is read
+    // from it) and which of them are written other than in capitals. When
+    // normalising removed nothing, a message's words are the corpus words
+    // that lie inside it (the joining newlines hold no letters), so its
+    // greeting and sign-off are found in the same pass.
+    Tally wordTally;
+    std::vector<std::uint8_t> writtenSoft;  // per tally entry
+    std::size_t nWords = 0, greets = 0, signs = 0;
+    std::string lower;
+    {
+        std::size_t msg = 0, inMsg = 0;
+        std::u16string_view first, last[3];
+        auto closeMessage = [&] {
+            if (inMsg == 0) return;
+            if (isOneOfLowered(first, greetings())) ++greets;
+            for (std::size_t k = 0; k < std::min<std::size_t>(inMsg, 3); ++k)
+                if (isOneOfLowered(last[k], signoffs())) {
+                    ++signs;
+                    break;
+                }
+            inMsg = 0;
+        };
+        const char16_t* base = joined.data();
+        forEachWord(t, 0, t.size(), [&](std::u16string_view w) {
+            ++nWords;
+            asciiLowerInto(w, lower);
+            const std::size_t k = wordTally.add(lower);
+            if (k == writtenSoft.size()) writtenSoft.push_back(0);
+            if (!writtenSoft[k] && !asciiWordIsUpper(w)) writtenSoft[k] = 1;
+            if (!nothingRemoved) return;
+            const auto pos = static_cast<std::size_t>(w.data() - base);
+            if (pos >= bounds[msg].first + bounds[msg].second) {
+                closeMessage();
+                while (pos >= bounds[msg].first + bounds[msg].second) ++msg;
+            }
+            if (inMsg == 0) first = w;
+            last[inMsg % 3] = w;
+            ++inMsg;
+        });
+        closeMessage();
+    }
 
-    const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(W.size());
+    WordMeasures wordMeasures;
+    for (const auto& [word, count] : wordTally.pairs()) wordMeasures.add(u16(word), static_cast<std::size_t>(count));
+    const MarkCounts marks = countMarks(t);
+    st.vector = styleOf(S, wordMeasures, marks);
+
+    const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(nWords);
     auto perMessage = [&](double x) { return m ? x / md : 0.0; };
     auto perSentence = [&](double x) { return S.empty() ? 0.0 : x / sd; };
-    auto per100Words = [&](double x) { return W.empty() ? 0.0 : x / nd * 100; };
+    auto per100Words = [&](double x) { return nWords == 0 ? 0.0 : x / nd * 100; };
 
     st.nMessages = static_cast<std::int64_t>(m);
     st.wordsPerMessage = perMessage(nd);
 
-    // One tally of the lower-cased words; the shorthand and dropped-apostrophe
-    // tallies are its entries in those sets, in the same first-seen order.
-    Tally wordTally;
-    std::string lower;
-    for (auto w : W) {
-        asciiLowerInto(w, lower);
-        wordTally.add(lower);
-    }
+    // The shorthand and dropped-apostrophe tallies are the word tally's
+    // entries in those sets, in the same first-seen order.
     std::vector<Tally::Pair> shorthandPairs, droppedPairs;
     for (const auto& p : wordTally.pairs()) {
         const std::string word(p.first);
@@ -815,50 +912,45 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.openers = openers16(S);
     st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
-    // Per-message measures. Each message is normalised once and the form reused.
+    // Per-message measures. Each message is normalised once and the form
+    // reused. When normalising removed something, the greetings, sign-offs
+    // and soft-cased words come from each message's own words.
     std::vector<std::u16string_view> normalised;
     normalised.reserve(m);
     std::deque<std::u16string> changed;  // the normal forms that differ from a trimmed message
-    Matcher think(thinkRe()), image(imageRe());
-    std::unordered_set<std::string> soft;
-    std::unordered_set<std::u16string_view> distinct;  // views into the messages and `changed`
-    std::vector<std::u16string_view> words;
-    std::size_t greets = 0, signs = 0;
-    // When normalising removed nothing, a message's words are the corpus
-    // words that lie inside it (the joining newlines hold no letters).
-    std::size_t nextWord = 0;
-    for (const auto& msg : msgs) {
-        if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
-            normalised.push_back(strip16(msg));
-        } else {
-            changed.push_back(normalise16(msg, think, image));
-            normalised.push_back(changed.back());
-        }
-        if (nothingRemoved) {
-            const char16_t* end = msg.data() + msg.size();
-            const std::size_t first = nextWord;
-            while (nextWord < W.size() && W[nextWord].data() < end) ++nextWord;
-            words.assign(W.begin() + static_cast<std::ptrdiff_t>(first), W.begin() + static_cast<std::ptrdiff_t>(nextWord));
-        } else {
+    Tally messageSoft;                   // lower-cased words written other than in capitals
+    if (nothingRemoved) {
+        for (const auto& msg : msgs) normalised.push_back(strip16(msg));
+    } else {
+        Matcher think(thinkRe()), image(imageRe());
+        std::vector<std::u16string_view> words;
+        for (const auto& msg : msgs) {
+            if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
+                normalised.push_back(strip16(msg));
+            } else {
+                changed.push_back(normalise16(msg, think, image));
+                normalised.push_back(changed.back());
+            }
             words16Into(normalised.back(), words);
-        }
-        if (!words.empty()) {
-            const std::string first = asciiLower(words.front());
-            if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;
-            const std::size_t from = words.size() > 3 ? words.size() - 3 : 0;
-            for (std::size_t i = from; i < words.size(); ++i) {
-                const std::string w = asciiLower(words[i]);
-                if (std::find(signoffs().begin(), signoffs().end(), w) != signoffs().end()) {
+            if (words.empty()) continue;
+            if (isOneOfLowered(words.front(), greetings())) ++greets;
+            for (std::size_t i = words.size() > 3 ? words.size() - 3 : 0; i < words.size(); ++i)
+                if (isOneOfLowered(words[i], signoffs())) {
                     ++signs;
                     break;
                 }
-            }
+            for (auto w : words)
+                if (!asciiWordIsUpper(w)) {
+                    asciiLowerInto(w, lower);
+                    messageSoft.add(lower);
+                }
         }
-        distinct.insert(words.begin(), words.end());
     }
-    // Every word written at least once other than in capitals, lower-cased.
-    for (auto w : distinct)
-        if (!asciiWordIsUpper(w)) soft.insert(asciiLower(w));
+    auto isSoft = [&](std::string_view w) {
+        if (!nothingRemoved) return messageSoft.indexOf(w).has_value();
+        const auto k = wordTally.indexOf(w);
+        return k && writtenSoft[*k] != 0;
+    };
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
@@ -877,9 +969,9 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         paths += countPaths(t, from, t.size());
         st.pathRate = per100Words(static_cast<double>(paths));
     }
-    st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
-    st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
-    st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));
+    st.arrowRate = per100Words(static_cast<double>(marks.arrows));
+    st.parenRate = per100Words(static_cast<double>(marks.parens));
+    st.semicolonRate = per100Words(static_cast<double>(marks.semicolons));
     st.moneyRate = per100Words(static_cast<double>(scanMoney(t).size()));
 
     ShoutScanner shout;
@@ -890,7 +982,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
         if (countNumberedMarkers(msg, 2) >= 2) ++lists;
         const auto stack = static_cast<std::size_t>(alsoStackMin);
         if (countAlso(msg, stack) >= stack) ++stacks;
-        if (shout.shouts(msg, normalised[i], soft)) ++shouts;
+        if (shout.shouts(msg, normalised[i], isSoft)) ++shouts;
     }
     st.bulletOrHeadingRate = perMessage(static_cast<double>(bullets));
     st.numberedListShare = perMessage(static_cast<double>(lists));

@@ -50,10 +50,29 @@ std::u16string upper16(std::u16string_view s);
 std::string lowerUtf8(std::string_view s);
 std::string upperUtf8(std::string_view s);
 
-// The style vector of an already normalised text with its sentences and words.
-VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
-                         const std::vector<std::u16string_view>& W);
+// Whether the contraction pattern finds a match in a word of the word pattern
+// (ASCII letters and apostrophes), tested without running the pattern.
+bool isContractionWord(std::u16string_view w);
 bool isDroppedApostropheWord(std::u16string_view w);
+
+// What the style vector counts over the words of a text. Every measure
+// depends on a word only through its lower-case form, so a tally of the
+// lower-cased words gives the same counts as the words one by one.
+struct WordMeasures {
+    std::size_t words = 0, dropped = 0, contractions = 0, straight = 0, curly = 0, scalars = 0;
+    void add(std::u16string_view word, std::size_t times = 1);
+};
+
+// Non-overlapping occurrences of the marks the statistics count, in one pass.
+struct MarkCounts {
+    std::size_t commas = 0, dashConnectors = 0, emDashes = 0, arrows = 0, parens = 0, semicolons = 0;
+};
+MarkCounts countMarks(std::u16string_view t);
+
+// The style vector of an already normalised text from its sentences, its
+// word measures and its marks.
+VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMeasures& words,
+                         const MarkCounts& marks);
 
 std::u16string u16(std::string_view utf8);
 // Appends u16(utf8) to out.

@@ -441,26 +441,94 @@ double sampleStdev(const std::vector<double>& values) {
 double median(std::vector<double> values) {
     const std::size_t n = values.size();
     if (n == 0) return 0;
-    std::sort(values.begin(), values.end());
-    if (n % 2 == 1) return values[n / 2];
-    return (values[n / 2 - 1] + values[n / 2]) * 0.5;
+    // The elements a full sort would put at n / 2 (and n / 2 - 1).
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    if (n % 2 == 1) return *mid;
+    return (*std::max_element(values.begin(), mid) + *mid) * 0.5;
 }
 
 }  // namespace VoiceStats
 
 namespace detail {
 
-bool isDroppedApostropheWord(std::u16string_view w) {
-    if (w.size() < 2 || w.size() > 8) return false;  // the set holds words of 2 to 8 letters
-    std::string lower;
-    lower.reserve(w.size());
+namespace {
+// A lower-cased ASCII word of up to eight units packed into an integer; 0
+// for any other word.
+std::uint64_t packLower(std::u16string_view w) {
+    if (w.empty() || w.size() > 8) return 0;
+    std::uint64_t key = 0;
     for (char16_t u : w) {
-        if (u >= 0x80) return false;  // the set is plain ASCII
-        char c = static_cast<char>(u);
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        lower.push_back(c);
+        if (u >= 0x80) return 0;
+        const auto c = static_cast<std::uint64_t>(u >= u'A' && u <= u'Z' ? u + 32 : u);
+        key = key << 8 | c;
     }
-    return VoiceStats::droppedApostrophe().count(lower) > 0;
+    return key;
+}
+}  // namespace
+
+bool isDroppedApostropheWord(std::u16string_view w) {
+    // The set holds plain ASCII words of at most eight letters, packed once.
+    static const std::vector<std::uint64_t> keys = [] {
+        std::vector<std::uint64_t> k;
+        for (const auto& word : VoiceStats::droppedApostrophe()) k.push_back(packLower(u16(word)));
+        std::sort(k.begin(), k.end());
+        return k;
+    }();
+    const std::uint64_t key = packLower(w);
+    return key != 0 && std::binary_search(keys.begin(), keys.end(), key);
+}
+
+bool isContractionWord(std::u16string_view w) {
+    // An apostrophe, then t, s, d or m, or re, ve or ll, at the end, in any
+    // case; a word of the word pattern holds nothing that folds to these
+    // letters but the letters themselves.
+    auto apostrophe = [](char16_t u) { return u == u'\'' || u == u'\u2019'; };
+    auto lower = [](char16_t u) { return static_cast<char16_t>(u >= u'A' && u <= u'Z' ? u + 32 : u); };
+    const std::size_t n = w.size();
+    if (n >= 2 && apostrophe(w[n - 2])) {
+        const char16_t a = lower(w[n - 1]);
+        if (a == u't' || a == u's' || a == u'd' || a == u'm') return true;
+    }
+    if (n >= 3 && apostrophe(w[n - 3])) {
+        const char16_t a = lower(w[n - 2]), b = lower(w[n - 1]);
+        if ((a == u'r' && b == u'e') || (a == u'v' && b == u'e') || (a == u'l' && b == u'l')) return true;
+    }
+    return false;
+}
+
+void WordMeasures::add(std::u16string_view w, std::size_t times) {
+    words += times;
+    scalars += w.size() * times;  // words hold BMP characters only
+    if (isDroppedApostropheWord(w)) dropped += times;
+    if (isContractionWord(w)) {
+        contractions += times;
+        if (w.find(u'\'') != std::u16string_view::npos) straight += times;
+        if (w.find(u'\u2019') != std::u16string_view::npos) curly += times;
+    }
+}
+
+MarkCounts countMarks(std::u16string_view t) {
+    MarkCounts c;
+    const std::size_t n = t.size();
+    std::size_t dashFree = 0;  // where the next " - " may begin
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (t[i]) {
+        case u',': ++c.commas; break;
+        case u'(': ++c.parens; break;
+        case u';': ++c.semicolons; break;
+        case u'\u2014': ++c.emDashes; break;
+        case u'-':
+            if (i + 1 < n && t[i + 1] == u'>') ++c.arrows;
+            if (i >= 1 && i + 1 < n && t[i - 1] == u' ' && t[i + 1] == u' ' && i - 1 >= dashFree) {
+                ++c.dashConnectors;
+                dashFree = i + 2;
+            }
+            break;
+        default: break;
+        }
+    }
+    return c;
 }
 
 }  // namespace detail
@@ -471,8 +539,8 @@ namespace VoiceStats {
 
 namespace detail {
 
-VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
-                         const std::vector<std::u16string_view>& W) {
+VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMeasures& words,
+                         const MarkCounts& marks) {
     using namespace VoiceStats;
     VoiceStyleVector v;
 
@@ -480,59 +548,52 @@ VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string
     L.reserve(S.size());
     for (auto s : S) L.push_back(static_cast<double>(countWhitespacePieces(s)));
 
-    v.nWords = static_cast<std::int64_t>(W.size());
+    v.nWords = static_cast<std::int64_t>(words.words);
     v.nSentences = static_cast<std::int64_t>(S.size());
     if (!S.empty()) {
         double sum = 0;
         for (double x : L) sum += x;
         v.meanSentenceLen = sum / static_cast<double>(S.size());
         v.sdSentenceLen = S.size() >= 2 ? sampleStdev(L) : 0;
-        v.medianSentenceLen = median(L);
+        v.medianSentenceLen = median(std::move(L));
 
         std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
         for (auto s : S) {
             const char32_t c = firstScalar(s);
-            if (isLetterCategory(c)) {
+            if (c < 0x80) {
+                if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
+                    ++letterStarts;
+                    if (c >= U'a') ++lowerStarts;
+                }
+            } else if (isLetterCategory(c)) {
                 ++letterStarts;
                 if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
             }
-            if (s.find(u'?') != std::u16string_view::npos) ++questions;
-            if (s.find(u'!') != std::u16string_view::npos) ++exclaims;
+            bool question = false, exclaim = false;
+            for (char16_t u : s) {
+                question = question || u == u'?';
+                exclaim = exclaim || u == u'!';
+            }
+            questions += question;
+            exclaims += exclaim;
         }
         if (letterStarts > 0) v.lowerStartShare = static_cast<double>(lowerStarts) / static_cast<double>(letterStarts);
         v.questionRate = static_cast<double>(questions) / static_cast<double>(S.size());
         v.exclamRate = static_cast<double>(exclaims) / static_cast<double>(S.size());
     }
 
-    if (!W.empty()) {
-        const double n = static_cast<double>(W.size());
-        std::size_t dropped = 0, contractions = 0, straight = 0, curly = 0, scalars = 0;
-        auto m = contractionRe().matcher();
-        for (auto w : W) {
-            scalars += w.size();  // words hold BMP characters only
-            if (isDroppedApostropheWord(w)) ++dropped;
-            const bool hasStraight = w.find(u'\'') != std::u16string_view::npos;
-            const bool hasCurly = w.find(u'\u2019') != std::u16string_view::npos;
-            if (!hasStraight && !hasCurly) continue;  // no apostrophe, no contraction
-            const icu::UnicodeString input = view(w);
-            m->reset(input);
-            UErrorCode status = U_ZERO_ERROR;
-            if (m->find(status) && U_SUCCESS(status)) {
-                ++contractions;
-                if (hasStraight) ++straight;
-                if (hasCurly) ++curly;
-            }
-        }
-        v.droppedApostropheRate = static_cast<double>(dropped) / n * 1000;
-        v.contractionRate = static_cast<double>(contractions) / n * 1000;
-        v.contractionRateStraight = static_cast<double>(straight) / n * 1000;
-        v.contractionRateCurly = static_cast<double>(curly) / n * 1000;
-        v.avgWordLen = static_cast<double>(scalars) / n;
-        v.commaRate = static_cast<double>(Common::countOccurrences(t, u",")) / n * 100;
-        v.dashConnectorRate = static_cast<double>(Common::countOccurrences(t, u" - ")) / n * 100;
+    if (words.words > 0) {
+        const double n = static_cast<double>(words.words);
+        v.droppedApostropheRate = static_cast<double>(words.dropped) / n * 1000;
+        v.contractionRate = static_cast<double>(words.contractions) / n * 1000;
+        v.contractionRateStraight = static_cast<double>(words.straight) / n * 1000;
+        v.contractionRateCurly = static_cast<double>(words.curly) / n * 1000;
+        v.avgWordLen = static_cast<double>(words.scalars) / n;
+        v.commaRate = static_cast<double>(marks.commas) / n * 100;
+        v.dashConnectorRate = static_cast<double>(marks.dashConnectors) / n * 100;
     }
-    v.emDashCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"\u2014"));
-    v.arrowCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"->"));
+    v.emDashCount = static_cast<std::int64_t>(marks.emDashes);
+    v.arrowCount = static_cast<std::int64_t>(marks.arrows);
     return v;
 }
 
@@ -542,7 +603,9 @@ namespace VoiceStats {
 
 VoiceStyleVector styleVector(const std::string& text) {
     const std::u16string t = normalise16(u16(text));
-    return styleOf(t, sentences16(t), words16(t));
+    WordMeasures words;
+    for (auto w : words16(t)) words.add(w);
+    return styleOf(sentences16(t), words, countMarks(t));
 }
 
 }  // namespace VoiceStats

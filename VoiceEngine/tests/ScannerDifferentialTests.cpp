@@ -181,3 +181,35 @@ TEST(VoiceScanDifferential, AlsoCountEqualsAlsoPattern) {
         ASSERT_EQ(countAlso(t, 2), std::min<std::size_t>(all, 2)) << round;
     }
 }
+
+// The contraction test reads the end of a word of the word pattern instead of
+// running the contraction pattern over it.
+TEST(VoiceScanDifferential, ContractionTestEqualsContractionPattern) {
+    std::mt19937 rng(12);
+    const std::vector<std::u16string> pieces = {u"a", u"T", u"t", u"s", u"S", u"r", u"E", u"e", u"v", u"V",
+                                                u"l", u"L", u"d", u"D", u"m", u"M", u"'", u"\u2019", u"x"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, 1 + round % 7);
+        for (auto w : words16(t))
+            ASSERT_EQ(isContractionWord(w), !icuSpans(VoiceStats::contractionRegex(), std::u16string(w)).empty())
+                << Common::fromUtf16(w);
+    }
+}
+
+// All marks are counted in one pass; each count is the plain count of
+// non-overlapping occurrences.
+TEST(VoiceScanDifferential, MarkCountsEqualPlainCounts) {
+    std::mt19937 rng(13);
+    const std::vector<std::u16string> pieces = {u" ", u"-", u">", u",", u"(", u";", u"\u2014", u" - ", u"->", u"a",
+                                                u"\n", u"\U0001F600"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 20);
+        const MarkCounts c = countMarks(t);
+        ASSERT_EQ(c.commas, Common::countOccurrences(t, u",")) << round;
+        ASSERT_EQ(c.dashConnectors, Common::countOccurrences(t, u" - ")) << Common::fromUtf16(t);
+        ASSERT_EQ(c.emDashes, Common::countOccurrences(t, u"\u2014")) << round;
+        ASSERT_EQ(c.arrows, Common::countOccurrences(t, u"->")) << round;
+        ASSERT_EQ(c.parens, Common::countOccurrences(t, u"(")) << round;
+        ASSERT_EQ(c.semicolons, Common::countOccurrences(t, u";")) << round;
+    }
+}

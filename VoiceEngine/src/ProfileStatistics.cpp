@@ -141,10 +141,12 @@ class Tally {
 public:
     using Pair = std::pair<std::string_view, std::int64_t>;
 
+    static std::uint32_t hashOf(std::string_view item) { return static_cast<std::uint32_t>(hashBytes(item) >> 32); }
+
     // Counts the item once more; answers its index in pairs().
-    std::size_t add(std::string_view item) {
+    std::size_t add(std::string_view item) { return addHashed(item, hashOf(item)); }
+    std::size_t addHashed(std::string_view item, std::uint32_t hash) {
         if (order_.size() * 2 >= slots_.size()) grow();
-        const auto hash = static_cast<std::uint32_t>(hashBytes(item) >> 32);
         for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index == 0) {
@@ -159,6 +161,10 @@ public:
             }
         }
     }
+    // Asks the cache for the slot where an item of this hash is looked up.
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
+    }
     const std::vector<Pair>& pairs() const { return order_; }
     std::vector<std::pair<std::string, std::int64_t>> vector() const {
         std::vector<std::pair<std::string, std::int64_t>> out;
@@ -168,7 +174,7 @@ public:
     }
     std::optional<std::size_t> indexOf(std::string_view item) const {
         if (slots_.empty()) return std::nullopt;
-        const auto hash = static_cast<std::uint32_t>(hashBytes(item) >> 32);
+        const std::uint32_t hash = hashOf(item);
         for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index == 0) return std::nullopt;
@@ -317,6 +323,59 @@ std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::
     return std::u16string(opensWithFlat(strip16(flatS), phrases));
 }
 
+// A phrase list looked up by the first unit of the text: only the phrases
+// that begin with that unit can open it or occur at a place.
+class PhraseList {
+public:
+    explicit PhraseList(const std::vector<std::string>& phrases) {
+        for (const auto& p : phrases) list_.push_back(u16(p));
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i].empty() || list_[i][0] >= 0x80)
+                plain_ = false;
+            else
+                byFirst_[list_[i][0]].push_back(i);
+        }
+    }
+    // opensWithFlat(f, phrases).
+    std::u16string_view opening(std::u16string_view f) const {
+        if (!plain_) return opensWithFlat(f, list_);
+        if (f.empty() || f[0] >= 0x80) return {};
+        for (std::size_t i : byFirst_[f[0]]) {
+            const std::u16string& p = list_[i];
+            if (!startsWith(f, p)) continue;
+            if (f.size() == p.size()) return p;
+            const char32_t next = firstScalar(f.substr(p.size()));
+            if (!isLetterCategory(next) && !isNumberCategory(next)) return p;
+        }
+        return {};
+    }
+    // Whether one of the phrases occurs in f.
+    bool occursIn(std::u16string_view f) const {
+        if (!plain_) {
+            for (const auto& p : list_)
+                if (f.find(p) != std::u16string_view::npos) return true;
+            return false;
+        }
+        for (std::size_t at = 0; at < f.size(); ++at) {
+            if (f[at] >= 0x80) continue;
+            for (std::size_t i : byFirst_[f[at]])
+                if (f.compare(at, list_[i].size(), list_[i]) == 0) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::u16string> list_;
+    std::vector<std::size_t> byFirst_[0x80];
+    bool plain_ = true;  // every phrase begins with an ASCII unit
+};
+
+bool isOneOf16(std::u16string_view w, const std::vector<std::u16string>& entries) {
+    for (const auto& e : entries)
+        if (e == w) return true;
+    return false;
+}
+
 struct PhraseResult {
     std::int64_t hits = 0;
     std::vector<VoiceCount> ranked;
@@ -372,37 +431,67 @@ bool hasLetterScalar8(const std::string& s) {
     return false;
 }
 
+bool isGreetingWord(std::string_view phrase) {
+    static const std::vector<std::string> words(VoiceStats::greetingWords().begin(), VoiceStats::greetingWords().end());
+    for (const auto& w : words)
+        if (w == phrase) return true;
+    return false;
+}
+
 std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
     Tally tally;
+    // The phrases of a batch of sentences are made first and then counted in
+    // order, each table slot asked for a few phrases ahead: a large corpus
+    // has far more distinct openers than the cache holds.
+    struct Pending {
+        std::size_t offset, size;
+        std::uint32_t hash;
+    };
+    std::string batch;
+    std::vector<Pending> pending;
+    auto count = [&] {
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (i + ahead < pending.size()) tally.prefetch(pending[i + ahead].hash);
+            const Pending& p = pending[i];
+            tally.addHashed(std::string_view(batch).substr(p.offset, p.size), p.hash);
+        }
+        pending.clear();
+        batch.clear();
+    };
     std::u16string joined;
-    std::string phrase, seen[3];
+    std::string phrase;
     for (auto sentence : sentences) {
         // The first three whitespace-separated tokens are all an opener can use.
         std::u16string_view toks[3];
-        std::size_t count = 0, i = 0;
-        while (count < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
+        std::size_t nToks = 0, i = 0;
+        while (nToks < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
             while (i < sentence.size() && isSpaceUnit(sentence[i])) ++i;
             const std::size_t a = i;
             while (i < sentence.size() && !isSpaceUnit(sentence[i])) ++i;
-            if (i > a) toks[count++] = sentence.substr(a, i - a);
+            if (i > a) toks[nToks++] = sentence.substr(a, i - a);
         }
-        if (count == 0) continue;
-        openerPhraseInto(toks[0], phrase);
-        const std::size_t k =
-            VoiceStats::greetingWords().count(phrase) ? 1 : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
-        std::size_t nSeen = 0;
+        if (nToks == 0) continue;
+        const std::size_t firstPending = pending.size();
+        std::size_t k = static_cast<std::size_t>(VoiceStats::maxOpenerWords);
         joined.clear();
-        for (std::size_t n = 1; n <= std::min(k, count); ++n) {
+        for (std::size_t n = 1; n <= std::min(k, nToks); ++n) {
             if (n > 1) joined += u' ';
             joined.append(toks[n - 1]);
             openerPhraseInto(joined, phrase);
+            if (n == 1 && isGreetingWord(phrase)) k = 1;
             if (!hasLetterScalar8(phrase)) continue;
             if (phrase.find('"') != std::string::npos) continue;
-            if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
-            tally.add(phrase);
-            seen[nSeen++] = phrase;
+            bool seen = false;  // counted for this sentence already
+            for (std::size_t q = firstPending; q < pending.size() && !seen; ++q)
+                seen = std::string_view(batch).substr(pending[q].offset, pending[q].size) == phrase;
+            if (seen) continue;
+            pending.push_back({batch.size(), phrase.size(), Tally::hashOf(phrase)});
+            batch += phrase;
         }
+        if (pending.size() >= 4096) count();
     }
+    count();
     // A phrase is covered when a longer counted phrase starts with it and a
     // space and has the same count. Such a longer phrase can only extend it at
     // one of its own spaces, so each phrase checks its prefixes up to a space.
@@ -858,47 +947,46 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
 
     // Sentences that challenge, decide or ask about worth.
-    std::vector<std::u16string> challenge16, decision16, worth16;
-    toU16(challengeOpeners(), challenge16);
-    toU16(decisionOpeners(), decision16);
-    toU16(worthPhrases(), worth16);
+    static const PhraseList challengeList(challengeOpeners()), decisionList(decisionOpeners()),
+        worthList(worthPhrases());
+    static const std::vector<std::u16string> addressees = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : challengeAddressees()) v.push_back(u16(a));
+        return v;
+    }();
+    static const std::vector<std::u16string> modals = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : challengeModals()) v.push_back(u16(a));
+        return v;
+    }();
     // Each sentence is flattened once for all three.
     Tally challengeTally, decisionTally;
     std::size_t challenges = 0, worth = 0;
     std::u16string f;
     std::string hit8;
-    std::vector<std::u16string_view> sentenceWords;
     for (std::size_t i = 0; i < S.size(); ++i) {
         flat16Into(S[i], f);
         const auto fs = strip16(f);
         bool challenges_ = false;
-        if (const auto hit = opensWithFlat(fs, challenge16); !hit.empty()) {
+        if (const auto hit = challengeList.opening(fs); !hit.empty()) {
             hit8 = u8(hit);
             challengeTally.add(hit8);
             challenges_ = true;
         }
-        if (const auto hit = opensWithFlat(fs, decision16); !hit.empty()) {
+        if (const auto hit = decisionList.opening(fs); !hit.empty()) {
             hit8 = u8(hit);
             decisionTally.add(hit8);
         }
-        if (!challenges_) {
-            if (!fs.empty() && fs.back() == u'?') {
-                bool addressee = false, modal = false;
-                words16Into(fs, sentenceWords);
-                for (auto w : sentenceWords) {
-                    const std::string x = u8(w);
-                    addressee = addressee || challengeAddressees().count(x);
-                    modal = modal || challengeModals().count(x);
-                }
-                challenges_ = addressee && modal;
-            }
+        if (!challenges_ && !fs.empty() && fs.back() == u'?') {
+            bool addressee = false, modal = false;
+            forEachWord(fs, 0, fs.size(), [&](std::u16string_view w) {
+                addressee = addressee || isOneOf16(w, addressees);
+                modal = modal || isOneOf16(w, modals);
+            });
+            challenges_ = addressee && modal;
         }
         if (challenges_) ++challenges;
-        for (const auto& p : worth16)
-            if (f.find(p) != std::u16string::npos) {
-                ++worth;
-                break;
-            }
+        if (worthList.occursIn(f)) ++worth;
     }
     st.challengeShare = perSentence(static_cast<double>(challenges));
     st.challengeOpeners = rankOf(challengeTally.pairs());

@@ -190,7 +190,13 @@ std::vector<Span> scanMoney(std::u16string_view text) {
                                                              (u | 0x20) == u'c' || (u | 0x20) == u'j' ||
                                                              (u | 0x20) == u'a' || (u | 0x20) == u'i')) ||
                                u >= 0x660;
-        if (candidate && (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end))) {
+        // A letter can only begin a currency code at a boundary, which an
+        // ASCII letter, digit or "_" right before it rules out.
+        const char16_t prev = p > 0 ? x.t[p - 1] : u' ';
+        const bool midWord = u >= u'A' && u < 0x80 && prev < 0x80 &&
+                             ((prev >= u'a' && prev <= u'z') || (prev >= u'A' && prev <= u'Z') ||
+                              (prev >= u'0' && prev <= u'9') || prev == u'_');
+        if (candidate && !midWord && (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end))) {
             out.push_back({static_cast<int32_t>(p), static_cast<int32_t>(end)});
             p = end;
             continue;

@@ -228,8 +228,6 @@ private:
 
 template <typename Pairs>
 std::vector<VoiceCount> rankOf(const Pairs& pairs) {
-    std::vector<std::size_t> order(pairs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
     // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
     bool wellFormed = true;
@@ -238,15 +236,45 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
             wellFormed = false;
             break;
         }
-    std::vector<std::u32string> keys;
-    if (!wellFormed) {
+    std::vector<std::size_t> order;
+    if (wellFormed) {
+        // Each entry carries its first eight bytes (big-endian, so that they
+        // compare as the bytes do) and its position: the position breaks
+        // ties as a stable sort would, so a plain sort gives the same order.
+        struct Key {
+            std::int64_t count;
+            std::uint64_t head;
+            std::size_t index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const std::string_view t = pairs[i].first;
+            std::uint64_t head = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                head = head << 8 | (k < t.size() ? static_cast<unsigned char>(t[k]) : 0u);
+            keys.push_back({pairs[i].second, head, i});
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.count != b.count) return a.count > b.count;
+            if (a.head != b.head) return a.head < b.head;
+            const std::string_view x = pairs[a.index].first, y = pairs[b.index].first;
+            if (x != y) return x < y;
+            return a.index < b.index;
+        });
+        order.reserve(keys.size());
+        for (const Key& k : keys) order.push_back(k.index);
+    } else {
+        order.resize(pairs.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<std::u32string> keys;
         keys.reserve(pairs.size());
         for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+            return keys[a] < keys[b];
+        });
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
-        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
-    });
     std::vector<VoiceCount> out;
     out.reserve(pairs.size());
     for (std::size_t i : order) out.push_back({std::string(pairs[i].first), pairs[i].second});
@@ -851,15 +879,17 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     std::size_t total = 0;
     for (const auto& x : messages) total += x.size() + 1;
     std::u16string joined;
-    joined.reserve(total);
+    joined.resize(total);  // a text is never longer in units than in bytes
+    std::size_t used = 0;
     std::vector<std::pair<std::size_t, std::size_t>> bounds;
     bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
-        if (i) joined += u'\n';
-        const std::size_t from = joined.size();
-        appendUtf16(joined, messages[i]);
-        bounds.emplace_back(from, joined.size() - from);
+        if (i) joined[used++] = u'\n';
+        const std::size_t from = used;
+        used += decodeUtf16(messages[i], joined.data() + used);
+        bounds.emplace_back(from, used - from);
     }
+    joined.resize(used);
     std::vector<std::u16string_view> msgs;
     msgs.reserve(m);
     for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);

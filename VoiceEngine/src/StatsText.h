@@ -75,6 +75,9 @@ VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMe
                          const MarkCounts& marks);
 
 std::u16string u16(std::string_view utf8);
+// Writes u16(utf8) to out, which has room for utf8.size() units (the text is
+// never longer in units than in bytes); answers the number of units.
+std::size_t decodeUtf16(std::string_view utf8, char16_t* out);
 // Appends u16(utf8) to out.
 void appendUtf16(std::u16string& out, std::string_view utf8);
 std::string u8(std::u16string_view utf16);

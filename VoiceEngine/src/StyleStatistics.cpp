@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -124,17 +125,30 @@ std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& im
 }
 
 std::vector<std::u16string_view> sentences16(std::u16string_view text) {
+    // The scan of scanSentenceBreaks, cutting the pieces as it goes.
     std::vector<std::u16string_view> out;
+    out.reserve(text.size() / 16 + 1);
     std::size_t pos = 0;
     auto piece = [&](std::size_t from, std::size_t to) {
         const auto s = strip16(text.substr(from, to - from));
         if (!s.empty()) out.push_back(s);
     };
-    for (const Span& brk : scanSentenceBreaks(text)) {
-        piece(pos, static_cast<std::size_t>(brk.start));
-        pos = static_cast<std::size_t>(brk.end);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;
+        } else if (text[i] == u'\n') {
+            while (j < n && text[j] == u'\n') ++j;
+        } else {
+            ++i;
+            continue;
+        }
+        piece(pos, i);
+        pos = i = j;
     }
-    piece(pos, text.size());
+    piece(pos, n);
     return out;
 }
 
@@ -312,18 +326,29 @@ std::u16string u16(std::string_view utf8) {
     return out;
 }
 
-void appendUtf16(std::u16string& out, std::string_view utf8) {
-    // Well-formed UTF-8 (nearly every message) is decoded here in one pass;
-    // on the first ill-formed byte the whole text goes through the shared
-    // decoder instead, which reads such bytes as U+FFFD.
-    const std::size_t start = out.size();
+std::size_t decodeUtf16(std::string_view utf8, char16_t* out) {
+    // Well-formed UTF-8 (nearly every message) is decoded here in one pass,
+    // plain ASCII eight bytes at a time; on the first ill-formed byte the
+    // whole text goes through the shared decoder instead, which reads such
+    // bytes as U+FFFD.
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
+    char16_t* o = out;
     std::size_t i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p + i, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                for (std::size_t k = 0; k < 8; ++k) o[k] = p[i + k];
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.push_back(b);
+            *o++ = b;
             ++i;
             continue;
         }
@@ -350,18 +375,26 @@ void appendUtf16(std::u16string& out, std::string_view utf8) {
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if (!ok) {
-            out.resize(start);
-            out += Common::toUtf16(utf8);
-            return;
+            // Never longer than the bytes: each ill-formed byte is one U+FFFD.
+            const std::u16string all = Common::toUtf16(utf8);
+            std::copy(all.begin(), all.end(), out);
+            return all.size();
         }
         if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         } else {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
         i += len;
     }
+    return static_cast<std::size_t>(o - out);
+}
+
+void appendUtf16(std::u16string& out, std::string_view utf8) {
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    out.resize(start + decodeUtf16(utf8, out.data() + start));
 }
 std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
 
@@ -544,9 +577,40 @@ VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMe
     using namespace VoiceStats;
     VoiceStyleVector v;
 
+    // One pass over each sentence: its length in pieces, its question and
+    // exclamation marks, and its first scalar.
     std::vector<double> L;
     L.reserve(S.size());
-    for (auto s : S) L.push_back(static_cast<double>(countWhitespacePieces(s)));
+    std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
+    for (auto s : S) {
+        std::size_t pieces = 0;
+        bool in = false, question = false, exclaim = false;
+        for (char16_t u : s) {
+            if (isSpaceUnit(u)) {
+                in = false;
+                continue;
+            }
+            if (!in) {
+                in = true;
+                ++pieces;
+            }
+            question = question || u == u'?';
+            exclaim = exclaim || u == u'!';
+        }
+        L.push_back(static_cast<double>(pieces));
+        questions += question;
+        exclaims += exclaim;
+        const char32_t c = firstScalar(s);
+        if (c < 0x80) {
+            if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
+                ++letterStarts;
+                if (c >= U'a') ++lowerStarts;
+            }
+        } else if (isLetterCategory(c)) {
+            ++letterStarts;
+            if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
+        }
+    }
 
     v.nWords = static_cast<std::int64_t>(words.words);
     v.nSentences = static_cast<std::int64_t>(S.size());
@@ -556,27 +620,6 @@ VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMe
         v.meanSentenceLen = sum / static_cast<double>(S.size());
         v.sdSentenceLen = S.size() >= 2 ? sampleStdev(L) : 0;
         v.medianSentenceLen = median(std::move(L));
-
-        std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
-        for (auto s : S) {
-            const char32_t c = firstScalar(s);
-            if (c < 0x80) {
-                if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
-                    ++letterStarts;
-                    if (c >= U'a') ++lowerStarts;
-                }
-            } else if (isLetterCategory(c)) {
-                ++letterStarts;
-                if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
-            }
-            bool question = false, exclaim = false;
-            for (char16_t u : s) {
-                question = question || u == u'?';
-                exclaim = exclaim || u == u'!';
-            }
-            questions += question;
-            exclaims += exclaim;
-        }
         if (letterStarts > 0) v.lowerStartShare = static_cast<double>(lowerStarts) / static_cast<double>(letterStarts);
         v.questionRate = static_cast<double>(questions) / static_cast<double>(S.size());
         v.exclamRate = static_cast<double>(exclaims) / static_cast<double>(S.size());

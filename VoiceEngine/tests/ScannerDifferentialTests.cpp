@@ -119,6 +119,16 @@ TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
         appendUtf16(appended, s);
         ASSERT_EQ(appended, u"<" + Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
     }
+    // Longer texts, mostly ASCII, so that runs of eight plain bytes are
+    // decoded together next to multi-byte and ill-formed sequences.
+    const std::vector<std::string> pieces = {"a", "plain text", " ", "\u00E9", "\u2019", "\U0001F600", "\xFF",
+                                             "\xE2\x82", "\xC3", "12345678", "\n"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string s;
+        const std::size_t len = rng() % 12;
+        for (std::size_t i = 0; i < len; ++i) s += pieces[rng() % pieces.size()];
+        ASSERT_EQ(u16(s), Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+    }
 }
 
 TEST(VoiceScanDifferential, PathScanEqualsPathPattern) {

@@ -117,7 +117,7 @@ TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
         for (std::size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(bytes[rng() % sizeof(bytes)]));
         std::u16string appended = u"<";
         appendUtf16(appended, s);
-        ASSERT_EQ(appended, u"<" + Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+        ASSERT_EQ(appended, std::u16string(u"<").append(Common::toUtf16(s))) << Common::Py::escapeLiteral(s);
     }
     // Longer texts, mostly ASCII, so that runs of eight plain bytes are
     // decoded together next to multi-byte and ill-formed sequences.

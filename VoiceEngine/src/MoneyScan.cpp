@@ -1,5 +1,7 @@
 #include "MoneyScan.h"
 
+#include <array>
+
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
@@ -182,21 +184,37 @@ std::vector<Span> scanMoney(std::u16string_view text) {
     const Text x{text};
     std::vector<Span> out;
     std::size_t p = 0;
-    while (p < x.n()) {
-        std::size_t end = 0, len = 0;
+    // What an ASCII unit can start: 1 a number or an amount ("$"), 2 a
+    // currency code, which needs a boundary before it: an ASCII letter,
+    // digit or "_" right before it rules the code out (bit 4).
+    static const auto kinds = [] {
+        std::array<unsigned char, 0x80> k{};
+        for (char c = '0'; c <= '9'; ++c) k[static_cast<unsigned char>(c)] = 1 | 4;
+        k['$'] = 1;
+        for (char c : std::string_view("uegcjai")) {
+            k[static_cast<unsigned char>(c)] = 2;
+            k[static_cast<unsigned char>(c - 32)] = 2;
+        }
+        for (char c = 'a'; c <= 'z'; ++c) k[static_cast<unsigned char>(c)] |= 4;
+        for (char c = 'A'; c <= 'Z'; ++c) k[static_cast<unsigned char>(c)] |= 4;
+        k['_'] |= 4;
+        return k;
+    }();
+    const std::size_t n = x.n();
+    while (p < n) {
         const char16_t u = x.t[p];
-        const bool candidate = isCurrency(u) || (u < 0x80 && ((u >= u'0' && u <= u'9') || (u | 0x20) == u'u' ||
-                                                             (u | 0x20) == u'e' || (u | 0x20) == u'g' ||
-                                                             (u | 0x20) == u'c' || (u | 0x20) == u'j' ||
-                                                             (u | 0x20) == u'a' || (u | 0x20) == u'i')) ||
-                               u >= 0x660;
-        // A letter can only begin a currency code at a boundary, which an
-        // ASCII letter, digit or "_" right before it rules out.
-        const char16_t prev = p > 0 ? x.t[p - 1] : u' ';
-        const bool midWord = u >= u'A' && u < 0x80 && prev < 0x80 &&
-                             ((prev >= u'a' && prev <= u'z') || (prev >= u'A' && prev <= u'Z') ||
-                              (prev >= u'0' && prev <= u'9') || prev == u'_');
-        if (candidate && !midWord && (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end))) {
+        if (u < 0x80) {
+            const unsigned char kind = kinds[u] & 3;
+            if (kind == 0 || (kind == 2 && p > 0 && x.t[p - 1] < 0x80 && (kinds[x.t[p - 1]] & 4))) {
+                ++p;
+                continue;
+            }
+        } else if (!isCurrency(u) && u < 0x660) {
+            ++p;
+            continue;
+        }
+        std::size_t end = 0, len = 0;
+        if (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end)) {
             out.push_back({static_cast<int32_t>(p), static_cast<int32_t>(end)});
             p = end;
             continue;

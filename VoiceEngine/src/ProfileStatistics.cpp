@@ -878,18 +878,19 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // message is a view into it (a matcher sees nothing outside its view).
     std::size_t total = 0;
     for (const auto& x : messages) total += x.size() + 1;
-    std::u16string joined;
-    joined.resize(total);  // a text is never longer in units than in bytes
+    // A text is never longer in units than in bytes; the buffer is written
+    // once, by the decoding (no clearing first).
+    const std::unique_ptr<char16_t[]> buffer(new char16_t[total]);
     std::size_t used = 0;
     std::vector<std::pair<std::size_t, std::size_t>> bounds;
     bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
-        if (i) joined[used++] = u'\n';
+        if (i) buffer[used++] = u'\n';
         const std::size_t from = used;
-        used += decodeUtf16(messages[i], joined.data() + used);
+        used += decodeUtf16(messages[i], buffer.get() + used);
         bounds.emplace_back(from, used - from);
     }
-    joined.resize(used);
+    const std::u16string_view joined(buffer.get(), used);
     std::vector<std::u16string_view> msgs;
     msgs.reserve(m);
     for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);
@@ -899,11 +900,11 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     std::u16string normalisedJoined;
     std::u16string_view t;
     const bool nothingRemoved =
-        joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos;
+        joined.find(u'<') == std::u16string_view::npos && joined.find(u"[Image") == std::u16string_view::npos;
     if (nothingRemoved) {
         t = strip16(joined);
     } else {
-        normalisedJoined = normalise16(std::u16string_view(joined));
+        normalisedJoined = normalise16(joined);
         t = normalisedJoined;
     }
     const auto S = sentences16(t);

@@ -73,6 +73,13 @@ std::vector<Span> scanSentenceBreaks(std::u16string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        // Most units are neither a line feed nor whitespace after ".", "!"
+        // or "?": pass over printable ASCII other than those three quickly.
+        const char16_t u = text[i];
+        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
+            ++i;
+            continue;
+        }
         std::size_t j = i;
         if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
             while (j < n && isSpaceUnit(text[j])) ++j;
@@ -136,6 +143,13 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        // Most units are neither a line feed nor whitespace after ".", "!"
+        // or "?": pass over printable ASCII other than those three quickly.
+        const char16_t u = text[i];
+        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
+            ++i;
+            continue;
+        }
         std::size_t j = i;
         if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
             while (j < n && isSpaceUnit(text[j])) ++j;

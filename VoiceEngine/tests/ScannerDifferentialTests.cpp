@@ -77,10 +77,21 @@ TEST(VoiceScanDifferential, LinkScanEqualsLinkPattern) {
 TEST(VoiceScanDifferential, SentenceBreakScanEqualsSplitPattern) {
     std::mt19937 rng(2);
     const std::vector<std::u16string> pieces = {u"a", u".", u"!", u"?", u" ", u"\n", u"\t", u"\u3000", u"\u2028",
-                                                u"\u0085", u"\u001C", u"x.", u"\U0001F600", u"\u200B"};
+                                                u"\u0085", u"\u001C", u"x.", u"\U0001F600", u"\u200B", u"\u007F", u"~"};
     for (int round = 0; round < 3000; ++round) {
         const std::u16string t = randomText(rng, pieces, round % 40);
-        ASSERT_EQ(pairs(scanSentenceBreaks(t)), icuSpans(VoiceStats::sentenceSplitRegex(), t)) << round;
+        const auto breaks = icuSpans(VoiceStats::sentenceSplitRegex(), t);
+        ASSERT_EQ(pairs(scanSentenceBreaks(t)), breaks) << round;
+        // The sentences are the stripped, non-empty pieces between the breaks.
+        std::vector<std::u16string_view> expected;
+        std::size_t from = 0;
+        for (std::size_t k = 0; k <= breaks.size(); ++k) {
+            const std::size_t to = k < breaks.size() ? static_cast<std::size_t>(breaks[k].first) : t.size();
+            if (auto piece = strip16(std::u16string_view(t).substr(from, to - from)); !piece.empty())
+                expected.push_back(piece);
+            if (k < breaks.size()) from = static_cast<std::size_t>(breaks[k].second);
+        }
+        ASSERT_EQ(sentences16(t), expected) << round;
     }
 }
 

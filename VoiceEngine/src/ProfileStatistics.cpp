@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <sys/mman.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -104,6 +105,41 @@ const Regex& alsoRe() {
     static const Regex re(Common::Py::boundary() + "also" + Common::Py::boundary(), true);
     return re;
 }
+
+// An uninitialised array for a large corpus. Its pages are mapped on first
+// touch; where the system offers transparent huge pages on request, a large
+// array asks for them, which saves most of the page faults of that first touch.
+template <typename T>
+class LargeBuffer {
+public:
+    explicit LargeBuffer(std::size_t n) : bytes_(std::max<std::size_t>(n, 1) * sizeof(T)) {
+        if (bytes_ >= kHuge) {
+            void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, bytes_, MADV_HUGEPAGE);  // only a hint: ignoring it is fine
+                data_ = static_cast<T*>(p);
+                mapped_ = true;
+                return;
+            }
+        }
+        data_ = static_cast<T*>(::operator new(bytes_));
+    }
+    ~LargeBuffer() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            ::operator delete(data_);
+    }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    T* data() { return data_; }
+
+private:
+    static constexpr std::size_t kHuge = std::size_t{8} << 20;
+    std::size_t bytes_;
+    T* data_ = nullptr;
+    bool mapped_ = false;
+};
 
 bool isWellFormedUtf8(std::string_view s) {
     for (unsigned char c : s)
@@ -880,17 +916,17 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     for (const auto& x : messages) total += x.size() + 1;
     // A text is never longer in units than in bytes; the buffer is written
     // once, by the decoding (no clearing first).
-    const std::unique_ptr<char16_t[]> buffer(new char16_t[total]);
+    LargeBuffer<char16_t> buffer(total);
     std::size_t used = 0;
     std::vector<std::pair<std::size_t, std::size_t>> bounds;
     bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
-        if (i) buffer[used++] = u'\n';
+        if (i) buffer.data()[used++] = u'\n';
         const std::size_t from = used;
-        used += decodeUtf16(messages[i], buffer.get() + used);
+        used += decodeUtf16(messages[i], buffer.data() + used);
         bounds.emplace_back(from, used - from);
     }
-    const std::u16string_view joined(buffer.get(), used);
+    const std::u16string_view joined(buffer.data(), used);
     std::vector<std::u16string_view> msgs;
     msgs.reserve(m);
     for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);

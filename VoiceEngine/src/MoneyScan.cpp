@@ -37,7 +37,10 @@ struct Text {
     }
 };
 
-bool isWordChar(UChar32 c) { return isFoldedWordChar(c); }
+bool isWordChar(UChar32 c) {
+    if (c >= 0 && c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return isFoldedWordChar(c);
+}
 
 bool isDigit(UChar32 c) {
     if (c < 0x660) return c >= '0' && c <= '9';
@@ -83,8 +86,9 @@ constexpr Word kWords[] = {{"dollar", true}, {"euro", true}, {"pound", true}, {"
 
 // End of a code at i (3 letters), when one is there.
 bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
+    if (i >= x.n()) return false;
     for (auto c : kCodes) {
-        if (!literalAt(x, i, c)) continue;
+        if (!letterIs(x.t[i], c[0]) || !literalAt(x, i, c)) continue;
         if (needBoundary && !boundaryAt(x, i + c.size())) continue;
         end = i + c.size();
         return true;
@@ -94,8 +98,9 @@ bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
 
 // A currency word followed by a boundary at i.
 bool wordAt(const Text& x, std::size_t i, std::size_t& end) {
+    if (i >= x.n()) return false;
     for (const auto& w : kWords) {
-        if (!literalAt(x, i, w.stem)) continue;
+        if (!letterIs(x.t[i], w.stem[0]) || !literalAt(x, i, w.stem)) continue;
         const std::size_t e = i + w.stem.size();
         if (w.optionalS && e < x.n() && letterIs(x.t[e], 's') && boundaryAt(x, e + 1)) {
             end = e + 1;

@@ -168,6 +168,24 @@ std::uint64_t hashBytes(std::string_view s) {
     return h ^ (h >> 32);
 }
 
+// Equality of two short texts without a call into the C library.
+bool sameBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
 // Counts in order of first occurrence. Nearly every sentence opener is new,
 // so items are copied once into large blocks (stable addresses, no allocation
 // per item) and found through an open-addressing table of indices. A slot
@@ -191,7 +209,7 @@ public:
                 s.hash = hash;
                 return order_.size() - 1;
             }
-            if (s.hash == hash && order_[s.index - 1].first == item) {
+            if (s.hash == hash && sameBytes(order_[s.index - 1].first, item)) {
                 ++order_[s.index - 1].second;
                 return s.index - 1;
             }
@@ -214,7 +232,7 @@ public:
         for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index == 0) return std::nullopt;
-            if (s.hash == hash && order_[s.index - 1].first == item) return s.index - 1;
+            if (s.hash == hash && sameBytes(order_[s.index - 1].first, item)) return s.index - 1;
         }
     }
 
@@ -321,13 +339,21 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
 // Lower case of a word of the word pattern, which holds ASCII letters, "'"
 // and U+2019 only, so the full mapping is the ASCII one.
 void asciiLowerInto(std::u16string_view w, std::string& out) {
-    out.clear();
-    for (char16_t u : w) {
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
-        } else {
-            Common::appendUtf8(out, u);
+    out.resize(w.size());
+    char* o = out.data();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char16_t u = w[i];
+        if (u >= 0x80) {  // U+2019, three bytes in UTF-8
+            out.resize(i);
+            for (char16_t v : w.substr(i)) {
+                if (v < 0x80)
+                    out.push_back(static_cast<char>(v >= u'A' && v <= u'Z' ? v + 32 : v));
+                else
+                    Common::appendUtf8(out, v);
+            }
+            return;
         }
+        o[i] = static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u);
     }
 }
 

@@ -18,7 +18,12 @@ const Regex& sentenceSplitRe();
 const Regex& wordRe();
 const Regex& contractionRe();
 
-bool isSpaceUnit(char16_t u);
+bool isSpaceUnitBeyondAscii(char16_t u);
+// A unit of the voice engine's whitespace set (all of it lies in the BMP).
+inline bool isSpaceUnit(char16_t u) {
+    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
+    return isSpaceUnitBeyondAscii(u);
+}
 std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
 std::u16string normalise16(std::u16string&& text);  // reuses the buffer when nothing is removed

@@ -37,10 +37,7 @@ const Regex& contractionRe() {
     return re;
 }
 
-bool isSpaceUnit(char16_t u) {
-    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
-    return Common::Py::isSpace(static_cast<char32_t>(u));
-}
+bool isSpaceUnitBeyondAscii(char16_t u) { return Common::Py::isSpace(static_cast<char32_t>(u)); }
 
 // The word and sentence-break patterns run over the whole corpus, so they are
 // scanned by hand here; the scans find exactly the matches of wordRe() and
@@ -174,14 +171,21 @@ std::size_t countDigitRuns(std::u16string_view text) {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
         const char16_t u = text[i];
+        if (u < 0x660) {  // no decimal digit below U+0660 but 0 to 9
+            const bool digit = u >= u'0' && u <= u'9';
+            runs += digit && !inRun;
+            inRun = digit;
+            ++i;
+            continue;
+        }
         UChar32 cp = u;
         std::size_t len = 1;
         if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
             cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
             len = 2;
         }
-        const bool digit = u < 0x660 ? (u >= u'0' && u <= u'9') : u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
-        if (digit && !inRun) ++runs;
+        const bool digit = u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+        runs += digit && !inRun;
         inRun = digit;
         i += len;
     }

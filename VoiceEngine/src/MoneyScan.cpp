@@ -84,9 +84,25 @@ struct Word {
 constexpr Word kWords[] = {{"dollar", true}, {"euro", true}, {"pound", true}, {"cent", true},
                            {"bucks", false}, {"quid", false}, {"grand", false}};
 
+// Whether a code or a currency word can begin with the unit: only an ASCII
+// letter can (none begins with "s" or "k", the letters that other units
+// fold to).
+bool codeMayStart(char16_t u) {
+    if (u >= 0x80) return false;
+    for (auto c : kCodes)
+        if (c[0] == static_cast<char>(u | 0x20)) return true;
+    return false;
+}
+bool wordMayStart(char16_t u) {
+    if (u >= 0x80) return false;
+    for (const auto& w : kWords)
+        if (w.stem[0] == static_cast<char>(u | 0x20)) return true;
+    return false;
+}
+
 // End of a code at i (3 letters), when one is there.
 bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
-    if (i >= x.n()) return false;
+    if (i >= x.n() || !codeMayStart(x.t[i])) return false;
     for (auto c : kCodes) {
         if (!letterIs(x.t[i], c[0]) || !literalAt(x, i, c)) continue;
         if (needBoundary && !boundaryAt(x, i + c.size())) continue;
@@ -98,7 +114,7 @@ bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
 
 // A currency word followed by a boundary at i.
 bool wordAt(const Text& x, std::size_t i, std::size_t& end) {
-    if (i >= x.n()) return false;
+    if (i >= x.n() || !wordMayStart(x.t[i])) return false;
     for (const auto& w : kWords) {
         if (!letterIs(x.t[i], w.stem[0]) || !literalAt(x, i, w.stem)) continue;
         const std::size_t e = i + w.stem.size();

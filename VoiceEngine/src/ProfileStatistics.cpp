@@ -159,9 +159,19 @@ std::uint64_t hashBytes(std::string_view s) {
         h ^= h >> 31;
     }
     if (n > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        h = (h ^ v) * 0x94D049BB133111EBull;
+        // The last one to seven bytes, read with loads of fixed size.
+        std::uint64_t v;
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            v = static_cast<std::uint64_t>(a) << 32 | b;
+        } else {
+            v = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<unsigned char>(p[n - 1]);
+        }
+        h = (h ^ v ^ n) * 0x94D049BB133111EBull;
         h ^= h >> 29;
     }
     h *= 0xBF58476D1CE4E5B9ull;

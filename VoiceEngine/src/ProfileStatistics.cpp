@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <sys/mman.h>
@@ -432,8 +433,10 @@ public:
         for (std::size_t i = 0; i < list_.size(); ++i) {
             if (list_[i].empty() || list_[i][0] >= 0x80)
                 plain_ = false;
-            else
+            else {
                 byFirst_[list_[i][0]].push_back(i);
+                firstUnits_[list_[i][0] >> 6] |= std::uint64_t{1} << (list_[i][0] & 63);
+            }
         }
     }
     // opensWithFlat(f, phrases).
@@ -456,10 +459,17 @@ public:
                 if (f.find(p) != std::u16string_view::npos) return true;
             return false;
         }
-        for (std::size_t at = 0; at < f.size(); ++at) {
-            if (f[at] >= 0x80) continue;
-            for (std::size_t i : byFirst_[f[at]])
-                if (f.compare(at, list_[i].size(), list_[i]) == 0) return true;
+        const std::size_t n = f.size();
+        for (std::size_t at = 0; at < n; ++at) {
+            const char16_t u = f[at];
+            if (u >= 0x80 || !((firstUnits_[u >> 6] >> (u & 63)) & 1)) continue;
+            for (std::size_t i : byFirst_[u]) {
+                const std::u16string& p = list_[i];
+                if (p.size() > n - at) continue;
+                std::size_t k = 1;
+                while (k < p.size() && f[at + k] == p[k]) ++k;
+                if (k == p.size()) return true;
+            }
         }
         return false;
     }
@@ -467,6 +477,7 @@ public:
 private:
     std::vector<std::u16string> list_;
     std::vector<std::size_t> byFirst_[0x80];
+    std::uint64_t firstUnits_[2] = {0, 0};  // the units some phrase begins with
     bool plain_ = true;  // every phrase begins with an ASCII unit
 };
 
@@ -686,14 +697,25 @@ struct ShoutScanner {
     // word): whether the word is written other than in capitals somewhere.
     template <typename IsSoft>
     bool shouts(std::u16string_view message, std::u16string_view normalised, IsSoft&& isSoft) {
-        for (std::size_t i = 0; i + 1 < message.size(); ++i) {
-            const char16_t a = message[i], b = message[i + 1];
-            if ((a == u'!' && b == u'!') || (a == u'?' && (b == u'?' || b == u'!'))) return true;
-        }
         // A shouted word has at least three capitals; two of them need six.
+        // A normal form that is the message trimmed holds all its capitals.
+        const std::less_equal<const char16_t*> notAfter;
+        const bool inside = notAfter(message.data(), normalised.data()) &&
+                            notAfter(normalised.data() + normalised.size(), message.data() + message.size());
         std::size_t capitals = 0;
-        for (char16_t u : normalised)
-            if (u >= u'A' && u <= u'Z') ++capitals;
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            const char16_t a = message[i];
+            capitals += a >= u'A' && a <= u'Z';
+            if ((a == u'!' || a == u'?') && i + 1 < message.size()) {
+                const char16_t b = message[i + 1];
+                if ((a == u'!' && b == u'!') || (a == u'?' && (b == u'?' || b == u'!'))) return true;
+            }
+        }
+        if (!inside) {
+            capitals = 0;
+            for (char16_t u : normalised)
+                if (u >= u'A' && u <= u'Z') ++capitals;
+        }
         if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
         const std::u16string_view x = normalised;
         std::int64_t run = 0;
@@ -971,8 +993,15 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // outer whitespace: view that instead of copying the corpus.
     std::u16string normalisedJoined;
     std::u16string_view t;
-    const bool nothingRemoved =
-        joined.find(u'<') == std::u16string_view::npos && joined.find(u"[Image") == std::u16string_view::npos;
+    // A "<" or "[Image" in the text is one in the bytes of a message (ASCII
+    // decodes to itself and nothing else decodes to ASCII), where the
+    // library's byte search finds it fastest.
+    bool nothingRemoved = true;
+    for (const auto& x : messages)
+        if (x.find('<') != std::string::npos || x.find("[Image") != std::string::npos) {
+            nothingRemoved = false;
+            break;
+        }
     if (nothingRemoved) {
         t = strip16(joined);
     } else {

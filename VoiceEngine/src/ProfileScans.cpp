@@ -146,7 +146,9 @@ std::size_t countNumberedMarkers(std::u16string_view t, std::size_t limit) {
     }
     while (i + 1 < t.size()) {
         const char16_t c = t[i];
-        if ((isWs(c) || c == u';' || c == u'(')) {
+        const char16_t next = t[i + 1];
+        const bool mayBeDigit = (next >= u'0' && next <= u'9') || next >= 0x660;
+        if (mayBeDigit && (isWs(c) || c == u';' || c == u'(')) {
             if (const std::size_t e = markerDigitsAt(t, i + 1)) {
                 if (++n >= limit) return n;
                 i = e;

@@ -1175,7 +1175,7 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.signoffRate = perMessage(static_cast<double>(signs));
 
     const std::vector<Span> links = scanLinks(t);
-    st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
+    st.digitRate = per100Words(static_cast<double>(marks.digitRuns));
     st.urlRate = per100Words(static_cast<double>(links.size()));
     // Paths are counted with links blanked out. A path holds no space, so it
     // never reaches across a blanked link: counting between the links, each

@@ -71,6 +71,7 @@ struct WordMeasures {
 // Non-overlapping occurrences of the marks the statistics count, in one pass.
 struct MarkCounts {
     std::size_t commas = 0, dashConnectors = 0, emDashes = 0, arrows = 0, parens = 0, semicolons = 0;
+    std::size_t digitRuns = 0;  // matches of \p{Nd}+
 };
 MarkCounts countMarks(std::u16string_view t);
 

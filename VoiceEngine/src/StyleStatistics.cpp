@@ -165,32 +165,7 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
 
 std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
-std::size_t countDigitRuns(std::u16string_view text) {
-    std::size_t runs = 0;
-    bool inRun = false;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const char16_t u = text[i];
-        if (u < 0x660) {  // no decimal digit below U+0660 but 0 to 9
-            const bool digit = u >= u'0' && u <= u'9';
-            runs += digit && !inRun;
-            inRun = digit;
-            ++i;
-            continue;
-        }
-        UChar32 cp = u;
-        std::size_t len = 1;
-        if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
-            cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
-            len = 2;
-        }
-        const bool digit = u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
-        runs += digit && !inRun;
-        inRun = digit;
-        i += len;
-    }
-    return runs;
-}
+std::size_t countDigitRuns(std::u16string_view text) { return countMarks(text).digitRuns; }
 
 namespace {
 // The voice engine's whitespace list (kWsList), unit by unit.
@@ -563,12 +538,30 @@ MarkCounts countMarks(std::u16string_view t) {
     MarkCounts c;
     const std::size_t n = t.size();
     std::size_t dashFree = 0;  // where the next " - " may begin
-    for (std::size_t i = 0; i < n; ++i) {
-        switch (t[i]) {
+    bool inDigits = false;
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = t[i];
+        if (u >= 0x660) {  // no decimal digit below U+0660 but 0 to 9
+            UChar32 cp = u;
+            std::size_t len = 1;
+            if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(t[i + 1])) {
+                cp = U16_GET_SUPPLEMENTARY(u, t[i + 1]);
+                len = 2;
+            }
+            const bool digit = u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+            c.digitRuns += digit && !inDigits;
+            inDigits = digit;
+            if (u == u'\u2014') ++c.emDashes;
+            i += len;
+            continue;
+        }
+        const bool digit = u >= u'0' && u <= u'9';
+        c.digitRuns += digit && !inDigits;
+        inDigits = digit;
+        switch (u) {
         case u',': ++c.commas; break;
         case u'(': ++c.parens; break;
         case u';': ++c.semicolons; break;
-        case u'\u2014': ++c.emDashes; break;
         case u'-':
             if (i + 1 < n && t[i + 1] == u'>') ++c.arrows;
             if (i >= 1 && i + 1 < n && t[i - 1] == u' ' && t[i + 1] == u' ' && i - 1 >= dashFree) {
@@ -578,6 +571,7 @@ MarkCounts countMarks(std::u16string_view t) {
             break;
         default: break;
         }
+        ++i;
     }
     return c;
 }

@@ -40,7 +40,11 @@ std::optional<VoiceMarkerClass> voiceMarkerClass(std::string_view raw) {
 std::string VoiceBlock::signature() const {
     switch (kind) {
         case VoiceBlockKind::paragraph: return "p";
-        case VoiceBlockKind::heading: return "h" + std::to_string(level);
+        case VoiceBlockKind::heading: {
+            std::string s = std::to_string(level);
+            s.insert(s.begin(), 'h');
+            return s;
+        }
         case VoiceBlockKind::item: return marker == VoiceMarkerClass::number ? "inumber" : "ibullet";
         case VoiceBlockKind::quote: return "q";
     }

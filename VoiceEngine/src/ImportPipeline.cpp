@@ -37,7 +37,10 @@ const Pattern& urlQueryPattern() {
 const Pattern& tokenPattern() {
     static const Pattern p = [] {
         std::string alt;
-        for (const auto& prefix : tokenPrefixes()) alt += (alt.empty() ? "" : "|") + Common::Py::escapeLiteral(prefix);
+        for (const auto& prefix : tokenPrefixes()) {
+            if (!alt.empty()) alt += '|';
+            alt += Common::Py::escapeLiteral(prefix);
+        }
         return Pattern("(?<![A-Za-z0-9_-])(?:" + alt + ")[A-Za-z0-9_-]{8,}");
     }();
     return p;

@@ -166,7 +166,10 @@ bool readFile(const std::string& path, std::string& out) {
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(name.begin(), '.');
+    name += ".XXXXXX";
+    std::string tmpl = (target.parent_path() / name).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw fs::filesystem_error("cannot create temporary file", target, std::error_code(errno, std::generic_category()));
     auto fail = [&](const char* what) {

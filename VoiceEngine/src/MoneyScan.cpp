@@ -1,10 +1,13 @@
 #include "MoneyScan.h"
 
+#include <array>
+
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include "ProfileScans.h"
 #include "StatsText.h"
 
 namespace VoiceEngine::detail {
@@ -34,19 +37,9 @@ struct Text {
     }
 };
 
-// The boundary's word class as the case-insensitive pattern sees it: ICU
-// closes a class over case, which adds a few marks (U+0345) to \p{L}.
 bool isWordChar(UChar32 c) {
-    if (c < 0) return false;
-    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    static const icu::UnicodeSet* const words = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[\\p{L}\\p{N}_]"), status);
-        set->closeOver(USET_CASE_INSENSITIVE);
-        set->freeze();
-        return set;
-    }();
-    return words->contains(c);
+    if (c >= 0 && c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return isFoldedWordChar(c);
 }
 
 bool isDigit(UChar32 c) {
@@ -91,10 +84,27 @@ struct Word {
 constexpr Word kWords[] = {{"dollar", true}, {"euro", true}, {"pound", true}, {"cent", true},
                            {"bucks", false}, {"quid", false}, {"grand", false}};
 
+// Whether a code or a currency word can begin with the unit: only an ASCII
+// letter can (none begins with "s" or "k", the letters that other units
+// fold to).
+bool codeMayStart(char16_t u) {
+    if (u >= 0x80) return false;
+    for (auto c : kCodes)
+        if (c[0] == static_cast<char>(u | 0x20)) return true;
+    return false;
+}
+bool wordMayStart(char16_t u) {
+    if (u >= 0x80) return false;
+    for (const auto& w : kWords)
+        if (w.stem[0] == static_cast<char>(u | 0x20)) return true;
+    return false;
+}
+
 // End of a code at i (3 letters), when one is there.
 bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
+    if (i >= x.n() || !codeMayStart(x.t[i])) return false;
     for (auto c : kCodes) {
-        if (!literalAt(x, i, c)) continue;
+        if (!letterIs(x.t[i], c[0]) || !literalAt(x, i, c)) continue;
         if (needBoundary && !boundaryAt(x, i + c.size())) continue;
         end = i + c.size();
         return true;
@@ -104,8 +114,9 @@ bool codeAt(const Text& x, std::size_t i, std::size_t& end, bool needBoundary) {
 
 // A currency word followed by a boundary at i.
 bool wordAt(const Text& x, std::size_t i, std::size_t& end) {
+    if (i >= x.n() || !wordMayStart(x.t[i])) return false;
     for (const auto& w : kWords) {
-        if (!literalAt(x, i, w.stem)) continue;
+        if (!letterIs(x.t[i], w.stem[0]) || !literalAt(x, i, w.stem)) continue;
         const std::size_t e = i + w.stem.size();
         if (w.optionalS && e < x.n() && letterIs(x.t[e], 's') && boundaryAt(x, e + 1)) {
             end = e + 1;
@@ -194,15 +205,37 @@ std::vector<Span> scanMoney(std::u16string_view text) {
     const Text x{text};
     std::vector<Span> out;
     std::size_t p = 0;
-    while (p < x.n()) {
-        std::size_t end = 0, len = 0;
+    // What an ASCII unit can start: 1 a number or an amount ("$"), 2 a
+    // currency code, which needs a boundary before it: an ASCII letter,
+    // digit or "_" right before it rules the code out (bit 4).
+    static const auto kinds = [] {
+        std::array<unsigned char, 0x80> k{};
+        for (char c = '0'; c <= '9'; ++c) k[static_cast<unsigned char>(c)] = 1 | 4;
+        k['$'] = 1;
+        for (char c : std::string_view("uegcjai")) {
+            k[static_cast<unsigned char>(c)] = 2;
+            k[static_cast<unsigned char>(c - 32)] = 2;
+        }
+        for (char c = 'a'; c <= 'z'; ++c) k[static_cast<unsigned char>(c)] |= 4;
+        for (char c = 'A'; c <= 'Z'; ++c) k[static_cast<unsigned char>(c)] |= 4;
+        k['_'] |= 4;
+        return k;
+    }();
+    const std::size_t n = x.n();
+    while (p < n) {
         const char16_t u = x.t[p];
-        const bool candidate = isCurrency(u) || (u < 0x80 && ((u >= u'0' && u <= u'9') || (u | 0x20) == u'u' ||
-                                                             (u | 0x20) == u'e' || (u | 0x20) == u'g' ||
-                                                             (u | 0x20) == u'c' || (u | 0x20) == u'j' ||
-                                                             (u | 0x20) == u'a' || (u | 0x20) == u'i')) ||
-                               u >= 0x660;
-        if (candidate && (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end))) {
+        if (u < 0x80) {
+            const unsigned char kind = kinds[u] & 3;
+            if (kind == 0 || (kind == 2 && p > 0 && x.t[p - 1] < 0x80 && (kinds[x.t[p - 1]] & 4))) {
+                ++p;
+                continue;
+            }
+        } else if (!isCurrency(u) && u < 0x660) {
+            ++p;
+            continue;
+        }
+        std::size_t end = 0, len = 0;
+        if (alt1(x, p, end) || alt2(x, p, end) || alt3(x, p, end)) {
             out.push_back({static_cast<int32_t>(p), static_cast<int32_t>(end)});
             p = end;
             continue;

@@ -1,13 +1,17 @@
 #include "VoiceEngine/ProfileStatistics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <sys/mman.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include "MoneyScan.h"
+#include "ProfileScans.h"
 #include "StatsText.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -103,37 +107,128 @@ const Regex& alsoRe() {
     return re;
 }
 
+// An uninitialised array for a large corpus. Its pages are mapped on first
+// touch; where the system offers transparent huge pages on request, a large
+// array asks for them, which saves most of the page faults of that first touch.
+template <typename T>
+class LargeBuffer {
+public:
+    explicit LargeBuffer(std::size_t n) : bytes_(std::max<std::size_t>(n, 1) * sizeof(T)) {
+        if (bytes_ >= kHuge) {
+            void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                ::madvise(p, bytes_, MADV_HUGEPAGE);  // only a hint: ignoring it is fine
+                data_ = static_cast<T*>(p);
+                mapped_ = true;
+                return;
+            }
+        }
+        data_ = static_cast<T*>(::operator new(bytes_));
+    }
+    ~LargeBuffer() {
+        if (mapped_)
+            ::munmap(data_, bytes_);
+        else
+            ::operator delete(data_);
+    }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    T* data() { return data_; }
+
+private:
+    static constexpr std::size_t kHuge = std::size_t{8} << 20;
+    std::size_t bytes_;
+    T* data_ = nullptr;
+    bool mapped_ = false;
+};
+
 bool isWellFormedUtf8(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
     return true;
 }
 
+// A 64-bit hash of a short text, eight bytes at a time.
+std::uint64_t hashBytes(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (n > 0) {
+        // The last one to seven bytes, read with loads of fixed size.
+        std::uint64_t v;
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            v = static_cast<std::uint64_t>(a) << 32 | b;
+        } else {
+            v = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<unsigned char>(p[n - 1]);
+        }
+        h = (h ^ v ^ n) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
+// Equality of two short texts without a call into the C library.
+bool sameBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
 // Counts in order of first occurrence. Nearly every sentence opener is new,
 // so items are copied once into large blocks (stable addresses, no allocation
-// per item) and found through an open-addressing table of indices.
+// per item) and found through an open-addressing table of indices. A slot
+// keeps 32 bits of the item's hash: its position comes from them, so the
+// table grows without reading the items again.
 class Tally {
 public:
     using Pair = std::pair<std::string_view, std::int64_t>;
 
-    void add(std::string_view item) {
+    static std::uint32_t hashOf(std::string_view item) { return static_cast<std::uint32_t>(hashBytes(item) >> 32); }
+
+    // Counts the item once more; answers its index in pairs().
+    std::size_t add(std::string_view item) { return addHashed(item, hashOf(item)); }
+    std::size_t addHashed(std::string_view item, std::uint32_t hash) {
         if (order_.size() * 2 >= slots_.size()) grow();
-        const std::size_t h = std::hash<std::string_view>{}(item);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index == 0) {
                 order_.emplace_back(store(item), 1);
                 s.index = static_cast<std::uint32_t>(order_.size());
-                s.tag = tag;
-                return;
+                s.hash = hash;
+                return order_.size() - 1;
             }
-            if (s.tag == tag && order_[s.index - 1].first == item) {
+            if (s.hash == hash && sameBytes(order_[s.index - 1].first, item)) {
                 ++order_[s.index - 1].second;
-                return;
+                return s.index - 1;
             }
         }
+    }
+    // Asks the cache for the slot where an item of this hash is looked up.
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
     }
     const std::vector<Pair>& pairs() const { return order_; }
     std::vector<std::pair<std::string, std::int64_t>> vector() const {
@@ -144,20 +239,18 @@ public:
     }
     std::optional<std::size_t> indexOf(std::string_view item) const {
         if (slots_.empty()) return std::nullopt;
-        const std::size_t h = std::hash<std::string_view>{}(item);
-        const auto tag = static_cast<std::uint32_t>(h >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint32_t hash = hashOf(item);
+        for (std::size_t i = hash >> shift_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index == 0) return std::nullopt;
-            if (s.tag == tag && order_[s.index - 1].first == item) return s.index - 1;
+            if (s.hash == hash && sameBytes(order_[s.index - 1].first, item)) return s.index - 1;
         }
     }
 
 private:
     struct Slot {
         std::uint32_t index = 0;  // 1-based into order_; 0 is empty
-        std::uint32_t tag = 0;    // high bits of the hash
+        std::uint32_t hash = 0;   // the high 32 bits of the item's hash
     };
     static constexpr std::size_t kBlock = 1 << 20;
 
@@ -167,7 +260,7 @@ private:
             return big_.back();
         }
         if (blocks_.empty() || used_ + item.size() > kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(kBlock));
+            blocks_.emplace_back(new char[kBlock]);
             used_ = 0;
         }
         char* at = blocks_.back().get() + used_;
@@ -176,18 +269,22 @@ private:
         return {at, item.size()};
     }
     void grow() {
-        std::vector<Slot> next(slots_.empty() ? 64 : slots_.size() * 2);
-        const std::size_t mask = next.size() - 1;
-        for (std::size_t k = 0; k < order_.size(); ++k) {
-            const std::size_t h = std::hash<std::string_view>{}(order_[k].first);
-            std::size_t i = h & mask;
-            while (next[i].index != 0) i = (i + 1) & mask;
-            next[i] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(h >> 32)};
+        const unsigned bits = slots_.empty() ? 6 : static_cast<unsigned>(32 - shift_) + 1;
+        std::vector<Slot> next(std::size_t{1} << bits);
+        shift_ = 32 - bits;
+        mask_ = next.size() - 1;
+        for (const Slot& s : slots_) {
+            if (s.index == 0) continue;
+            std::size_t i = s.hash >> shift_;
+            while (next[i].index != 0) i = (i + 1) & mask_;
+            next[i] = s;
         }
         slots_ = std::move(next);
     }
 
     std::vector<Slot> slots_;
+    unsigned shift_ = 32;
+    std::size_t mask_ = 0;
     std::vector<Pair> order_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::deque<std::string> big_;
@@ -196,8 +293,6 @@ private:
 
 template <typename Pairs>
 std::vector<VoiceCount> rankOf(const Pairs& pairs) {
-    std::vector<std::size_t> order(pairs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     // Well-formed UTF-8 sorts by bytes exactly as by code points; other text
     // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
     bool wellFormed = true;
@@ -206,15 +301,45 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
             wellFormed = false;
             break;
         }
-    std::vector<std::u32string> keys;
-    if (!wellFormed) {
+    std::vector<std::size_t> order;
+    if (wellFormed) {
+        // Each entry carries its first eight bytes (big-endian, so that they
+        // compare as the bytes do) and its position: the position breaks
+        // ties as a stable sort would, so a plain sort gives the same order.
+        struct Key {
+            std::int64_t count;
+            std::uint64_t head;
+            std::size_t index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const std::string_view t = pairs[i].first;
+            std::uint64_t head = 0;
+            for (std::size_t k = 0; k < 8; ++k)
+                head = head << 8 | (k < t.size() ? static_cast<unsigned char>(t[k]) : 0u);
+            keys.push_back({pairs[i].second, head, i});
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.count != b.count) return a.count > b.count;
+            if (a.head != b.head) return a.head < b.head;
+            const std::string_view x = pairs[a.index].first, y = pairs[b.index].first;
+            if (x != y) return x < y;
+            return a.index < b.index;
+        });
+        order.reserve(keys.size());
+        for (const Key& k : keys) order.push_back(k.index);
+    } else {
+        order.resize(pairs.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<std::u32string> keys;
         keys.reserve(pairs.size());
         for (const auto& p : pairs) keys.push_back(Common::toCodePoints(p.first));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
+            return keys[a] < keys[b];
+        });
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pairs[a].second != pairs[b].second) return pairs[a].second > pairs[b].second;
-        return wellFormed ? pairs[a].first < pairs[b].first : keys[a] < keys[b];
-    });
     std::vector<VoiceCount> out;
     out.reserve(pairs.size());
     for (std::size_t i : order) out.push_back({std::string(pairs[i].first), pairs[i].second});
@@ -225,20 +350,22 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
 // Lower case of a word of the word pattern, which holds ASCII letters, "'"
 // and U+2019 only, so the full mapping is the ASCII one.
 void asciiLowerInto(std::u16string_view w, std::string& out) {
-    out.clear();
-    for (char16_t u : w) {
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u));
-        } else {
-            Common::appendUtf8(out, u);
+    out.resize(w.size());
+    char* o = out.data();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char16_t u = w[i];
+        if (u >= 0x80) {  // U+2019, three bytes in UTF-8
+            out.resize(i);
+            for (char16_t v : w.substr(i)) {
+                if (v < 0x80)
+                    out.push_back(static_cast<char>(v >= u'A' && v <= u'Z' ? v + 32 : v));
+                else
+                    Common::appendUtf8(out, v);
+            }
+            return;
         }
+        o[i] = static_cast<char>(u >= u'A' && u <= u'Z' ? u + 32 : u);
     }
-}
-
-std::string asciiLower(std::u16string_view w) {
-    std::string out;
-    asciiLowerInto(w, out);
-    return out;
 }
 
 // flat16 into a reused buffer: curly apostrophes made straight, lower-cased.
@@ -297,6 +424,69 @@ std::u16string opensWith16(std::u16string_view sentence, const std::vector<std::
     return std::u16string(opensWithFlat(strip16(flatS), phrases));
 }
 
+// A phrase list looked up by the first unit of the text: only the phrases
+// that begin with that unit can open it or occur at a place.
+class PhraseList {
+public:
+    explicit PhraseList(const std::vector<std::string>& phrases) {
+        for (const auto& p : phrases) list_.push_back(u16(p));
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i].empty() || list_[i][0] >= 0x80)
+                plain_ = false;
+            else {
+                byFirst_[list_[i][0]].push_back(i);
+                firstUnits_[list_[i][0] >> 6] |= std::uint64_t{1} << (list_[i][0] & 63);
+            }
+        }
+    }
+    // opensWithFlat(f, phrases).
+    std::u16string_view opening(std::u16string_view f) const {
+        if (!plain_) return opensWithFlat(f, list_);
+        if (f.empty() || f[0] >= 0x80) return {};
+        for (std::size_t i : byFirst_[f[0]]) {
+            const std::u16string& p = list_[i];
+            if (!startsWith(f, p)) continue;
+            if (f.size() == p.size()) return p;
+            const char32_t next = firstScalar(f.substr(p.size()));
+            if (!isLetterCategory(next) && !isNumberCategory(next)) return p;
+        }
+        return {};
+    }
+    // Whether one of the phrases occurs in f.
+    bool occursIn(std::u16string_view f) const {
+        if (!plain_) {
+            for (const auto& p : list_)
+                if (f.find(p) != std::u16string_view::npos) return true;
+            return false;
+        }
+        const std::size_t n = f.size();
+        for (std::size_t at = 0; at < n; ++at) {
+            const char16_t u = f[at];
+            if (u >= 0x80 || !((firstUnits_[u >> 6] >> (u & 63)) & 1)) continue;
+            for (std::size_t i : byFirst_[u]) {
+                const std::u16string& p = list_[i];
+                if (p.size() > n - at) continue;
+                std::size_t k = 1;
+                while (k < p.size() && f[at + k] == p[k]) ++k;
+                if (k == p.size()) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::u16string> list_;
+    std::vector<std::size_t> byFirst_[0x80];
+    std::uint64_t firstUnits_[2] = {0, 0};  // the units some phrase begins with
+    bool plain_ = true;  // every phrase begins with an ASCII unit
+};
+
+bool isOneOf16(std::u16string_view w, const std::vector<std::u16string>& entries) {
+    for (const auto& e : entries)
+        if (e == w) return true;
+    return false;
+}
+
 struct PhraseResult {
     std::int64_t hits = 0;
     std::vector<VoiceCount> ranked;
@@ -352,37 +542,67 @@ bool hasLetterScalar8(const std::string& s) {
     return false;
 }
 
+bool isGreetingWord(std::string_view phrase) {
+    static const std::vector<std::string> words(VoiceStats::greetingWords().begin(), VoiceStats::greetingWords().end());
+    for (const auto& w : words)
+        if (w == phrase) return true;
+    return false;
+}
+
 std::vector<VoiceCount> openers16(const std::vector<std::u16string_view>& sentences) {
     Tally tally;
+    // The phrases of a batch of sentences are made first and then counted in
+    // order, each table slot asked for a few phrases ahead: a large corpus
+    // has far more distinct openers than the cache holds.
+    struct Pending {
+        std::size_t offset, size;
+        std::uint32_t hash;
+    };
+    std::string batch;
+    std::vector<Pending> pending;
+    auto count = [&] {
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (i + ahead < pending.size()) tally.prefetch(pending[i + ahead].hash);
+            const Pending& p = pending[i];
+            tally.addHashed(std::string_view(batch).substr(p.offset, p.size), p.hash);
+        }
+        pending.clear();
+        batch.clear();
+    };
     std::u16string joined;
-    std::string phrase, seen[3];
+    std::string phrase;
     for (auto sentence : sentences) {
         // The first three whitespace-separated tokens are all an opener can use.
         std::u16string_view toks[3];
-        std::size_t count = 0, i = 0;
-        while (count < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
+        std::size_t nToks = 0, i = 0;
+        while (nToks < static_cast<std::size_t>(VoiceStats::maxOpenerWords) && i < sentence.size()) {
             while (i < sentence.size() && isSpaceUnit(sentence[i])) ++i;
             const std::size_t a = i;
             while (i < sentence.size() && !isSpaceUnit(sentence[i])) ++i;
-            if (i > a) toks[count++] = sentence.substr(a, i - a);
+            if (i > a) toks[nToks++] = sentence.substr(a, i - a);
         }
-        if (count == 0) continue;
-        openerPhraseInto(toks[0], phrase);
-        const std::size_t k =
-            VoiceStats::greetingWords().count(phrase) ? 1 : static_cast<std::size_t>(VoiceStats::maxOpenerWords);
-        std::size_t nSeen = 0;
+        if (nToks == 0) continue;
+        const std::size_t firstPending = pending.size();
+        std::size_t k = static_cast<std::size_t>(VoiceStats::maxOpenerWords);
         joined.clear();
-        for (std::size_t n = 1; n <= std::min(k, count); ++n) {
+        for (std::size_t n = 1; n <= std::min(k, nToks); ++n) {
             if (n > 1) joined += u' ';
             joined.append(toks[n - 1]);
             openerPhraseInto(joined, phrase);
+            if (n == 1 && isGreetingWord(phrase)) k = 1;
             if (!hasLetterScalar8(phrase)) continue;
             if (phrase.find('"') != std::string::npos) continue;
-            if (std::find(seen, seen + nSeen, phrase) != seen + nSeen) continue;
-            tally.add(phrase);
-            seen[nSeen++] = phrase;
+            bool seen = false;  // counted for this sentence already
+            for (std::size_t q = firstPending; q < pending.size() && !seen; ++q)
+                seen = std::string_view(batch).substr(pending[q].offset, pending[q].size) == phrase;
+            if (seen) continue;
+            pending.push_back({batch.size(), phrase.size(), Tally::hashOf(phrase)});
+            batch += phrase;
         }
+        if (pending.size() >= 4096) count();
     }
+    count();
     // A phrase is covered when a longer counted phrase starts with it and a
     // space and has the same count. Such a longer phrase can only extend it at
     // one of its own spaces, so each phrase checks its prefixes up to a space.
@@ -411,6 +631,23 @@ bool pyIsUpper16(std::u16string_view text) {
     return upper;
 }
 
+// Whether the lower case of a word of the word pattern is one of the entries
+// (plain ASCII texts in lower case).
+bool isOneOfLowered(std::u16string_view w, const std::vector<std::string>& entries) {
+    for (const auto& e : entries) {
+        if (e.size() != w.size()) continue;
+        std::size_t i = 0;
+        while (i < w.size()) {
+            const char16_t u = w[i];
+            const char16_t l = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+            if (l != static_cast<unsigned char>(e[i])) break;
+            ++i;
+        }
+        if (i == w.size()) return true;
+    }
+    return false;
+}
+
 // pyIsUpper for a word of the word pattern (ASCII letters and apostrophes).
 bool asciiWordIsUpper(std::u16string_view w) {
     bool upper = false;
@@ -421,116 +658,100 @@ bool asciiWordIsUpper(std::u16string_view w) {
     return upper;
 }
 
+// Calls f(word) for each word of the word pattern in text[from, to).
+template <typename F>
+void forEachWord(std::u16string_view text, std::size_t from, std::size_t to, F&& f) {
+    auto letter = [](char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); };
+    std::size_t i = from;
+    while (i < to) {
+        if (!letter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < to && (letter(text[j]) || text[j] == u'\'' || text[j] == u'\u2019')) ++j;
+        f(text.substr(i, j - i));
+        i = j;
+    }
+}
+
+bool isShoutAcronym(std::u16string_view w) {
+    static const std::vector<std::u16string> acronyms = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : VoiceStats::shoutAcronyms()) v.push_back(u16(a));
+        return v;
+    }();
+    for (const auto& a : acronyms)
+        if (a == w) return true;
+    return false;
+}
+
+// The shouting test of one message. Links and then paths are blanked before
+// the words are read; a blank holds no word and a path never reaches across
+// a blanked link, so the words are read between them in place.
 struct ShoutScanner {
-    Matcher path{pathRe()};
-    std::u16string noLinks_, noPaths_;
-    std::vector<std::u16string_view> words_;
+    std::vector<Span> paths_;
     std::string word8_;
 
-    // message: as written; normalised: its normal form.
-    bool shouts(std::u16string_view message, std::u16string_view normalised, const std::unordered_set<std::string>& soft) {
-        for (const char16_t* rt : {u"!!", u"??", u"?!"})
-            if (message.find(rt) != std::u16string_view::npos) return true;
+    // message: as written; normalised: its normal form; isSoft(lower-case
+    // word): whether the word is written other than in capitals somewhere.
+    template <typename IsSoft>
+    bool shouts(std::u16string_view message, std::u16string_view normalised, IsSoft&& isSoft) {
         // A shouted word has at least three capitals; two of them need six.
+        // A normal form that is the message trimmed holds all its capitals.
+        const std::less_equal<const char16_t*> notAfter;
+        const bool inside = notAfter(message.data(), normalised.data()) &&
+                            notAfter(normalised.data() + normalised.size(), message.data() + message.size());
         std::size_t capitals = 0;
-        for (char16_t u : normalised)
-            if (u >= u'A' && u <= u'Z') ++capitals;
-        if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
-        std::u16string_view x = normalised;
-        if (const auto links = scanLinks(x); !links.empty()) {
-            noLinks_.clear();
-            std::size_t from = 0;
-            for (const Span& link : links) {
-                noLinks_.append(x.substr(from, static_cast<std::size_t>(link.start) - from));
-                noLinks_ += u' ';
-                from = static_cast<std::size_t>(link.end);
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            const char16_t a = message[i];
+            capitals += a >= u'A' && a <= u'Z';
+            if ((a == u'!' || a == u'?') && i + 1 < message.size()) {
+                const char16_t b = message[i + 1];
+                if ((a == u'!' && b == u'!') || (a == u'?' && (b == u'?' || b == u'!'))) return true;
             }
-            noLinks_.append(x.substr(from));
-            x = noLinks_;
         }
-        if (path.replaceAllInto(x, u" ", noPaths_)) x = noPaths_;
+        if (!inside) {
+            capitals = 0;
+            for (char16_t u : normalised)
+                if (u >= u'A' && u <= u'Z') ++capitals;
+        }
+        if (capitals < static_cast<std::size_t>(2 * VoiceStats::shoutMinLetters)) return false;
+        const std::u16string_view x = normalised;
         std::int64_t run = 0;
-        words16Into(x, words_);
-        for (auto w : words_) {
+        bool shouting = false;
+        auto word = [&](std::u16string_view w) {
+            if (shouting) return;
             std::int64_t letters = 0;
             for (char16_t u : w)
                 if (u != u'\'' && u != u'\u2019') ++letters;
-            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w);
-            if (shouted) {
-                word8_ = u8(w);
-                shouted = !VoiceStats::shoutAcronyms().count(word8_);
-            }
+            bool shouted = letters >= VoiceStats::shoutMinLetters && asciiWordIsUpper(w) && !isShoutAcronym(w);
             if (shouted) {
                 asciiLowerInto(w, word8_);
-                shouted = !soft.count(word8_);
+                shouted = !isSoft(std::string_view(word8_));
             }
             run = shouted ? run + 1 : 0;
-            if (run >= VoiceStats::shoutRun) return true;
+            if (run >= VoiceStats::shoutRun) shouting = true;
+        };
+        auto gap = [&](std::size_t from, std::size_t to) {
+            paths_.clear();
+            scanPaths(x, from, to, paths_);
+            std::size_t at = from;
+            for (const Span& p : paths_) {
+                forEachWord(x, at, static_cast<std::size_t>(p.start), word);
+                at = static_cast<std::size_t>(p.end);
+            }
+            forEachWord(x, at, to, word);
+        };
+        std::size_t at = 0;
+        for (const Span& link : scanLinks(x)) {
+            gap(at, static_cast<std::size_t>(link.start));
+            at = static_cast<std::size_t>(link.end);
         }
-        return false;
+        gap(at, x.size());
+        return shouting;
     }
 };
-
-// Decimal digit (general category Nd) at text[i]; len receives its UTF-16 length.
-bool isNdAt(std::u16string_view text, std::size_t i, std::size_t& len) {
-    const char16_t u = text[i];
-    len = 1;
-    if (u < 0x660) return u >= u'0' && u <= u'9';
-    UChar32 cp = u;
-    if (U16_IS_LEAD(u) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
-        cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
-        len = 2;
-    }
-    return u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
-}
-
-// At least `need` places where a digit is directly followed by "." or ")":
-// a numbered-list marker holds one each.
-bool hasListMarkers(std::u16string_view text, std::size_t need) {
-    std::size_t found = 0, len = 1;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if ((text[i + 1] == u'.' || text[i + 1] == u')') && isNdAt(text, i, len) && ++found >= need) return true;
-    }
-    if (text.size() >= 3) {
-        // A supplementary digit sits in two units before its "." or ")".
-        for (std::size_t i = 0; i + 2 < text.size(); ++i)
-            if (U16_IS_LEAD(text[i]) && (text[i + 2] == u'.' || text[i + 2] == u')') && isNdAt(text, i, len) &&
-                len == 2 && ++found >= need)
-                return true;
-    }
-    return false;
-}
-
-// At least `need` spots that could be "also" under case-insensitive matching.
-bool hasAlsoCandidates(std::u16string_view text, std::size_t need) {
-    auto is = [](char16_t u, char16_t lower) { return u == lower || u == lower - 32; };
-    std::size_t found = 0;
-    for (std::size_t i = 0; i + 3 < text.size(); ++i) {
-        if (is(text[i], u'a') && is(text[i + 1], u'l') && (is(text[i + 2], u's') || text[i + 2] == u'\u017F') &&
-            is(text[i + 3], u'o') && ++found >= need)
-            return true;
-    }
-    return false;
-}
-
-// A bullet or heading can only begin a line, after spaces and tabs.
-bool hasBulletLine(Matcher& bullet, std::u16string_view text) {
-    std::size_t lineStart = 0;
-    while (lineStart <= text.size()) {
-        std::size_t i = lineStart;
-        while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-        if (i < text.size()) {
-            const char16_t c = text[i];
-            if ((c == u'-' || c == u'*' || c == u'+' || c == u'#' || c == u'\u2022') &&
-                bullet.matchesAt(text, static_cast<int32_t>(lineStart)))
-                return true;
-        }
-        const std::size_t nl = text.find(u'\n', lineStart);
-        if (nl == std::u16string_view::npos) break;
-        lineStart = nl + 1;
-    }
-    return false;
-}
 
 std::vector<VoiceCount> typoCandidatesOf(const std::vector<std::pair<std::string, std::int64_t>>& counts,
                                          const std::unordered_set<std::string>& shorthand) {
@@ -740,7 +961,7 @@ std::unordered_set<std::string> softCased(const std::vector<std::string>& messag
 bool isShouting(const std::string& message, const std::unordered_set<std::string>& soft) {
     const std::u16string m = u16(message);
     ShoutScanner scanner;
-    return scanner.shouts(m, normalise16(m), soft);
+    return scanner.shouts(m, normalise16(m), [&](std::string_view w) { return soft.count(std::string(w)) > 0; });
 }
 
 VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
@@ -751,16 +972,19 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // message is a view into it (a matcher sees nothing outside its view).
     std::size_t total = 0;
     for (const auto& x : messages) total += x.size() + 1;
-    std::u16string joined;
-    joined.reserve(total);
+    // A text is never longer in units than in bytes; the buffer is written
+    // once, by the decoding (no clearing first).
+    LargeBuffer<char16_t> buffer(total);
+    std::size_t used = 0;
     std::vector<std::pair<std::size_t, std::size_t>> bounds;
     bounds.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
-        if (i) joined += u'\n';
-        const std::size_t from = joined.size();
-        appendUtf16(joined, messages[i]);
-        bounds.emplace_back(from, joined.size() - from);
+        if (i) buffer.data()[used++] = u'\n';
+        const std::size_t from = used;
+        used += decodeUtf16(messages[i], buffer.data() + used);
+        bounds.emplace_back(from, used - from);
     }
+    const std::u16string_view joined(buffer.data(), used);
     std::vector<std::u16string_view> msgs;
     msgs.reserve(m);
     for (const auto& [from, size] : bounds) msgs.emplace_back(joined.data() + from, size);
@@ -769,35 +993,81 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     // outer whitespace: view that instead of copying the corpus.
     std::u16string normalisedJoined;
     std::u16string_view t;
-    const bool nothingRemoved =
-        joined.find(u'<') == std::u16string::npos && joined.find(u"[Image") == std::u16string::npos;
+    // A "<" or "[Image" in the text is one in the bytes of a message (ASCII
+    // decodes to itself and nothing else decodes to ASCII), where the
+    // library's byte search finds it fastest.
+    bool nothingRemoved = true;
+    for (const auto& x : messages)
+        if (x.find('<') != std::string::npos || x.find("[Image") != std::string::npos) {
+            nothingRemoved = false;
+            break;
+        }
     if (nothingRemoved) {
         t = strip16(joined);
     } else {
-        normalisedJoined = normalise16(std::u16string_view(joined));
+        normalisedJoined = normalise16(joined);
         t = normalisedJoined;
     }
     const auto S = sentences16(t);
-    const auto W = words16(t);
-    st.vector = styleOf(t, S, W);
 
+    // One pass over the words of the corpus: a tally of the lower-cased words
+    // (every word measure of the style vector and every word list is read
+    // from it) and which of them are written other than in capitals. When
+    // normalising removed nothing, a message's words are the corpus words
+    // that lie inside it (the joining newlines hold no letters), so its
+    // greeting and sign-off are found in the same pass.
+    Tally wordTally;
+    std::vector<std::uint8_t> writtenSoft;  // per tally entry
+    std::size_t nWords = 0, greets = 0, signs = 0;
+    std::string lower;
+    {
+        std::size_t msg = 0, inMsg = 0;
+        std::u16string_view first, last[3];
+        auto closeMessage = [&] {
+            if (inMsg == 0) return;
+            if (isOneOfLowered(first, greetings())) ++greets;
+            for (std::size_t k = 0; k < std::min<std::size_t>(inMsg, 3); ++k)
+                if (isOneOfLowered(last[k], signoffs())) {
+                    ++signs;
+                    break;
+                }
+            inMsg = 0;
+        };
+        const char16_t* base = joined.data();
+        forEachWord(t, 0, t.size(), [&](std::u16string_view w) {
+            ++nWords;
+            asciiLowerInto(w, lower);
+            const std::size_t k = wordTally.add(lower);
+            if (k == writtenSoft.size()) writtenSoft.push_back(0);
+            if (!writtenSoft[k] && !asciiWordIsUpper(w)) writtenSoft[k] = 1;
+            if (!nothingRemoved) return;
+            const auto pos = static_cast<std::size_t>(w.data() - base);
+            if (pos >= bounds[msg].first + bounds[msg].second) {
+                closeMessage();
+                while (pos >= bounds[msg].first + bounds[msg].second) ++msg;
+            }
+            if (inMsg == 0) first = w;
+            last[inMsg % 3] = w;
+            ++inMsg;
+        });
+        closeMessage();
+    }
 
-    const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(W.size());
+    WordMeasures wordMeasures;
+    for (const auto& [word, count] : wordTally.pairs()) wordMeasures.add(u16(word), static_cast<std::size_t>(count));
+    const MarkCounts marks = countMarks(t);
+    st.vector = styleOf(S, wordMeasures, marks);
+
+    const double md = static_cast<double>(m), sd = static_cast<double>(S.size()), nd = static_cast<double>(nWords);
     auto perMessage = [&](double x) { return m ? x / md : 0.0; };
     auto perSentence = [&](double x) { return S.empty() ? 0.0 : x / sd; };
-    auto per100Words = [&](double x) { return W.empty() ? 0.0 : x / nd * 100; };
+    auto per100Words = [&](double x) { return nWords == 0 ? 0.0 : x / nd * 100; };
 
     st.nMessages = static_cast<std::int64_t>(m);
     st.wordsPerMessage = perMessage(nd);
 
-    // One tally of the lower-cased words; the shorthand and dropped-apostrophe
-    // tallies are its entries in those sets, in the same first-seen order.
-    Tally wordTally;
-    std::string lower;
-    for (auto w : W) {
-        asciiLowerInto(w, lower);
-        wordTally.add(lower);
-    }
+    // The shorthand and dropped-apostrophe tallies are the word tally's
+    // entries in those sets, in the same first-seen order.
     std::vector<Tally::Pair> shorthandPairs, droppedPairs;
     for (const auto& p : wordTally.pairs()) {
         const std::string word(p.first);
@@ -809,47 +1079,46 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     for (const auto& c : st.shorthand) shorthandTokens.insert(c.token);
 
     // Sentences that challenge, decide or ask about worth.
-    std::vector<std::u16string> challenge16, decision16, worth16;
-    toU16(challengeOpeners(), challenge16);
-    toU16(decisionOpeners(), decision16);
-    toU16(worthPhrases(), worth16);
+    static const PhraseList challengeList(challengeOpeners()), decisionList(decisionOpeners()),
+        worthList(worthPhrases());
+    static const std::vector<std::u16string> addressees = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : challengeAddressees()) v.push_back(u16(a));
+        return v;
+    }();
+    static const std::vector<std::u16string> modals = [] {
+        std::vector<std::u16string> v;
+        for (const auto& a : challengeModals()) v.push_back(u16(a));
+        return v;
+    }();
     // Each sentence is flattened once for all three.
     Tally challengeTally, decisionTally;
     std::size_t challenges = 0, worth = 0;
     std::u16string f;
     std::string hit8;
-    std::vector<std::u16string_view> sentenceWords;
     for (std::size_t i = 0; i < S.size(); ++i) {
         flat16Into(S[i], f);
         const auto fs = strip16(f);
         bool challenges_ = false;
-        if (const auto hit = opensWithFlat(fs, challenge16); !hit.empty()) {
+        if (const auto hit = challengeList.opening(fs); !hit.empty()) {
             hit8 = u8(hit);
             challengeTally.add(hit8);
             challenges_ = true;
         }
-        if (const auto hit = opensWithFlat(fs, decision16); !hit.empty()) {
+        if (const auto hit = decisionList.opening(fs); !hit.empty()) {
             hit8 = u8(hit);
             decisionTally.add(hit8);
         }
-        if (!challenges_) {
-            if (!fs.empty() && fs.back() == u'?') {
-                bool addressee = false, modal = false;
-                words16Into(fs, sentenceWords);
-                for (auto w : sentenceWords) {
-                    const std::string x = u8(w);
-                    addressee = addressee || challengeAddressees().count(x);
-                    modal = modal || challengeModals().count(x);
-                }
-                challenges_ = addressee && modal;
-            }
+        if (!challenges_ && !fs.empty() && fs.back() == u'?') {
+            bool addressee = false, modal = false;
+            forEachWord(fs, 0, fs.size(), [&](std::u16string_view w) {
+                addressee = addressee || isOneOf16(w, addressees);
+                modal = modal || isOneOf16(w, modals);
+            });
+            challenges_ = addressee && modal;
         }
         if (challenges_) ++challenges;
-        for (const auto& p : worth16)
-            if (f.find(p) != std::u16string::npos) {
-                ++worth;
-                break;
-            }
+        if (worthList.occursIn(f)) ++worth;
     }
     st.challengeShare = perSentence(static_cast<double>(challenges));
     st.challengeOpeners = rankOf(challengeTally.pairs());
@@ -863,88 +1132,77 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     st.openers = openers16(S);
     st.typoCandidates = typoCandidatesOf(wordTally.vector(), shorthandTokens);
 
-    // Per-message measures. Each message is normalised once and the form reused.
+    // Per-message measures. Each message is normalised once and the form
+    // reused. When normalising removed something, the greetings, sign-offs
+    // and soft-cased words come from each message's own words.
     std::vector<std::u16string_view> normalised;
     normalised.reserve(m);
     std::deque<std::u16string> changed;  // the normal forms that differ from a trimmed message
-    Matcher think(thinkRe()), image(imageRe());
-    std::unordered_set<std::string> soft;
-    std::unordered_set<std::u16string_view> distinct;  // views into the messages and `changed`
-    std::vector<std::u16string_view> words;
-    std::size_t greets = 0, signs = 0;
-    // When normalising removed nothing, a message's words are the corpus
-    // words that lie inside it (the joining newlines hold no letters).
-    std::size_t nextWord = 0;
-    for (const auto& msg : msgs) {
-        if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
-            normalised.push_back(strip16(msg));
-        } else {
-            changed.push_back(normalise16(msg, think, image));
-            normalised.push_back(changed.back());
-        }
-        if (nothingRemoved) {
-            const char16_t* end = msg.data() + msg.size();
-            const std::size_t first = nextWord;
-            while (nextWord < W.size() && W[nextWord].data() < end) ++nextWord;
-            words.assign(W.begin() + static_cast<std::ptrdiff_t>(first), W.begin() + static_cast<std::ptrdiff_t>(nextWord));
-        } else {
+    Tally messageSoft;                   // lower-cased words written other than in capitals
+    if (nothingRemoved) {
+        for (const auto& msg : msgs) normalised.push_back(strip16(msg));
+    } else {
+        Matcher think(thinkRe()), image(imageRe());
+        std::vector<std::u16string_view> words;
+        for (const auto& msg : msgs) {
+            if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
+                normalised.push_back(strip16(msg));
+            } else {
+                changed.push_back(normalise16(msg, think, image));
+                normalised.push_back(changed.back());
+            }
             words16Into(normalised.back(), words);
-        }
-        if (!words.empty()) {
-            const std::string first = asciiLower(words.front());
-            if (std::find(greetings().begin(), greetings().end(), first) != greetings().end()) ++greets;
-            const std::size_t from = words.size() > 3 ? words.size() - 3 : 0;
-            for (std::size_t i = from; i < words.size(); ++i) {
-                const std::string w = asciiLower(words[i]);
-                if (std::find(signoffs().begin(), signoffs().end(), w) != signoffs().end()) {
+            if (words.empty()) continue;
+            if (isOneOfLowered(words.front(), greetings())) ++greets;
+            for (std::size_t i = words.size() > 3 ? words.size() - 3 : 0; i < words.size(); ++i)
+                if (isOneOfLowered(words[i], signoffs())) {
                     ++signs;
                     break;
                 }
-            }
+            for (auto w : words)
+                if (!asciiWordIsUpper(w)) {
+                    asciiLowerInto(w, lower);
+                    messageSoft.add(lower);
+                }
         }
-        distinct.insert(words.begin(), words.end());
     }
-    // Every word written at least once other than in capitals, lower-cased.
-    for (auto w : distinct)
-        if (!asciiWordIsUpper(w)) soft.insert(asciiLower(w));
+    auto isSoft = [&](std::string_view w) {
+        if (!nothingRemoved) return messageSoft.indexOf(w).has_value();
+        const auto k = wordTally.indexOf(w);
+        return k && writtenSoft[*k] != 0;
+    };
     st.greetingRate = perMessage(static_cast<double>(greets));
     st.signoffRate = perMessage(static_cast<double>(signs));
 
-    Matcher path(pathRe());
     const std::vector<Span> links = scanLinks(t);
-    st.digitRate = per100Words(static_cast<double>(countDigitRuns(t)));
+    st.digitRate = per100Words(static_cast<double>(marks.digitRuns));
     st.urlRate = per100Words(static_cast<double>(links.size()));
     // Paths are counted with links blanked out. A path holds no space, so it
     // never reaches across a blanked link: counting between the links, each
     // stretch on its own, finds the same paths without a copy of the text.
     {
-        std::size_t paths = 0;
-        int32_t from = 0;
-        auto countIn = [&](int32_t a, int32_t b) {
-            if (b > a) paths += path.countIn(t, a, b);
-        };
+        std::size_t paths = 0, from = 0;
         for (const Span& link : links) {
-            countIn(from, link.start);
-            from = link.end;
+            paths += countPaths(t, from, static_cast<std::size_t>(link.start));
+            from = static_cast<std::size_t>(link.end);
         }
-        countIn(from, static_cast<int32_t>(t.size()));
+        paths += countPaths(t, from, t.size());
         st.pathRate = per100Words(static_cast<double>(paths));
     }
-    st.arrowRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"->")));
-    st.parenRate = per100Words(static_cast<double>(Common::countOccurrences(t, u"(")));
-    st.semicolonRate = per100Words(static_cast<double>(Common::countOccurrences(t, u";")));
+    st.arrowRate = per100Words(static_cast<double>(marks.arrows));
+    st.parenRate = per100Words(static_cast<double>(marks.parens));
+    st.semicolonRate = per100Words(static_cast<double>(marks.semicolons));
     st.moneyRate = per100Words(static_cast<double>(scanMoney(t).size()));
 
-    Matcher bullet(bulletRe()), numbered(numberedRe()), also(alsoRe());
     ShoutScanner shout;
     std::size_t bullets = 0, lists = 0, shouts = 0, stacks = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const std::u16string_view msg = msgs[i];
-        if (hasBulletLine(bullet, msg)) ++bullets;
-        if (hasListMarkers(msg, 2) && numbered.count(msg, 2) >= 2) ++lists;
+        if (hasBulletOrHeading(msg)) ++bullets;
+        if (countNumberedMarkers(msg, 2) >= 2) ++lists;
         const auto stack = static_cast<std::size_t>(alsoStackMin);
-        if (hasAlsoCandidates(msg, stack) && also.count(msg, stack) >= stack) ++stacks;
-        if (shout.shouts(msg, normalised[i], soft)) ++shouts;
+        if (countAlso(msg, stack) >= stack) ++stacks;
+        if (shout.shouts(msg, normalised[i], isSoft)) ++shouts;
     }
     st.bulletOrHeadingRate = perMessage(static_cast<double>(bullets));
     st.numberedListShare = perMessage(static_cast<double>(lists));

@@ -18,7 +18,12 @@ const Regex& sentenceSplitRe();
 const Regex& wordRe();
 const Regex& contractionRe();
 
-bool isSpaceUnit(char16_t u);
+bool isSpaceUnitBeyondAscii(char16_t u);
+// A unit of the voice engine's whitespace set (all of it lies in the BMP).
+inline bool isSpaceUnit(char16_t u) {
+    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
+    return isSpaceUnitBeyondAscii(u);
+}
 std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
 std::u16string normalise16(std::u16string&& text);  // reuses the buffer when nothing is removed
@@ -50,12 +55,35 @@ std::u16string upper16(std::u16string_view s);
 std::string lowerUtf8(std::string_view s);
 std::string upperUtf8(std::string_view s);
 
-// The style vector of an already normalised text with its sentences and words.
-VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
-                         const std::vector<std::u16string_view>& W);
+// Whether the contraction pattern finds a match in a word of the word pattern
+// (ASCII letters and apostrophes), tested without running the pattern.
+bool isContractionWord(std::u16string_view w);
 bool isDroppedApostropheWord(std::u16string_view w);
 
+// What the style vector counts over the words of a text. Every measure
+// depends on a word only through its lower-case form, so a tally of the
+// lower-cased words gives the same counts as the words one by one.
+struct WordMeasures {
+    std::size_t words = 0, dropped = 0, contractions = 0, straight = 0, curly = 0, scalars = 0;
+    void add(std::u16string_view word, std::size_t times = 1);
+};
+
+// Non-overlapping occurrences of the marks the statistics count, in one pass.
+struct MarkCounts {
+    std::size_t commas = 0, dashConnectors = 0, emDashes = 0, arrows = 0, parens = 0, semicolons = 0;
+    std::size_t digitRuns = 0;  // matches of \p{Nd}+
+};
+MarkCounts countMarks(std::u16string_view t);
+
+// The style vector of an already normalised text from its sentences, its
+// word measures and its marks.
+VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMeasures& words,
+                         const MarkCounts& marks);
+
 std::u16string u16(std::string_view utf8);
+// Writes u16(utf8) to out, which has room for utf8.size() units (the text is
+// never longer in units than in bytes); answers the number of units.
+std::size_t decodeUtf16(std::string_view utf8, char16_t* out);
 // Appends u16(utf8) to out.
 void appendUtf16(std::u16string& out, std::string_view utf8);
 std::string u8(std::u16string_view utf16);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -36,10 +37,7 @@ const Regex& contractionRe() {
     return re;
 }
 
-bool isSpaceUnit(char16_t u) {
-    if (u < 0x80) return (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x20);
-    return Common::Py::isSpace(static_cast<char32_t>(u));
-}
+bool isSpaceUnitBeyondAscii(char16_t u) { return Common::Py::isSpace(static_cast<char32_t>(u)); }
 
 // The word and sentence-break patterns run over the whole corpus, so they are
 // scanned by hand here; the scans find exactly the matches of wordRe() and
@@ -72,6 +70,13 @@ std::vector<Span> scanSentenceBreaks(std::u16string_view text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+        // Most units are neither a line feed nor whitespace after ".", "!"
+        // or "?": pass over printable ASCII other than those three quickly.
+        const char16_t u = text[i];
+        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
+            ++i;
+            continue;
+        }
         std::size_t j = i;
         if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
             while (j < n && isSpaceUnit(text[j])) ++j;
@@ -124,41 +129,43 @@ std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& im
 }
 
 std::vector<std::u16string_view> sentences16(std::u16string_view text) {
+    // The scan of scanSentenceBreaks, cutting the pieces as it goes.
     std::vector<std::u16string_view> out;
+    out.reserve(text.size() / 16 + 1);
     std::size_t pos = 0;
     auto piece = [&](std::size_t from, std::size_t to) {
         const auto s = strip16(text.substr(from, to - from));
         if (!s.empty()) out.push_back(s);
     };
-    for (const Span& brk : scanSentenceBreaks(text)) {
-        piece(pos, static_cast<std::size_t>(brk.start));
-        pos = static_cast<std::size_t>(brk.end);
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Most units are neither a line feed nor whitespace after ".", "!"
+        // or "?": pass over printable ASCII other than those three quickly.
+        const char16_t u = text[i];
+        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;
+        } else if (text[i] == u'\n') {
+            while (j < n && text[j] == u'\n') ++j;
+        } else {
+            ++i;
+            continue;
+        }
+        piece(pos, i);
+        pos = i = j;
     }
-    piece(pos, text.size());
+    piece(pos, n);
     return out;
 }
 
 std::vector<Span> wordSpans(std::u16string_view text) { return scanWordSpans(text); }
 
-std::size_t countDigitRuns(std::u16string_view text) {
-    std::size_t runs = 0;
-    bool inRun = false;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const char16_t u = text[i];
-        UChar32 cp = u;
-        std::size_t len = 1;
-        if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(text[i + 1])) {
-            cp = U16_GET_SUPPLEMENTARY(u, text[i + 1]);
-            len = 2;
-        }
-        const bool digit = u < 0x660 ? (u >= u'0' && u <= u'9') : u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
-        if (digit && !inRun) ++runs;
-        inRun = digit;
-        i += len;
-    }
-    return runs;
-}
+std::size_t countDigitRuns(std::u16string_view text) { return countMarks(text).digitRuns; }
 
 namespace {
 // The voice engine's whitespace list (kWsList), unit by unit.
@@ -312,18 +319,29 @@ std::u16string u16(std::string_view utf8) {
     return out;
 }
 
-void appendUtf16(std::u16string& out, std::string_view utf8) {
-    // Well-formed UTF-8 (nearly every message) is decoded here in one pass;
-    // on the first ill-formed byte the whole text goes through the shared
-    // decoder instead, which reads such bytes as U+FFFD.
-    const std::size_t start = out.size();
+std::size_t decodeUtf16(std::string_view utf8, char16_t* out) {
+    // Well-formed UTF-8 (nearly every message) is decoded here in one pass,
+    // plain ASCII eight bytes at a time; on the first ill-formed byte the
+    // whole text goes through the shared decoder instead, which reads such
+    // bytes as U+FFFD.
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
+    char16_t* o = out;
     std::size_t i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p + i, 8);
+            if ((chunk & 0x8080808080808080ull) == 0) {
+                for (std::size_t k = 0; k < 8; ++k) o[k] = p[i + k];
+                o += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.push_back(b);
+            *o++ = b;
             ++i;
             continue;
         }
@@ -350,18 +368,26 @@ void appendUtf16(std::u16string& out, std::string_view utf8) {
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         if (!ok) {
-            out.resize(start);
-            out += Common::toUtf16(utf8);
-            return;
+            // Never longer than the bytes: each ill-formed byte is one U+FFFD.
+            const std::u16string all = Common::toUtf16(utf8);
+            std::copy(all.begin(), all.end(), out);
+            return all.size();
         }
         if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
+            *o++ = static_cast<char16_t>(cp);
         } else {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
         i += len;
     }
+    return static_cast<std::size_t>(o - out);
+}
+
+void appendUtf16(std::u16string& out, std::string_view utf8) {
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    out.resize(start + decodeUtf16(utf8, out.data() + start));
 }
 std::string u8(std::u16string_view utf16) { return Common::fromUtf16(utf16); }
 
@@ -441,26 +467,113 @@ double sampleStdev(const std::vector<double>& values) {
 double median(std::vector<double> values) {
     const std::size_t n = values.size();
     if (n == 0) return 0;
-    std::sort(values.begin(), values.end());
-    if (n % 2 == 1) return values[n / 2];
-    return (values[n / 2 - 1] + values[n / 2]) * 0.5;
+    // The elements a full sort would put at n / 2 (and n / 2 - 1).
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    if (n % 2 == 1) return *mid;
+    return (*std::max_element(values.begin(), mid) + *mid) * 0.5;
 }
 
 }  // namespace VoiceStats
 
 namespace detail {
 
-bool isDroppedApostropheWord(std::u16string_view w) {
-    if (w.size() < 2 || w.size() > 8) return false;  // the set holds words of 2 to 8 letters
-    std::string lower;
-    lower.reserve(w.size());
+namespace {
+// A lower-cased ASCII word of up to eight units packed into an integer; 0
+// for any other word.
+std::uint64_t packLower(std::u16string_view w) {
+    if (w.empty() || w.size() > 8) return 0;
+    std::uint64_t key = 0;
     for (char16_t u : w) {
-        if (u >= 0x80) return false;  // the set is plain ASCII
-        char c = static_cast<char>(u);
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        lower.push_back(c);
+        if (u >= 0x80) return 0;
+        const auto c = static_cast<std::uint64_t>(u >= u'A' && u <= u'Z' ? u + 32 : u);
+        key = key << 8 | c;
     }
-    return VoiceStats::droppedApostrophe().count(lower) > 0;
+    return key;
+}
+}  // namespace
+
+bool isDroppedApostropheWord(std::u16string_view w) {
+    // The set holds plain ASCII words of at most eight letters, packed once.
+    static const std::vector<std::uint64_t> keys = [] {
+        std::vector<std::uint64_t> k;
+        for (const auto& word : VoiceStats::droppedApostrophe()) k.push_back(packLower(u16(word)));
+        std::sort(k.begin(), k.end());
+        return k;
+    }();
+    const std::uint64_t key = packLower(w);
+    return key != 0 && std::binary_search(keys.begin(), keys.end(), key);
+}
+
+bool isContractionWord(std::u16string_view w) {
+    // An apostrophe, then t, s, d or m, or re, ve or ll, at the end, in any
+    // case; a word of the word pattern holds nothing that folds to these
+    // letters but the letters themselves.
+    auto apostrophe = [](char16_t u) { return u == u'\'' || u == u'\u2019'; };
+    auto lower = [](char16_t u) { return static_cast<char16_t>(u >= u'A' && u <= u'Z' ? u + 32 : u); };
+    const std::size_t n = w.size();
+    if (n >= 2 && apostrophe(w[n - 2])) {
+        const char16_t a = lower(w[n - 1]);
+        if (a == u't' || a == u's' || a == u'd' || a == u'm') return true;
+    }
+    if (n >= 3 && apostrophe(w[n - 3])) {
+        const char16_t a = lower(w[n - 2]), b = lower(w[n - 1]);
+        if ((a == u'r' && b == u'e') || (a == u'v' && b == u'e') || (a == u'l' && b == u'l')) return true;
+    }
+    return false;
+}
+
+void WordMeasures::add(std::u16string_view w, std::size_t times) {
+    words += times;
+    scalars += w.size() * times;  // words hold BMP characters only
+    if (isDroppedApostropheWord(w)) dropped += times;
+    if (isContractionWord(w)) {
+        contractions += times;
+        if (w.find(u'\'') != std::u16string_view::npos) straight += times;
+        if (w.find(u'\u2019') != std::u16string_view::npos) curly += times;
+    }
+}
+
+MarkCounts countMarks(std::u16string_view t) {
+    MarkCounts c;
+    const std::size_t n = t.size();
+    std::size_t dashFree = 0;  // where the next " - " may begin
+    bool inDigits = false;
+    for (std::size_t i = 0; i < n;) {
+        const char16_t u = t[i];
+        if (u >= 0x660) {  // no decimal digit below U+0660 but 0 to 9
+            UChar32 cp = u;
+            std::size_t len = 1;
+            if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(t[i + 1])) {
+                cp = U16_GET_SUPPLEMENTARY(u, t[i + 1]);
+                len = 2;
+            }
+            const bool digit = u_charType(cp) == U_DECIMAL_DIGIT_NUMBER;
+            c.digitRuns += digit && !inDigits;
+            inDigits = digit;
+            if (u == u'\u2014') ++c.emDashes;
+            i += len;
+            continue;
+        }
+        const bool digit = u >= u'0' && u <= u'9';
+        c.digitRuns += digit && !inDigits;
+        inDigits = digit;
+        switch (u) {
+        case u',': ++c.commas; break;
+        case u'(': ++c.parens; break;
+        case u';': ++c.semicolons; break;
+        case u'-':
+            if (i + 1 < n && t[i + 1] == u'>') ++c.arrows;
+            if (i >= 1 && i + 1 < n && t[i - 1] == u' ' && t[i + 1] == u' ' && i - 1 >= dashFree) {
+                ++c.dashConnectors;
+                dashFree = i + 2;
+            }
+            break;
+        default: break;
+        }
+        ++i;
+    }
+    return c;
 }
 
 }  // namespace detail
@@ -471,68 +584,71 @@ namespace VoiceStats {
 
 namespace detail {
 
-VoiceStyleVector styleOf(std::u16string_view t, const std::vector<std::u16string_view>& S,
-                         const std::vector<std::u16string_view>& W) {
+VoiceStyleVector styleOf(const std::vector<std::u16string_view>& S, const WordMeasures& words,
+                         const MarkCounts& marks) {
     using namespace VoiceStats;
     VoiceStyleVector v;
 
+    // One pass over each sentence: its length in pieces, its question and
+    // exclamation marks, and its first scalar.
     std::vector<double> L;
     L.reserve(S.size());
-    for (auto s : S) L.push_back(static_cast<double>(countWhitespacePieces(s)));
+    std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
+    for (auto s : S) {
+        std::size_t pieces = 0;
+        bool in = false, question = false, exclaim = false;
+        for (char16_t u : s) {
+            if (isSpaceUnit(u)) {
+                in = false;
+                continue;
+            }
+            if (!in) {
+                in = true;
+                ++pieces;
+            }
+            question = question || u == u'?';
+            exclaim = exclaim || u == u'!';
+        }
+        L.push_back(static_cast<double>(pieces));
+        questions += question;
+        exclaims += exclaim;
+        const char32_t c = firstScalar(s);
+        if (c < 0x80) {
+            if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
+                ++letterStarts;
+                if (c >= U'a') ++lowerStarts;
+            }
+        } else if (isLetterCategory(c)) {
+            ++letterStarts;
+            if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
+        }
+    }
 
-    v.nWords = static_cast<std::int64_t>(W.size());
+    v.nWords = static_cast<std::int64_t>(words.words);
     v.nSentences = static_cast<std::int64_t>(S.size());
     if (!S.empty()) {
         double sum = 0;
         for (double x : L) sum += x;
         v.meanSentenceLen = sum / static_cast<double>(S.size());
         v.sdSentenceLen = S.size() >= 2 ? sampleStdev(L) : 0;
-        v.medianSentenceLen = median(L);
-
-        std::size_t letterStarts = 0, lowerStarts = 0, questions = 0, exclaims = 0;
-        for (auto s : S) {
-            const char32_t c = firstScalar(s);
-            if (isLetterCategory(c)) {
-                ++letterStarts;
-                if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE)) ++lowerStarts;
-            }
-            if (s.find(u'?') != std::u16string_view::npos) ++questions;
-            if (s.find(u'!') != std::u16string_view::npos) ++exclaims;
-        }
+        v.medianSentenceLen = median(std::move(L));
         if (letterStarts > 0) v.lowerStartShare = static_cast<double>(lowerStarts) / static_cast<double>(letterStarts);
         v.questionRate = static_cast<double>(questions) / static_cast<double>(S.size());
         v.exclamRate = static_cast<double>(exclaims) / static_cast<double>(S.size());
     }
 
-    if (!W.empty()) {
-        const double n = static_cast<double>(W.size());
-        std::size_t dropped = 0, contractions = 0, straight = 0, curly = 0, scalars = 0;
-        auto m = contractionRe().matcher();
-        for (auto w : W) {
-            scalars += w.size();  // words hold BMP characters only
-            if (isDroppedApostropheWord(w)) ++dropped;
-            const bool hasStraight = w.find(u'\'') != std::u16string_view::npos;
-            const bool hasCurly = w.find(u'\u2019') != std::u16string_view::npos;
-            if (!hasStraight && !hasCurly) continue;  // no apostrophe, no contraction
-            const icu::UnicodeString input = view(w);
-            m->reset(input);
-            UErrorCode status = U_ZERO_ERROR;
-            if (m->find(status) && U_SUCCESS(status)) {
-                ++contractions;
-                if (hasStraight) ++straight;
-                if (hasCurly) ++curly;
-            }
-        }
-        v.droppedApostropheRate = static_cast<double>(dropped) / n * 1000;
-        v.contractionRate = static_cast<double>(contractions) / n * 1000;
-        v.contractionRateStraight = static_cast<double>(straight) / n * 1000;
-        v.contractionRateCurly = static_cast<double>(curly) / n * 1000;
-        v.avgWordLen = static_cast<double>(scalars) / n;
-        v.commaRate = static_cast<double>(Common::countOccurrences(t, u",")) / n * 100;
-        v.dashConnectorRate = static_cast<double>(Common::countOccurrences(t, u" - ")) / n * 100;
+    if (words.words > 0) {
+        const double n = static_cast<double>(words.words);
+        v.droppedApostropheRate = static_cast<double>(words.dropped) / n * 1000;
+        v.contractionRate = static_cast<double>(words.contractions) / n * 1000;
+        v.contractionRateStraight = static_cast<double>(words.straight) / n * 1000;
+        v.contractionRateCurly = static_cast<double>(words.curly) / n * 1000;
+        v.avgWordLen = static_cast<double>(words.scalars) / n;
+        v.commaRate = static_cast<double>(marks.commas) / n * 100;
+        v.dashConnectorRate = static_cast<double>(marks.dashConnectors) / n * 100;
     }
-    v.emDashCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"\u2014"));
-    v.arrowCount = static_cast<std::int64_t>(Common::countOccurrences(t, u"->"));
+    v.emDashCount = static_cast<std::int64_t>(marks.emDashes);
+    v.arrowCount = static_cast<std::int64_t>(marks.arrows);
     return v;
 }
 
@@ -542,7 +658,9 @@ namespace VoiceStats {
 
 VoiceStyleVector styleVector(const std::string& text) {
     const std::u16string t = normalise16(u16(text));
-    return styleOf(t, sentences16(t), words16(t));
+    WordMeasures words;
+    for (auto w : words16(t)) words.add(w);
+    return styleOf(sentences16(t), words, countMarks(t));
 }
 
 }  // namespace VoiceStats

@@ -151,7 +151,7 @@ TEST(CorpusStoreSummary, ReadinessLimits) {
     for (const auto& c : cases) {
         TempDir dir;
         std::vector<VoiceRow> rows;
-        for (int i = 0; i < c.rows; ++i) rows.push_back(row("r" + std::to_string(i), c.wordsEach, "slack"));
+        for (int i = 0; i < c.rows; ++i) rows.push_back(row(std::string("r").append(std::to_string(i)), c.wordsEach, "slack"));
         rows[0].words += c.extra;
         const auto meta = VoiceCorpusStore(dir.path()).write(rows, std::nullopt);
         EXPECT_EQ(meta.ready, c.ready) << c.rows << " rows";

@@ -273,7 +273,7 @@ TEST(VoiceProfileStats, TallyMatchesPlainMapOverManyItems) {
     std::uint64_t x = 12345;
     for (int i = 0; i < 200000; ++i) {
         x = x * 6364136223846793005ull + 1442695040888963407ull;
-        items.push_back("w" + std::to_string((x >> 33) % 60000));
+        items.push_back(std::string("w").append(std::to_string((x >> 33) % 60000)));
     }
     items.push_back("");
     items.push_back(std::string(3u << 20, 'a'));

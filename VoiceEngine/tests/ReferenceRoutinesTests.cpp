@@ -53,9 +53,10 @@ TEST(PyReexports, ExposeTheSharedRoutines) {
 }
 
 TEST(PyJSONRender, QuotesOnlyQuoteBackslashAndControls) {
-    EXPECT_EQ(PyJSON::quote(u8(std::u32string(U"\u0000\u007F\u2028", 3))), "\"\\u0000" + u8(U"\u007F\u2028") + "\"");
+    EXPECT_EQ(PyJSON::quote(u8(std::u32string(U"\u0000\u007F\u2028", 3))),
+              std::string("\"\\u0000").append(u8(U"\u007F\u2028")).append("\""));
     EXPECT_EQ(PyJSON::quote("a\"b\\c/d\b\t\n\f\r\x1b"), "\"a\\\"b\\\\c/d\\b\\t\\n\\f\\r\\u001b\"");
-    EXPECT_EQ(PyJSON::quote(u8(U"h\u00E9 \U0001F600")), "\"" + u8(U"h\u00E9 \U0001F600") + "\"");
+    EXPECT_EQ(PyJSON::quote(u8(U"h\u00E9 \U0001F600")), std::string("\"").append(u8(U"h\u00E9 \U0001F600")).append("\""));
 }
 
 TEST(PyJSONRender, OneLineAndIndentedForms) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "MoneyScan.h"
+#include "ProfileScans.h"
 #include "StatsText.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -76,10 +77,21 @@ TEST(VoiceScanDifferential, LinkScanEqualsLinkPattern) {
 TEST(VoiceScanDifferential, SentenceBreakScanEqualsSplitPattern) {
     std::mt19937 rng(2);
     const std::vector<std::u16string> pieces = {u"a", u".", u"!", u"?", u" ", u"\n", u"\t", u"\u3000", u"\u2028",
-                                                u"\u0085", u"\u001C", u"x.", u"\U0001F600", u"\u200B"};
+                                                u"\u0085", u"\u001C", u"x.", u"\U0001F600", u"\u200B", u"\u007F", u"~"};
     for (int round = 0; round < 3000; ++round) {
         const std::u16string t = randomText(rng, pieces, round % 40);
-        ASSERT_EQ(pairs(scanSentenceBreaks(t)), icuSpans(VoiceStats::sentenceSplitRegex(), t)) << round;
+        const auto breaks = icuSpans(VoiceStats::sentenceSplitRegex(), t);
+        ASSERT_EQ(pairs(scanSentenceBreaks(t)), breaks) << round;
+        // The sentences are the stripped, non-empty pieces between the breaks.
+        std::vector<std::u16string_view> expected;
+        std::size_t from = 0;
+        for (std::size_t k = 0; k <= breaks.size(); ++k) {
+            const std::size_t to = k < breaks.size() ? static_cast<std::size_t>(breaks[k].first) : t.size();
+            if (auto piece = strip16(std::u16string_view(t).substr(from, to - from)); !piece.empty())
+                expected.push_back(piece);
+            if (k < breaks.size()) from = static_cast<std::size_t>(breaks[k].second);
+        }
+        ASSERT_EQ(sentences16(t), expected) << round;
     }
 }
 
@@ -116,6 +128,109 @@ TEST(VoiceScanDifferential, Utf16DecodeEqualsSharedDecoder) {
         for (std::size_t i = 0; i < len; ++i) s.push_back(static_cast<char>(bytes[rng() % sizeof(bytes)]));
         std::u16string appended = u"<";
         appendUtf16(appended, s);
-        ASSERT_EQ(appended, u"<" + Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+        ASSERT_EQ(appended, std::u16string(u"<").append(Common::toUtf16(s))) << Common::Py::escapeLiteral(s);
+    }
+    // Longer texts, mostly ASCII, so that runs of eight plain bytes are
+    // decoded together next to multi-byte and ill-formed sequences.
+    const std::vector<std::string> pieces = {"a", "plain text", " ", "\u00E9", "\u2019", "\U0001F600", "\xFF",
+                                             "\xE2\x82", "\xC3", "12345678", "\n"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string s;
+        const std::size_t len = rng() % 12;
+        for (std::size_t i = 0; i < len; ++i) s += pieces[rng() % pieces.size()];
+        ASSERT_EQ(u16(s), Common::toUtf16(s)) << Common::Py::escapeLiteral(s);
+    }
+}
+
+TEST(VoiceScanDifferential, PathScanEqualsPathPattern) {
+    std::mt19937 rng(5);
+    const std::vector<std::u16string> pieces = {
+        u"/",  u"~",  u".",  u"..", u"a",   u"Z",  u"0",  u"_",  u"-",  u" ",  u"\n", u"x/", u"/usr", u"\u00E9",
+        u"\u0663", u"\u2160", u"\U0001D400", u"\U0001F600", u"\xD835", u"\xDC00", u"\u0345", u"\u00B2", u":",
+        u"~/", u"./", u"../", u"//", u"\u3000"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 16);
+        std::vector<Span> found;
+        scanPaths(t, 0, t.size(), found);
+        ASSERT_EQ(pairs(found), icuSpans(VoiceStats::pathRegex(), t)) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countPaths(t, 0, t.size()), found.size());
+        // Inside a range the scan sees nothing outside it, as the pattern
+        // does on that range alone.
+        const std::size_t a = rng() % (t.size() + 1), b = a + rng() % (t.size() - a + 1);
+        std::vector<Span> inRange;
+        scanPaths(t, a, b, inRange);
+        auto expected = icuSpans(VoiceStats::pathRegex(), t.substr(a, b - a));
+        for (auto& [s, e] : expected) s += static_cast<int32_t>(a), e += static_cast<int32_t>(a);
+        ASSERT_EQ(pairs(inRange), expected) << round << " " << a << " " << b << " " << Common::fromUtf16(t);
+    }
+}
+
+TEST(VoiceScanDifferential, NumberedMarkerCountEqualsNumberedPattern) {
+    std::mt19937 rng(6);
+    const std::vector<std::u16string> pieces = {u"1",      u"23",     u".",      u")",      u" ",  u"\n",
+                                                u"\t",     u";",      u"(",      u"a",      u"x1", u"\u0663",
+                                                u"\U0001D7CE", u"\u00A0", u"\u3000", u"\u200B", u"\xD835", u"\u00B2"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 14);
+        const std::size_t all = icuSpans(VoiceStats::numberedRegex(), t).size();
+        ASSERT_EQ(countNumberedMarkers(t, SIZE_MAX), all) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countNumberedMarkers(t, 2), std::min<std::size_t>(all, 2)) << round;
+    }
+}
+
+TEST(VoiceScanDifferential, BulletScanEqualsBulletPattern) {
+    std::mt19937 rng(8);
+    const std::vector<std::u16string> pieces = {u"-", u"*", u"+", u"#", u"###", u"######", u"\u2022", u" ", u"\t",
+                                                u"\n", u"\r", u"\u00A0", u"\u3000", u"a", u"\U0001F600", u"\u2028"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 12);
+        ASSERT_EQ(hasBulletOrHeading(t), !icuSpans(VoiceStats::bulletRegex(), t).empty())
+            << round << " " << Common::fromUtf16(t);
+    }
+}
+
+TEST(VoiceScanDifferential, AlsoCountEqualsAlsoPattern) {
+    std::mt19937 rng(9);
+    const std::vector<std::u16string> pieces = {
+        u"also", u"ALSO", u"aLsO", u"al\u017Fo", u"a",  u"l",  u"s",  u"o",  u" ",  u"_",  u"1",  u"\u00E9",
+        u"\u0345", u"\u212A", u"\U0001D400", u"\U0001F600", u"\xD835", u"\u1E9A", u"\u00DF", u"\uFB02",
+        u"\u0663", u"-", u"\u2160", u"\u24B6"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 12);
+        const std::size_t all = icuSpans(VoiceStats::alsoRegex(), t).size();
+        ASSERT_EQ(countAlso(t, SIZE_MAX), all) << round << " " << Common::fromUtf16(t);
+        ASSERT_EQ(countAlso(t, 2), std::min<std::size_t>(all, 2)) << round;
+    }
+}
+
+// The contraction test reads the end of a word of the word pattern instead of
+// running the contraction pattern over it.
+TEST(VoiceScanDifferential, ContractionTestEqualsContractionPattern) {
+    std::mt19937 rng(12);
+    const std::vector<std::u16string> pieces = {u"a", u"T", u"t", u"s", u"S", u"r", u"E", u"e", u"v", u"V",
+                                                u"l", u"L", u"d", u"D", u"m", u"M", u"'", u"\u2019", u"x"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, 1 + round % 7);
+        for (auto w : words16(t))
+            ASSERT_EQ(isContractionWord(w), !icuSpans(VoiceStats::contractionRegex(), std::u16string(w)).empty())
+                << Common::fromUtf16(w);
+    }
+}
+
+// All marks are counted in one pass; each count is the plain count of
+// non-overlapping occurrences.
+TEST(VoiceScanDifferential, MarkCountsEqualPlainCounts) {
+    std::mt19937 rng(13);
+    const std::vector<std::u16string> pieces = {u" ", u"-", u">", u",", u"(", u";", u"\u2014", u" - ", u"->", u"a",
+                                                u"\n", u"\U0001F600"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 20);
+        const MarkCounts c = countMarks(t);
+        ASSERT_EQ(c.commas, Common::countOccurrences(t, u",")) << round;
+        ASSERT_EQ(c.dashConnectors, Common::countOccurrences(t, u" - ")) << Common::fromUtf16(t);
+        ASSERT_EQ(c.emDashes, Common::countOccurrences(t, u"\u2014")) << round;
+        ASSERT_EQ(c.arrows, Common::countOccurrences(t, u"->")) << round;
+        ASSERT_EQ(c.parens, Common::countOccurrences(t, u"(")) << round;
+        ASSERT_EQ(c.semicolons, Common::countOccurrences(t, u";")) << round;
     }
 }

@@ -128,8 +128,32 @@ std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& im
     return std::u16string(strip16(t));
 }
 
+namespace {
+// The first position at or after i of ".", "!", "?" or a line feed, or n:
+// every sentence break lies at one of them or right after one. Eight units
+// are compared at a time.
+std::size_t nextBreakMark(std::u16string_view text, std::size_t i) {
+    using Units = std::uint16_t __attribute__((vector_size(16)));
+    const std::size_t n = text.size();
+    for (; i + 8 <= n; i += 8) {
+        Units v;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        const Units hit = (v == u'.') | (v == u'!') | (v == u'?') | (v == u'\n');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) break;
+    }
+    for (; i < n; ++i) {
+        const char16_t u = text[i];
+        if (u == u'.' || u == u'!' || u == u'?' || u == u'\n') return i;
+    }
+    return n;
+}
+}  // namespace
+
 std::vector<std::u16string_view> sentences16(std::u16string_view text) {
-    // The scan of scanSentenceBreaks, cutting the pieces as it goes.
+    // The breaks of scanSentenceBreaks, found from the marks they follow,
+    // cutting the pieces as it goes.
     std::vector<std::u16string_view> out;
     out.reserve(text.size() / 16 + 1);
     std::size_t pos = 0;
@@ -139,24 +163,23 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
     };
     const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < n) {
-        // Most units are neither a line feed nor whitespace after ".", "!"
-        // or "?": pass over printable ASCII other than those three quickly.
-        const char16_t u = text[i];
-        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
-            ++i;
-            continue;
+    while ((i = nextBreakMark(text, i)) < n) {
+        std::size_t at = i;
+        if (text[i] != u'\n') {
+            // Whitespace right after ".", "!" or "?" is a break.
+            if (i + 1 >= n || !isSpaceUnit(text[i + 1])) {
+                ++i;
+                continue;
+            }
+            at = i + 1;
         }
-        std::size_t j = i;
-        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
-            while (j < n && isSpaceUnit(text[j])) ++j;
-        } else if (text[i] == u'\n') {
-            while (j < n && text[j] == u'\n') ++j;
+        std::size_t j = at;
+        if (at > 0 && isSentenceEnd(text[at - 1])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;  // the whole whitespace run
         } else {
-            ++i;
-            continue;
+            while (j < n && text[j] == u'\n') ++j;  // a run of line feeds
         }
-        piece(pos, i);
+        piece(pos, at);
         pos = i = j;
     }
     piece(pos, n);

@@ -130,19 +130,10 @@ std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& im
 
 namespace {
 // The first position at or after i of ".", "!", "?" or a line feed, or n:
-// every sentence break lies at one of them or right after one. Eight units
-// are compared at a time.
+// every sentence break lies at one of them or right after one.
 std::size_t nextBreakMark(std::u16string_view text, std::size_t i) {
-    using Units = std::uint16_t __attribute__((vector_size(16)));
+    i = skipQuietBlocks(text, i, [](Units v) { return (v == u'.') | (v == u'!') | (v == u'?') | (v == u'\n'); });
     const std::size_t n = text.size();
-    for (; i + 8 <= n; i += 8) {
-        Units v;
-        std::memcpy(&v, text.data() + i, sizeof v);
-        const Units hit = (v == u'.') | (v == u'!') | (v == u'?') | (v == u'\n');
-        std::uint64_t halves[2];
-        std::memcpy(halves, &hit, sizeof halves);
-        if ((halves[0] | halves[1]) != 0) break;
-    }
     for (; i < n; ++i) {
         const char16_t u = text[i];
         if (u == u'.' || u == u'!' || u == u'?' || u == u'\n') return i;
@@ -225,6 +216,8 @@ std::vector<Span> scanLinks(std::u16string_view text) {
         const char16_t u = text[i];
         if (u != u'h' && u != u'H' && u != u'w' && u != u'W') {
             ++i;
+            if ((i & 7) == 0)  // a link begins with one of these four letters
+                i = skipQuietBlocks(text, i, [](Units v) { return (v == u'h') | (v == u'H') | (v == u'w') | (v == u'W'); });
             continue;
         }
         const std::size_t p = linkPrefixAt(text, i);
@@ -563,6 +556,19 @@ MarkCounts countMarks(std::u16string_view t) {
     std::size_t dashFree = 0;  // where the next " - " may begin
     bool inDigits = false;
     for (std::size_t i = 0; i < n;) {
+        if ((i & 7) == 0 && i > 0) {
+            // Blocks without a digit, a counted mark or a unit from U+0660
+            // on leave every count as it is and end any digit run.
+            const std::size_t next = skipQuietBlocks(t, i, [](Units v) {
+                return ((v >= u'0') & (v <= u'9')) | (v == u',') | (v == u'(') | (v == u';') | (v == u'-') |
+                       (v >= 0x660);
+            });
+            if (next != i) {
+                inDigits = false;
+                i = next;
+                if (i >= n) break;
+            }
+        }
         const char16_t u = t[i];
         if (u >= 0x660) {  // no decimal digit below U+0660 but 0 to 9
             UChar32 cp = u;

@@ -327,8 +327,10 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
             if (x != y) return x < y;
             return a.index < b.index;
         });
-        order.reserve(keys.size());
-        for (const Key& k : keys) order.push_back(k.index);
+        std::vector<VoiceCount> out;
+        out.reserve(keys.size());
+        for (const Key& k : keys) out.push_back({std::string(pairs[k.index].first), k.count});
+        return out;
     } else {
         order.resize(pairs.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

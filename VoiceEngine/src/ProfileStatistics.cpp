@@ -327,8 +327,10 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
             if (x != y) return x < y;
             return a.index < b.index;
         });
-        order.reserve(keys.size());
-        for (const Key& k : keys) order.push_back(k.index);
+        std::vector<VoiceCount> out;
+        out.reserve(keys.size());
+        for (const Key& k : keys) out.push_back({std::string(pairs[k.index].first), k.count});
+        return out;
     } else {
         order.resize(pairs.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -434,8 +436,13 @@ public:
             if (list_[i].empty() || list_[i][0] >= 0x80)
                 plain_ = false;
             else {
-                byFirst_[list_[i][0]].push_back(i);
-                firstUnits_[list_[i][0] >> 6] |= std::uint64_t{1} << (list_[i][0] & 63);
+                const char16_t a = list_[i][0];
+                byFirst_[a].push_back(i);
+                firstUnits_[a >> 6] |= std::uint64_t{1} << (a & 63);
+                if (list_[i].size() < 2 || list_[i][1] >= 0x80)
+                    anySecond_[a] = true;
+                else
+                    seconds_[a][list_[i][1] >> 6] |= std::uint64_t{1} << (list_[i][1] & 63);
             }
         }
     }
@@ -463,6 +470,11 @@ public:
         for (std::size_t at = 0; at < n; ++at) {
             const char16_t u = f[at];
             if (u >= 0x80 || !((firstUnits_[u >> 6] >> (u & 63)) & 1)) continue;
+            if (!anySecond_[u]) {  // every phrase of this first unit has an ASCII second one
+                if (at + 1 >= n) continue;
+                const char16_t v = f[at + 1];
+                if (v >= 0x80 || !((seconds_[u][v >> 6] >> (v & 63)) & 1)) continue;
+            }
             for (std::size_t i : byFirst_[u]) {
                 const std::u16string& p = list_[i];
                 if (p.size() > n - at) continue;
@@ -478,6 +490,8 @@ private:
     std::vector<std::u16string> list_;
     std::vector<std::size_t> byFirst_[0x80];
     std::uint64_t firstUnits_[2] = {0, 0};  // the units some phrase begins with
+    std::uint64_t seconds_[0x80][2] = {};     // by first unit: the second units of its phrases
+    bool anySecond_[0x80] = {};               // by first unit: some phrase is shorter or not ASCII
     bool plain_ = true;  // every phrase begins with an ASCII unit
 };
 

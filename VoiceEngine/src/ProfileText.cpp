@@ -320,9 +320,12 @@ std::vector<std::string> questions(const VoiceProfileStats& stats, const VoicePe
 VoiceProfileSection openers(const VoiceProfileStats& stats, const VoicePerson& p) {
     VoiceProfileSection section;
     section.heading = "OPENERS " + upperUtf8(p.subject) + " ACTUALLY " + (p.plural ? "USE" : "USES");
+    // The list shows at most maxOpeners candidates, so no more are gathered.
     std::vector<std::string> candidates;
-    for (const auto& c : stats.openers)
+    for (const auto& c : stats.openers) {
+        if (candidates.size() >= static_cast<std::size_t>(maxOpeners)) break;
         if (c.count >= VoiceStats::minOpenerCount && !openerStoplist().count(c.token)) candidates.push_back(c.token);
+    }
     const std::string list = quotedList(candidates, maxOpeners);
     if (list.empty()) {
         section.body.push_back("No opener repeats often enough to name. Open with the point itself, not with a formula.");

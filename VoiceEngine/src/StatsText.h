@@ -3,6 +3,7 @@
 // the prompt: the shared patterns and the text walks around them.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,28 @@ std::vector<Span> scanLinks(std::u16string_view text);
 void words16Into(std::u16string_view text, std::vector<std::u16string_view>& out);
 // Number of pieces splitWhitespace would give, without building them.
 std::size_t countWhitespacePieces(std::u16string_view s);
+
+// Eight UTF-16 units, compared all at once (a GCC vector; plain code where
+// the machine has no vector unit).
+using Units = std::uint16_t __attribute__((vector_size(16)));
+
+// Passes over whole blocks of eight units from i on for which hit(units)
+// finds nothing (hit answers a lane mask, as a comparison of Units does);
+// answers the start of the first block with a hit, or of the last partial
+// block.
+template <typename Hit>
+std::size_t skipQuietBlocks(std::u16string_view text, std::size_t i, Hit&& hit) {
+    const std::size_t n = text.size();
+    for (; i + 8 <= n; i += 8) {
+        Units v;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        const auto found = hit(v);  // a mask of signed lanes
+        std::uint64_t halves[2];
+        std::memcpy(halves, &found, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) break;
+    }
+    return i;
+}
 
 char32_t firstScalar(std::u16string_view s);
 std::size_t scalarCount(std::u16string_view s);

@@ -128,8 +128,23 @@ std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& im
     return std::u16string(strip16(t));
 }
 
+namespace {
+// The first position at or after i of ".", "!", "?" or a line feed, or n:
+// every sentence break lies at one of them or right after one.
+std::size_t nextBreakMark(std::u16string_view text, std::size_t i) {
+    i = skipQuietBlocks(text, i, [](Units v) { return (v == u'.') | (v == u'!') | (v == u'?') | (v == u'\n'); });
+    const std::size_t n = text.size();
+    for (; i < n; ++i) {
+        const char16_t u = text[i];
+        if (u == u'.' || u == u'!' || u == u'?' || u == u'\n') return i;
+    }
+    return n;
+}
+}  // namespace
+
 std::vector<std::u16string_view> sentences16(std::u16string_view text) {
-    // The scan of scanSentenceBreaks, cutting the pieces as it goes.
+    // The breaks of scanSentenceBreaks, found from the marks they follow,
+    // cutting the pieces as it goes.
     std::vector<std::u16string_view> out;
     out.reserve(text.size() / 16 + 1);
     std::size_t pos = 0;
@@ -139,24 +154,23 @@ std::vector<std::u16string_view> sentences16(std::u16string_view text) {
     };
     const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < n) {
-        // Most units are neither a line feed nor whitespace after ".", "!"
-        // or "?": pass over printable ASCII other than those three quickly.
-        const char16_t u = text[i];
-        if (u > 0x20 && u < 0x7F && u != u'.' && u != u'!' && u != u'?') {
-            ++i;
-            continue;
+    while ((i = nextBreakMark(text, i)) < n) {
+        std::size_t at = i;
+        if (text[i] != u'\n') {
+            // Whitespace right after ".", "!" or "?" is a break.
+            if (i + 1 >= n || !isSpaceUnit(text[i + 1])) {
+                ++i;
+                continue;
+            }
+            at = i + 1;
         }
-        std::size_t j = i;
-        if (i > 0 && isSentenceEnd(text[i - 1]) && isSpaceUnit(text[i])) {
-            while (j < n && isSpaceUnit(text[j])) ++j;
-        } else if (text[i] == u'\n') {
-            while (j < n && text[j] == u'\n') ++j;
+        std::size_t j = at;
+        if (at > 0 && isSentenceEnd(text[at - 1])) {
+            while (j < n && isSpaceUnit(text[j])) ++j;  // the whole whitespace run
         } else {
-            ++i;
-            continue;
+            while (j < n && text[j] == u'\n') ++j;  // a run of line feeds
         }
-        piece(pos, i);
+        piece(pos, at);
         pos = i = j;
     }
     piece(pos, n);
@@ -202,6 +216,8 @@ std::vector<Span> scanLinks(std::u16string_view text) {
         const char16_t u = text[i];
         if (u != u'h' && u != u'H' && u != u'w' && u != u'W') {
             ++i;
+            if ((i & 7) == 0)  // a link begins with one of these four letters
+                i = skipQuietBlocks(text, i, [](Units v) { return (v == u'h') | (v == u'H') | (v == u'w') | (v == u'W'); });
             continue;
         }
         const std::size_t p = linkPrefixAt(text, i);
@@ -540,6 +556,19 @@ MarkCounts countMarks(std::u16string_view t) {
     std::size_t dashFree = 0;  // where the next " - " may begin
     bool inDigits = false;
     for (std::size_t i = 0; i < n;) {
+        if ((i & 7) == 0 && i > 0) {
+            // Blocks without a digit, a counted mark or a unit from U+0660
+            // on leave every count as it is and end any digit run.
+            const std::size_t next = skipQuietBlocks(t, i, [](Units v) {
+                return ((v >= u'0') & (v <= u'9')) | (v == u',') | (v == u'(') | (v == u';') | (v == u'-') |
+                       (v >= 0x660);
+            });
+            if (next != i) {
+                inDigits = false;
+                i = next;
+                if (i >= n) break;
+            }
+        }
         const char16_t u = t[i];
         if (u >= 0x660) {  // no decimal digit below U+0660 but 0 to 9
             UChar32 cp = u;

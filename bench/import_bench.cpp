@@ -44,7 +44,8 @@ const char* kWords[] = {"the", "plan", "we", "should", "meet", "next", "week", "
 std::string sentence(std::mt19937& rng, int words) {
     std::string s;
     for (int i = 0; i < words; ++i) {
-        s += (i ? " " : "") + std::string(kWords[rng() % std::size(kWords)]);
+        if (i) s += ' ';
+        s += kWords[rng() % std::size(kWords)];
     }
     return s + ".";
 }

@@ -90,8 +90,8 @@ protected:
     static ChatRequest request() {
         ChatRequest r;
         r.model = "gemma4:12b";
-        r.system = "s";
-        r.user = "u";
+        r.system = "You rewrite drafts.";
+        r.user = "Rewrite this draft.";
         r.seed = 7;
         r.keepAlive = "10m";
         return r;

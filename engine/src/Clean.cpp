@@ -312,17 +312,24 @@ std::u32string prepass(std::u32string cps, const CleanOptions& options) {
     if (options.newlines) unifyLineEnds(cps);
     if (options.gutters) stripGuttersInPlace(cps);
 
-    // The pattern passes run only where each can match.
+    // The pattern passes run only where each can match. The places are found once
+    // and found again only where a pass before changed the text.
     const std::u32string_view view(cps);
-    const bool dash = options.punct && !dashWindows(view, true).empty();
-    const bool trailing = options.trailing && !blankRunWindows(view, true, true).empty();
-    const bool collapse = options.collapse && !blankRunWindows(view, false, true).empty();
-    if (!dash && !trailing && !collapse) return cps;
+    const std::vector<Window> dash = options.punct ? dashWindows(view) : std::vector<Window>();
+    std::vector<Window> trailing = options.trailing ? blankRunWindows(view, true) : std::vector<Window>();
+    std::vector<Window> collapse = options.collapse ? blankRunWindows(view, false) : std::vector<Window>();
+    if (dash.empty() && trailing.empty() && collapse.empty()) return cps;
 
     const auto& p = patterns();
-    if (dash) replaceInWindows(*p.dash, cps, dashWindows(std::u32string_view(cps)), U" - ");
-    if (options.trailing) replaceInWindows(*p.trailing, cps, blankRunWindows(std::u32string_view(cps), true), U"");
-    if (options.collapse) replaceInWindows(*p.collapse, cps, blankRunWindows(std::u32string_view(cps), false), U" ");
+    bool changed = !dash.empty() && replaceInWindows(*p.dash, cps, dash, U" - ");
+    if (options.trailing) {
+        if (changed) trailing = blankRunWindows(std::u32string_view(cps), true);
+        changed = replaceInWindows(*p.trailing, cps, trailing, U"") || changed;
+    }
+    if (options.collapse) {
+        if (changed) collapse = blankRunWindows(std::u32string_view(cps), false);
+        replaceInWindows(*p.collapse, cps, collapse, U" ");
+    }
     return cps;
 }
 

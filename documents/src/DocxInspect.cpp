@@ -83,8 +83,9 @@ struct BodyTags {
 
 BodyTags bodyTags(std::string_view body) {
     BodyTags t;
-    for (std::size_t p = body.find('<'); p != std::string_view::npos; p = body.find('<', p + 1)) {
-        if (p + 3 >= body.size() || body[p + 1] != 'w' || body[p + 2] != ':') continue;
+    const char* const data = body.data();
+    for (std::size_t p = 0; p + 4 < body.size(); ++p) {
+        if (data[p] != '<' || data[p + 1] != 'w' || data[p + 2] != ':') continue;
         const std::string_view rest = body.substr(p);
         if (rest.starts_with("<w:sz")) t.sz.push_back(p);
         else if (rest.starts_with("<w:vanish")) t.vanish.push_back(p);

@@ -2,6 +2,11 @@
 // runs, a hidden character every few hundred bytes) and of a 20 MiB Markdown
 // file. Goals: a 20 MiB docx analysed in under 1 s and cleaned in under 2 s on
 // one core, with a memory peak under 10 x the file size ("peak_x_file").
+//
+// The peak is the resident high-water mark above what the process held before
+// the case, after the heap has handed freed memory back. Run one case per
+// process (--benchmark_filter) for the cost of a first document in a fresh
+// process: every page is then new to it, which costs time as well.
 
 #include <benchmark/benchmark.h>
 

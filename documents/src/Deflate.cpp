@@ -134,40 +134,51 @@ DeflateStream::~DeflateStream() { delete codec_; }
 
 void DeflateStream::write(std::span<const std::uint8_t> bytes) {
     // Small pieces are gathered first: one codec call per few hundred kilobytes.
-    while (!bytes.empty()) {
-        const std::size_t n = std::min(bytes.size(), pieceSize - pending_.size());
-        pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        bytes = bytes.subspan(n);
-        if (pending_.size() == pieceSize) pack(false);
+    if (pending_.size() + bytes.size() < pieceSize) {
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+        return;
     }
+    if (!pending_.empty()) pack(pending_, false);
+    pending_.clear();
+    if (bytes.size() >= pieceSize) {
+        pack(bytes, false);  // a long piece goes to the codec as it is
+        return;
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
 }
 
 std::vector<std::uint8_t> DeflateStream::finish() {
-    pack(true);
+    pack(pending_, true);
+    pending_.clear();
     out_.resize(used_);
-    out_.shrink_to_fit();
     used_ = 0;
     return std::move(out_);
 }
 
-void DeflateStream::pack(bool last) {
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, pending_.data(), static_cast<uInt>(pending_.size())));
-    size_ += pending_.size();
+void DeflateStream::pack(std::span<const std::uint8_t> bytes, bool last) {
     z_stream& zs = codec_->stream.z();
-    zs.next_in = pending_.data();
-    zs.avail_in = static_cast<uInt>(pending_.size());
-    for (;;) {
-        if (used_ == out_.size()) out_.resize(std::max<std::size_t>(chunkSize, out_.size() * 2));
-        zs.next_out = out_.data() + used_;
-        const std::size_t room = std::min<std::size_t>(out_.size() - used_, std::numeric_limits<uInt>::max() / 2);
-        zs.avail_out = static_cast<uInt>(room);
-        const int rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-        used_ += room - zs.avail_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
-        if (!last && zs.avail_in == 0 && zs.avail_out != 0) break;
-    }
-    pending_.clear();
+    constexpr std::size_t slice = std::numeric_limits<uInt>::max() / 2;
+    std::size_t fed = 0;
+    do {
+        const std::size_t n = std::min(bytes.size() - fed, slice);
+        const bool end = last && fed + n == bytes.size();
+        crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes.data() + fed, static_cast<uInt>(n)));
+        size_ += n;
+        zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
+        zs.avail_in = static_cast<uInt>(n);
+        fed += n;
+        for (;;) {
+            if (used_ == out_.size()) out_.resize(std::max<std::size_t>(chunkSize, out_.size() * 2));
+            zs.next_out = out_.data() + used_;
+            const std::size_t room = std::min<std::size_t>(out_.size() - used_, slice);
+            zs.avail_out = static_cast<uInt>(room);
+            const int rc = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
+            used_ += room - zs.avail_out;
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+            if (!end && zs.avail_in == 0 && zs.avail_out != 0) break;
+        }
+    } while (fed < bytes.size());
 }
 
 namespace CRC32 {

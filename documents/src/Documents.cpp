@@ -342,6 +342,7 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     DocxInspector inspector;
     DocxRewrite rewrite;
     ZipWriter writer;
+    writer.reserve(data.size() + data.size() / 4);  // a cleaned package is about as large as the one read
     std::vector<std::string> textParts;
     std::optional<DocumentError> partError;
     std::optional<ZipError> writeError;

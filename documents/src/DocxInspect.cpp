@@ -43,17 +43,21 @@ icu::UnicodeString u16(std::string_view s) {
 }
 
 
-// The matches of `pattern` in `text`, found only at the occurrences of `literal`
-// with which every match begins: each candidate is tried with the pattern over a
-// window that reaches the first ">" after it (no match of these patterns spans a
-// ">" before its last character). The same leftmost, non-overlapping matches as a
+// The matches of `pattern` in `text`, tried only at `starts` (ascending: every
+// occurrence of the literal with which every match begins): each candidate is
+// tried with the pattern over a window that reaches the first ">" after it (no
+// match of these patterns spans a ">" before its last character); after a match
+// the search goes on past it. The same leftmost, non-overlapping matches as a
 // scan of the whole text, without converting the whole part to UTF-16.
 template <class OnMatch>
-void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view text, std::string_view literal, OnMatch onMatch) {
-    std::size_t at = detail::findText(text, literal);
+void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view text, const std::vector<std::size_t>& starts,
+                          OnMatch onMatch) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
-    while (at != std::string_view::npos && U_SUCCESS(status)) {
+    std::size_t from = 0;
+    for (const std::size_t at : starts) {
+        if (U_FAILURE(status)) break;
+        if (at < from) continue;
         std::size_t end = text.find('>', at);
         end = end == std::string_view::npos ? text.size() : end + 1;
         const icu::UnicodeString window = u16(text.substr(at, end - at));
@@ -62,11 +66,34 @@ void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view tex
             onMatch(*m);
             std::string matched;
             m->group(status).toUTF8String(matched);
-            at = detail::findText(text, literal, at + std::max<std::size_t>(matched.size(), 1));
+            from = at + std::max<std::size_t>(matched.size(), 1);
         } else {
-            at = detail::findText(text, literal, at + 1);
+            from = at + 1;
         }
     }
+}
+
+// Where the tags the report looks at begin in a body part, found in one pass over
+// its "<" (no two of these literals can start at the same place, and none holds
+// a "<" after its first character, so no occurrence overlaps another).
+struct BodyTags {
+    std::vector<std::size_t> sz, vanish, color;
+    std::int64_t insertions = 0, deletions = 0;
+};
+
+BodyTags bodyTags(std::string_view body) {
+    BodyTags t;
+    const char* const data = body.data();
+    for (std::size_t p = 0; p + 4 < body.size(); ++p) {
+        if (data[p] != '<' || data[p + 1] != 'w' || data[p + 2] != ':') continue;
+        const std::string_view rest = body.substr(p);
+        if (rest.starts_with("<w:sz")) t.sz.push_back(p);
+        else if (rest.starts_with("<w:vanish")) t.vanish.push_back(p);
+        else if (rest.starts_with("<w:color")) t.color.push_back(p);
+        else if (rest.starts_with("<w:ins ")) ++t.insertions;
+        else if (rest.starts_with("<w:del ")) ++t.deletions;
+    }
+    return t;
 }
 
 }  // namespace
@@ -268,7 +295,8 @@ void DocxInspector::readPart(const ZipEntry& entry) {
     DocxReport& r = report_;
     if (name == DocxPart::document) {
         bodyRsids(text, rsids_);
-        forEachAnchoredMatch(DocxPatterns::tinySize(), text, "<w:sz", [&](icu::RegexMatcher& m) {
+        const BodyTags tags = bodyTags(text);
+        forEachAnchoredMatch(DocxPatterns::tinySize(), text, tags.sz, [&](icu::RegexMatcher& m) {
             UErrorCode status = U_ZERO_ERROR;
             std::string digits;
             m.group(1, status).toUTF8String(digits);
@@ -280,10 +308,10 @@ void DocxInspector::readPart(const ZipEntry& entry) {
             const std::string significant = digits.substr(first);
             if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
         });
-        forEachAnchoredMatch(DocxPatterns::vanish(), text, "<w:vanish", [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
-        forEachAnchoredMatch(DocxPatterns::whiteText(), text, "<w:color", [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
-        r.trackedInsertions = countOccurrences(text, "<w:ins ");
-        r.trackedDeletions = countOccurrences(text, "<w:del ");
+        forEachAnchoredMatch(DocxPatterns::vanish(), text, tags.vanish, [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
+        forEachAnchoredMatch(DocxPatterns::whiteText(), text, tags.color, [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
+        r.trackedInsertions = tags.insertions;
+        r.trackedDeletions = tags.deletions;
     } else if (name == DocxPart::settings) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString settings16 = u16(text);

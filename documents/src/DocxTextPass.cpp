@@ -274,10 +274,11 @@ private:
             case NodeState::carriesParagraph: pass_.cleanedText += written_[k]; break;
             case NodeState::carried: break;
             }
-            if (!sink_.wanted()) continue;
+            // The XML up to a rewritten element goes out in one piece; the rest
+            // waits, unchanged, for the next rewritten element or the end.
+            if (!sink_.wanted() || state_[k] != NodeState::rewritten) continue;
             sink_.append(xml_.substr(xmlDone_, nodes_[k].begin - xmlDone_));
-            if (state_[k] == NodeState::rewritten) sink_.appendNode(xml_, nodes_[k], written_[k]);
-            else sink_.append(xml_.substr(nodes_[k].begin, nodes_[k].end - nodes_[k].begin));
+            sink_.appendNode(xml_, nodes_[k], written_[k]);
             xmlDone_ = nodes_[k].end;
         }
         scalarsBefore_ = start_.back();

@@ -146,9 +146,10 @@ bool needsReference(char32_t cp) {
 
 }  // namespace
 
-std::string xmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
+namespace {
+
+// xmlEscape, appended to `out`.
+void appendXmlEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -174,6 +175,24 @@ std::string xmlEscape(std::string_view text) {
         out += c;
         ++i;
     }
+}
+
+// Whether the text begins or ends with whitespace (what stripping it would remove).
+bool hasEdgeSpace(std::string_view text) {
+    if (text.empty()) return false;
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    // An ASCII byte is a character of its own however the bytes around it decode.
+    if (first < 0x80 && last < 0x80) return Common::Py::isSpace(first) || Common::Py::isSpace(last);
+    return Common::Py::strip(std::string(text)) != text;
+}
+
+}  // namespace
+
+std::string xmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    appendXmlEscaped(out, text);
     return out;
 }
 
@@ -194,14 +213,14 @@ std::string findXmlText(std::string_view xml) {
 
 void appendRewrittenNode(std::string& out, std::string_view xml, const TextNodeSpan& node, std::string_view newText) {
     std::string_view openTag = node.openTag(xml);
-    const bool edgeSpace = !newText.empty() && Common::Py::strip(std::string(newText)) != newText;
+    const bool edgeSpace = hasEdgeSpace(newText);
     if (edgeSpace && openTag.find("xml:space") == std::string_view::npos) {
         out.append(openTag.substr(0, openTag.size() - 1));
         out += " xml:space=\"preserve\">";
     } else {
         out.append(openTag);
     }
-    out += xmlEscape(newText);
+    appendXmlEscaped(out, newText);
     out.append(xml.substr(node.textEnd, node.end - node.textEnd));
 }
 

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "documents/Docx.h"
+#include "documents/XmlText.h"
 
 using namespace ParvelleDocuments;
 
@@ -122,7 +123,8 @@ TEST(DocxInspect, AnchoredScansAgreeWithWholeTextPatterns) {
     const std::vector<std::string> pieces = {
         "<w:vanish/>", "<w:vanish ", "w:val=\"true\"", "w:val=\"1\"", "/>", " ", "\u00A0", "\u2003", "<w:color ",
         "w:val=\"FFFFFF\"", "w:val=\"ffffff\"", " x=\"1\"", "<w:sz ", "w:val=\"", "4", "0", "7\"", "\"", ">", "<",
-        " w:rsidR=\"00A1B2C3\"", "w:rsidRPr=", "\"0011AaBb\"", "w:rsid", "  ", "\t", "<w:p", "<w:vanish"};
+        " w:rsidR=\"00A1B2C3\"", "w:rsidRPr=", "\"0011AaBb\"", "w:rsid", "  ", "\t", "<w:p", "<w:vanish",
+        "<w:ins ", "<w:del ", "<w:insert", "<w:szCs ", "<w:", "<w:colo"};
     std::mt19937 rng(5);
     for (int round = 0; round < 4000; ++round) {
         std::string body;
@@ -134,5 +136,7 @@ TEST(DocxInspect, AnchoredScansAgreeWithWholeTextPatterns) {
         ASSERT_EQ(mine.whiteTextRuns, ref.whiteTextRuns) << body;
         ASSERT_EQ(mine.tinyTextRuns, ref.tinyTextRuns) << body;
         ASSERT_EQ(mine.rsids, ref.rsids) << body;
+        ASSERT_EQ(mine.trackedInsertions, ParvelleDocuments::countOccurrences(body, "<w:ins ")) << body;
+        ASSERT_EQ(mine.trackedDeletions, ParvelleDocuments::countOccurrences(body, "<w:del ")) << body;
     }
 }

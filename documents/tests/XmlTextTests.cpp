@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include "common/Unicode.h"
+#include "common/Py.h"
 #include "documents/XmlText.h"
 
 using namespace ParvelleDocuments;
@@ -104,4 +105,20 @@ TEST(XmlText, FindAndTags) {
     EXPECT_EQ(blankTags("<a>x</a>", {}), "<a>x</a>");
     EXPECT_EQ(countOccurrences("aaaa", "aa"), 2);
     EXPECT_EQ(countOccurrences("aaaa", ""), 0);
+}
+
+// A rewritten element keeps its edge whitespace with xml:space="preserve": the
+// quick check on ASCII edges agrees with stripping the text, on any bytes.
+TEST(XmlText, PreserveSpaceExactlyWhenTheTextHasEdgeWhitespace) {
+    const std::string xml = "<w:t>old</w:t>";
+    const ParvelleDocuments::TextNodeSpan node{0, 5, 8, 14};
+    const std::vector<std::string> texts = {"a", " a", "a ", "\ta\n", " ", "", "\u3000a", "a\u00A0", "\u2003",
+                                            "\u00E9", "\xFF a", "a \xE2", "\xE2\x80", " \xFF", "a\x1C", "\x1F"};
+    for (const auto& text : texts) {
+        std::string out;
+        ParvelleDocuments::appendRewrittenNode(out, xml, node, text);
+        const bool edge = !text.empty() && Common::Py::strip(text) != text;
+        EXPECT_EQ(out.find("xml:space=\"preserve\"") != std::string::npos, edge) << text;
+        EXPECT_EQ(out.substr(out.size() - 6), "</w:t>");
+    }
 }

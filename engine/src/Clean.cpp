@@ -137,11 +137,14 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
 // Besides sparing the search of every other position, this keeps the passes
 // linear: over the whole text, the trailing pattern retries at every position
 // of a long run of blanks that no line end follows (quadratic in its length).
-bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, const std::vector<Window>& windows,
-                      std::u16string_view literal) {
+//
+// The pattern runs over a short UTF-16 copy of each window with the code point
+// before it and the two after it, all that the patterns look around (the end
+// of the copy is the end of the text only where the text ends there), so the
+// text itself is never converted whole, and it is rewritten in place.
+bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, const std::vector<Window>& windows,
+                      std::u32string_view literal) {
     if (windows.empty()) return false;
-    const icu::UnicodeString input(false, text.data(), static_cast<std::int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
     icu::RegexMatcher* matcher = threadMatcher(pattern);
     if (!matcher) return false;
     // Leaves the matcher pointing at a text that outlives it on every exit.
@@ -149,30 +152,87 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u16string& text, co
         icu::RegexMatcher* m;
         ~Detach() { m->reset(emptyText()); }
     } detach{matcher};
-    matcher->reset(input);
-    std::u16string out;
-    out.reserve(text.size());
-    std::int32_t copied = 0;
-    for (auto [first, limit] : windows) {
-        first = std::max(first, copied);
+    const std::size_t n = text.size();
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
+    std::u16string piece;
+    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    UErrorCode status = U_ZERO_ERROR;
+    std::size_t copied = 0;
+    for (auto [windowFirst, windowLimit] : windows) {
+        const std::size_t first = std::max(static_cast<std::size_t>(windowFirst), copied);
+        const auto limit = static_cast<std::size_t>(windowLimit);
         if (first >= limit) continue;
-        matcher->region(first, limit, status);
+        const std::size_t from = first > 0 ? first - 1 : 0;
+        const std::size_t to = std::min(n, limit + 2);
+        piece.clear();
+        pointAt.clear();
+        std::int32_t regionStart = 0, regionLimit = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            if (i == first) regionStart = static_cast<std::int32_t>(piece.size());
+            if (i == limit) regionLimit = static_cast<std::int32_t>(piece.size());
+            const char32_t c = text[i];
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                pointAt.push_back(i);
+                pointAt.push_back(i);
+                piece.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                piece.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                pointAt.push_back(i);
+                piece.push_back(static_cast<char16_t>(c));
+            }
+        }
+        if (limit == to) regionLimit = static_cast<std::int32_t>(piece.size());
+        pointAt.push_back(to);
+        const icu::UnicodeString input(false, piece.data(), static_cast<std::int32_t>(piece.size()));
+        matcher->reset(input);
+        matcher->region(regionStart, regionLimit, status);
         matcher->useTransparentBounds(true);
         matcher->useAnchoringBounds(false);
         while (U_SUCCESS(status) && matcher->find()) {
             const std::int32_t start = matcher->start(status);
             const std::int32_t end = matcher->end(status);
             if (U_FAILURE(status)) break;
-            out.append(text, static_cast<std::size_t>(copied), static_cast<std::size_t>(start - copied));
-            out.append(literal);
-            copied = end;
+            matches.emplace_back(pointAt[static_cast<std::size_t>(start)], pointAt[static_cast<std::size_t>(end)]);
+            copied = matches.back().second;
         }
+        matcher->reset(emptyText());  // `input` reads `piece`, which the next window rewrites
         if (U_FAILURE(status)) return false;
     }
-    matcher->reset(emptyText());  // it reads `text` through `input`; done before `text` changes
-    if (copied == 0 && out.empty()) return false;
-    out.append(text, static_cast<std::size_t>(copied), std::u16string::npos);
-    text = std::move(out);
+    if (matches.empty()) return false;
+    std::int64_t growth = 0;
+    bool lengthens = false;
+    for (const auto& [start, end] : matches) {
+        growth += static_cast<std::int64_t>(literal.size()) - static_cast<std::int64_t>(end - start);
+        lengthens = lengthens || literal.size() > end - start;
+    }
+    if (lengthens) {
+        // A match gives way to a longer literal (a lone dash becomes " - "): written anew.
+        std::u32string out;
+        out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(n) + std::max<std::int64_t>(growth, 0)));
+        std::size_t read = 0;
+        for (const auto& [start, end] : matches) {
+            out.append(text, read, start - read);
+            out.append(literal);
+            read = end;
+        }
+        out.append(text, read, std::u32string::npos);
+        text = std::move(out);
+        return true;
+    }
+    // Every match gives way to a literal no longer than itself: closed up in place.
+    std::size_t write = matches.front().first;
+    std::size_t read = write;
+    for (const auto& [start, end] : matches) {
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(read), text.begin() + static_cast<std::ptrdiff_t>(start),
+                  text.begin() + static_cast<std::ptrdiff_t>(write));
+        write += start - read;
+        std::copy(literal.begin(), literal.end(), text.begin() + static_cast<std::ptrdiff_t>(write));
+        write += literal.size();
+        read = end;
+    }
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(read), text.end(), text.begin() + static_cast<std::ptrdiff_t>(write));
+    write += n - read;
+    text.resize(write);
     return true;
 }
 
@@ -252,26 +312,25 @@ std::u32string prepass(std::u32string cps, const CleanOptions& options) {
     if (options.newlines) unifyLineEnds(cps);
     if (options.gutters) stripGuttersInPlace(cps);
 
-    // The pattern passes run over UTF-16, each only where it can match.
+    // The pattern passes run only where each can match. The places are found once
+    // and found again only where a pass before changed the text.
     const std::u32string_view view(cps);
-    const bool dash = options.punct && !dashWindows(view, true).empty();
-    const bool trailing = options.trailing && !blankRunWindows(view, true, true).empty();
-    const bool collapse = options.collapse && !blankRunWindows(view, false, true).empty();
-    if (!dash && !trailing && !collapse) return cps;
+    const std::vector<Window> dash = options.punct ? dashWindows(view) : std::vector<Window>();
+    std::vector<Window> trailing = options.trailing ? blankRunWindows(view, true) : std::vector<Window>();
+    std::vector<Window> collapse = options.collapse ? blankRunWindows(view, false) : std::vector<Window>();
+    if (dash.empty() && trailing.empty() && collapse.empty()) return cps;
 
-    std::u16string text = Common::toUtf16(view);
-    // The code points are made anew from the UTF-16 text at the end; releasing
-    // them now spares holding both forms of a large text through the passes.
-    std::u32string().swap(cps);
     const auto& p = patterns();
-    if (dash) replaceInWindows(*p.dash, text, dashWindows(std::u16string_view(text)), u" - ");
+    bool changed = !dash.empty() && replaceInWindows(*p.dash, cps, dash, U" - ");
     if (options.trailing) {
-        replaceInWindows(*p.trailing, text, blankRunWindows(std::u16string_view(text), true), u"");
+        if (changed) trailing = blankRunWindows(std::u32string_view(cps), true);
+        changed = replaceInWindows(*p.trailing, cps, trailing, U"") || changed;
     }
     if (options.collapse) {
-        replaceInWindows(*p.collapse, text, blankRunWindows(std::u16string_view(text), false), u" ");
+        if (changed) collapse = blankRunWindows(std::u32string_view(cps), false);
+        replaceInWindows(*p.collapse, cps, collapse, U" ");
     }
-    return Common::codePointsFromUtf16(text);
+    return cps;
 }
 
 }  // namespace Detail

@@ -215,6 +215,47 @@ TEST(Clean, PatternPassesMatchThePlainPatterns) {
     }
 }
 
+// All three passes in turn, over longer texts where one window's match lengthens
+// the text and another's shortens it: the same as each plain pattern over the
+// whole of what the one before it gave.
+TEST(Clean, PatternPassesInTurnMatchThePlainPatterns) {
+    const std::string nonSpace =
+        R"([^\u0020\u0009\u000A\u000B\u000C\u000D\u001C-\u001F\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000])";
+    const std::vector<std::pair<std::string, std::u16string>> passes{
+        {"(?<=" + nonSpace + R"()[ \t]*[\u2013\u2014\u2015][ \t]*(?=)" + nonSpace + ")", u" - "},
+        {R"([ \t]+(?=\r?\n|\z))", u""},
+        {"(?<=" + nonSpace + R"()[ \t]{2,}(?=)" + nonSpace + ")", u" "},
+    };
+    std::vector<std::unique_ptr<icu::RegexPattern>> plain;
+    for (const auto& pass : passes) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError pe{};
+        plain.emplace_back(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pass.first), 0, pe, status));
+        ASSERT_TRUE(U_SUCCESS(status));
+    }
+    CleanOptions options;
+    options.punct = options.trailing = options.collapse = true;
+    const std::u32string alphabet = U" \t\r\nab\u2013\u2014\u00A0\U0001F600  \t";
+    std::mt19937 rng(9);
+    for (int round = 0; round < 4000; ++round) {
+        std::u32string cps;
+        const int len = static_cast<int>(rng() % 120);
+        for (int i = 0; i < len; ++i) cps.push_back(alphabet[rng() % alphabet.size()]);
+        const std::string text = u8(cps);
+        icu::UnicodeString current = icu::UnicodeString::fromUTF8(text);
+        for (std::size_t k = 0; k < passes.size(); ++k) {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::UnicodeString input = current;  // the matcher keeps a reference
+            std::unique_ptr<icu::RegexMatcher> m(plain[k]->matcher(input, status));
+            const icu::UnicodeString replacement(passes[k].second.data(), static_cast<int32_t>(passes[k].second.size()));
+            current = m->replaceAll(replacement, status);
+        }
+        std::string expected;
+        current.toUTF8String(expected);
+        ASSERT_EQ(prepass(text, options), expected) << text;
+    }
+}
+
 // Tables and patterns are built on first use; that first use may come from
 // several threads at once (document jobs run beside the main thread).
 TEST(Clean, ConcurrentFirstUse) {

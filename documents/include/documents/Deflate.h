@@ -63,7 +63,7 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
-    void pack(bool last);
+    void pack(std::span<const std::uint8_t> bytes, bool last);
     struct Codec;
     Codec* codec_;
     std::vector<std::uint8_t> pending_;

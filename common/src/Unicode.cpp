@@ -1,5 +1,8 @@
 #include "common/Unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Common {
 
 namespace {
@@ -48,17 +51,47 @@ char32_t decodeOne(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+namespace {
+
+// True when the eight bytes at p are all ASCII.
+bool asciiBlock(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 std::u32string toCodePoints(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
+    // Never more code points than bytes: the buffer is sized once and written
+    // directly, ASCII eight bytes at a time, then cut to what was decoded.
+    std::u32string out(utf8.size(), U'\0');
+    char32_t* o = out.data();
+    const char* p = utf8.data();
+    const std::size_t n = utf8.size();
     std::size_t i = 0;
-    while (i < utf8.size()) out.push_back(decodeOne(utf8, i));
+    while (i < n) {
+        while (i + 8 <= n && asciiBlock(p + i)) {
+            for (std::size_t k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(p[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i >= n) break;
+        *o++ = decodeOne(utf8, i);
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 std::size_t codePointCount(std::string_view utf8) {
+    const std::size_t size = utf8.size();
     std::size_t n = 0, i = 0;
-    while (i < utf8.size()) {
+    while (i < size) {
+        while (i + 8 <= size && asciiBlock(utf8.data() + i)) {
+            n += 8;
+            i += 8;
+        }
+        if (i >= size) break;
         decodeOne(utf8, i);
         ++n;
     }

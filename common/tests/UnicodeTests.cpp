@@ -2,6 +2,10 @@
 
 #include "common/Unicode.h"
 
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace Common;
 
 TEST(Unicode, DecodesWellFormedUtf8) {
@@ -26,6 +30,60 @@ TEST(Unicode, IllFormedUtf8BecomesReplacementCharacters) {
     for (const auto& c : cases) {
         EXPECT_EQ(toCodePoints(c.bytes), c.expected) << "input bytes: " << c.bytes.size();
         EXPECT_EQ(codePointCount(c.bytes), c.expected.size());
+    }
+}
+
+namespace {
+
+// A byte-at-a-time decoder written from the rules (a well-formed sequence is one
+// code point; every maximal ill-formed subpart is one U+FFFD), to hold the
+// block-wise decoder to.
+std::u32string plainDecode(const std::string& s) {
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (b < 0x80) len = 1;
+        else if (b >= 0xC2 && b <= 0xDF) len = 2;
+        else if (b >= 0xE0 && b <= 0xEF) len = 3, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4) len = 4, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+        if (len == 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        std::size_t k = 1;
+        for (; k < len; ++k) {
+            if (i + k >= s.size()) break;
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) break;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        out.push_back(k == len ? cp : 0xFFFD);
+        i += k;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
+    // Random texts of long ASCII stretches, well-formed sequences and stray or
+    // cut bytes, at every alignment against the eight-byte blocks.
+    std::mt19937 rng(20261214);
+    const std::vector<std::string> pieces = {"a", "The quick brown fox ", "0123456789abcdef", "\xC3\xA9", "\xE2\x80\x8B",
+                                             "\xF0\x9F\x98\x80", "\x80", "\xFF", "\xC3", "\xE2\x80", "\xF0\x9F\x98",
+                                             "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", std::string(1, '\0'), "\x7F"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string s;
+        const int count = static_cast<int>(rng() % 24);
+        for (int k = 0; k < count; ++k) s += pieces[rng() % pieces.size()];
+        const std::u32string expected = plainDecode(s);
+        ASSERT_EQ(toCodePoints(s), expected) << "round " << round;
+        ASSERT_EQ(codePointCount(s), expected.size()) << "round " << round;
     }
 }
 

@@ -118,9 +118,34 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string fromCodePoints(std::u32string_view codePoints) {
-    std::string out;
-    out.reserve(codePoints.size());
-    for (char32_t cp : codePoints) appendUtf8(out, cp);
+    // The exact length first, then every byte written in place.
+    std::size_t bytes = 0;
+    for (char32_t cp : codePoints) {
+        if (cp < 0x80) bytes += 1;
+        else if (!isScalar(cp)) continue;
+        else bytes += cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    }
+    std::string out(bytes, '\0');
+    char* o = out.data();
+    for (char32_t cp : codePoints) {
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+        } else if (!isScalar(cp)) {
+            continue;
+        } else if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xF0 | (cp >> 18));
+            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
     return out;
 }
 

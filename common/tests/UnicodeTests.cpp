@@ -2,6 +2,7 @@
 
 #include "common/Unicode.h"
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,29 @@ TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
 TEST(Unicode, FromCodePointsSkipsNonScalars) {
     const std::u32string cps{U'a', 0xD800, 0xDFFF, 0x110000, 0x10FFFF, U'b'};
     EXPECT_EQ(fromCodePoints(cps), "a\xF4\x8F\xBF\xBF" "b");
+}
+
+TEST(Unicode, EncodingInPlaceMatchesAppendingEachCodePoint) {
+    // Random code points of every length, with surrogates, values above
+    // U+10FFFF and the edges of each encoding length mixed in.
+    std::mt19937 rng(1412);
+    const char32_t edges[] = {0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDFFF, 0xE000, 0xFFFF,
+                              0x10000, 0x10FFFF, 0x110000, 0xFFFFFFFF};
+    for (int round = 0; round < 3000; ++round) {
+        std::u32string cps;
+        const int count = static_cast<int>(rng() % 40);
+        for (int k = 0; k < count; ++k) {
+            switch (rng() % 4) {
+            case 0: cps.push_back(static_cast<char32_t>(rng() % 0x80)); break;
+            case 1: cps.push_back(edges[rng() % std::size(edges)]); break;
+            case 2: cps.push_back(static_cast<char32_t>(rng() % 0x10000)); break;
+            default: cps.push_back(static_cast<char32_t>(rng() % 0x120000)); break;
+            }
+        }
+        std::string expected;
+        for (char32_t cp : cps) appendUtf8(expected, cp);
+        ASSERT_EQ(fromCodePoints(cps), expected) << "round " << round;
+    }
 }
 
 TEST(Unicode, Utf16RoundTripAndLoneSurrogates) {

@@ -63,23 +63,23 @@ bool asciiBlock(const char* p) {
 }  // namespace
 
 std::u32string toCodePoints(std::string_view utf8) {
-    // Never more code points than bytes: the buffer is sized once and written
-    // directly, ASCII eight bytes at a time, then cut to what was decoded.
-    std::u32string out(utf8.size(), U'\0');
-    char32_t* o = out.data();
+    // Never more code points than bytes: reserved once (pages the text does not
+    // need are never touched), ASCII appended eight bytes at a time.
+    std::u32string out;
+    out.reserve(utf8.size());
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
     std::size_t i = 0;
+    char32_t block[8];
     while (i < n) {
         while (i + 8 <= n && asciiBlock(p + i)) {
-            for (std::size_t k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(p[i + k]);
-            o += 8;
+            for (std::size_t k = 0; k < 8; ++k) block[k] = static_cast<unsigned char>(p[i + k]);
+            out.append(block, 8);
             i += 8;
         }
         if (i >= n) break;
-        *o++ = decodeOne(utf8, i);
+        out.push_back(decodeOne(utf8, i));
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

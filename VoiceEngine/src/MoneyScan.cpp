@@ -19,22 +19,9 @@ struct Text {
     std::size_t n() const { return t.size(); }
 
     // Code point at i and its length in units (a lone surrogate is itself).
-    UChar32 at(std::size_t i, std::size_t& len) const {
-        const char16_t u = t[i];
-        len = 1;
-        if (U16_IS_LEAD(u) && i + 1 < t.size() && U16_IS_TRAIL(t[i + 1])) {
-            len = 2;
-            return U16_GET_SUPPLEMENTARY(u, t[i + 1]);
-        }
-        return u;
-    }
+    UChar32 at(std::size_t i, std::size_t& len) const { return codePointAt(t, i, len); }
     // Code point ending right before i, or -1 at the start.
-    UChar32 before(std::size_t i) const {
-        if (i == 0) return -1;
-        const char16_t u = t[i - 1];
-        if (U16_IS_TRAIL(u) && i >= 2 && U16_IS_LEAD(t[i - 2])) return U16_GET_SUPPLEMENTARY(t[i - 2], u);
-        return u;
-    }
+    UChar32 before(std::size_t i) const { return codePointBefore(t, 0, i); }
 };
 
 bool isWordChar(UChar32 c) {

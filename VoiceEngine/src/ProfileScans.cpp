@@ -9,25 +9,6 @@ namespace VoiceEngine::detail {
 
 namespace {
 
-// Code point at i (a lone surrogate is itself) and its length in units.
-UChar32 codePointAt(std::u16string_view t, std::size_t i, std::size_t& len) {
-    const char16_t u = t[i];
-    len = 1;
-    if (U16_IS_LEAD(u) && i + 1 < t.size() && U16_IS_TRAIL(t[i + 1])) {
-        len = 2;
-        return U16_GET_SUPPLEMENTARY(u, t[i + 1]);
-    }
-    return u;
-}
-
-// Code point ending right before i, never reaching before `from`; -1 at from.
-UChar32 codePointBefore(std::u16string_view t, std::size_t from, std::size_t i) {
-    if (i <= from) return -1;
-    const char16_t u = t[i - 1];
-    if (U16_IS_TRAIL(u) && i >= from + 2 && U16_IS_LEAD(t[i - 2])) return U16_GET_SUPPLEMENTARY(t[i - 2], u);
-    return u;
-}
-
 // The voice engine's whitespace set; every member is a single unit.
 bool isWs(char16_t u) {
     if (u <= 0x20) return u == 0x20 || (u >= 0x09 && u <= 0x0D) || (u >= 0x1C && u <= 0x1F);

@@ -11,11 +11,31 @@
 #include <string_view>
 #include <vector>
 
+#include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include "VoiceRegex.h"
 
 namespace VoiceEngine::detail {
+
+// Code point at i (a lone surrogate is itself) and its length in units.
+inline UChar32 codePointAt(std::u16string_view t, std::size_t i, std::size_t& len) {
+    const char16_t u = t[i];
+    len = 1;
+    if (U16_IS_LEAD(u) && i + 1 < t.size() && U16_IS_TRAIL(t[i + 1])) {
+        len = 2;
+        return U16_GET_SUPPLEMENTARY(u, t[i + 1]);
+    }
+    return u;
+}
+
+// Code point ending right before i, never reaching before `from`; -1 at from.
+inline UChar32 codePointBefore(std::u16string_view t, std::size_t from, std::size_t i) {
+    if (i <= from) return -1;
+    const char16_t u = t[i - 1];
+    if (U16_IS_TRAIL(u) && i >= from + 2 && U16_IS_LEAD(t[i - 2])) return U16_GET_SUPPLEMENTARY(t[i - 2], u);
+    return u;
+}
 
 // A letter, number or "_" as a case-insensitive ICU pattern sees it: ICU
 // closes a class over case, which adds a few marks (U+0345) to \p{L}.

@@ -23,6 +23,21 @@ std::span<const std::uint8_t> nameBytesOf(const ZipEntry& e) {
     return {reinterpret_cast<const std::uint8_t*>(e.name.data()), e.name.size()};
 }
 
+// The fields a local header and its central directory record share, from
+// "version needed" to the name's length.
+template <typename Record>
+void appendSharedFields(std::vector<std::uint8_t>& out, const Record& r) {
+    appendU16(out, 20);
+    appendU16(out, r.flags);
+    appendU16(out, r.method);
+    appendU16(out, r.dosTime);
+    appendU16(out, r.dosDate);
+    appendU32(out, r.crc);
+    appendU32(out, r.packedSize);
+    appendU32(out, r.size);
+    appendU16(out, static_cast<std::uint16_t>(r.name.size()));
+}
+
 }  // namespace
 
 void ZipWriter::add(const ZipEntry& e) {
@@ -61,15 +76,7 @@ void ZipWriter::append(const ZipEntry& e, std::span<const std::uint8_t> payload,
              static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags, static_cast<std::uint16_t>(deflated ? 8 : 0),
              e.dosTime, e.dosDate};
     appendU32(out_, 0x04034B50);
-    appendU16(out_, 20);
-    appendU16(out_, r.flags);
-    appendU16(out_, r.method);
-    appendU16(out_, r.dosTime);
-    appendU16(out_, r.dosDate);
-    appendU32(out_, r.crc);
-    appendU32(out_, r.packedSize);
-    appendU32(out_, r.size);
-    appendU16(out_, static_cast<std::uint16_t>(e.name.size()));
+    appendSharedFields(out_, r);
     appendU16(out_, 0);
     appendBytes(out_, nameBytesOf(e));
     appendBytes(out_, payload);
@@ -85,15 +92,7 @@ std::vector<std::uint8_t> ZipWriter::finish() {
         appendU32(out_, 0x02014B50);
         out_.push_back(20);
         out_.push_back(3);
-        appendU16(out_, 20);
-        appendU16(out_, r.flags);
-        appendU16(out_, r.method);
-        appendU16(out_, r.dosTime);
-        appendU16(out_, r.dosDate);
-        appendU32(out_, r.crc);
-        appendU32(out_, r.packedSize);
-        appendU32(out_, r.size);
-        appendU16(out_, static_cast<std::uint16_t>(r.name.size()));
+        appendSharedFields(out_, r);
         for (int k = 0; k < 4; ++k) appendU16(out_, 0);
         appendU32(out_, r.externalAttr);
         appendU32(out_, r.offset);

@@ -240,10 +240,11 @@ struct SourcePass {
 
 // The parts and the whole-document result from the per-part passes. Positions in
 // the joined text follow from those in each part: lines add up, and a finding on a
-// part's first line continues the column where the text before it left off.
+// part's first line continues the column where the text before it left off. The
+// joined cleaned text is taken from the parts unless `joinedCleaned` holds it already.
 void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
-              std::vector<DocumentPart>& parts) {
+              std::vector<DocumentPart>& parts, std::string* joinedCleaned = nullptr) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
     std::size_t findings = 0;
@@ -251,42 +252,32 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         total += s.pass.cleanedText.size();
         findings += s.pass.findings.size();
     }
-    result.text.reserve(total);
+    if (joinedCleaned) result.text = std::move(*joinedCleaned);
+    else result.text.reserve(total);
     result.findings.reserve(findings);
+    parts.reserve(parts.size() + sources.size());
     for (auto& s : sources) {
-        std::int64_t length = 0, newlines = 0, afterLastNewline = 0;
-        for (unsigned char c : s.pass.text) {
-            if ((c & 0xC0) == 0x80) continue;
-            ++length;
-            if (c == '\n') {
-                ++newlines;
-                afterLastNewline = 0;
-            } else {
-                ++afterLastNewline;
-            }
-        }
+        const std::int64_t length = s.pass.length;
         for (const auto& f : s.pass.findings) {
-            ParvelleEngine::Finding d = f;
+            ParvelleEngine::Finding& d = result.findings.emplace_back(f);
             d.index += offset;
             d.line = linesBefore + f.line;
             d.col = f.line == 1 ? columnCarry + f.col : f.col;
-            result.findings.push_back(std::move(d));
         }
-        DocumentPart p;
+        DocumentPart& p = parts.emplace_back();
         p.name = s.name;
         p.role = documentPartRoleOf(s.name);
         p.range = {offset, offset + length};
         p.summary = ParvelleEngine::summarize(s.pass.findings);
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
-        result.text += s.pass.cleanedText;
+        if (!joinedCleaned) result.text += s.pass.cleanedText;
         p.text = std::move(s.pass.text);
         p.cleanedText = std::move(s.pass.cleanedText);
         p.findings = std::move(s.pass.findings);
         offset += length;
-        linesBefore += newlines;
-        columnCarry = newlines > 0 ? afterLastNewline : columnCarry + length;
-        parts.push_back(std::move(p));
+        linesBefore += s.pass.lineBreaks;
+        columnCarry = s.pass.lineBreaks > 0 ? s.pass.lastLineLength : columnCarry + length;
     }
     result.summary = ParvelleEngine::summarize(result.findings);
 }
@@ -307,17 +298,20 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     }
     // Each entry is looked at as it is read and then released: the package is
     // never held inflated whole.
+    // The analysis changes nothing: each part's cleaned text is its text, and the
+    // joined cleaned text is written by the parts' passes straight into the result.
     DocxInspector inspector;
     std::vector<SourcePass> sources;
+    std::string joinedCleaned;
     readEntries(data, [&](ZipEntry&& e) {
         inspector.add(e);
         if (!isDocxTextPart(e.name)) return;
         const std::string_view raw = detail::asChars(e.data);
-        if (detail::isValidUtf8(raw)) sources.push_back({e.name, cleanDocxPartText(raw, options, false)});
-        else sources.push_back({e.name, cleanDocxPartText(detail::decodeRepairing(e.data), options, false)});
+        if (detail::isValidUtf8(raw)) sources.push_back({e.name, readDocxPartText(raw, options, joinedCleaned)});
+        else sources.push_back({e.name, readDocxPartText(detail::decodeRepairing(e.data), options, joinedCleaned)});
     });
     a.report = inspector.finish();
-    assemble(sources, {}, {}, a.result, a.parts);
+    assemble(sources, {}, {}, a.result, a.parts, &joinedCleaned);
     for (auto& p : a.parts) p.cleanedText = p.text;
     return a;
 }

@@ -13,7 +13,8 @@
 // cleaned and written out, and only one such stretch is held at a time.
 
 #include <algorithm>
-#include <deque>
+#include <cstring>
+#include <span>
 
 #include "Alignment.h"
 #include "DocxInternal.h"
@@ -34,37 +35,126 @@ struct Item {
 struct Unit {
     std::vector<Item> items;
     bool hasNode = false;
+    bool standIns = false;
 };
 
 bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>'; }
 
-// Groups the elements into paragraphs by the tags around them.
-class StructureScan {
-public:
-    explicit StructureScan(std::string_view xml) : xml_(xml) {}
+// The tags that shape paragraphs, as the scan meets them.
+enum class Tag : std::uint8_t { paragraphOpen, paragraphClose, runOpen, runClose, tab, lineBreak };
 
-    // Reads the tags in [from, to). `closed()` is called whenever the last open
-    // paragraph closes: every unit made so far is then complete.
-    template <class Closed>
-    void advance(std::size_t from, std::size_t to, Closed&& closed) {
-        std::size_t p = xml_.find('<', from);
-        while (p != std::string_view::npos && p < to) {
-            std::size_t gt = xml_.find('>', p);
-            if (gt == std::string_view::npos || gt >= to) gt = to;  // a tag cut short ends the region
-            if (tag(p, gt)) closed();
-            p = xml_.find('<', gt);
+// Reads the part once, front to back: the "w:t" elements (as TextNodeCursor
+// finds them) and, between them, the tags that open and close paragraphs and
+// runs and the tab and break elements. A tag ends at its ">", or where an element
+// begins inside it; the tags after the last element are never reported.
+class PartScanner {
+public:
+    explicit PartScanner(std::string_view xml) : xml_(xml), nodes_(xml) {}
+
+    // The next element, with the tags read since the previous one in `tags`.
+    bool next(TextNodeSpan& node, std::vector<Tag>& tags) {
+        tags.clear();
+        const char* const s = xml_.data();
+        const std::size_t n = xml_.size();
+        std::size_t i = pos_;
+        for (;;) {
+            i = findLt(i);
+            if (i >= n) break;
+            if (elementAt(i, node)) {
+                pos_ = node.end;
+                return true;
+            }
+            std::size_t j = i + 1;
+            while (j < n && s[j] != '>') {
+                if (s[j] == '<' && elementAt(j, node)) {
+                    classify(i, j, tags);
+                    pos_ = node.end;
+                    return true;
+                }
+                ++j;
+            }
+            if (j >= n) break;  // a tag cut short, and no element after it
+            classify(i, j, tags);
+            i = j + 1;
+        }
+        pos_ = n;
+        return false;
+    }
+
+private:
+    std::size_t findLt(std::size_t from) const {
+        const std::size_t n = xml_.size();
+        // Tags mostly follow one another: look at a few bytes before searching.
+        const std::size_t near = std::min(n, from + 16);
+        for (std::size_t i = from; i < near; ++i)
+            if (xml_[i] == '<') return i;
+        if (near >= n) return n;
+        const void* at = std::memchr(xml_.data() + near, '<', n - near);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - xml_.data()) : n;
+    }
+
+    bool elementAt(std::size_t at, TextNodeSpan& node) {
+        return at + 4 <= xml_.size() && xml_[at + 1] == 'w' && xml_[at + 2] == ':' && xml_[at + 3] == 't' &&
+               nodes_.matchAt(at, node);
+    }
+
+    // The tag from the "<" at lt to gt (its ">", or where it was cut short).
+    void classify(std::size_t lt, std::size_t gt, std::vector<Tag>& tags) const {
+        const char* const s = xml_.data();
+        std::size_t q = lt + 1;
+        bool closing = false;
+        if (q < gt && s[q] == '/') {
+            closing = true;
+            ++q;
+        }
+        if (q + 3 > gt || s[q] != 'w' || s[q + 1] != ':') return;
+        std::size_t e = q + 2;
+        while (e < gt && !isNameEnd(s[e])) ++e;
+        const std::string_view name(s + q + 2, e - q - 2);  // after "w:"
+        const bool selfClosing = s[gt - 1] == '/';
+        if (name == "p") {
+            if (closing) tags.push_back(Tag::paragraphClose);
+            else if (!selfClosing) tags.push_back(Tag::paragraphOpen);
+        } else if (name == "r") {
+            if (closing) tags.push_back(Tag::runClose);
+            else if (!selfClosing) tags.push_back(Tag::runOpen);
+        } else if (!closing) {
+            if (name == "tab") tags.push_back(Tag::tab);
+            else if (name == "br" || name == "cr") tags.push_back(Tag::lineBreak);
         }
     }
 
-    void addNode(std::int64_t node) {
-        if (paragraphs_.empty()) {
-            Unit u;
-            u.items.push_back({node, 0});
-            u.hasNode = true;
-            units_.push_back(std::move(u));
-            return;
+    std::string_view xml_;
+    TextNodeCursor nodes_;
+    std::size_t pos_ = 0;
+};
+
+// Groups the elements into paragraphs by the tags around them.
+class Structure {
+public:
+    // Applies one tag; true when it closed the last open paragraph (every unit
+    // made so far is then complete).
+    bool apply(Tag tag) {
+        switch (tag) {
+        case Tag::paragraphOpen: paragraphs_.push_back(nextParagraph_++); break;
+        case Tag::paragraphClose:
+            if (!paragraphs_.empty()) {
+                paragraphs_.pop_back();
+                return paragraphs_.empty();
+            }
+            break;
+        case Tag::runOpen: ++runDepth_; break;
+        case Tag::runClose:
+            if (runDepth_ > 0) --runDepth_;
+            break;
+        case Tag::tab: standIn(U'\t'); break;
+        case Tag::lineBreak: standIn(U'\n'); break;
         }
-        Unit& u = unitOf(paragraphs_.back());
+        return false;
+    }
+
+    void addNode(std::int64_t node) {
+        Unit& u = paragraphs_.empty() ? newUnit() : unitOf(paragraphs_.back());
         u.items.push_back({node, 0});
         u.hasNode = true;
     }
@@ -72,51 +162,32 @@ public:
     // Whether a paragraph is open: while none is, every unit made so far is complete.
     bool insideParagraph() const { return !paragraphs_.empty(); }
 
-    // Hands over the units made so far; used when no paragraph is open, so no
-    // later element or stand-in can join them.
-    std::vector<Unit>& units() { return units_; }
+    // The units made so far; handed over when no paragraph is open, so no later
+    // element or stand-in can join them.
+    std::span<const Unit> units() const { return {units_.data(), used_}; }
     void clearUnits() {
-        units_.clear();
+        used_ = 0;
         unitByParagraph_.clear();
         firstParagraph_ = nextParagraph_;
     }
 
 private:
-    // Reads one tag; true when it closed the last open paragraph.
-    bool tag(std::size_t lt, std::size_t gt) {
-        std::size_t q = lt + 1;
-        bool closing = false;
-        if (q < gt && xml_[q] == '/') {
-            closing = true;
-            ++q;
-        }
-        std::size_t e = q;
-        while (e < gt && !isNameEnd(xml_[e])) ++e;
-        const std::string_view name = xml_.substr(q, e - q);
-        const bool selfClosing = gt > lt && gt < xml_.size() && xml_[gt - 1] == '/';
-        if (name == "w:p") {
-            if (closing) {
-                if (!paragraphs_.empty()) {
-                    paragraphs_.pop_back();
-                    return paragraphs_.empty();
-                }
-            } else if (!selfClosing) {
-                paragraphs_.push_back(nextParagraph_++);
-            }
-        } else if (name == "w:r") {
-            if (closing) {
-                if (runDepth_ > 0) --runDepth_;
-            } else if (!selfClosing) {
-                ++runDepth_;
-            }
-        } else if (!closing && runDepth_ > 0 && !paragraphs_.empty()) {
-            if (name == "w:tab") standIn(U'\t');
-            else if (name == "w:br" || name == "w:cr") standIn(U'\n');
-        }
-        return false;
+    void standIn(char32_t c) {
+        if (runDepth_ == 0 || paragraphs_.empty()) return;
+        Unit& u = unitOf(paragraphs_.back());
+        u.items.push_back({-1, c});
+        u.standIns = true;
     }
 
-    void standIn(char32_t c) { unitOf(paragraphs_.back()).items.push_back({-1, c}); }
+    // The units' storage is kept from stretch to stretch.
+    Unit& newUnit() {
+        if (used_ == units_.size()) units_.emplace_back();
+        Unit& u = units_[used_++];
+        u.items.clear();
+        u.hasNode = false;
+        u.standIns = false;
+        return u;
+    }
 
     // Paragraphs are numbered 0, 1, 2 ... as they open, so a vector indexes those
     // opened since the units were last handed over.
@@ -125,20 +196,20 @@ private:
         if (p >= unitByParagraph_.size()) unitByParagraph_.resize(p + 1, noUnit);
         std::size_t& slot = unitByParagraph_[p];
         if (slot == noUnit) {
-            slot = units_.size();
-            units_.emplace_back();
+            slot = used_;
+            return newUnit();
         }
         return units_[slot];
     }
 
     static constexpr std::size_t noUnit = static_cast<std::size_t>(-1);
 
-    std::string_view xml_;
     std::vector<std::int64_t> paragraphs_;
     std::int64_t nextParagraph_ = 0;
     std::int64_t firstParagraph_ = 0;
     int runDepth_ = 0;
     std::vector<Unit> units_;
+    std::size_t used_ = 0;
     std::vector<std::size_t> unitByParagraph_;
 };
 
@@ -203,60 +274,72 @@ private:
 // One stretch of the part: the elements read since the last stretch was written.
 class PartPass {
 public:
-    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink)
-        : xml_(xml), options_(options), sink_(sink), scan_(xml) {}
+    // The cleaned text goes to `cleaned` when given (appended), else to the pass.
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* cleaned = nullptr)
+        : xml_(xml), options_(options), sink_(sink), cleaned_(cleaned ? *cleaned : pass_.cleanedText) {}
 
     PartTextPass run() {
-        TextNodeSpan node;
         if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
-        // The texts are about as long as the elements' character data (references
-        // only shorten it): sized once, a long text is never copied as it grows,
-        // and no outgrown buffers are left behind in the heap.
-        std::size_t rawBytes = 0;
-        for (TextNodeCursor count(xml_); count.next(node);) rawBytes += node.textEnd - node.openEnd;
-        pass_.text.reserve(rawBytes);
-        pass_.cleanedText.reserve(rawBytes + rawBytes / 64);
-        TextNodeCursor cursor(xml_);
-        std::size_t last = 0;
-        while (cursor.next(node)) {
-            scan_.advance(last, node.begin, [this] { flush(); });
-            if (!scan_.insideParagraph()) flush();
-            scan_.addNode(static_cast<std::int64_t>(nodes_.size()));
+        // The texts are no longer than the XML: sized so, a long text is never
+        // copied as it grows, and the reserve costs no memory until written.
+        pass_.text.reserve(xml_.size());
+        if (&cleaned_ == &pass_.cleanedText) cleaned_.reserve(xml_.size());
+        else if (cleaned_.capacity() - cleaned_.size() < xml_.size())
+            cleaned_.reserve(std::max(cleaned_.size() + xml_.size(), 2 * cleaned_.capacity()));
+        PartScanner scanner(xml_);
+        TextNodeSpan node;
+        while (scanner.next(node, tags_)) {
+            for (const Tag tag : tags_)
+                if (structure_.apply(tag)) flush();
+            if (!structure_.insideParagraph()) flush();
+            structure_.addNode(static_cast<std::int64_t>(nodes_.size()));
             read(node);
-            last = node.end;
         }
         flush();
         if (sink_.wanted()) sink_.append(xml_.substr(xmlDone_));
-        placeFindings(pass_.text, pass_.findings);
+        pass_.length = scalarsBefore_;
+        pass_.lineBreaks = line_ - 1;
+        pass_.lastLineLength = scalarsBefore_ - lineStart_;
         return std::move(pass_);
     }
 
 private:
     void read(const TextNodeSpan& node) {
+        if (nodes_.empty()) stretchText_ = pass_.text.size();
         nodes_.push_back(node);
         const std::string_view raw = node.rawText(xml_);
-        std::string_view text = raw;
-        if (raw.find('&') != std::string_view::npos) {
-            decoded_.push_back(xmlUnescape(raw));  // a deque: earlier views stay valid
-            text = decoded_.back();
+        if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
+        else pass_.text += raw;
+        textEnd_.push_back(pass_.text.size());
+    }
+
+    // The text of element k of the stretch, in pass_.text.
+    std::size_t textBegin(std::size_t k) const { return k == 0 ? stretchText_ : textEnd_[k - 1]; }
+    std::string_view text(std::size_t k) const {
+        return std::string_view(pass_.text).substr(textBegin(k), textEnd_[k] - textBegin(k));
+    }
+
+    // The scalar offset of element k in the part's text, counted as far as asked.
+    std::int64_t scalarStart(std::size_t k) {
+        if (starts_.empty()) starts_.push_back(scalarsBefore_);
+        while (starts_.size() <= k) {
+            const std::size_t j = starts_.size() - 1;
+            starts_.push_back(starts_.back() + static_cast<std::int64_t>(Common::codePointCount(text(j))));
         }
-        texts_.push_back(text);
-        if (start_.empty()) start_.push_back(scalarsBefore_);
-        start_.push_back(start_.back() + static_cast<std::int64_t>(Common::codePointCount(text)));
-        pass_.text += text;
+        return starts_[k];
     }
 
     // Cleans the units read so far and writes their elements out, in order.
     void flush() {
-        if (nodes_.empty()) {
-            scan_.clearUnits();
+        const std::size_t n = nodes_.size();
+        if (n == 0) {
+            structure_.clearUnits();
             return;
         }
-        const std::size_t n = nodes_.size();
-        written_.assign(n, std::string());
         state_.assign(n, NodeState::kept);
+        written_.clear();
         const std::size_t firstFinding = pass_.findings.size();
-        for (const Unit& unit : scan_.units())
+        for (const Unit& unit : structure_.units())
             if (unit.hasNode) cleanUnit(unit);
         // Paragraphs come in document order unless one is nested in another (a text
         // box): the findings are then already in order and need no sort.
@@ -264,83 +347,130 @@ private:
         const auto from = pass_.findings.begin() + static_cast<std::ptrdiff_t>(firstFinding);
         if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
 
+        const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
+        const std::int64_t scalars = scalarStart(0) + static_cast<std::int64_t>(Common::codePointCount(stretch));
+        placeLines(stretch, firstFinding);
+
+        // Kept elements follow one another in the text: each such row goes out in one piece.
+        std::size_t keptFrom = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            switch (state_[k]) {
-            case NodeState::kept: pass_.cleanedText += texts_[k]; break;
-            case NodeState::rewritten:
-                pass_.cleanedText += written_[k];
-                if (sink_.wanted()) ++pass_.changedNodes;
-                break;
-            case NodeState::carriesParagraph: pass_.cleanedText += written_[k]; break;
-            case NodeState::carried: break;
-            }
+            if (state_[k] == NodeState::kept) continue;
+            cleaned_.append(pass_.text, textBegin(keptFrom), textBegin(k) - textBegin(keptFrom));
+            keptFrom = k + 1;
+            if (state_[k] == NodeState::carried) continue;
+            const std::string_view written = writtenText(k);
+            cleaned_ += written;
+            if (state_[k] != NodeState::rewritten || !sink_.wanted()) continue;
+            ++pass_.changedNodes;
             // The XML up to a rewritten element goes out in one piece; the rest
             // waits, unchanged, for the next rewritten element or the end.
-            if (!sink_.wanted() || state_[k] != NodeState::rewritten) continue;
             sink_.append(xml_.substr(xmlDone_, nodes_[k].begin - xmlDone_));
-            sink_.appendNode(xml_, nodes_[k], written_[k]);
+            sink_.appendNode(xml_, nodes_[k], written);
             xmlDone_ = nodes_[k].end;
         }
-        scalarsBefore_ = start_.back();
+        cleaned_.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
+
+        scalarsBefore_ = scalars;
         nodes_.clear();
-        texts_.clear();
-        decoded_.clear();
-        start_.clear();
-        scan_.clearUnits();
+        textEnd_.clear();
+        starts_.clear();
+        structure_.clearUnits();
+    }
+
+    // Each new finding's line and column: lines start after a line feed of the
+    // part's text, and columns count scalars from 1.
+    void placeLines(std::string_view stretch, std::size_t firstFinding) {
+        if (std::memchr(stretch.data(), '\n', stretch.size()) == nullptr) {
+            for (std::size_t i = firstFinding; i < pass_.findings.size(); ++i) {
+                auto& f = pass_.findings[i];
+                f.line = line_;
+                f.col = f.index - lineStart_ + 1;
+            }
+            return;
+        }
+        std::int64_t index = scalarsBefore_;
+        std::size_t at = 0;
+        auto step = [&] {
+            const auto b = static_cast<unsigned char>(stretch[at]);
+            at += b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            ++index;
+            if (b == '\n') {
+                ++line_;
+                lineStart_ = index;
+            }
+        };
+        for (std::size_t i = firstFinding; i < pass_.findings.size(); ++i) {
+            auto& f = pass_.findings[i];
+            while (index < f.index && at < stretch.size()) step();
+            f.line = line_;
+            f.col = f.index - lineStart_ + 1;
+        }
+        while (at < stretch.size()) step();
     }
 
     void cleanUnit(const Unit& unit) {
-        joined_.clear();
-        itemStart_.clear();
-        std::int64_t scalars = 0;
-        bool standIns = false;
-        for (const Item& item : unit.items) {
-            itemStart_.push_back(scalars);
-            if (item.node >= 0) {
-                const auto k = static_cast<std::size_t>(item.node);
-                joined_ += texts_[k];
-                scalars += start_[k + 1] - start_[k];
-            } else {
-                Common::appendUtf8(joined_, item.standIn);
-                ++scalars;
-                standIns = true;
+        const auto first = static_cast<std::size_t>(unit.items.front().node);
+        // A paragraph of elements that follow one another, with no stand-in, is a
+        // piece of the part's text already.
+        const bool inPlace = !unit.standIns && consecutive(unit);
+        std::string_view joined;
+        if (inPlace) {
+            const auto last = static_cast<std::size_t>(unit.items.back().node);
+            joined = std::string_view(pass_.text).substr(textBegin(first), textEnd_[last] - textBegin(first));
+        } else {
+            joined_.clear();
+            itemStart_.clear();
+            std::int64_t scalars = 0;
+            for (const Item& item : unit.items) {
+                itemStart_.push_back(scalars);
+                if (item.node >= 0) {
+                    const auto k = static_cast<std::size_t>(item.node);
+                    joined_ += text(k);
+                    scalars += scalarStart(k + 1) - scalarStart(k);
+                } else {
+                    Common::appendUtf8(joined_, item.standIn);
+                    ++scalars;
+                }
+            }
+            joined = joined_;
+        }
+        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined, options_);
+        if (inPlace) {
+            const std::int64_t start = scalarStart(first);
+            for (auto& f : r.findings) {
+                f.index += start;
+                pass_.findings.push_back(std::move(f));
+            }
+        } else {
+            for (auto& f : r.findings) {
+                const auto it = std::upper_bound(itemStart_.begin(), itemStart_.end(), f.index);
+                const std::size_t i = static_cast<std::size_t>(it - itemStart_.begin()) - 1;
+                const Item& item = unit.items[i];
+                if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
+                f.index = scalarStart(static_cast<std::size_t>(item.node)) + (f.index - itemStart_[i]);
+                pass_.findings.push_back(std::move(f));
             }
         }
-        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined_, options_);
-        for (auto& f : r.findings) {
-            const auto it = std::upper_bound(itemStart_.begin(), itemStart_.end(), f.index);
-            const std::size_t i = static_cast<std::size_t>(it - itemStart_.begin()) - 1;
-            const Item& item = unit.items[i];
-            if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
-            f.index = start_[static_cast<std::size_t>(item.node)] + (f.index - itemStart_[i]);
-            pass_.findings.push_back(std::move(f));
-        }
-        if (r.text == joined_) return;
-        // Without the XML, only the joined cleaned text is wanted: a paragraph with
-        // no stand-ins whose elements follow one another gives it whole, so it need
-        // not be spread over its elements.
-        if (!sink_.wanted() && !standIns && consecutive(unit)) {
-            const auto first = static_cast<std::size_t>(unit.items.front().node);
-            written_[first] = std::move(r.text);
-            state_[first] = NodeState::carriesParagraph;
+        if (r.text == joined) return;
+        // Without the XML, only the joined cleaned text is wanted: a paragraph in
+        // place gives it whole, so it need not be spread over its elements.
+        if (!sink_.wanted() && inPlace) {
+            write(first, r.text, NodeState::carriesParagraph);
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
         std::vector<detail::Segment> segments;
         segments.reserve(unit.items.size());
         for (const Item& item : unit.items) {
-            if (item.node >= 0) segments.push_back({Common::toCodePoints(texts_[static_cast<std::size_t>(item.node)]), false});
+            if (item.node >= 0) segments.push_back({Common::toCodePoints(text(static_cast<std::size_t>(item.node))), false});
             else segments.push_back({std::u32string(1, item.standIn), true});
         }
         const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node < 0) continue;
             const auto k = static_cast<std::size_t>(unit.items[i].node);
-            std::string text = Common::fromCodePoints(spread[i]);
-            if (!bytesEqual(text, texts_[k])) {
-                written_[k] = std::move(text);
-                state_[k] = NodeState::rewritten;
-            }
+            const std::string newText = Common::fromCodePoints(spread[i]);
+            if (!bytesEqual(newText, text(k))) write(k, newText, NodeState::rewritten);
         }
     }
 
@@ -352,20 +482,38 @@ private:
 
     enum class NodeState : std::uint8_t { kept, rewritten, carriesParagraph, carried };
 
+    // The new texts of the stretch's elements, kept end to end in one buffer.
+    void write(std::size_t k, std::string_view newText, NodeState state) {
+        if (writtenAt_.size() < nodes_.size()) writtenAt_.resize(nodes_.size());
+        writtenAt_[k] = {written_.size(), newText.size()};
+        written_ += newText;
+        state_[k] = state;
+    }
+    std::string_view writtenText(std::size_t k) const {
+        return std::string_view(written_).substr(writtenAt_[k].first, writtenAt_[k].second);
+    }
+
     std::string_view xml_;
     const ParvelleEngine::CleanOptions& options_;
     XmlSink sink_;
-    StructureScan scan_;
     PartTextPass pass_;
-    // The stretch being read: its elements, their texts and the scalar offset of each in the part's text.
+    std::string& cleaned_;
+    Structure structure_;
+    std::vector<Tag> tags_;
+    // The stretch being read: its elements, where their texts end in pass_.text
+    // (the first begins at stretchText_), and their scalar offsets as far as counted.
     std::vector<TextNodeSpan> nodes_;
-    std::vector<std::string_view> texts_;
-    std::deque<std::string> decoded_;
-    std::vector<std::int64_t> start_;
+    std::vector<std::size_t> textEnd_;
+    std::size_t stretchText_ = 0;
+    std::vector<std::int64_t> starts_;
     std::int64_t scalarsBefore_ = 0;
-    // The new text of each element of the stretch, by index, and what became of it.
-    std::vector<std::string> written_;
+    // The line the text has reached, and the scalar offset where it starts.
+    std::int64_t line_ = 1;
+    std::int64_t lineStart_ = 0;
+    // What became of each element of the stretch, and the new texts.
     std::vector<NodeState> state_;
+    std::string written_;
+    std::vector<std::pair<std::size_t, std::size_t>> writtenAt_;
     std::size_t xmlDone_ = 0;  // the XML before this offset is written
     std::string joined_;
     std::vector<std::int64_t> itemStart_;
@@ -388,6 +536,10 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
     return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
+}
+
+PartTextPass readDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut).run();
 }
 
 }  // namespace ParvelleDocuments

@@ -46,29 +46,32 @@ std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
 
 TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(detail::findText(xml, "<w:t")) {}
 
+bool TextNodeCursor::matchAt(std::size_t p, TextNodeSpan& node) {
+    constexpr std::string_view close = "</w:t>";
+    const std::size_t q = p + 4;  // after "<w:t"
+    std::size_t openEnd = std::string_view::npos;
+    if (q < xml_.size()) {
+        if (xml_[q] == '>') openEnd = q + 1;
+        else if (Common::Py::isSpace(codePointAt(xml_, q))) {
+            const std::size_t gt = nextGt_.at(xml_, q);
+            if (gt != std::string_view::npos) openEnd = gt + 1;
+        }
+    }
+    if (openEnd == std::string_view::npos) return false;
+    const std::size_t lt = nextLt_.at(xml_, openEnd);
+    if (lt == std::string_view::npos || xml_.substr(lt, close.size()) != close) return false;
+    node = {p, openEnd, lt, lt + close.size()};
+    return true;
+}
+
 bool TextNodeCursor::next(TextNodeSpan& node) {
     constexpr std::string_view open = "<w:t";
-    constexpr std::string_view close = "</w:t>";
     while (p_ != std::string_view::npos) {
-        const std::size_t p = p_;
-        const std::size_t q = p + open.size();
-        std::size_t openEnd = std::string_view::npos;
-        if (q < xml_.size()) {
-            if (xml_[q] == '>') openEnd = q + 1;
-            else if (Common::Py::isSpace(codePointAt(xml_, q))) {
-                const std::size_t gt = nextGt_.at(xml_, q);
-                if (gt != std::string_view::npos) openEnd = gt + 1;
-            }
+        if (matchAt(p_, node)) {
+            p_ = detail::findText(xml_, open, node.end);
+            return true;
         }
-        if (openEnd != std::string_view::npos) {
-            const std::size_t lt = nextLt_.at(xml_, openEnd);
-            if (lt != std::string_view::npos && xml_.substr(lt, close.size()) == close) {
-                node = {p, openEnd, lt, lt + close.size()};
-                p_ = detail::findText(xml_, open, lt + close.size());
-                return true;
-            }
-        }
-        p_ = detail::findText(xml_, open, p + 1);
+        p_ = detail::findText(xml_, open, p_ + 1);
     }
     return false;
 }

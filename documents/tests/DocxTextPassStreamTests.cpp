@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "DocxInternal.h"
 #include "WholePartTextPass.h"
+#include "common/Unicode.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ std::string randomPart(std::mt19937& rng) {
     static const std::vector<std::string> tags = {
         "<w:p>", "</w:p>", "<w:p w:rsidR=\"00AB12CD\">", "<w:p/>", "<w:r>", "</w:r>", "<w:r/>", "<w:tab/>", "<w:br/>",
         "<w:cr/>", "<w:txbxContent>", "</w:txbxContent>", "<w:rPr><w:b/></w:rPr>", "<w:t>", "</w:t>", "<w:t", ">", "<",
-        "<w:tab", "text"};
+        "<w:tab", "text", "<w:t <w:t>", "<w:r <w:t>x</w:t>", "<w:t\u00A0w:x=\"1\">", "<w:t\u2003>", "<w:tabs/>",
+        "<w:brk/>", "</w:tab>", "<w:p\n>", "<w:r\t/>", "<w:pPr>", "< w:p>", "<w:t/>", "<w:cr>", "<w:p <w:r>"};
     std::string xml = "<w:document><w:body>";
     const int n = 1 + static_cast<int>(rng() % 40);
     for (int k = 0; k < n; ++k) {
@@ -50,9 +53,18 @@ void expectSame(const PartTextPass& a, const PartTextPass& b) {
     EXPECT_EQ(a.findings, b.findings);
 }
 
+// The counts a pass keeps of its text, counted again from the text.
+void expectTallies(const PartTextPass& pass) {
+    const std::u32string text = Common::toCodePoints(pass.text);
+    const auto lastBreak = text.rfind(U'\n');
+    EXPECT_EQ(pass.length, static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(pass.lineBreaks, std::count(text.begin(), text.end(), U'\n'));
+    EXPECT_EQ(pass.lastLineLength, static_cast<std::int64_t>(lastBreak == std::u32string::npos ? text.size() : text.size() - lastBreak - 1));
+}
+
 TEST(DocxTextPassStream, EqualsTheWholePartPass) {
     std::mt19937 rng(8);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         CleanOptions options;
         switch (round % 3) {
         case 0: break;
@@ -71,10 +83,20 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         const PartTextPass read = cleanDocxPartText(xml, options, false);
         expectSame(read, reference);
         EXPECT_TRUE(read.xml.empty());
+        expectTallies(read);
+        // The cleaned text appended elsewhere.
+        std::string cleaned = "#";
+        const PartTextPass elsewhere = readDocxPartText(xml, options, cleaned);
+        EXPECT_EQ(elsewhere.text, reference.text);
+        EXPECT_EQ(elsewhere.findings, reference.findings);
+        EXPECT_EQ(cleaned, "#" + reference.cleanedText);
+        EXPECT_TRUE(elsewhere.cleanedText.empty());
+        EXPECT_EQ(elsewhere.length, read.length);
         // Into a byte buffer: the same XML, after what the buffer held.
         std::vector<std::uint8_t> bytes = {'#'};
         const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);
         expectSame(intoBytes, reference);
+        expectTallies(intoBytes);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
         // Packed as it is written: the same XML once inflated.
         DeflateStream packer;

@@ -144,6 +144,10 @@ struct PartTextPass {
     std::string text;                              // the decoded "w:t" texts, joined
     std::string cleanedText;                       // the texts written back, joined
     std::vector<ParvelleEngine::Finding> findings; // positions in `text`
+    // Counted as `text` is read: its scalars, its line feeds, and the scalars after its last line feed.
+    std::int64_t length = 0;
+    std::int64_t lineBreaks = 0;
+    std::int64_t lastLineLength = 0;
 };
 
 struct DocxRewrite {

@@ -38,6 +38,9 @@ public:
     explicit TextNodeCursor(std::string_view xml);
     // The next element, or false when there is none.
     bool next(TextNodeSpan& node);
+    // Whether an element begins at `at` (where the XML holds "<w:t"). Cheapest
+    // when asked at rising offsets, as a scan of the XML asks.
+    bool matchAt(std::size_t at, TextNodeSpan& node);
 
 private:
     // The next `c` at or after `from`, remembered: rising queries cost one pass.

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -42,59 +44,6 @@ icu::UnicodeString u16(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
 
-
-// The matches of `pattern` in `text`, tried only at `starts` (ascending: every
-// occurrence of the literal with which every match begins): each candidate is
-// tried with the pattern over a window that reaches the first ">" after it (no
-// match of these patterns spans a ">" before its last character); after a match
-// the search goes on past it. The same leftmost, non-overlapping matches as a
-// scan of the whole text, without converting the whole part to UTF-16.
-template <class OnMatch>
-void forEachAnchoredMatch(const icu::RegexPattern& pattern, std::string_view text, const std::vector<std::size_t>& starts,
-                          OnMatch onMatch) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(status));
-    std::size_t from = 0;
-    for (const std::size_t at : starts) {
-        if (U_FAILURE(status)) break;
-        if (at < from) continue;
-        std::size_t end = text.find('>', at);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        const icu::UnicodeString window = u16(text.substr(at, end - at));
-        m->reset(window);
-        if (m->lookingAt(status) && U_SUCCESS(status)) {
-            onMatch(*m);
-            std::string matched;
-            m->group(status).toUTF8String(matched);
-            from = at + std::max<std::size_t>(matched.size(), 1);
-        } else {
-            from = at + 1;
-        }
-    }
-}
-
-// Where the tags the report looks at begin in a body part, found in one pass over
-// its "<" (no two of these literals can start at the same place, and none holds
-// a "<" after its first character, so no occurrence overlaps another).
-struct BodyTags {
-    std::vector<std::size_t> sz, vanish, color;
-    std::int64_t insertions = 0, deletions = 0;
-};
-
-BodyTags bodyTags(std::string_view body) {
-    BodyTags t;
-    const char* const data = body.data();
-    for (std::size_t p = 0; p + 4 < body.size(); ++p) {
-        if (data[p] != '<' || data[p + 1] != 'w' || data[p + 2] != ':') continue;
-        const std::string_view rest = body.substr(p);
-        if (rest.starts_with("<w:sz")) t.sz.push_back(p);
-        else if (rest.starts_with("<w:vanish")) t.vanish.push_back(p);
-        else if (rest.starts_with("<w:color")) t.color.push_back(p);
-        else if (rest.starts_with("<w:ins ")) ++t.insertions;
-        else if (rest.starts_with("<w:del ")) ++t.deletions;
-    }
-    return t;
-}
 
 }  // namespace
 
@@ -233,43 +182,161 @@ std::vector<std::string> docxTextParts(const std::vector<ZipEntry>& entries) {
 
 namespace {
 
-// The rsid values of the attributes in a body part. An rsid attribute match starts
-// with the whitespace before "w:rsid": find each "w:rsid", back up over that
-// whitespace, and try the pattern there.
-void bodyRsids(std::string_view body, std::set<std::string>& rsids) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(DocxPatterns::rsidAttr().matcher(status));
-    std::size_t searchFrom = 0;
-    std::size_t at = detail::findText(body, "w:rsid");
-    constexpr auto npos = std::string_view::npos;
-    while (at != npos && U_SUCCESS(status)) {
-        std::size_t start = at;
-        while (start > searchFrom) {
-            // The whitespace class in UTF-8: ASCII ones and a few multi-byte ones; walk back by code point.
-            std::size_t prev = start - 1;
-            while (prev > searchFrom && (static_cast<unsigned char>(body[prev]) & 0xC0) == 0x80) --prev;
-            const icu::UnicodeString one = u16(body.substr(prev, start - prev));
-            if (one.length() == 0 || !Common::Py::isSpace(static_cast<char32_t>(one.char32At(0)))) break;
-            start = prev;
-        }
-        if (start == at) {
-            at = detail::findText(body, "w:rsid", at + 1);
-            continue;
-        }
-        const std::size_t quote1 = body.find('"', at);
-        const std::size_t quote2 = quote1 == npos ? npos : body.find('"', quote1 + 1);
-        const std::size_t end = quote2 == npos ? body.size() : quote2 + 1;
-        const icu::UnicodeString window = u16(body.substr(start, end - start));
-        m->reset(window);
-        if (m->lookingAt(status) && U_SUCCESS(status) && m->end(status) == window.length()) {
-            rsids.insert(std::string(body.substr(quote1 + 1, quote2 - quote1 - 1)));
-            searchFrom = end;
-            at = detail::findText(body, "w:rsid", end);
-        } else {
-            at = detail::findText(body, "w:rsid", at + 1);
+// What the report counts in a body part, found in one walk over its "w:" names.
+// Each count is that of the leftmost, non-overlapping matches of its pattern
+// (DocxPatterns) over the whole text; every match begins at "w:" (an rsid
+// attribute at the whitespace before it), so only those places are tried.
+class BodyScan {
+public:
+    BodyScan(std::string_view body, DocxReport& report, std::set<std::string>& rsids)
+        : s_(body), report_(report), rsids_(rsids) {}
+
+    void run() {
+        for (std::size_t c = nextColon(1); c < s_.size(); c = nextColon(c + 1)) {
+            if (s_[c - 1] != 'w') continue;
+            if (c >= 2 && s_[c - 2] == '<') tag(c - 2);
+            else if (has(c + 1, "rsid")) rsid(c - 1);
         }
     }
-}
+
+private:
+    // The next ':' at or after `from` (the size when none), eight bytes at a time.
+    std::size_t nextColon(std::size_t from) const {
+        const std::size_t n = s_.size();
+        std::size_t i = from;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, colons = ones * ':';
+            for (; i + 8 <= n; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, s_.data() + i, 8);
+                const std::uint64_t x = word ^ colons;
+                const std::uint64_t zero = (x - ones) & ~x & highs;  // exact at the lowest zero byte
+                if (zero) return i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+            }
+        }
+        for (; i < n; ++i)
+            if (s_[i] == ':') return i;
+        return n;
+    }
+
+    bool has(std::size_t at, std::string_view literal) const {
+        return at <= s_.size() && s_.substr(at).starts_with(literal);
+    }
+
+    // The length of the whitespace character at i, or 0.
+    std::size_t spaceAt(std::size_t i) const {
+        if (i >= s_.size()) return 0;
+        const auto b = static_cast<unsigned char>(s_[i]);
+        if (b < 0x80) return Common::Py::isSpace(b) ? 1 : 0;
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (len == 1 || len == 4 || i + len > s_.size()) return 0;  // every whitespace character lies below U+10000
+        char32_t cp = b & (len == 2 ? 0x1Fu : 0x0Fu);
+        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s_[i + k]) & 0x3Fu);
+        return Common::Py::isSpace(cp) ? len : 0;
+    }
+    std::size_t skipSpaces(std::size_t i) const {
+        while (const std::size_t n = spaceAt(i)) i += n;
+        return i;
+    }
+
+    // "<w:" at lt: the tags the report counts.
+    void tag(std::size_t lt) {
+        if (lt + 4 >= s_.size()) return;
+        if (has(lt, "<w:sz")) {
+            if (lt >= szFrom_) szFrom_ = tinySize(lt);
+        } else if (has(lt, "<w:vanish")) {
+            if (lt >= vanishFrom_) vanishFrom_ = vanish(lt);
+        } else if (has(lt, "<w:color")) {
+            if (lt >= colorFrom_) colorFrom_ = whiteText(lt);
+        } else if (has(lt, "<w:ins ")) {
+            ++report_.trackedInsertions;
+        } else if (has(lt, "<w:del ")) {
+            ++report_.trackedDeletions;
+        }
+    }
+
+    // `w:val="` after at least one whitespace character from p: where the value begins, or 0.
+    std::size_t valueAfterSpaces(std::size_t p) const {
+        const std::size_t q = skipSpaces(p);
+        if (q == p || !has(q, "w:val=\"")) return 0;
+        return q + 7;
+    }
+
+    // <w:sz[ws]+w:val="([0-9]+)": a size below 5 half-points is tiny. Returns where the search goes on.
+    std::size_t tinySize(std::size_t lt) {
+        const std::size_t d = valueAfterSpaces(lt + 5);
+        if (d == 0) return lt + 1;
+        std::size_t e = d;
+        while (e < s_.size() && s_[e] >= '0' && s_[e] <= '9') ++e;
+        if (e == d || e >= s_.size() || s_[e] != '"') return lt + 1;
+        const std::string_view digits = s_.substr(d, e - d);
+        const std::size_t first = digits.find_first_not_of('0');
+        if (first == std::string_view::npos || (digits.size() - first == 1 && digits[first] < '5')) ++report_.tinyTextRuns;
+        return e + 1;
+    }
+
+    // <w:vanish(?:[ws]+w:val="(?:true|1|on)")?[ws]*/>
+    std::size_t vanish(std::size_t lt) {
+        const std::size_t p = lt + 9;
+        if (const std::size_t v = valueAfterSpaces(p)) {
+            for (const std::string_view on : {"true", "1", "on"}) {
+                if (!has(v, on) || !has(v + on.size(), "\"")) continue;
+                const std::size_t end = skipSpaces(v + on.size() + 1);
+                if (has(end, "/>")) {
+                    ++report_.hiddenRuns;
+                    return end + 2;
+                }
+            }
+        }
+        const std::size_t end = skipSpaces(p);
+        if (!has(end, "/>")) return lt + 1;
+        ++report_.hiddenRuns;
+        return end + 2;
+    }
+
+    // <w:color[ws]+w:val="(?:FFFFFF|ffffff)"[^>]*/>
+    std::size_t whiteText(std::size_t lt) {
+        const std::size_t v = valueAfterSpaces(lt + 8);
+        if (v == 0 || !(has(v, "FFFFFF\"") || has(v, "ffffff\""))) return lt + 1;
+        const std::size_t gt = s_.find('>', v + 7);
+        if (gt == std::string_view::npos || s_[gt - 1] != '/') return lt + 1;
+        ++report_.whiteTextRuns;
+        return gt + 1;
+    }
+
+    // "w:rsid" at `at`: an attribute when whitespace comes before it (back to
+    // the end of the last one) and a value of eight hex digits after it.
+    void rsid(std::size_t at) {
+        if (at < rsidFrom_) return;
+        std::size_t start = at;
+        while (start > rsidFrom_) {
+            std::size_t prev = start - 1;
+            while (prev > rsidFrom_ && (static_cast<unsigned char>(s_[prev]) & 0xC0) == 0x80) --prev;
+            if (spaceAt(prev) != start - prev) break;
+            start = prev;
+        }
+        if (start == at) return;
+        const std::size_t q = at + 6;
+        for (const std::string_view suffix : {"", "R", "RPr", "RDefault", "Del", "P", "Sect", "Tr"}) {
+            if (!has(q, suffix) || !has(q + suffix.size(), "=\"")) continue;
+            const std::size_t v = q + suffix.size() + 2;
+            if (v + 9 > s_.size() || s_[v + 8] != '"') return;
+            for (std::size_t k = v; k < v + 8; ++k) {
+                const char h = s_[k];
+                if (!((h >= '0' && h <= '9') || (h >= 'A' && h <= 'F') || (h >= 'a' && h <= 'f'))) return;
+            }
+            rsids_.insert(std::string(s_.substr(v, 8)));
+            rsidFrom_ = v + 9;
+            return;
+        }
+    }
+
+    std::string_view s_;
+    DocxReport& report_;
+    std::set<std::string>& rsids_;
+    // Where each pattern's next match may begin (just after its last one).
+    std::size_t szFrom_ = 0, vanishFrom_ = 0, colorFrom_ = 0, rsidFrom_ = 0;
+};
 
 }  // namespace
 
@@ -294,24 +361,7 @@ void DocxInspector::readPart(const ZipEntry& entry) {
     }
     DocxReport& r = report_;
     if (name == DocxPart::document) {
-        bodyRsids(text, rsids_);
-        const BodyTags tags = bodyTags(text);
-        forEachAnchoredMatch(DocxPatterns::tinySize(), text, tags.sz, [&](icu::RegexMatcher& m) {
-            UErrorCode status = U_ZERO_ERROR;
-            std::string digits;
-            m.group(1, status).toUTF8String(digits);
-            const std::size_t first = digits.find_first_not_of('0');
-            if (first == std::string::npos) {
-                ++r.tinyTextRuns;  // all zeros: the value 0
-                return;
-            }
-            const std::string significant = digits.substr(first);
-            if (significant.size() == 1 && significant[0] < '5') ++r.tinyTextRuns;
-        });
-        forEachAnchoredMatch(DocxPatterns::vanish(), text, tags.vanish, [&](icu::RegexMatcher&) { ++r.hiddenRuns; });
-        forEachAnchoredMatch(DocxPatterns::whiteText(), text, tags.color, [&](icu::RegexMatcher&) { ++r.whiteTextRuns; });
-        r.trackedInsertions = tags.insertions;
-        r.trackedDeletions = tags.deletions;
+        BodyScan(text, r, rsids_).run();
     } else if (name == DocxPart::settings) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString settings16 = u16(text);

@@ -124,11 +124,14 @@ TEST(DocxInspect, AnchoredScansAgreeWithWholeTextPatterns) {
         "<w:vanish/>", "<w:vanish ", "w:val=\"true\"", "w:val=\"1\"", "/>", " ", "\u00A0", "\u2003", "<w:color ",
         "w:val=\"FFFFFF\"", "w:val=\"ffffff\"", " x=\"1\"", "<w:sz ", "w:val=\"", "4", "0", "7\"", "\"", ">", "<",
         " w:rsidR=\"00A1B2C3\"", "w:rsidRPr=", "\"0011AaBb\"", "w:rsid", "  ", "\t", "<w:p", "<w:vanish",
-        "<w:ins ", "<w:del ", "<w:insert", "<w:szCs ", "<w:", "<w:colo"};
+        "<w:ins ", "<w:del ", "<w:insert", "<w:szCs ", "<w:", "<w:colo", "\u0085", "\u3000", "\u1680", "\u200A",
+        "\u200B", "w:rsidRDefault=\"", "w:rsidDel=", "w:rsidX=\"", "w:rsidSect=\"", "w:rsidTr=\"", "w:rsidP=\"",
+        "1234567", "89abcdef\"", "0011AaBb", "w:val=\"on\"", "w:val=\"0\"", "w:val=\"tru", "e\"", "<w:color w:val=\"FFFFFF\"",
+        "<w:vanish w:val=\"1\"", "/", "w", ":", "<w:sz w:val=\"", "00", "w:rsidR=\"00A1B2C3\""};
     std::mt19937 rng(5);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         std::string body;
-        const int n = static_cast<int>(rng() % 20);
+        const int n = static_cast<int>(rng() % 24);
         for (int i = 0; i < n; ++i) body += pieces[rng() % pieces.size()];
         const DocxReport mine = inspectDocx({part("word/document.xml", body)});
         const DocxReport ref = referenceCounts(body);

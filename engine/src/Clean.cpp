@@ -377,6 +377,17 @@ CleanResult clean(std::string_view text, const CleanOptions& options) {
     return result;
 }
 
+struct CleanScratch::Buffers {};
+
+CleanScratch::CleanScratch() : buffers_(std::make_unique<Buffers>()) {}
+CleanScratch::~CleanScratch() = default;
+CleanScratch::CleanScratch(CleanScratch&&) noexcept = default;
+CleanScratch& CleanScratch::operator=(CleanScratch&&) noexcept = default;
+
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& /*scratch*/) {
+    out = clean(text, options);
+}
+
 std::string cleanText(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
     if (!anyPrepass(options)) return applyClean(text, enabled);

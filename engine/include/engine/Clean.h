@@ -8,6 +8,7 @@
 // safe from any thread; no call fails.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,27 @@ std::string applyClean(std::string_view text, const FlagSet& enabled);
 // The cleaned text, every finding of the input as given (positions in that
 // text) with what this clean does with it, and the counts.
 CleanResult clean(std::string_view text, const CleanOptions& options);
+
+// Buffers reused from call to call: a caller that cleans many short texts (the
+// paragraphs of a document) keeps one and is spared their allocation each time.
+class CleanScratch {
+public:
+    CleanScratch();
+    ~CleanScratch();
+    CleanScratch(CleanScratch&&) noexcept;
+    CleanScratch& operator=(CleanScratch&&) noexcept;
+    CleanScratch(const CleanScratch&) = delete;
+    CleanScratch& operator=(const CleanScratch&) = delete;
+
+    struct Buffers;
+
+private:
+    friend struct ScratchAccess;
+    std::unique_ptr<Buffers> buffers_;
+};
+
+// clean(text, options) written into `out`, whose buffers (text, findings) are reused.
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch);
 
 // The text of clean(text, options), without the findings.
 std::string cleanText(std::string_view text, const CleanOptions& options);

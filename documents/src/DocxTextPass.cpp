@@ -283,6 +283,9 @@ public:
         // The texts are no longer than the XML: sized so, a long text is never
         // copied as it grows, and the reserve costs no memory until written.
         pass_.text.reserve(xml_.size());
+        // Room for a finding every 256 bytes of XML, far more than a document
+        // usually holds: growing by copies would touch twice the memory.
+        pass_.findings.reserve(xml_.size() / 256);
         if (&cleaned_ == &pass_.cleanedText) cleaned_.reserve(xml_.size());
         else if (cleaned_.capacity() - cleaned_.size() < xml_.size())
             cleaned_.reserve(std::max(cleaned_.size() + xml_.size(), 2 * cleaned_.capacity()));
@@ -434,7 +437,8 @@ private:
             }
             joined = joined_;
         }
-        ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined, options_);
+        ParvelleEngine::CleanResult& r = result_;
+        ParvelleEngine::cleanInto(joined, options_, r, scratch_);
         if (inPlace) {
             const std::int64_t start = scalarStart(first);
             for (auto& f : r.findings) {
@@ -517,6 +521,9 @@ private:
     std::size_t xmlDone_ = 0;  // the XML before this offset is written
     std::string joined_;
     std::vector<std::int64_t> itemStart_;
+    // The engine's buffers, kept from paragraph to paragraph.
+    ParvelleEngine::CleanResult result_;
+    ParvelleEngine::CleanScratch scratch_;
 };
 
 }  // namespace

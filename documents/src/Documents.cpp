@@ -304,11 +304,18 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     std::vector<SourcePass> sources;
     std::string joinedCleaned;
     readEntries(data, [&](ZipEntry&& e) {
-        inspector.add(e);
-        if (!isDocxTextPart(e.name)) return;
-        const std::string_view raw = detail::asChars(e.data);
-        if (detail::isValidUtf8(raw)) sources.push_back({e.name, readDocxPartText(raw, options, joinedCleaned)});
-        else sources.push_back({e.name, readDocxPartText(detail::decodeRepairing(e.data), options, joinedCleaned)});
+        inspector.countName(e.name);
+        const bool textPart = isDocxTextPart(e.name);
+        if (!textPart && !DocxInspector::readsPart(e.name)) return;
+        // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
+        std::string repaired;
+        std::string_view text = detail::asChars(e.data);
+        if (!detail::isValidUtf8(text)) {
+            repaired = detail::decodeRepairing(e.data);
+            text = repaired;
+        }
+        inspector.readPart(e.name, text);
+        if (textPart) sources.push_back({e.name, readDocxPartText(text, options, joinedCleaned)});
     });
     a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts, &joinedCleaned);

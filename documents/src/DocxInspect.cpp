@@ -219,8 +219,13 @@ private:
         return n;
     }
 
+    // Whether the literal (a few bytes) is at `at`: compared in place, as a library
+    // call costs more than the comparison.
     bool has(std::size_t at, std::string_view literal) const {
-        return at <= s_.size() && s_.substr(at).starts_with(literal);
+        if (at > s_.size() || s_.size() - at < literal.size()) return false;
+        for (std::size_t k = 0; k < literal.size(); ++k)
+            if (s_[at + k] != literal[k]) return false;
+        return true;
     }
 
     // The length of the whitespace character at i, or 0.
@@ -242,6 +247,8 @@ private:
     // "<w:" at lt: the tags the report counts.
     void tag(std::size_t lt) {
         if (lt + 4 >= s_.size()) return;
+        const char first = s_[lt + 3];
+        if (first != 's' && first != 'v' && first != 'c' && first != 'i' && first != 'd') return;
         if (has(lt, "<w:sz")) {
             if (lt >= szFrom_) szFrom_ = tinySize(lt);
         } else if (has(lt, "<w:vanish")) {
@@ -347,18 +354,21 @@ void DocxInspector::countName(std::string_view name) {
     if (name.starts_with("word/embeddings/")) ++report_.embeddings;
 }
 
+bool DocxInspector::readsPart(std::string_view name) {
+    return name == DocxPart::document || name == DocxPart::settings || name == DocxPart::comments || name == DocxPart::core ||
+           name == DocxPart::app;
+}
+
 void DocxInspector::readPart(const ZipEntry& entry) {
-    const std::string_view name = entry.name;
-    if (name != DocxPart::document && name != DocxPart::settings && name != DocxPart::comments && name != DocxPart::core &&
-        name != DocxPart::app)
-        return;
+    if (!readsPart(entry.name)) return;
     // The part's text: a view of its bytes when they are valid UTF-8, else a repaired copy.
-    std::string repaired;
-    std::string_view text = detail::asChars(entry.data);
-    if (!detail::isValidUtf8(text)) {
-        repaired = detail::decodeRepairing(entry.data);
-        text = repaired;
-    }
+    const std::string_view bytes = detail::asChars(entry.data);
+    if (detail::isValidUtf8(bytes)) readPart(entry.name, bytes);
+    else readPart(entry.name, detail::decodeRepairing(entry.data));
+}
+
+void DocxInspector::readPart(std::string_view name, std::string_view text) {
+    if (!readsPart(name)) return;
     DocxReport& r = report_;
     if (name == DocxPart::document) {
         BodyScan(text, r, rsids_).run();

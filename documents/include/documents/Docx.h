@@ -86,6 +86,11 @@ public:
     // The two halves of add, for a caller that picks which entry of a name is read.
     void countName(std::string_view name);
     void readPart(const ZipEntry& entry);
+    // readPart for a caller that has the entry's text already: its bytes when they
+    // are valid UTF-8, else their repaired copy.
+    void readPart(std::string_view name, std::string_view text);
+    // Whether readPart looks into the entry of this name.
+    static bool readsPart(std::string_view name);
 
 private:
     DocxReport report_;

@@ -240,11 +240,10 @@ struct SourcePass {
 
 // The parts and the whole-document result from the per-part passes. Positions in
 // the joined text follow from those in each part: lines add up, and a finding on a
-// part's first line continues the column where the text before it left off. The
-// joined cleaned text is taken from the parts unless `joinedCleaned` holds it already.
+// part's first line continues the column where the text before it left off.
 void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
-              std::vector<DocumentPart>& parts, std::string* joinedCleaned = nullptr) {
+              std::vector<DocumentPart>& parts) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
     std::size_t findings = 0;
@@ -252,8 +251,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         total += s.pass.cleanedText.size();
         findings += s.pass.findings.size();
     }
-    if (joinedCleaned) result.text = std::move(*joinedCleaned);
-    else result.text.reserve(total);
+    result.text.reserve(total);
     result.findings.reserve(findings);
     parts.reserve(parts.size() + sources.size());
     for (auto& s : sources) {
@@ -271,7 +269,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         p.summary = ParvelleEngine::summarize(s.pass.findings);
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
-        if (!joinedCleaned) result.text += s.pass.cleanedText;
+        result.text += s.pass.cleanedText;
         p.text = std::move(s.pass.text);
         p.cleanedText = std::move(s.pass.cleanedText);
         p.findings = std::move(s.pass.findings);
@@ -298,11 +296,8 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     }
     // Each entry is looked at as it is read and then released: the package is
     // never held inflated whole.
-    // The analysis changes nothing: each part's cleaned text is its text, and the
-    // joined cleaned text is written by the parts' passes straight into the result.
     DocxInspector inspector;
     std::vector<SourcePass> sources;
-    std::string joinedCleaned;
     readEntries(data, [&](ZipEntry&& e) {
         inspector.countName(e.name);
         const bool textPart = isDocxTextPart(e.name);
@@ -315,10 +310,12 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
             text = repaired;
         }
         inspector.readPart(e.name, text);
-        if (textPart) sources.push_back({e.name, readDocxPartText(text, options, joinedCleaned)});
+        if (textPart) sources.push_back({e.name, cleanDocxPartText(text, options, false)});
     });
     a.report = inspector.finish();
-    assemble(sources, {}, {}, a.result, a.parts, &joinedCleaned);
+    assemble(sources, {}, {}, a.result, a.parts);
+    // The analysis changes nothing: each part's cleaned text is its text (written
+    // over the buffer its cleaned text was built in).
     for (auto& p : a.parts) p.cleanedText = p.text;
     return a;
 }

@@ -11,10 +11,6 @@
 namespace ParvelleDocuments {
 // Sets each finding's line and column from its index in `text` (findings sorted by index).
 void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& findings);
-// cleanDocxPartText without the XML, the cleaned text appended to `cleanedOut`
-// instead of the pass's (left empty): for a caller that wants all parts' cleaned
-// texts joined.
-PartTextPass readDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut);
 // cleanDocxPartText with the rewritten XML written to `xmlOut` (appended) instead of the pass.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut);

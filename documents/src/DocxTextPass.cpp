@@ -274,21 +274,11 @@ private:
 // One stretch of the part: the elements read since the last stretch was written.
 class PartPass {
 public:
-    // The cleaned text goes to `cleaned` when given (appended), else to the pass.
-    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* cleaned = nullptr)
-        : xml_(xml), options_(options), sink_(sink), cleaned_(cleaned ? *cleaned : pass_.cleanedText) {}
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink)
+        : xml_(xml), options_(options), sink_(sink) {}
 
     PartTextPass run() {
         if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
-        // The texts are no longer than the XML: sized so, a long text is never
-        // copied as it grows, and the reserve costs no memory until written.
-        pass_.text.reserve(xml_.size());
-        // Room for a finding every 256 bytes of XML, far more than a document
-        // usually holds: growing by copies would touch twice the memory.
-        pass_.findings.reserve(xml_.size() / 256);
-        if (&cleaned_ == &pass_.cleanedText) cleaned_.reserve(xml_.size());
-        else if (cleaned_.capacity() - cleaned_.size() < xml_.size())
-            cleaned_.reserve(std::max(cleaned_.size() + xml_.size(), 2 * cleaned_.capacity()));
         PartScanner scanner(xml_);
         TextNodeSpan node;
         while (scanner.next(node, tags_)) {
@@ -358,11 +348,11 @@ private:
         std::size_t keptFrom = 0;
         for (std::size_t k = 0; k < n; ++k) {
             if (state_[k] == NodeState::kept) continue;
-            cleaned_.append(pass_.text, textBegin(keptFrom), textBegin(k) - textBegin(keptFrom));
+            pass_.cleanedText.append(pass_.text, textBegin(keptFrom), textBegin(k) - textBegin(keptFrom));
             keptFrom = k + 1;
             if (state_[k] == NodeState::carried) continue;
             const std::string_view written = writtenText(k);
-            cleaned_ += written;
+            pass_.cleanedText += written;
             if (state_[k] != NodeState::rewritten || !sink_.wanted()) continue;
             ++pass_.changedNodes;
             // The XML up to a rewritten element goes out in one piece; the rest
@@ -371,13 +361,30 @@ private:
             sink_.appendNode(xml_, nodes_[k], written);
             xmlDone_ = nodes_[k].end;
         }
-        cleaned_.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
+        pass_.cleanedText.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
 
         scalarsBefore_ = scalars;
+        if (!reserved_ && nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
         nodes_.clear();
         textEnd_.clear();
         starts_.clear();
         structure_.clearUnits();
+    }
+
+    // Sizes the texts and findings for the whole part from what its first stretches
+    // held: growing by copies would touch twice the memory, and a reserve far past
+    // what is written costs memory too once the heap hands out reused pages.
+    static constexpr std::size_t estimateAfter = 64 * 1024;
+    void reserveAhead(std::size_t xmlRead) {
+        reserved_ = true;
+        const double scale = static_cast<double>(xml_.size()) / static_cast<double>(xmlRead);
+        const auto ahead = [scale](std::size_t sofar) { return static_cast<std::size_t>(static_cast<double>(sofar) * scale * 1.2) + 64; };
+        const std::size_t text = ahead(pass_.text.size());
+        pass_.text.reserve(text);
+        // The cleaned text is at least as long as the text, so that the analysis
+        // can copy the text over it in place.
+        pass_.cleanedText.reserve(std::max(text, ahead(pass_.cleanedText.size())));
+        pass_.findings.reserve(std::min(text, ahead(pass_.findings.size())));  // no more findings than scalars
     }
 
     // Each new finding's line and column: lines start after a line feed of the
@@ -501,7 +508,6 @@ private:
     const ParvelleEngine::CleanOptions& options_;
     XmlSink sink_;
     PartTextPass pass_;
-    std::string& cleaned_;
     Structure structure_;
     std::vector<Tag> tags_;
     // The stretch being read: its elements, where their texts end in pass_.text
@@ -519,6 +525,7 @@ private:
     std::string written_;
     std::vector<std::pair<std::size_t, std::size_t>> writtenAt_;
     std::size_t xmlDone_ = 0;  // the XML before this offset is written
+    bool reserved_ = false;
     std::string joined_;
     std::vector<std::int64_t> itemStart_;
     // The engine's buffers, kept from paragraph to paragraph.
@@ -543,10 +550,6 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
     return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
-}
-
-PartTextPass readDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut).run();
 }
 
 }  // namespace ParvelleDocuments

@@ -84,14 +84,6 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         expectSame(read, reference);
         EXPECT_TRUE(read.xml.empty());
         expectTallies(read);
-        // The cleaned text appended elsewhere.
-        std::string cleaned = "#";
-        const PartTextPass elsewhere = readDocxPartText(xml, options, cleaned);
-        EXPECT_EQ(elsewhere.text, reference.text);
-        EXPECT_EQ(elsewhere.findings, reference.findings);
-        EXPECT_EQ(cleaned, "#" + reference.cleanedText);
-        EXPECT_TRUE(elsewhere.cleanedText.empty());
-        EXPECT_EQ(elsewhere.length, read.length);
         // Into a byte buffer: the same XML, after what the buffer held.
         std::vector<std::uint8_t> bytes = {'#'};
         const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);

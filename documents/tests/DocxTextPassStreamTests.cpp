@@ -9,6 +9,7 @@
 #include <random>
 
 #include "DocxInternal.h"
+#include "RandomParts.h"
 #include "WholePartTextPass.h"
 #include "common/Unicode.h"
 
@@ -16,36 +17,6 @@ namespace {
 
 using namespace ParvelleDocuments;
 using ParvelleEngine::CleanOptions;
-
-std::string randomText(std::mt19937& rng) {
-    static const std::vector<std::string> pieces = {"word", " ", "  ", "\u200B", "\u00A0", "p\u0430y", " \u2014 ", "\t",
-                                                    "\u200D", "\u05D0", "\u200F", "e\u0301", "\uFF21", "\u2019", "x",
-                                                    "&amp;", "&#x200B;", "&#13;", "&lt;", "&bogus;", "\r\n", "\n"};
-    std::string t;
-    const int n = static_cast<int>(rng() % 5);
-    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
-    return t;
-}
-
-std::string randomPart(std::mt19937& rng) {
-    static const std::vector<std::string> tags = {
-        "<w:p>", "</w:p>", "<w:p w:rsidR=\"00AB12CD\">", "<w:p/>", "<w:r>", "</w:r>", "<w:r/>", "<w:tab/>", "<w:br/>",
-        "<w:cr/>", "<w:txbxContent>", "</w:txbxContent>", "<w:rPr><w:b/></w:rPr>", "<w:t>", "</w:t>", "<w:t", ">", "<",
-        "<w:tab", "text", "<w:t <w:t>", "<w:r <w:t>x</w:t>", "<w:t\u00A0w:x=\"1\">", "<w:t\u2003>", "<w:tabs/>",
-        "<w:brk/>", "</w:tab>", "<w:p\n>", "<w:r\t/>", "<w:pPr>", "< w:p>", "<w:t/>", "<w:cr>", "<w:p <w:r>"};
-    std::string xml = "<w:document><w:body>";
-    const int n = 1 + static_cast<int>(rng() % 40);
-    for (int k = 0; k < n; ++k) {
-        switch (rng() % 6) {
-        case 0:
-        case 1: xml += "<w:t>" + randomText(rng) + "</w:t>"; break;
-        case 2: xml += "<w:t xml:space=\"preserve\">" + randomText(rng) + "</w:t>"; break;
-        default: xml += tags[rng() % tags.size()]; break;
-        }
-    }
-    if (rng() % 2) xml += "</w:body></w:document>";
-    return xml;
-}
 
 void expectSame(const PartTextPass& a, const PartTextPass& b) {
     EXPECT_EQ(a.text, b.text);
@@ -72,7 +43,7 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         default:
             for (auto key : CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
         }
-        const std::string xml = randomPart(rng);
+        const std::string xml = RandomParts::part(rng);
         SCOPED_TRACE(xml);
         const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);
         const PartTextPass rewritten = cleanDocxPartText(xml, options, true);

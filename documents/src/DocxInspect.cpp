@@ -1,6 +1,4 @@
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -200,24 +198,7 @@ public:
     }
 
 private:
-    // The next ':' at or after `from` (the size when none), eight bytes at a time.
-    std::size_t nextColon(std::size_t from) const {
-        const std::size_t n = s_.size();
-        std::size_t i = from;
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, colons = ones * ':';
-            for (; i + 8 <= n; i += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, s_.data() + i, 8);
-                const std::uint64_t x = word ^ colons;
-                const std::uint64_t zero = (x - ones) & ~x & highs;  // exact at the lowest zero byte
-                if (zero) return i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
-            }
-        }
-        for (; i < n; ++i)
-            if (s_[i] == ':') return i;
-        return n;
-    }
+    std::size_t nextColon(std::size_t from) const { return detail::findEither(s_, from, ':', ':'); }
 
     // Whether the literal (a few bytes) is at `at`: compared in place, as a library
     // call costs more than the comparison.

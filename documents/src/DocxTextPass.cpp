@@ -18,6 +18,7 @@
 
 #include "Alignment.h"
 #include "DocxInternal.h"
+#include "Utf8.h"
 #include "common/Unicode.h"
 #include "documents/Documents.h"
 #include "documents/XmlText.h"
@@ -64,14 +65,14 @@ public:
                 pos_ = node.end;
                 return true;
             }
-            std::size_t j = i + 1;
+            std::size_t j = detail::findEither(xml_, i + 1, '>', '<');
             while (j < n && s[j] != '>') {
-                if (s[j] == '<' && elementAt(j, node)) {
+                if (elementAt(j, node)) {
                     classify(i, j, tags);
                     pos_ = node.end;
                     return true;
                 }
-                ++j;
+                j = detail::findEither(xml_, j + 1, '>', '<');
             }
             if (j >= n) break;  // a tag cut short, and no element after it
             classify(i, j, tags);

@@ -41,4 +41,21 @@ TEST(Utf8, FindTextEqualsFind) {
     }
 }
 
+
+TEST(Utf8, FindEitherEqualsAPlainSearch) {
+    std::mt19937 rng(3);
+    const std::string alphabet = "<>:ab\x80\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t n = rng() % 40;
+        for (std::size_t i = 0; i < n; ++i) text += rng() % 6 == 0 ? alphabet[rng() % 3] : alphabet[3 + rng() % 4];
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            const std::size_t plain = text.find_first_of("<>", from);
+            ASSERT_EQ(detail::findEither(text, from, '<', '>'), plain == std::string::npos ? text.size() : plain) << text;
+            const std::size_t colon = text.find(':', from);
+            ASSERT_EQ(detail::findEither(text, from, ':', ':'), colon == std::string::npos ? text.size() : colon) << text;
+        }
+    }
+}
+
 }  // namespace

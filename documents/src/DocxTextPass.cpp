@@ -365,27 +365,29 @@ private:
         pass_.cleanedText.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
 
         scalarsBefore_ = scalars;
-        if (!reserved_ && nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
+        if (nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
         nodes_.clear();
         textEnd_.clear();
         starts_.clear();
         structure_.clearUnits();
     }
 
-    // Sizes the texts and findings for the whole part from what its first stretches
-    // held: growing by copies would touch twice the memory, and a reserve far past
-    // what is written costs memory too once the heap hands out reused pages.
+    // Sizes the texts and findings for the whole part from what the stretches read
+    // so far held, again whenever one is nearly full: growing by doubling would
+    // touch up to twice the memory, and a reserve far past what is written costs
+    // memory too once the heap hands out reused pages.
     static constexpr std::size_t estimateAfter = 64 * 1024;
     void reserveAhead(std::size_t xmlRead) {
-        reserved_ = true;
         const double scale = static_cast<double>(xml_.size()) / static_cast<double>(xmlRead);
-        const auto ahead = [scale](std::size_t sofar) { return static_cast<std::size_t>(static_cast<double>(sofar) * scale * 1.2) + 64; };
-        const std::size_t text = ahead(pass_.text.size());
-        pass_.text.reserve(text);
-        // The cleaned text is at least as long as the text, so that the analysis
-        // can copy the text over it in place.
-        pass_.cleanedText.reserve(std::max(text, ahead(pass_.cleanedText.size())));
-        pass_.findings.reserve(std::min(text, ahead(pass_.findings.size())));  // no more findings than scalars
+        const auto fit = [&](auto& v) {
+            if (reserved_ && v.capacity() - v.size() > v.size() / 32) return;
+            const auto want = static_cast<std::size_t>(static_cast<double>(v.size()) * scale * 1.1) + 64;
+            if (want > v.capacity()) v.reserve(want);
+        };
+        fit(pass_.text);
+        fit(pass_.cleanedText);
+        fit(pass_.findings);
+        reserved_ = true;
     }
 
     // Each new finding's line and column: lines start after a line feed of the

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "LargeBuffer.h"
 #include "documents/Zip.h"
 
 namespace ParvelleDocuments {
@@ -48,6 +49,11 @@ void appendSharedFields(std::vector<std::uint8_t>& out, const Record& r) {
 }
 
 }  // namespace
+
+void ZipWriter::reserve(std::size_t bytes) {
+    out_.reserve(bytes);
+    detail::adviseLargeBuffer(out_.data(), out_.capacity());
+}
 
 std::string ZipWriter::admit(const ZipEntry& e) const {
     if (records_.size() >= 65534) throw ZipError::zip64Unsupported();

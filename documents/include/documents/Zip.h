@@ -124,7 +124,7 @@ class ZipWriter {
 public:
     explicit ZipWriter(int level = defaultCompressionLevel) : level_(level) {}
     // Room for a package of about this many bytes, so that it is not copied as it grows.
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    void reserve(std::size_t bytes);
     void add(const ZipEntry& entry);
     // An entry whose data was deflated already (its own data is not read): the
     // packed bytes, and the CRC-32 and length of the data they hold.

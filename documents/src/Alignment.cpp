@@ -112,9 +112,72 @@ std::vector<Op> resync(const char32_t* a, std::size_t n, const char32_t* b, std:
     return ops;
 }
 
+// The edit script when the matching is the only one possible, which is most
+// edits of a paragraph: characters removed (a zero-width space), or replaced by
+// ones found nowhere else in the stretch (a no-break space turned into a space
+// where the stretch has no other space). Characters of one text that never occur
+// in the other cannot be matched; when the rest of both texts is the same
+// sequence, matching it whole is the only longest common subsequence, so every
+// shortest edit script keeps exactly those characters, and the spread depends on
+// nothing else. Nothing when that does not hold or the diff would give up first.
+std::optional<std::vector<Op>> uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m,
+                                            std::size_t maxD) {
+    std::vector<Op> ops;
+    if (n == 0 || m == 0) {  // only removals or only additions: every method agrees
+        ops.assign(n, Op::del);
+        ops.insert(ops.end(), m, Op::ins);
+        return ops;
+    }
+    auto sortedSet = [](const char32_t* p, std::size_t k) {
+        std::vector<char32_t> v(p, p + k);
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return v;
+    };
+    const std::vector<char32_t> inA = sortedSet(a, n), inB = sortedSet(b, m);
+    auto kept = [](const std::vector<char32_t>& set, char32_t c) { return std::binary_search(set.begin(), set.end(), c); };
+    // The characters of each text that the other has, in order: they must agree.
+    std::size_t i = 0, j = 0, common = 0;
+    for (;;) {
+        while (i < n && !kept(inB, a[i])) ++i;
+        while (j < m && !kept(inA, b[j])) ++j;
+        if (i == n || j == m) break;
+        if (a[i] != b[j]) return std::nullopt;
+        ++i, ++j, ++common;
+    }
+    while (j < m && !kept(inA, b[j])) ++j;
+    while (i < n && !kept(inB, a[i])) ++i;
+    if (i != n || j != m) return std::nullopt;
+    if ((n - common) + (m - common) > maxD) return std::nullopt;
+    ops.reserve(n + m - common);
+    i = j = 0;
+    while (i < n || j < m) {
+        if (i < n && !kept(inB, a[i])) {
+            ops.push_back(Op::del), ++i;
+        } else if (j < m && !kept(inA, b[j])) {
+            ops.push_back(Op::ins), ++j;
+        } else {
+            ops.push_back(Op::equal), ++i, ++j;
+        }
+    }
+    return ops;
+}
+
+std::vector<std::u32string> spread(const std::vector<Segment>& segments, const std::u32string& cleaned, bool shortcut);
+
 }  // namespace
 
 std::vector<std::u32string> distribute(const std::vector<Segment>& segments, const std::u32string& cleaned) {
+    return spread(segments, cleaned, true);
+}
+
+std::vector<std::u32string> distributeByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned) {
+    return spread(segments, cleaned, false);
+}
+
+namespace {
+
+std::vector<std::u32string> spread(const std::vector<Segment>& segments, const std::u32string& cleaned, bool shortcut) {
     std::u32string t;
     std::vector<std::size_t> owner;
     for (std::size_t s = 0; s < segments.size(); ++s) {
@@ -138,7 +201,9 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
         // few megabytes per paragraph; past that the linear walk takes over.
         const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
         const bool small = n + m < (std::size_t{1} << 30);
-        auto middle = small ? myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD) : std::nullopt;
+        std::optional<std::vector<Op>> middle;
+        if (shortcut && small) middle = uniqueScript(t.data() + prefix, n, cleaned.data() + prefix, m, maxD);
+        if (!middle && small) middle = myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD);
         if (!middle) middle = resync(t.data() + prefix, n, cleaned.data() + prefix, m);
         ops.insert(ops.end(), middle->begin(), middle->end());
     }
@@ -191,5 +256,7 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     flush();
     return out;
 }
+
+}  // namespace
 
 }  // namespace ParvelleDocuments::detail

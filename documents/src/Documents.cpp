@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "DocxInternal.h"
+#include "LargeBuffer.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
 #include "documents/XmlText.h"
@@ -253,6 +254,8 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
     }
     result.text.reserve(total);
     result.findings.reserve(findings);
+    detail::adviseLargeBuffer(result.text.data(), result.text.capacity());
+    detail::adviseLargeBuffer(result.findings.data(), result.findings.capacity() * sizeof(ParvelleEngine::Finding));
     for (auto& s : sources) {
         std::int64_t length = 0, newlines = 0, afterLastNewline = 0;
         for (unsigned char c : s.pass.text) {

@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "Alignment.h"
+#include "LargeBuffer.h"
 #include "DocxInternal.h"
 #include "common/Unicode.h"
 #include "documents/Documents.h"
@@ -216,6 +217,8 @@ public:
         for (TextNodeCursor count(xml_); count.next(node);) rawBytes += node.textEnd - node.openEnd;
         pass_.text.reserve(rawBytes);
         pass_.cleanedText.reserve(rawBytes + rawBytes / 64);
+        detail::adviseLargeBuffer(pass_.text.data(), pass_.text.capacity());
+        detail::adviseLargeBuffer(pass_.cleanedText.data(), pass_.cleanedText.capacity());
         TextNodeCursor cursor(xml_);
         std::size_t last = 0;
         while (cursor.next(node)) {

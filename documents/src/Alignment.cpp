@@ -268,9 +268,15 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
         }
     };
     keep(prefix);
-    for (Op op : middle) {
-        switch (op) {
-        case Op::equal: keep(1); break;
+    for (std::size_t k = 0; k < middle.size(); ++k) {
+        switch (middle[k]) {
+        case Op::equal: {
+            std::size_t run = 1;
+            while (k + run < middle.size() && middle[k + run] == Op::equal) ++run;
+            keep(run);
+            k += run - 1;
+            break;
+        }
         case Op::del: {
             const std::size_t s = ownerOf(i);
             if (isReal(s) && gapTarget == none) gapTarget = s;

@@ -16,7 +16,9 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
     const std::int64_t limit = std::min<std::int64_t>(N + M, static_cast<std::int64_t>(maxD));
     const std::int64_t off = limit + 1;
     std::vector<std::int64_t> v(static_cast<std::size_t>(2 * limit + 3), 0);
-    std::vector<std::vector<std::int32_t>> trace;
+    // Row d of the trace holds v for k in [-d-1, d+1]: 2d+3 values from index d*d + 2d.
+    std::vector<std::int32_t> trace;
+    auto rowStart = [](std::int64_t d) { return static_cast<std::size_t>(d * d + 2 * d); };
     std::int64_t found = -1;
     for (std::int64_t d = 0; d <= limit && found < 0; ++d) {
         for (std::int64_t k = -d; k <= d; k += 2) {
@@ -33,16 +35,16 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
                 break;
             }
         }
-        trace.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(off - d - 1),
-                           v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));  // values fit: the cap keeps texts small
+        trace.insert(trace.end(), v.begin() + static_cast<std::ptrdiff_t>(off - d - 1),
+                     v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));  // values fit: the cap keeps texts small
     }
     if (found < 0) return std::nullopt;
 
     std::vector<Op> ops;
     std::int64_t x = N, y = M;
     for (std::int64_t d = found; d > 0; --d) {
-        const auto& prev = trace[static_cast<std::size_t>(d - 1)];  // covers k in [-(d-1)-1, (d-1)+1]
-        auto at = [&](std::int64_t k) { return prev[static_cast<std::size_t>(k + d)]; };
+        const std::int32_t* prev = trace.data() + rowStart(d - 1);  // covers k in [-(d-1)-1, (d-1)+1]
+        auto at = [&](std::int64_t k) { return static_cast<std::int64_t>(prev[k + d]); };
         const std::int64_t k = x - y;
         std::int64_t prevK;
         if (k == -d || (k != d && at(k - 1) < at(k + 1))) prevK = k + 1;
@@ -112,9 +114,195 @@ std::vector<Op> resync(const char32_t* a, std::size_t n, const char32_t* b, std:
     return ops;
 }
 
+// The characters of a text: ASCII in a bitmap, the few others sorted.
+class CharSet {
+public:
+    CharSet(const char32_t* p, std::size_t k) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (p[i] < 128) ascii_[p[i] >> 6] |= std::uint64_t{1} << (p[i] & 63);
+            else other_.push_back(p[i]);
+        }
+        std::sort(other_.begin(), other_.end());
+        other_.erase(std::unique(other_.begin(), other_.end()), other_.end());
+    }
+    bool has(char32_t c) const {
+        if (c < 128) return (ascii_[c >> 6] >> (c & 63)) & 1;
+        return std::binary_search(other_.begin(), other_.end(), c);
+    }
+
+private:
+    std::uint64_t ascii_[2] = {0, 0};
+    std::vector<char32_t> other_;
+};
+
+// The edit script when the matching is the only one possible, which is most
+// edits of a paragraph: characters removed (a zero-width space), or replaced by
+// ones found nowhere else in the stretch (a no-break space turned into a space
+// where the stretch has no other space). Characters of one text that never occur
+// in the other cannot be matched; when the rest of both texts is the same
+// sequence, matching it whole is the only longest common subsequence, so every
+// shortest edit script keeps exactly those characters, and the spread depends on
+// nothing else. Nothing when that does not hold or the diff would give up first.
+std::optional<std::vector<Op>> uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m,
+                                            std::size_t maxD) {
+    std::vector<Op> ops;
+    if (n == 0 || m == 0) {  // only removals or only additions: every method agrees
+        ops.assign(n, Op::del);
+        ops.insert(ops.end(), m, Op::ins);
+        return ops;
+    }
+    const CharSet inA(a, n), inB(b, m);
+    auto kept = [](const CharSet& set, char32_t c) { return set.has(c); };
+    // The characters of each text that the other has, in order: they must agree.
+    std::size_t i = 0, j = 0, common = 0;
+    for (;;) {
+        while (i < n && !kept(inB, a[i])) ++i;
+        while (j < m && !kept(inA, b[j])) ++j;
+        if (i == n || j == m) break;
+        if (a[i] != b[j]) return std::nullopt;
+        ++i, ++j, ++common;
+    }
+    while (j < m && !kept(inA, b[j])) ++j;
+    while (i < n && !kept(inB, a[i])) ++i;
+    if (i != n || j != m) return std::nullopt;
+    if ((n - common) + (m - common) > maxD) return std::nullopt;
+    ops.reserve(n + m - common);
+    i = j = 0;
+    while (i < n || j < m) {
+        if (i < n && !kept(inB, a[i])) {
+            ops.push_back(Op::del), ++i;
+        } else if (j < m && !kept(inA, b[j])) {
+            ops.push_back(Op::ins), ++j;
+        } else {
+            ops.push_back(Op::equal), ++i, ++j;
+        }
+    }
+    return ops;
+}
+
+// The edit script of the middle of two texts: a forced one, else the diff's, else the walk's.
+std::vector<Op> middleScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, bool shortcut) {
+    // Bound the diff's work to a few tens of millions of steps and its trace to a
+    // few megabytes per paragraph; past that the linear walk takes over.
+    const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
+    const bool small = n + m < (std::size_t{1} << 30);
+    std::optional<std::vector<Op>> middle;
+    if (shortcut && small) middle = uniqueScript(a, n, b, m, maxD);
+    if (!middle && small) middle = myers(a, n, b, m, maxD);
+    if (!middle) middle = resync(a, n, b, m);
+    return std::move(*middle);
+}
+
+std::vector<std::u32string> spreadByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned);
+
 }  // namespace
 
 std::vector<std::u32string> distribute(const std::vector<Segment>& segments, const std::u32string& cleaned) {
+    std::vector<std::u32string> out(segments.size());
+    if (segments.empty()) return out;
+    // Where each segment starts in the joined text; the last entry is its length.
+    std::vector<std::size_t> start(segments.size() + 1);
+    std::size_t total = 0;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        start[s] = total;
+        total += segments[s].text.size();
+        out[s].reserve(segments[s].text.size());
+    }
+    start[segments.size()] = total;
+    std::u32string t;
+    t.reserve(total);
+    for (const Segment& segment : segments) t += segment.text;
+
+    // Common prefix and suffix are matched directly; only the middle is diffed.
+    std::size_t prefix = 0;
+    while (prefix < t.size() && prefix < cleaned.size() && t[prefix] == cleaned[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < t.size() - prefix && suffix < cleaned.size() - prefix &&
+           t[t.size() - 1 - suffix] == cleaned[cleaned.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
+    std::vector<Op> middle;
+    if (n + m > 0) middle = middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, true);
+
+    auto isReal = [&](std::size_t s) { return !segments[s].isVirtual; };
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t lastReal = none;   // the segment of the last kept character of a real segment
+    std::size_t gapTarget = none;  // the first real segment that lost a character since the last kept one
+    std::u32string pending;        // what was added since the last kept character
+    std::size_t i = 0, j = 0;
+    std::size_t seg = 0;
+    // The segment holding position `at` of the joined text; asked in increasing order.
+    auto ownerOf = [&](std::size_t at) {
+        while (start[seg + 1] <= at) ++seg;
+        return seg;
+    };
+    // The first real segment holding a character at or after `from`, else the first real one.
+    auto nextRealFrom = [&](std::size_t from) -> std::size_t {
+        for (std::size_t s = 0; s < segments.size(); ++s)
+            if (start[s + 1] > from && start[s + 1] > start[s] && isReal(s)) return s;
+        for (std::size_t s = 0; s < segments.size(); ++s)
+            if (isReal(s)) return s;
+        return 0;
+    };
+    auto flush = [&]() {
+        if (!pending.empty()) {
+            const std::size_t target = gapTarget != none ? gapTarget : lastReal != none ? lastReal : nextRealFrom(i);
+            out[target] += pending;
+            pending.clear();
+        }
+        gapTarget = none;
+    };
+    // `count` kept characters from i: each stays in its segment (a kept character
+    // is the same in both texts), copied a segment's stretch at a time.
+    auto keep = [&](std::size_t count) {
+        if (count == 0) return;
+        flush();
+        const std::size_t end = i + count;
+        while (i < end) {
+            const std::size_t s = ownerOf(i);
+            const std::size_t stop = std::min(end, start[s + 1]);
+            out[s].append(t, i, stop - i);
+            if (isReal(s)) lastReal = s;
+            j += stop - i;
+            i = stop;
+        }
+    };
+    keep(prefix);
+    for (std::size_t k = 0; k < middle.size(); ++k) {
+        switch (middle[k]) {
+        case Op::equal: {
+            std::size_t run = 1;
+            while (k + run < middle.size() && middle[k + run] == Op::equal) ++run;
+            keep(run);
+            k += run - 1;
+            break;
+        }
+        case Op::del: {
+            const std::size_t s = ownerOf(i);
+            if (isReal(s) && gapTarget == none) gapTarget = s;
+            ++i;
+            break;
+        }
+        case Op::ins:
+            pending += cleaned[j];
+            ++j;
+            break;
+        }
+    }
+    keep(suffix);
+    flush();
+    return out;
+}
+
+std::vector<std::u32string> distributeByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned) {
+    return spreadByDiff(segments, cleaned);
+}
+
+namespace {
+
+// The plain form of distribute: every character's segment listed, every edit
+// taken from the diff (or the walk), one character at a time.
+std::vector<std::u32string> spreadByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned) {
     std::u32string t;
     std::vector<std::size_t> owner;
     for (std::size_t s = 0; s < segments.size(); ++s) {
@@ -134,13 +322,8 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
     std::vector<Op> ops(prefix, Op::equal);
     if (n + m > 0) {
-        // Bound the diff's work to a few tens of millions of steps and its trace to a
-        // few megabytes per paragraph; past that the linear walk takes over.
-        const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
-        const bool small = n + m < (std::size_t{1} << 30);
-        auto middle = small ? myers(t.data() + prefix, n, cleaned.data() + prefix, m, maxD) : std::nullopt;
-        if (!middle) middle = resync(t.data() + prefix, n, cleaned.data() + prefix, m);
-        ops.insert(ops.end(), middle->begin(), middle->end());
+        const std::vector<Op> middle = middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, false);
+        ops.insert(ops.end(), middle.begin(), middle.end());
     }
     ops.insert(ops.end(), suffix, Op::equal);
 
@@ -191,5 +374,7 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     flush();
     return out;
 }
+
+}  // namespace
 
 }  // namespace ParvelleDocuments::detail

@@ -23,5 +23,7 @@ struct Segment {
 // The new text of every segment. Concatenated, the non-virtual results and the
 // virtual segments that the alignment kept give back `cleaned`.
 std::vector<std::u32string> distribute(const std::vector<Segment>& segments, const std::u32string& cleaned);
+// The same spread, always found through the diff (the reference for distribute's shortcut).
+std::vector<std::u32string> distributeByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned);
 
 }  // namespace ParvelleDocuments::detail

@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include "LargeBuffer.h"
+
 namespace ParvelleDocuments {
 
 DeflateError::DeflateError(Kind kind, std::int64_t budget) : kind_(kind), budget_(budget) {
@@ -26,8 +28,16 @@ std::string DeflateError::description() const {
 namespace {
 
 constexpr std::size_t chunkSize = 65536;
-// How much a DeflateStream gathers before it packs.
+// How much a DeflateStream gathers before it packs; a piece this long or longer
+// goes to the codec as it is.
 constexpr std::size_t pieceSize = 262144;
+constexpr std::size_t directSize = 16384;
+// Output buffers grow by this much at a time: the zeroes that growing writes stay
+// in the cache until the codec writes over them, so a large buffer is never
+// zeroed in a pass of its own.
+constexpr std::size_t growStep = 262144;
+// zlib counts input and output in 32-bit units; it is fed in slices so any size works.
+constexpr std::size_t slice = std::numeric_limits<uInt>::max() / 2;
 
 enum class Operation { encode, decode };
 
@@ -65,14 +75,14 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     const std::uint64_t cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)) + 1;
     // Room for the expected size and a little more: a stream whose size is
     // known exactly still needs space to report its end without a regrowth.
+    // Reserved room costs no memory until it is written.
     const auto expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::min(expected, cap)));
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(std::min(expected, cap)));
+    detail::adviseLargeBuffer(out.data(), out.capacity());
     std::size_t have = 0;
-    std::size_t growth = chunkSize;
 
     z_stream& zs = stream.z();
-    // zlib counts input and output in 32-bit units; feed it in slices so any size works.
-    constexpr std::size_t slice = std::numeric_limits<uInt>::max() / 2;
     std::size_t fed = 0;
     auto refill = [&] {
         if (zs.avail_in == 0 && fed < input.size()) {
@@ -86,8 +96,7 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     for (;;) {
         if (have == out.size()) {
             if (out.size() >= cap) throw DeflateError::expandsPastLimit(limit);
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + growth, cap)));
-            growth = std::min(growth * 2, out.size());
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + growStep, cap)));
         }
         zs.next_out = out.data() + have;
         const std::size_t room = std::min(out.size() - have, slice);
@@ -128,21 +137,25 @@ struct DeflateStream::Codec {
     Stream stream;
 };
 
-DeflateStream::DeflateStream(int level) : codec_(new Codec(level)) { pending_.reserve(pieceSize); }
+DeflateStream::DeflateStream(int level) : codec_(new Codec(level)), out_(&own_) { pending_.reserve(pieceSize); }
+
+DeflateStream::DeflateStream(std::vector<std::uint8_t>& sink, int level)
+    : codec_(new Codec(level)), out_(&sink), start_(sink.size()), used_(sink.size()) {
+    pending_.reserve(pieceSize);
+}
 
 DeflateStream::~DeflateStream() { delete codec_; }
 
 void DeflateStream::write(std::span<const std::uint8_t> bytes) {
     // Small pieces are gathered first: one codec call per few hundred kilobytes.
-    if (pending_.size() + bytes.size() < pieceSize) {
-        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-        return;
-    }
-    if (!pending_.empty()) pack(pending_, false);
-    pending_.clear();
-    if (bytes.size() >= pieceSize) {
-        pack(bytes, false);  // a long piece goes to the codec as it is
-        return;
+    // A long piece is packed from where it lies.
+    if (bytes.size() >= directSize || pending_.size() + bytes.size() > pieceSize) {
+        if (!pending_.empty()) pack(pending_, false);
+        pending_.clear();
+        if (bytes.size() >= directSize) {
+            pack(bytes, false);
+            return;
+        }
     }
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
 }
@@ -150,27 +163,28 @@ void DeflateStream::write(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> DeflateStream::finish() {
     pack(pending_, true);
     pending_.clear();
-    out_.resize(used_);
-    used_ = 0;
-    return std::move(out_);
+    out_->resize(used_);
+    if (out_ != &own_) return {};
+    return std::move(own_);
 }
 
 void DeflateStream::pack(std::span<const std::uint8_t> bytes, bool last) {
     z_stream& zs = codec_->stream.z();
-    constexpr std::size_t slice = std::numeric_limits<uInt>::max() / 2;
+    std::vector<std::uint8_t>& out = *out_;
     std::size_t fed = 0;
     do {
-        const std::size_t n = std::min(bytes.size() - fed, slice);
+        // The CRC-32 of a piece is taken just before the codec reads it, while it is in the cache.
+        const std::size_t n = std::min(bytes.size() - fed, pieceSize);
         const bool end = last && fed + n == bytes.size();
-        crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes.data() + fed, static_cast<uInt>(n)));
+        if (n > 0) crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes.data() + fed, static_cast<uInt>(n)));
         size_ += n;
         zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
         zs.avail_in = static_cast<uInt>(n);
         fed += n;
         for (;;) {
-            if (used_ == out_.size()) out_.resize(std::max<std::size_t>(chunkSize, out_.size() * 2));
-            zs.next_out = out_.data() + used_;
-            const std::size_t room = std::min<std::size_t>(out_.size() - used_, slice);
+            if (used_ == out.size()) out.resize(used_ + growStep);
+            zs.next_out = out.data() + used_;
+            const std::size_t room = std::min<std::size_t>(out.size() - used_, slice);
             zs.avail_out = static_cast<uInt>(room);
             const int rc = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
             used_ += room - zs.avail_out;
@@ -196,17 +210,18 @@ const std::array<std::uint32_t, 256>& table() {
     return t;
 }
 
-std::uint32_t checksum(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return 0;
+std::uint32_t checksum(std::span<const std::uint8_t> bytes) { return update(0, bytes); }
+
+std::uint32_t update(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
     // zlib's crc32 computes the same reflected CRC-32, only faster than a byte loop.
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong c = crc;
     std::size_t at = 0;
     while (at < bytes.size()) {
         const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 30);
-        crc = crc32(crc, bytes.data() + at, static_cast<uInt>(n));
+        c = crc32(c, bytes.data() + at, static_cast<uInt>(n));
         at += n;
     }
-    return static_cast<std::uint32_t>(crc);
+    return static_cast<std::uint32_t>(c);
 }
 
 }  // namespace CRC32

@@ -76,13 +76,11 @@ void rewriteDocxEntryInto(ZipEntry& entry, const ParvelleEngine::CleanOptions& o
     // whole. Its bytes equal the old ones exactly when no element was rewritten.
     if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
         const std::string_view xml = decodeOrFail(entry);
-        DeflateStream packer;
-        PartTextPass pass = cleanDocxPartText(xml, options, packer);
+        PartTextPass pass;
+        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer); });
         out.changedNodes += pass.changedNodes;
         out.changedNodesByPart[entry.name] = pass.changedNodes;
         if (pass.changedNodes > 0) out.changedParts.push_back(entry.name);
-        std::vector<std::uint8_t> packed = packer.finish();
-        writer.addPacked(entry, std::move(packed), packer.crc(), packer.size());
         out.passByPart[entry.name] = std::move(pass);
         return;
     }

@@ -17,6 +17,7 @@
 #include <span>
 
 #include "Alignment.h"
+#include "LargeBuffer.h"
 #include "DocxInternal.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
@@ -382,7 +383,9 @@ private:
         const auto fit = [&](auto& v) {
             if (reserved_ && v.capacity() - v.size() > v.size() / 32) return;
             const auto want = static_cast<std::size_t>(static_cast<double>(v.size()) * scale * 1.1) + 64;
-            if (want > v.capacity()) v.reserve(want);
+            if (want <= v.capacity()) return;
+            v.reserve(want);
+            detail::adviseLargeBuffer(v.data(), v.capacity() * sizeof(*v.data()));
         };
         fit(pass_.text);
         fit(pass_.cleanedText);

@@ -1,10 +1,16 @@
+#include <algorithm>
 #include <unordered_set>
 
+#include "LargeBuffer.h"
 #include "documents/Zip.h"
 
 namespace ParvelleDocuments {
 
 namespace {
+
+// Stored data is copied, and its CRC-32 taken, this much at a time, while it is in the cache.
+constexpr std::size_t copySlice = 262144;
+constexpr std::uint64_t maxField = 0xFFFFFFFFull;
 
 void appendU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -13,6 +19,10 @@ void appendU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+void putU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
@@ -40,28 +50,20 @@ void appendSharedFields(std::vector<std::uint8_t>& out, const Record& r) {
 
 }  // namespace
 
-void ZipWriter::add(const ZipEntry& e) {
-    const bool deflated = e.compression == ZipCompression::deflate;
-    std::vector<std::uint8_t> packed;
-    if (deflated && e.data.size() < 0xFFFFFFFFull) packed = deflateRaw(e.data, level_);
-    append(e, deflated ? std::span<const std::uint8_t>(packed) : std::span(e.data), deflated, CRC32::checksum(e.data),
-           e.data.size());
+void ZipWriter::reserve(std::size_t bytes) {
+    out_.reserve(bytes);
+    detail::adviseLargeBuffer(out_.data(), out_.capacity());
 }
 
-void ZipWriter::addPacked(const ZipEntry& e, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size) {
-    append(e, packed, true, crc, size);
-}
-
-void ZipWriter::append(const ZipEntry& e, std::span<const std::uint8_t> payload, bool deflated, std::uint32_t crc,
-                       std::uint64_t size) {
+std::string ZipWriter::admit(const ZipEntry& e) const {
     if (records_.size() >= 65534) throw ZipError::zip64Unsupported();
     std::string canonical = canonicalEntryName(e.name);
     if (seen_.contains(canonical)) throw ZipError::duplicateEntry(e.name);
     if (e.name.size() >= 65536) throw ZipError::zip64Unsupported();
-    // Uncompressed sizes are 32-bit fields too; larger data needs Zip64.
-    if (size >= 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
-    seen_.insert(std::move(canonical));
+    return canonical;
+}
 
+ZipWriter::Record ZipWriter::begin(const ZipEntry& e, bool deflated) {
     std::uint16_t flags = 0;
     for (unsigned char c : e.name) {
         if (c >= 0x80) {
@@ -69,23 +71,91 @@ void ZipWriter::append(const ZipEntry& e, std::span<const std::uint8_t> payload,
             break;
         }
     }
-    const std::uint64_t end = out_.size() + 30 + e.name.size() + payload.size();
-    if (end + directoryBytes_ + 46 + e.name.size() > 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
-
-    Record r{e.name, crc, static_cast<std::uint32_t>(payload.size()), static_cast<std::uint32_t>(size),
-             static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags, static_cast<std::uint16_t>(deflated ? 8 : 0),
-             e.dosTime, e.dosDate};
+    Record r{e.name, 0, 0, 0, static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags,
+             static_cast<std::uint16_t>(deflated ? 8 : 0), e.dosTime, e.dosDate};
     appendU32(out_, 0x04034B50);
     appendSharedFields(out_, r);
     appendU16(out_, 0);
     appendBytes(out_, nameBytesOf(e));
-    appendBytes(out_, payload);
-    directoryBytes_ += 46 + e.name.size();
+    return r;
+}
+
+void ZipWriter::finishHeader(const Record& r) {
+    putU32(out_, r.offset + 14, r.crc);
+    putU32(out_, r.offset + 18, r.packedSize);
+    putU32(out_, r.offset + 22, r.size);
+}
+
+void ZipWriter::commit(Record r, std::string canonical) {
+    seen_.insert(std::move(canonical));
+    directoryBytes_ += 46 + r.name.size();
     records_.push_back(std::move(r));
 }
 
+void ZipWriter::add(const ZipEntry& e) {
+    std::string canonical = admit(e);
+    // Uncompressed sizes are 32-bit fields too; larger data needs Zip64.
+    if (e.data.size() >= maxField) throw ZipError::zip64Unsupported();
+    if (e.compression == ZipCompression::deflate) {
+        addStreamed(e, std::move(canonical), [&](DeflateStream& stream) { stream.write(e.data); });
+        return;
+    }
+    const std::uint64_t end = out_.size() + 30 + e.name.size() + e.data.size();
+    if (end + directoryBytes_ + 46 + e.name.size() > maxField) throw ZipError::zip64Unsupported();
+    Record r = begin(e, false);
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < e.data.size(); at += copySlice) {
+        const auto piece = std::span(e.data).subspan(at, std::min(copySlice, e.data.size() - at));
+        crc = CRC32::update(crc, piece);
+        appendBytes(out_, piece);
+    }
+    r.crc = crc;
+    r.packedSize = r.size = static_cast<std::uint32_t>(e.data.size());
+    finishHeader(r);
+    commit(std::move(r), std::move(canonical));
+}
+
+void ZipWriter::addPacked(const ZipEntry& e, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size) {
+    std::string canonical = admit(e);
+    if (size >= maxField) throw ZipError::zip64Unsupported();
+    const std::uint64_t end = out_.size() + 30 + e.name.size() + packed.size();
+    if (end + directoryBytes_ + 46 + e.name.size() > maxField) throw ZipError::zip64Unsupported();
+    Record r = begin(e, true);
+    appendBytes(out_, packed);
+    r.crc = crc;
+    r.packedSize = static_cast<std::uint32_t>(packed.size());
+    r.size = static_cast<std::uint32_t>(size);
+    finishHeader(r);
+    commit(std::move(r), std::move(canonical));
+}
+
+void ZipWriter::addStreamed(const ZipEntry& e, const std::function<void(DeflateStream&)>& fill) {
+    addStreamed(e, admit(e), fill);
+}
+
+void ZipWriter::addStreamed(const ZipEntry& e, std::string canonical, const std::function<void(DeflateStream&)>& fill) {
+    const std::size_t start = out_.size();
+    try {
+        Record r = begin(e, true);
+        const std::size_t dataStart = out_.size();
+        DeflateStream stream(out_, level_);
+        fill(stream);
+        stream.finish();
+        if (stream.size() >= maxField || out_.size() + directoryBytes_ + 46 + e.name.size() > maxField)
+            throw ZipError::zip64Unsupported();
+        r.crc = stream.crc();
+        r.packedSize = static_cast<std::uint32_t>(out_.size() - dataStart);
+        r.size = static_cast<std::uint32_t>(stream.size());
+        finishHeader(r);
+        commit(std::move(r), std::move(canonical));
+    } catch (...) {
+        out_.resize(start);
+        throw;
+    }
+}
+
 std::vector<std::uint8_t> ZipWriter::finish() {
-    if (out_.size() + directoryBytes_ > 0xFFFFFFFFull) throw ZipError::zip64Unsupported();
+    if (out_.size() + directoryBytes_ > maxField) throw ZipError::zip64Unsupported();
     out_.reserve(out_.size() + directoryBytes_);
     const auto directoryOffset = static_cast<std::uint32_t>(out_.size());
     for (const Record& r : records_) {

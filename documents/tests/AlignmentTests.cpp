@@ -78,3 +78,62 @@ TEST(Alignment, LongHeavilyEditedParagraphStaysLinear) {
     EXPECT_EQ(out[0] + out[1], cleaned);
     EXPECT_EQ(out[0], cleaned.substr(0, 500));
 }
+
+// The shortcut for edits whose matching is forced gives what the full diff gives,
+// over random paragraphs from a small alphabet (so that characters repeat and
+// matchings are often not forced), edited the way the cleaner edits them.
+TEST(Alignment, ShortcutEqualsTheFullDiff) {
+    std::mt19937 rng(1234);
+    const std::u32string alphabet = U"ab a\u200B\u00A0\u2019\u0430\u2014'-";
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<Segment> segs;
+        std::u32string text;
+        const int count = 1 + static_cast<int>(rng() % 6);
+        for (int s = 0; s < count; ++s) {
+            if (rng() % 5 == 0) {
+                segs.push_back(virt(rng() % 2 ? U"\t" : U"\n"));
+            } else {
+                std::u32string piece;
+                const int len = static_cast<int>(rng() % (round % 10 == 0 ? 60 : 8));
+                for (int k = 0; k < len; ++k) piece += alphabet[rng() % alphabet.size()];
+                segs.push_back(real(piece));
+            }
+            text += segs.back().text;
+        }
+        // Removals and one-for-one replacements mostly; now and then a longer
+        // replacement, an addition or a virtual segment dropped.
+        std::u32string cleaned;
+        const int style = static_cast<int>(rng() % 4);
+        for (char32_t c : text) {
+            const unsigned roll = rng() % 100;
+            if (c == U'\u200B' && roll < 90) continue;
+            if (c == U'\u00A0' && roll < 80) c = U' ';
+            else if (c == U'\u2019' && roll < 80) c = U'\'';
+            else if (c == U'\u0430' && roll < 80) c = U'a';
+            if (style == 1 && c == U'\u2014' && roll < 50) {
+                cleaned += U" - ";
+                continue;
+            }
+            if (style == 2 && roll < 3) continue;  // anything removed
+            if (style == 3 && roll < 3) cleaned += alphabet[rng() % alphabet.size()];
+            if ((c == U'\t' || c == U'\n') && roll < 10) continue;
+            cleaned += c;
+        }
+        SCOPED_TRACE(round);
+        const auto expected = distributeByDiff(segs, cleaned);
+        ASSERT_EQ(distribute(segs, cleaned), expected);
+    }
+}
+
+// Long paragraphs past the diff's cap keep to the resynchronising walk.
+TEST(Alignment, ShortcutLeavesLongHeavyEditsToTheWalk) {
+    std::u32string text, cleaned;
+    for (int i = 0; i < 5000; ++i) {
+        text += static_cast<char32_t>(U'a' + i % 26);
+        text += U'\u00A0';
+        cleaned += static_cast<char32_t>(U'a' + i % 26);
+        cleaned += U' ';
+    }
+    const std::vector<Segment> segs = {real(text.substr(0, 3001)), virt(U"\t"), real(text.substr(3001))};
+    EXPECT_EQ(distribute(segs, cleaned), distributeByDiff(segs, cleaned));
+}

@@ -38,37 +38,46 @@ private:
     std::string message_;
 };
 
-// The zlib level (1 fastest .. 9 smallest) of written data. Level 3 is the
-// fastest that still takes lazy matches: on Word XML it packs about a tenth
-// larger than zlib's default level 6 in well under two thirds of the time.
+// The zlib level (1 fastest .. 9 smallest) of written data. Levels 1 to 3 run
+// at the same speed on Word XML and 3 packs smallest of them: about a tenth
+// larger than zlib's default level 6, in well under two thirds of the time.
 inline constexpr int defaultCompressionLevel = 3;
 
 // Compresses with an output limit of n + 65536 + n/8 bytes.
 std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int level = defaultCompressionLevel);
 // Raw DEFLATE of data handed over piece by piece (any size of piece), with the
-// CRC-32 and length of everything written.
+// CRC-32 and length of everything written. The packed bytes go to a buffer of
+// the stream's own, or onto the end of a caller's buffer as they are made.
 class DeflateStream {
 public:
     explicit DeflateStream(int level = defaultCompressionLevel);
+    // Packs onto the end of `sink`, which must not be changed by anyone else until
+    // finish() has run; the stream's bytes then follow what `sink` held before.
+    explicit DeflateStream(std::vector<std::uint8_t>& sink, int level = defaultCompressionLevel);
     ~DeflateStream();
     DeflateStream(const DeflateStream&) = delete;
     DeflateStream& operator=(const DeflateStream&) = delete;
 
     void write(std::span<const std::uint8_t> bytes);
     void write(std::string_view text) { write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
-    // Ends the stream and hands over the packed bytes (the same as deflateRaw of the whole).
+    // Ends the stream and hands over the packed bytes (the same as deflateRaw of
+    // the whole). With a sink, the bytes are left in it and nothing is returned.
     std::vector<std::uint8_t> finish();
     // Of everything written; complete once finish() has run.
     std::uint32_t crc() const { return crc_; }
     std::uint64_t size() const { return size_; }
+    // The packed bytes made so far (all of them once finish() has run).
+    std::uint64_t packedSize() const { return used_ - start_; }
 
 private:
     void pack(std::span<const std::uint8_t> bytes, bool last);
     struct Codec;
     Codec* codec_;
     std::vector<std::uint8_t> pending_;
-    std::vector<std::uint8_t> out_;
-    std::size_t used_ = 0;
+    std::vector<std::uint8_t> own_;
+    std::vector<std::uint8_t>* out_;
+    std::size_t start_ = 0;  // where this stream's bytes begin in *out_
+    std::size_t used_ = 0;   // the end of what is written in *out_
     std::uint32_t crc_ = 0;
     std::uint64_t size_ = 0;
 };
@@ -83,6 +92,8 @@ namespace CRC32 {
 const std::array<std::uint32_t, 256>& table();
 // Standard CRC-32 (ZIP, PNG, IEEE 802.3); 0 for empty input.
 std::uint32_t checksum(std::span<const std::uint8_t> bytes);
+// The checksum of the bytes taken so far (`crc`) followed by `bytes`.
+std::uint32_t update(std::uint32_t crc, std::span<const std::uint8_t> bytes);
 }  // namespace CRC32
 
 }  // namespace ParvelleDocuments

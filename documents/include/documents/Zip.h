@@ -124,11 +124,15 @@ class ZipWriter {
 public:
     explicit ZipWriter(int level = defaultCompressionLevel) : level_(level) {}
     // Room for a package of about this many bytes, so that it is not copied as it grows.
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
+    void reserve(std::size_t bytes);
     void add(const ZipEntry& entry);
     // An entry whose data was deflated already (its own data is not read): the
     // packed bytes, and the CRC-32 and length of the data they hold.
     void addPacked(const ZipEntry& entry, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size);
+    // A deflated entry whose data `fill` writes (its own data is not read): the
+    // stream packs it straight into the package. The name is checked before
+    // `fill` runs; when anything throws, the package is left as it was.
+    void addStreamed(const ZipEntry& entry, const std::function<void(DeflateStream&)>& fill);
     // The entries added and the central directory.
     std::vector<std::uint8_t> finish();
 
@@ -145,8 +149,13 @@ private:
         std::uint16_t dosTime;
         std::uint16_t dosDate;
     };
-    void append(const ZipEntry& entry, std::span<const std::uint8_t> payload, bool deflated, std::uint32_t crc,
-                std::uint64_t size);
+    // Checks the name; its canonical form, recorded once the entry is in.
+    std::string admit(const ZipEntry& entry) const;
+    // Writes the local header, whose CRC-32 and sizes are set by finishHeader.
+    Record begin(const ZipEntry& entry, bool deflated);
+    void finishHeader(const Record& record);
+    void commit(Record record, std::string canonical);
+    void addStreamed(const ZipEntry& entry, std::string canonical, const std::function<void(DeflateStream&)>& fill);
     int level_;
     std::vector<std::uint8_t> out_;
     std::vector<Record> records_;

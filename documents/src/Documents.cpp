@@ -288,6 +288,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
 DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFormat format,
                                  const ParvelleEngine::CleanOptions& options) {
     sizeGate(data);
+    detail::releaseFreedMemory(data.size());
     DocumentAnalysis a;
     a.format = format;
     a.byteCount = static_cast<std::int64_t>(data.size());
@@ -326,6 +327,7 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
 CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat format,
                               const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras) {
     sizeGate(data);
+    detail::releaseFreedMemory(data.size());
     CleanedDocument c;
     c.format = format;
     if (format != DocumentFormat::docx) {

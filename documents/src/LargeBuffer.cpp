@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ParvelleDocuments::detail {
 
@@ -18,6 +21,14 @@ void adviseLargeBuffer(void* data, std::size_t size) {
 #else
     (void)data;
     (void)size;
+#endif
+}
+
+void releaseFreedMemory(std::size_t documentBytes) {
+#if defined(__GLIBC__)
+    if (documentBytes >= largeBufferBytes) malloc_trim(0);
+#else
+    (void)documentBytes;
 #endif
 }
 

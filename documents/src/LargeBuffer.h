@@ -16,4 +16,10 @@ inline constexpr std::size_t largeBufferBytes = std::size_t{4} << 20;
 // huge pages. Only a hint: where it is not supported nothing changes.
 void adviseLargeBuffer(void* data, std::size_t size);
 
+// Before the work on a large document: hands the memory the heap holds freed
+// (the buffers of the document before, say) back to the system, so that this
+// document's buffers are not added on top of pages nothing uses any more. Small
+// documents leave the heap as it is.
+void releaseFreedMemory(std::size_t documentBytes);
+
 }  // namespace ParvelleDocuments::detail

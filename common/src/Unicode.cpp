@@ -63,10 +63,15 @@ bool asciiBlock(const char* p) {
 }  // namespace
 
 std::u32string toCodePoints(std::string_view utf8) {
+    std::u32string out;
+    appendCodePoints(out, utf8);
+    return out;
+}
+
+void appendCodePoints(std::u32string& out, std::string_view utf8) {
     // Never more code points than bytes: reserved once (pages the text does not
     // need are never touched), ASCII appended eight bytes at a time.
-    std::u32string out;
-    out.reserve(utf8.size());
+    out.reserve(out.size() + utf8.size());
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
     std::size_t i = 0;
@@ -80,7 +85,6 @@ std::u32string toCodePoints(std::string_view utf8) {
         if (i >= n) break;
         out.push_back(decodeOne(utf8, i));
     }
-    return out;
 }
 
 std::size_t codePointCount(std::string_view utf8) {
@@ -147,6 +151,38 @@ std::string fromCodePoints(std::u32string_view codePoints) {
         }
     }
     return out;
+}
+
+void appendUtf8(std::string& out, std::u32string_view codePoints) {
+    // Encoded a piece at a time into a small buffer, so that the string is
+    // grown and checked once per piece rather than once per byte.
+    constexpr std::size_t room = 256;
+    char buffer[room + 4];
+    std::size_t used = 0;
+    for (char32_t cp : codePoints) {
+        if (cp < 0x80) {
+            buffer[used++] = static_cast<char>(cp);
+        } else if (!isScalar(cp)) {
+            continue;
+        } else if (cp < 0x800) {
+            buffer[used++] = static_cast<char>(0xC0 | (cp >> 6));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            buffer[used++] = static_cast<char>(0xE0 | (cp >> 12));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            buffer[used++] = static_cast<char>(0xF0 | (cp >> 18));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        if (used >= room) {
+            out.append(buffer, used);
+            used = 0;
+        }
+    }
+    out.append(buffer, used);
 }
 
 std::u16string toUtf16(std::u32string_view codePoints) {

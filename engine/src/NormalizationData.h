@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "engine/UnicodeData.h"
 
@@ -23,3 +24,11 @@ extern const std::span<const DecompositionEntry> canonicalDecompositions;
 extern const std::span<const DecompositionEntry> compatibilityDecompositions;
 
 }  // namespace ParvelleEngine::Normalization
+
+namespace ParvelleEngine::Detail {
+
+// nfcInPlace, or nfkcInPlace when `compatibility`; false when the text was in the
+// form already (nothing was touched).
+bool normalizeInPlace(std::u32string& cps, bool compatibility);
+
+}  // namespace ParvelleEngine::Detail

@@ -73,7 +73,11 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 
 bool isWordBoundary(char32_t cp);
 
-// stripGutters on a code-point list, in place.
-void stripGuttersInPlace(std::u32string& cps);
+// stripGutters on a code-point list, in place; false when nothing was dropped.
+bool stripGuttersInPlace(std::u32string& cps);
+
+// One byte per code point below U+110000, zero where the code point can never
+// be a finding; read it only above ASCII (as cannotBeFindingAboveAscii).
+const std::uint8_t* findingRows();
 
 }  // namespace ParvelleEngine::Detail

@@ -14,6 +14,8 @@
 #include "engine/Classifier.h"
 #include "engine/Normalization.h"
 #include "engine/Scan.h"
+#include "engine/UnicodeData.h"
+#include "NormalizationData.h"
 #include "ScanInternal.h"
 
 namespace ParvelleEngine {
@@ -70,9 +72,8 @@ bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 bool isDash(char32_t c) { return c >= 0x2013 && c <= 0x2015; }
 
 // Every match of the dash pattern holds one dash and the blanks around it.
-template <class Char>
-std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly = false) {
-    std::vector<Window> out;
+void dashWindows(std::u32string_view t, std::vector<Window>& out) {
+    out.clear();
     const std::size_t n = t.size();
     for (std::size_t d = 0; d < n; ++d) {
         if (!isDash(t[d])) continue;
@@ -81,16 +82,15 @@ std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly =
         std::size_t b = d + 1;
         while (b < n && isBlank(t[b])) ++b;
         out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-        if (firstOnly) break;
     }
-    return out;
 }
 
 // Every match of the trailing and collapse patterns is one whole run of
-// blanks: the runs before LF, CR LF or the end, or the runs of two or more.
-template <class Char>
-std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing, bool firstOnly = false) {
-    std::vector<Window> out;
+// blanks: the runs before LF, CR LF or the end (into `trailing`), and the runs
+// of two or more (into `collapse`), found in one walk. Either may be null.
+void blankRunWindows(std::u32string_view t, std::vector<Window>* trailing, std::vector<Window>* collapse) {
+    if (trailing) trailing->clear();
+    if (collapse) collapse->clear();
     const std::size_t n = t.size();
     std::size_t i = 0;
     while (i < n) {
@@ -101,14 +101,57 @@ std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailin
         const std::size_t a = i;
         while (i < n && isBlank(t[i])) ++i;
         const std::size_t b = i;
-        const bool wanted = trailing ? (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))
-                                     : b - a >= 2;
-        if (wanted) {
-            out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-            if (firstOnly) break;
+        const Window window(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        if (trailing && (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))) {
+            trailing->push_back(window);
         }
+        if (collapse && b - a >= 2) collapse->push_back(window);
     }
-    return out;
+}
+
+// What the passes after normalisation could act on, found in one walk that
+// looks at many code points at a time. A pass whose answer is no has nothing
+// to do.
+struct Survey {
+    bool cr = false;          // a CR
+    bool dash = false;        // an en dash, em dash or horizontal bar
+    bool gutterMark = false;  // a character that can be a gutter mark
+    bool blankPair = false;   // two blanks in a row
+    bool blankBreak = false;  // a blank before CR, LF or the end
+};
+
+Survey survey(std::u32string_view t) {
+    const std::size_t n = t.size();
+    Survey s;
+    if (n == 0) return s;
+    unsigned cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const char32_t c = t[i];
+        const char32_t d = t[i + 1];
+        const unsigned blank = (c == U' ') | (c == U'\t');
+        cr |= c == U'\r';
+        dash |= c - 0x2013u < 3u;
+        gutter |= (c - 0x2502u < 2u) | (c - 0x258Cu < 4u);
+        pair |= blank & ((d == U' ') | (d == U'\t'));
+        brk |= blank & ((d == U'\n') | (d == U'\r'));
+    }
+    const char32_t last = t[n - 1];
+    cr |= last == U'\r';
+    dash |= last - 0x2013u < 3u;
+    gutter |= (last - 0x2502u < 2u) | (last - 0x258Cu < 4u);
+    brk |= isBlank(last) ? 1u : 0u;
+    s.cr = cr != 0;
+    s.dash = dash != 0;
+    s.gutterMark = gutter != 0;
+    s.blankPair = pair != 0;
+    s.blankBreak = brk != 0;
+    return s;
+}
+
+bool containsCodePoint(std::u32string_view t, char32_t c) {
+    bool any = false;
+    for (char32_t x : t) any |= x == c;  // no early exit: many code points at a time
+    return any;
 }
 
 const icu::UnicodeString& emptyText() {
@@ -142,8 +185,15 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
 // before it and the two after it, all that the patterns look around (the end
 // of the copy is the end of the text only where the text ends there), so the
 // text itself is never converted whole, and it is rewritten in place.
+struct WindowBuffers {
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
+    std::u16string piece;
+    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    std::u32string rewritten;
+};
+
 bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, const std::vector<Window>& windows,
-                      std::u32string_view literal) {
+                      std::u32string_view literal, WindowBuffers& buffers) {
     if (windows.empty()) return false;
     icu::RegexMatcher* matcher = threadMatcher(pattern);
     if (!matcher) return false;
@@ -153,9 +203,10 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
         ~Detach() { m->reset(emptyText()); }
     } detach{matcher};
     const std::size_t n = text.size();
-    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
-    std::u16string piece;
-    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    auto& matches = buffers.matches;
+    auto& piece = buffers.piece;
+    auto& pointAt = buffers.pointAt;
+    matches.clear();
     UErrorCode status = U_ZERO_ERROR;
     std::size_t copied = 0;
     for (auto [windowFirst, windowLimit] : windows) {
@@ -207,7 +258,8 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
     }
     if (lengthens) {
         // A match gives way to a longer literal (a lone dash becomes " - "): written anew.
-        std::u32string out;
+        std::u32string& out = buffers.rewritten;
+        out.clear();
         out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(n) + std::max<std::int64_t>(growth, 0)));
         std::size_t read = 0;
         for (const auto& [start, end] : matches) {
@@ -216,7 +268,8 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
             read = end;
         }
         out.append(text, read, std::u32string::npos);
-        text = std::move(out);
+        text.swap(out);  // the old text's buffer serves the next rewrite, unless it is large
+        if (out.capacity() > (std::size_t{1} << 18)) std::u32string().swap(out);
         return true;
     }
     // Every match gives way to a literal no longer than itself: closed up in place.
@@ -236,11 +289,12 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
     return true;
 }
 
-// CR LF to LF, then every remaining CR to LF, in place.
+// CR LF to LF, then every remaining CR to LF, in place, from the first CR on.
 void unifyLineEnds(std::u32string& cps) {
-    std::size_t w = 0;
     const std::size_t n = cps.size();
-    for (std::size_t r = 0; r < n; ++r) {
+    std::size_t w = cps.find(U'\r');
+    if (w == std::u32string::npos) return;
+    for (std::size_t r = w; r < n; ++r) {
         const char32_t c = cps[r];
         if (c == U'\r') {
             if (r + 1 < n && cps[r + 1] == U'\n') continue;  // the LF follows
@@ -256,33 +310,169 @@ bool anyPrepass(const CleanOptions& o) {
     return o.nfc || o.nfkc || o.newlines || o.gutters || o.punct || o.trailing || o.collapse;
 }
 
-// The walk of applyClean over code points, writing UTF-8.
-std::string applyCleanCodePoints(std::u32string_view cps, const FlagSet& enabled) {
-    std::string out;
-    out.reserve(cps.size());
-    Detail::Walk walk(cps);
-    std::optional<char32_t> prevKept;
+// A printable ASCII character, tab, LF or CR: never a finding.
+inline bool quietAscii(char32_t c) { return (c - 0x20u < 0x5Fu) | (c == U'\t') | (c == U'\n') | (c == U'\r'); }
+
+// The first index from `i` on whose character could be a finding, or the end.
+// Runs of quiet ASCII go eight at a time.
+inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::uint8_t* rows) {
     const std::size_t n = cps.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t cp = cps[i];
-        if (cp < 0x80 && Detail::cannotBeFinding(cp)) {
-            out.push_back(static_cast<char>(cp));
-            prevKept = cp;
-            continue;
+    const char32_t* p = cps.data();
+    for (;;) {
+        while (i + 8 <= n) {
+            unsigned loud = 0;
+            for (std::size_t k = 0; k < 8; ++k) loud |= quietAscii(p[i + k]) ? 0u : 1u;
+            if (loud) break;
+            i += 8;
         }
-        if (const auto v = walk.classify(i, prevKept)) {
-            if (v->flag != Flag::gutters && enabled.contains(v->flag)) {
-                if (!v->replacement.empty()) {
-                    out.append(v->replacement);
-                    prevKept = *lastCodePoint(v->replacement);
+        if (i >= n) return n;
+        const char32_t c = p[i];
+        if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
+        ++i;
+    }
+}
+
+// The last scalar of a replacement (all of them end in ASCII but one may not).
+inline char32_t lastOf(std::string_view replacement) {
+    const auto last = static_cast<unsigned char>(replacement.back());
+    return last < 0x80 ? last : *lastCodePoint(replacement);
+}
+
+// The findings of a text, into a result whose findings are reused.
+class FindingWriter {
+public:
+    FindingWriter(CleanResult& out, std::vector<Finding>& spare, const FlagSet& enabled)
+        : out_(out), spare_(spare), enabled_(enabled) {
+        out_.summary = CleanSummary{};
+    }
+
+    void add(std::size_t index, std::int64_t line, std::int64_t col, char32_t cp, const Detail::Verdict& v) {
+        Finding& f = slot();
+        f.index = static_cast<std::int64_t>(index);
+        f.line = line;
+        f.col = col;
+        assignNameOf(cp, f.name);
+        f.cp = static_cast<std::uint32_t>(cp);
+        f.kind = v.kind;
+        f.flag = v.flag;
+        f.action = Detail::actionFor(v, enabled_);
+        if (v.replacement.empty()) f.replacement.reset();
+        else if (f.replacement) f.replacement->assign(v.replacement);
+        else f.replacement.emplace(v.replacement);
+        switch (f.action) {
+            case Action::removed: ++out_.summary.removed; break;
+            case Action::replaced: ++out_.summary.replaced; break;
+            case Action::keptLoadBearing: ++out_.summary.keptLoadBearing; break;
+            case Action::foundNotTargeted: ++out_.summary.foundNotTargeted; break;
+        }
+        ++count_;
+    }
+
+    // Drops the findings of an earlier text beyond this one's, keeping a few
+    // (their strings) for the next text.
+    void finish() {
+        auto& findings = out_.findings;
+        while (findings.size() > count_) {
+            if (spare_.size() < spareLimit) spare_.push_back(std::move(findings.back()));
+            findings.pop_back();
+        }
+    }
+
+    std::size_t count() const { return count_; }
+
+private:
+    static constexpr std::size_t spareLimit = 256;
+
+    Finding& slot() {
+        auto& findings = out_.findings;
+        if (count_ < findings.size()) return findings[count_];
+        if (!spare_.empty()) {
+            findings.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            findings.emplace_back();
+        }
+        return findings.back();
+    }
+
+    CleanResult& out_;
+    std::vector<Finding>& spare_;
+    const FlagSet& enabled_;
+    std::size_t count_ = 0;
+};
+
+// One walk over the code points: the findings of the text (when `findings`),
+// and the text with each finding whose flag is enabled removed or replaced
+// (when `text`; gutter marks excepted: only the gutter pass removes those).
+// The two keep their own last kept character: the findings describe the text
+// as given, the clean what is left of it. Returns how many characters could
+// be findings. A text left as it was is not written: `*unchanged` says so.
+template <bool Findings, bool Text>
+std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
+                 bool* unchanged) {
+    const std::uint8_t* rows = Detail::findingRows();
+    const std::size_t n = cps.size();
+    std::size_t possible = 0;
+    std::size_t i = skipQuiet(cps, 0, rows);
+    if (i == n) {
+        if constexpr (Text) *unchanged = true;
+        return 0;
+    }
+    Detail::Walk classifier(cps);
+    std::optional<char32_t> scanKept;   // for the findings
+    std::optional<char32_t> cleanKept;  // for the text
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;  // index after the last LF before `counted`
+    std::size_t counted = 0;    // LFs before this index are counted in `line`
+    std::size_t keptFrom = 0;   // start of the characters kept but not yet written
+    std::size_t from = 0;       // the walk's position before the skip
+    while (i < n) {
+        if (i > from) {
+            scanKept = cps[i - 1];  // quiet characters are never glue
+            cleanKept = cps[i - 1];
+        }
+        const char32_t cp = cps[i];
+        ++possible;
+        const bool glue = TableAccess::inGlue(cp);
+        const std::optional<char32_t> scanKeptBefore = scanKept;
+        const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
+        if constexpr (Findings) {
+            if (verdict) {
+                for (; counted < i; ++counted) {
+                    if (cps[counted] == U'\n') {
+                        ++line;
+                        lineStart = counted + 1;
+                    }
                 }
-                continue;
+                findings->add(i, line, static_cast<std::int64_t>(i - lineStart) + 1, cp, *verdict);
+            }
+            if (!glue) scanKept = cp;
+        }
+        if constexpr (Text) {
+            auto cleanVerdict = verdict;
+            // Only glue depends on the last kept character.
+            if (Findings && verdict && glue && cleanKept != scanKeptBefore) {
+                cleanVerdict = classifier.classify(i, cleanKept);
+            }
+            if (cleanVerdict && cleanVerdict->flag != Flag::gutters && enabled.contains(cleanVerdict->flag)) {
+                Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
+                if (!cleanVerdict->replacement.empty()) {
+                    text->append(cleanVerdict->replacement);
+                    cleanKept = lastOf(cleanVerdict->replacement);
+                }
+                keptFrom = i + 1;
+            } else if (!glue) {
+                cleanKept = cp;
             }
         }
-        Common::appendUtf8(out, cp);
-        if (!TableAccess::inGlue(cp)) prevKept = cp;
+        from = i + 1;
+        i = skipQuiet(cps, from, rows);
     }
-    return out;
+    if constexpr (Text) {
+        *unchanged = keptFrom == 0;
+        if (keptFrom > 0) Common::appendUtf8(*text, cps.substr(keptFrom));
+    }
+    return possible;
 }
 
 }  // namespace
@@ -295,103 +485,219 @@ FlagSet enabledFlags(const CleanOptions& options) {
     return flags;
 }
 
-namespace Detail {
-
-static bool allAscii(std::u32string_view cps) {
-    char32_t any = 0;
-    for (char32_t c : cps) any |= c;
-    return any < 0x80;
-}
-
-std::u32string prepass(std::u32string cps, const CleanOptions& options) {
-    // ASCII text is in every normalisation form already.
-    if ((options.nfkc || options.nfc) && !allAscii(cps)) {
-        if (options.nfkc) nfkcInPlace(cps);
-        else nfcInPlace(cps);
-    }
-    if (options.newlines) unifyLineEnds(cps);
-    if (options.gutters) stripGuttersInPlace(cps);
-
-    // The pattern passes run only where each can match. The places are found once
-    // and found again only where a pass before changed the text.
-    const std::u32string_view view(cps);
-    const std::vector<Window> dash = options.punct ? dashWindows(view) : std::vector<Window>();
-    std::vector<Window> trailing = options.trailing ? blankRunWindows(view, true) : std::vector<Window>();
-    std::vector<Window> collapse = options.collapse ? blankRunWindows(view, false) : std::vector<Window>();
-    if (dash.empty() && trailing.empty() && collapse.empty()) return cps;
-
-    const auto& p = patterns();
-    bool changed = !dash.empty() && replaceInWindows(*p.dash, cps, dash, U" - ");
-    if (options.trailing) {
-        if (changed) trailing = blankRunWindows(std::u32string_view(cps), true);
-        changed = replaceInWindows(*p.trailing, cps, trailing, U"") || changed;
-    }
-    if (options.collapse) {
-        if (changed) collapse = blankRunWindows(std::u32string_view(cps), false);
-        replaceInWindows(*p.collapse, cps, collapse, U" ");
-    }
-    return cps;
-}
-
-}  // namespace Detail
-
-std::string prepass(std::string_view text, const CleanOptions& options) {
-    if (!anyPrepass(options)) return std::string(text);
-    return fromCodePoints(Detail::prepass(toCodePoints(text), options));
-}
+struct CleanScratch::Buffers {
+    std::u32string cps;
+    std::vector<Window> dash;
+    std::vector<Window> trailing;
+    std::vector<Window> collapse;
+    WindowBuffers windows;
+    std::vector<Finding> spareFindings;
+};
 
 namespace {
 
+// Whether a pass could change the text: false only when none can.
+bool passesMayAct(std::u32string_view cps, const CleanOptions& o) {
+    if ((o.nfkc || o.nfc) && !Detail::isNormalized(cps, o.nfkc)) return true;
+    if (!(o.newlines || o.gutters || o.punct || o.trailing || o.collapse)) return false;
+    const Survey s = survey(cps);
+    return (o.newlines && s.cr) || (o.gutters && s.gutterMark) || (o.punct && s.dash) ||
+           (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
+}
+
+// The passes on the code points, in place; false when nothing changed.
+bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScratch::Buffers& b) {
+    bool changed = false;
+    if (options.nfkc || options.nfc) changed = Detail::normalizeInPlace(cps, options.nfkc);
+    if (!(options.newlines || options.gutters || options.punct || options.trailing || options.collapse)) return changed;
+    const Survey s = survey(cps);
+    if (options.newlines && s.cr) {
+        unifyLineEnds(cps);
+        changed = true;
+    }
+    // The places of the blank passes are found once, and found again only
+    // where a pass before changed the text in a way that can make new ones.
+    bool blanksMoved = false;
+    if (options.gutters && s.gutterMark && Detail::stripGuttersInPlace(cps)) {
+        changed = true;
+        blanksMoved = true;
+    }
+    const auto& p = patterns();
+    if (options.punct && s.dash) {
+        dashWindows(cps, b.dash);
+        if (replaceInWindows(*p.dash, cps, b.dash, U" - ", b.windows)) {
+            changed = true;
+            blanksMoved = true;
+        }
+    }
+    const bool trailing = options.trailing && (blanksMoved || s.blankBreak);
+    const bool collapse = options.collapse && (blanksMoved || s.blankPair);
+    if (!trailing && !collapse) return changed;
+    blankRunWindows(cps, trailing ? &b.trailing : nullptr, collapse ? &b.collapse : nullptr);
+    bool trimmed = false;
+    if (trailing && replaceInWindows(*p.trailing, cps, b.trailing, U"", b.windows)) {
+        changed = true;
+        trimmed = true;
+    }
+    if (collapse) {
+        if (trimmed) blankRunWindows(cps, nullptr, &b.collapse);
+        changed = replaceInWindows(*p.collapse, cps, b.collapse, U" ", b.windows) || changed;
+    }
+    return changed;
+}
+
 // The text with every character kept: the text itself when it is well-formed
 // (no U+FFFD stands for an ill-formed byte), else its scalars re-encoded.
-std::string keptAsIs(std::string_view text, std::u32string_view cps) {
-    if (cps.find(U'\uFFFD') == std::u32string_view::npos) return std::string(text);
-    return fromCodePoints(cps);
+void keepAsIs(std::string_view text, std::u32string_view cps, std::string& out) {
+    if (!containsCodePoint(cps, U'\uFFFD')) out.assign(text);
+    else Common::appendUtf8(out, cps);
+}
+
+// The passes that a text of quiet ASCII alone can need: none when it holds no
+// CR, no two blanks in a row and no blank before a line end or the end.
+bool asciiPassesMayAct(std::string_view text, const CleanOptions& o) {
+    const std::size_t n = text.size();
+    if (n == 0) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned cr = 0, pair = 0, brk = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const unsigned char c = p[i], d = p[i + 1];
+        const unsigned blank = (c == ' ') | (c == '\t');
+        cr |= c == '\r';
+        pair |= blank & ((d == ' ') | (d == '\t'));
+        brk |= blank & ((d == '\n') | (d == '\r'));
+    }
+    cr |= p[n - 1] == '\r';
+    brk |= (p[n - 1] == ' ') | (p[n - 1] == '\t');
+    return (o.newlines && cr) || (o.trailing && brk) || (o.collapse && pair);
+}
+
+// Whether every byte is printable ASCII, tab, LF or CR: such a text has no
+// findings and is its own code points.
+bool quietAsciiText(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned loud = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) loud |= quietAscii(p[i]) ? 0u : 1u;
+    return loud == 0;
+}
+
+// Reserves the findings of a long text up front: growing the list step by step
+// would copy it and touch about twice the memory. For every character that
+// could be a finding when there are few of those, else for the exact count.
+void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
+    std::size_t bound = Detail::possibleFindings(cps);
+    if (bound <= findings.capacity()) return;
+    if (bound > 4096) {
+        bound = 0;
+        Detail::scanEach(cps, [&](const Detail::RawHit&) { ++bound; });
+    }
+    findings.reserve(bound);
+}
+
+void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
+    const FlagSet enabled = enabledFlags(options);
+    const bool passes = anyPrepass(options);
+    out.text.clear();
+    if (quietAsciiText(text) && (!passes || !asciiPassesMayAct(text, options))) {
+        FindingWriter(out, b.spareFindings, enabled).finish();
+        out.text.assign(text);
+        return;
+    }
+    b.cps.clear();
+    Common::appendCodePoints(b.cps, text);
+    std::u32string& cps = b.cps;
+    if (cps.size() > 4096) reserveFindings(cps, out.findings);
+    out.text.reserve(text.size());
+    FindingWriter findings(out, b.spareFindings, enabled);
+    bool unchanged = false;
+    if (!passes || !passesMayAct(cps, options)) {
+        // Findings and text in one walk.
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged);
+        findings.finish();
+        if (unchanged) keepAsIs(text, cps, out.text);
+        return;
+    }
+    const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);
+    findings.finish();
+    // The findings describe the text as given; they are taken first, so that
+    // the passes can then work on the input's own code points.
+    const bool changed = prepassInPlace(cps, options, b);
+    if (!changed && possible == 0) {
+        keepAsIs(text, cps, out.text);
+        return;
+    }
+    walk<false, true>(cps, enabled, nullptr, &out.text, &unchanged);
+    if (unchanged) Common::appendUtf8(out.text, cps);
+}
+
+// Small texts share this thread's buffers; a large one gets its own, which go
+// when it is done, so that no thread keeps a large buffer for good.
+constexpr std::size_t sharedBuffersLimit = 16384;
+
+CleanScratch::Buffers& threadBuffers() {
+    thread_local CleanScratch::Buffers buffers;
+    return buffers;
 }
 
 }  // namespace
 
+std::string prepass(std::string_view text, const CleanOptions& options) {
+    if (!anyPrepass(options)) return std::string(text);
+    auto cps = toCodePoints(text);
+    CleanScratch::Buffers b;
+    prepassInPlace(cps, options, b);
+    return fromCodePoints(cps);
+}
+
 std::string applyClean(std::string_view text, const FlagSet& enabled) {
     const auto cps = toCodePoints(text);
-    if (Detail::possibleFindings(cps) == 0) return keptAsIs(text, cps);
-    return applyCleanCodePoints(cps, enabled);
+    std::string out;
+    out.reserve(text.size());
+    bool unchanged = false;
+    walk<false, true>(cps, enabled, nullptr, &out, &unchanged);
+    if (unchanged) keepAsIs(text, cps, out);
+    return out;
 }
-
-CleanResult clean(std::string_view text, const CleanOptions& options) {
-    const FlagSet enabled = enabledFlags(options);
-    auto input = toCodePoints(text);
-    const std::size_t bound = Detail::possibleFindings(input);
-
-    CleanResult result;
-    // The findings describe the text as given; they are taken first, so that
-    // the passes can then work on the input's own code points.
-    result.findings = Detail::findings(input, enabled, bound);
-    result.summary = summarize(result.findings);
-    if (anyPrepass(options)) {
-        result.text = applyCleanCodePoints(Detail::prepass(std::move(input), options), enabled);
-    } else if (bound == 0) {
-        result.text = keptAsIs(text, input);  // nothing to remove or replace
-    } else {
-        result.text = applyCleanCodePoints(input, enabled);
-    }
-    return result;
-}
-
-struct CleanScratch::Buffers {};
 
 CleanScratch::CleanScratch() : buffers_(std::make_unique<Buffers>()) {}
 CleanScratch::~CleanScratch() = default;
 CleanScratch::CleanScratch(CleanScratch&&) noexcept = default;
 CleanScratch& CleanScratch::operator=(CleanScratch&&) noexcept = default;
 
-void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& /*scratch*/) {
-    out = clean(text, options);
+struct ScratchAccess {
+    static CleanScratch::Buffers& buffers(CleanScratch& scratch) {
+        if (!scratch.buffers_) scratch.buffers_ = std::make_unique<CleanScratch::Buffers>();  // moved from
+        return *scratch.buffers_;
+    }
+};
+
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch) {
+    cleanWith(text, options, out, ScratchAccess::buffers(scratch));
+}
+
+CleanResult clean(std::string_view text, const CleanOptions& options) {
+    CleanResult result;
+    if (text.size() <= sharedBuffersLimit) {
+        cleanWith(text, options, result, threadBuffers());
+    } else {
+        CleanScratch::Buffers own;
+        cleanWith(text, options, result, own);
+    }
+    return result;
 }
 
 std::string cleanText(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
     if (!anyPrepass(options)) return applyClean(text, enabled);
-    return applyCleanCodePoints(Detail::prepass(toCodePoints(text), options), enabled);
+    auto cps = toCodePoints(text);
+    CleanScratch::Buffers b;
+    prepassInPlace(cps, options, b);
+    std::string out;
+    out.reserve(cps.size());
+    bool unchanged = false;
+    walk<false, true>(cps, enabled, nullptr, &out, &unchanged);
+    if (unchanged) Common::appendUtf8(out, cps);
+    return out;
 }
 
 }  // namespace ParvelleEngine

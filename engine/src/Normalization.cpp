@@ -515,6 +515,13 @@ void nfkcInPlace(std::u32string& cps) { normalizeInPlace(cps, true); }
 
 namespace Detail {
 
+bool isNormalized(std::u32string_view cps, bool compatibility) {
+    const PlainSet& plain = plainSet(compatibility);
+    bool all = true;
+    for (char32_t cp : cps) all &= plain.contains(cp);
+    return all;
+}
+
 bool normalizeInPlace(std::u32string& cps, bool compatibility) {
     return ParvelleEngine::normalizeInPlace(cps, compatibility);
 }

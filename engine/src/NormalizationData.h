@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/UnicodeData.h"
 
@@ -30,5 +31,9 @@ namespace ParvelleEngine::Detail {
 // nfcInPlace, or nfkcInPlace when `compatibility`; false when the text was in the
 // form already (nothing was touched).
 bool normalizeInPlace(std::u32string& cps, bool compatibility);
+
+// True when every code point is one that NFC (NFKC when `compatibility`)
+// leaves as it is in any context: the text is in that form. False says nothing.
+bool isNormalized(std::u32string_view cps, bool compatibility);
 
 }  // namespace ParvelleEngine::Detail

@@ -70,21 +70,29 @@ std::u32string toCodePoints(std::string_view utf8) {
 
 void appendCodePoints(std::u32string& out, std::string_view utf8) {
     // Never more code points than bytes: reserved once (pages the text does not
-    // need are never touched), ASCII appended eight bytes at a time.
+    // need are never touched). Decoded into a small buffer, ASCII eight bytes
+    // at a time, and appended a piece at a time.
     out.reserve(out.size() + utf8.size());
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
+    constexpr std::size_t room = 256;
+    char32_t buffer[room + 8];
+    std::size_t used = 0;
     std::size_t i = 0;
-    char32_t block[8];
     while (i < n) {
-        while (i + 8 <= n && asciiBlock(p + i)) {
-            for (std::size_t k = 0; k < 8; ++k) block[k] = static_cast<unsigned char>(p[i + k]);
-            out.append(block, 8);
+        if (i + 8 <= n && asciiBlock(p + i)) {
+            for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<unsigned char>(p[i + k]);
+            used += 8;
             i += 8;
+        } else {
+            buffer[used++] = decodeOne(utf8, i);
         }
-        if (i >= n) break;
-        out.push_back(decodeOne(utf8, i));
+        if (used >= room) {
+            out.append(buffer, used);
+            used = 0;
+        }
     }
+    out.append(buffer, used);
 }
 
 std::size_t codePointCount(std::string_view utf8) {
@@ -157,9 +165,27 @@ void appendUtf8(std::string& out, std::u32string_view codePoints) {
     // Encoded a piece at a time into a small buffer, so that the string is
     // grown and checked once per piece rather than once per byte.
     constexpr std::size_t room = 256;
-    char buffer[room + 4];
+    char buffer[room + 8];
     std::size_t used = 0;
-    for (char32_t cp : codePoints) {
+    const char32_t* p = codePoints.data();
+    const std::size_t n = codePoints.size();
+    for (std::size_t i = 0; i < n;) {
+        // ASCII eight at a time.
+        if (i + 8 <= n) {
+            char32_t any = 0;
+            for (std::size_t k = 0; k < 8; ++k) any |= p[i + k];
+            if (any < 0x80) {
+                for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<char>(p[i + k]);
+                used += 8;
+                i += 8;
+                if (used >= room) {
+                    out.append(buffer, used);
+                    used = 0;
+                }
+                continue;
+            }
+        }
+        const char32_t cp = p[i++];
         if (cp < 0x80) {
             buffer[used++] = static_cast<char>(cp);
         } else if (!isScalar(cp)) {

@@ -153,7 +153,7 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 // ---------------------------------------------------------------------------
 // Walk
 
-Walk::Walk(std::u32string_view cps) : cps_(cps), flagTags_(validFlagTagIndices(cps)) {}
+Walk::Walk(std::u32string_view cps) : cps_(cps) {}
 
 // classifyWith, finding the row in the row table.
 std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char32_t> prevKept) {
@@ -175,7 +175,7 @@ std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char3
             return Verdict{Kind::bidiMark, besideRtl ? Flag::bidi : Flag::default_, {}};
         }
         case glueRow: {
-            const bool bound = isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags_);
+            const bool bound = isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags());
             return Verdict{Kind::glue, bound ? Flag::aggressive : Flag::default_, {}};
         }
         case formatRow: return Verdict{Kind::formatControl, Flag::default_, {}};

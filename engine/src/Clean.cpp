@@ -8,6 +8,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "Blocks.h"
 #include "ClassifierInternal.h"
 #include "TableAccess.h"
 #include "common/Unicode.h"
@@ -92,17 +93,24 @@ void blankRunWindows(std::u32string_view t, std::vector<Window>* trailing, std::
     if (trailing) trailing->clear();
     if (collapse) collapse->clear();
     const std::size_t n = t.size();
+    const char32_t* p = t.data();
+    // A blank that another blank, a CR, an LF or the end follows: the first of
+    // every run that either pass can want. Other text is passed over eight
+    // code points at a time.
+    const auto starts = [&](std::size_t i) {
+        const char32_t d = i + 1 < n ? p[i + 1] : U'\n';
+        return isBlank(p[i]) && (isBlank(d) || d == U'\n' || d == U'\r');
+    };
     std::size_t i = 0;
     while (i < n) {
-        if (!isBlank(t[i])) {
-            ++i;
-            continue;
-        }
+        while (i + 9 <= n && !Blocks::anyBlankBeforeBlankOrBreak(p + i)) i += 8;
+        while (i < n && !starts(i)) ++i;
+        if (i >= n) break;
         const std::size_t a = i;
-        while (i < n && isBlank(t[i])) ++i;
+        while (i < n && isBlank(p[i])) ++i;
         const std::size_t b = i;
         const Window window(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-        if (trailing && (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))) {
+        if (trailing && (b == n || p[b] == U'\n' || (p[b] == U'\r' && b + 1 < n && p[b + 1] == U'\n'))) {
             trailing->push_back(window);
         }
         if (collapse && b - a >= 2) collapse->push_back(window);
@@ -319,12 +327,8 @@ inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::
     const std::size_t n = cps.size();
     const char32_t* p = cps.data();
     for (;;) {
-        while (i + 8 <= n) {
-            unsigned loud = 0;
-            for (std::size_t k = 0; k < 8; ++k) loud |= quietAscii(p[i + k]) ? 0u : 1u;
-            if (loud) break;
-            i += 8;
-        }
+        // Printable ASCII alone; tab, LF and CR are rare enough to go one by one.
+        while (i + 8 <= n && !Blocks::anyOutside(p + i, 0x20, 0x5F)) i += 8;
         if (i >= n) return n;
         const char32_t c = p[i];
         if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
@@ -438,12 +442,15 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
         if constexpr (Findings) {
             if (verdict) {
-                for (; counted < i; ++counted) {
-                    if (cps[counted] == U'\n') {
-                        ++line;
-                        lineStart = counted + 1;
-                    }
+                std::size_t lineEnds = 0;
+                for (std::size_t k = counted; k < i; ++k) lineEnds += cps[k] == U'\n' ? 1 : 0;
+                if (lineEnds > 0) {
+                    line += static_cast<std::int64_t>(lineEnds);
+                    std::size_t k = i;
+                    while (cps[k - 1] != U'\n') --k;
+                    lineStart = k;
                 }
+                counted = i;
                 findings->add(i, line, static_cast<std::int64_t>(i - lineStart) + 1, cp, *verdict);
             }
             if (!glue) scanKept = cp;
@@ -496,21 +503,15 @@ struct CleanScratch::Buffers {
 
 namespace {
 
-// Whether a pass could change the text: false only when none can.
-bool passesMayAct(std::u32string_view cps, const CleanOptions& o) {
-    if ((o.nfkc || o.nfc) && !Detail::isNormalized(cps, o.nfkc)) return true;
-    if (!(o.newlines || o.gutters || o.punct || o.trailing || o.collapse)) return false;
-    const Survey s = survey(cps);
-    return (o.newlines && s.cr) || (o.gutters && s.gutterMark) || (o.punct && s.dash) ||
-           (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
-}
-
 // The passes on the code points, in place; false when nothing changed.
-bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScratch::Buffers& b) {
+// `known`, when given, is what the text holds for the passes after normalisation.
+// `plainPrefix` is where the normalisation can start to change the text.
+bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScratch::Buffers& b,
+                    const Survey* known = nullptr, std::size_t plainPrefix = 0) {
     bool changed = false;
-    if (options.nfkc || options.nfc) changed = Detail::normalizeInPlace(cps, options.nfkc);
+    if (options.nfkc || options.nfc) changed = Detail::normalizeInPlace(cps, options.nfkc, plainPrefix);
     if (!(options.newlines || options.gutters || options.punct || options.trailing || options.collapse)) return changed;
-    const Survey s = survey(cps);
+    const Survey s = known && !changed ? *known : survey(cps);
     if (options.newlines && s.cr) {
         unifyLineEnds(cps);
         changed = true;
@@ -553,32 +554,53 @@ void keepAsIs(std::string_view text, std::u32string_view cps, std::string& out) 
     else Common::appendUtf8(out, cps);
 }
 
-// The passes that a text of quiet ASCII alone can need: none when it holds no
-// CR, no two blanks in a row and no blank before a line end or the end.
-bool asciiPassesMayAct(std::string_view text, const CleanOptions& o) {
+// One walk over the UTF-8 bytes, many at a time: whether the text is quiet
+// ASCII alone (printable, tab, LF, CR: no findings, and its own code points),
+// and what the passes after normalisation could act on. The dashes are
+// E2 80 93-95, the gutter marks E2 94 82-83 and E2 96 8C-8F.
+struct ByteSurvey {
+    bool quietAscii = true;
+    Survey passes;
+};
+
+ByteSurvey surveyBytes(std::string_view text) {
+    ByteSurvey s;
     const std::size_t n = text.size();
-    if (n == 0) return false;
+    if (n == 0) return s;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned cr = 0, pair = 0, brk = 0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const unsigned char c = p[i], d = p[i + 1];
-        const unsigned blank = (c == ' ') | (c == '\t');
+    // Byte-wide flags throughout, so that the loop runs sixteen bytes at a time.
+    std::uint8_t loud = 0, cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
+    const auto two = [&](std::uint8_t c, std::uint8_t d) {
+        const std::uint8_t blank = (c == ' ') | (c == '\t');
+        const std::uint8_t printable = static_cast<std::uint8_t>(c - 0x20) < 0x5F;
+        loud |= !printable & (c != '\t') & (c != '\n') & (c != '\r');
         cr |= c == '\r';
         pair |= blank & ((d == ' ') | (d == '\t'));
         brk |= blank & ((d == '\n') | (d == '\r'));
+    };
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        const std::uint8_t c = p[i], d = p[i + 1], e = p[i + 2];
+        two(c, d);
+        const std::uint8_t lead = c == 0xE2;
+        dash |= lead & (d == 0x80) & (static_cast<std::uint8_t>(e - 0x93) < 3);
+        gutter |= lead & (((d == 0x94) & (static_cast<std::uint8_t>(e - 0x82) < 2)) |
+                          ((d == 0x96) & (static_cast<std::uint8_t>(e - 0x8C) < 4)));
     }
-    cr |= p[n - 1] == '\r';
-    brk |= (p[n - 1] == ' ') | (p[n - 1] == '\t');
-    return (o.newlines && cr) || (o.trailing && brk) || (o.collapse && pair);
+    if (n >= 2) two(p[n - 2], p[n - 1]);
+    const std::uint8_t last = p[n - 1];
+    const bool lastPrintable = static_cast<std::uint8_t>(last - 0x20) < 0x5F;
+    s.quietAscii = loud == 0 && (lastPrintable || last == '\t' || last == '\n' || last == '\r');
+    s.passes.cr = cr != 0 || last == '\r';
+    s.passes.dash = dash != 0;
+    s.passes.gutterMark = gutter != 0;
+    s.passes.blankPair = pair != 0;
+    s.passes.blankBreak = brk != 0 || last == ' ' || last == '\t';
+    return s;
 }
 
-// Whether every byte is printable ASCII, tab, LF or CR: such a text has no
-// findings and is its own code points.
-bool quietAsciiText(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned loud = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) loud |= quietAscii(p[i]) ? 0u : 1u;
-    return loud == 0;
+bool surveyedPassesAct(const Survey& s, const CleanOptions& o) {
+    return (o.newlines && s.cr) || (o.gutters && s.gutterMark) || (o.punct && s.dash) ||
+           (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
 }
 
 // Reserves the findings of a long text up front: growing the list step by step
@@ -597,8 +619,11 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
+    const ByteSurvey bytes = surveyBytes(text);
+    const bool normalizing = options.nfc || options.nfkc;
+    bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
-    if (quietAsciiText(text) && (!passes || !asciiPassesMayAct(text, options))) {
+    if (bytes.quietAscii && !passesAct) {
         FindingWriter(out, b.spareFindings, enabled).finish();
         out.text.assign(text);
         return;
@@ -606,11 +631,15 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     b.cps.clear();
     Common::appendCodePoints(b.cps, text);
     std::u32string& cps = b.cps;
+    // Where the normalisation can first change the text (quiet ASCII is in every form).
+    const std::size_t plainPrefix =
+        normalizing && !bytes.quietAscii ? Detail::normalizedPrefix(cps, options.nfkc) : cps.size();
+    if (plainPrefix < cps.size()) passesAct = true;
     if (cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    if (!passes || !passesMayAct(cps, options)) {
+    if (!passesAct) {
         // Findings and text in one walk.
         walk<true, true>(cps, enabled, &findings, &out.text, &unchanged);
         findings.finish();
@@ -621,7 +650,7 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     findings.finish();
     // The findings describe the text as given; they are taken first, so that
     // the passes can then work on the input's own code points.
-    const bool changed = prepassInPlace(cps, options, b);
+    const bool changed = prepassInPlace(cps, options, b, &bytes.passes, plainPrefix);
     if (!changed && possible == 0) {
         keepAsIs(text, cps, out.text);
         return;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Blocks.h"
 #include "NormalizationData.h"
 #include "common/Unicode.h"
 #include "engine/UnicodeData.h"
@@ -118,7 +119,11 @@ public:
         for (char32_t cp = hangulTBase + 1; cp < hangulTBase + hangulTCount; ++cp) clear(cp);
         for (char32_t cp = hangulSBase; cp < hangulSBase + hangulSCount; ++cp) clear(cp);
         for (char32_t cp = 0xD800; cp <= 0xDFFF; ++cp) clear(cp);
+        while (contains(allBelow_)) ++allBelow_;
     }
+
+    // Every code point below this one is plain.
+    char32_t allBelow() const { return allBelow_; }
 
     bool contains(char32_t cp) const {
         return cp < 0x110000 && ((bits_[cp >> 6] >> (cp & 63)) & 1u) != 0;
@@ -128,12 +133,27 @@ private:
     void clear(char32_t cp) { bits_[cp >> 6] &= ~(std::uint64_t{1} << (cp & 63)); }
 
     std::vector<std::uint64_t> bits_;
+    char32_t allBelow_ = 0;
 };
 
 const PlainSet& plainSet(bool compatibility) {
     static const PlainSet canonical(false);
     static const PlainSet compatible(true);
     return compatibility ? compatible : canonical;
+}
+
+// The first index from `i` on whose code point is not plain, or the end; the
+// code points below the first that is not plain go eight at a time.
+std::size_t firstNotPlain(std::u32string_view cps, std::size_t i, const PlainSet& plain) {
+    const char32_t below = plain.allBelow();
+    const std::size_t n = cps.size();
+    const char32_t* p = cps.data();
+    for (;;) {
+        while (i + 8 <= n && !Blocks::anyOutside(p + i, 0, below)) i += 8;
+        if (i >= n) return n;
+        if (!plain.contains(p[i])) return i;
+        ++i;
+    }
 }
 
 // The smallest second code point of any primary composite: below it no table lookup is needed.
@@ -414,14 +434,13 @@ struct InPlaceSink {
     void put(char32_t cp) { writer->put(cp); }
 };
 
-bool normalizeInPlace(std::u32string& cps, bool compatibility) {
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix = 0) {
     // Runs of plain code points are left where they are (or moved down as a
     // block); only the stretches between them go through the normaliser, each
     // with the plain code point before it, which a mark may compose with.
     const PlainSet& plain = plainSet(compatibility);
     const std::size_t n = cps.size();
-    std::size_t first = 0;
-    while (first < n && plain.contains(cps[first])) ++first;
+    const std::size_t first = firstNotPlain(cps, std::min(plainPrefix, n), plain);
     if (first == n) return false;
     const std::size_t start = first > 0 ? first - 1 : 0;
     InPlaceWriter writer(cps, start);
@@ -430,8 +449,7 @@ bool normalizeInPlace(std::u32string& cps, bool compatibility) {
     std::size_t r = start;
     while (r < n) {
         if (plain.contains(cps[r])) {
-            std::size_t end = r + 1;
-            while (end < n && plain.contains(cps[end])) ++end;
+            const std::size_t end = firstNotPlain(cps, r + 1, plain);
             if (end - r >= 2) {
                 // Everything before the run is final; the run but its last code point too.
                 decomposer.finish();
@@ -515,15 +533,12 @@ void nfkcInPlace(std::u32string& cps) { normalizeInPlace(cps, true); }
 
 namespace Detail {
 
-bool isNormalized(std::u32string_view cps, bool compatibility) {
-    const PlainSet& plain = plainSet(compatibility);
-    bool all = true;
-    for (char32_t cp : cps) all &= plain.contains(cp);
-    return all;
+std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
+    return firstNotPlain(cps, 0, plainSet(compatibility));
 }
 
-bool normalizeInPlace(std::u32string& cps, bool compatibility) {
-    return ParvelleEngine::normalizeInPlace(cps, compatibility);
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {
+    return ParvelleEngine::normalizeInPlace(cps, compatibility, plainPrefix);
 }
 
 }  // namespace Detail

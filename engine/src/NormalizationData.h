@@ -29,11 +29,13 @@ extern const std::span<const DecompositionEntry> compatibilityDecompositions;
 namespace ParvelleEngine::Detail {
 
 // nfcInPlace, or nfkcInPlace when `compatibility`; false when the text was in the
-// form already (nothing was touched).
-bool normalizeInPlace(std::u32string& cps, bool compatibility);
+// form already (nothing was touched). `plainPrefix` may pass on what
+// normalizedPrefix said of the text.
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix = 0);
 
-// True when every code point is one that NFC (NFKC when `compatibility`)
-// leaves as it is in any context: the text is in that form. False says nothing.
-bool isNormalized(std::u32string_view cps, bool compatibility);
+// How many code points at the start are ones that NFC (NFKC when
+// `compatibility`) leaves as they are in any context. When that is all of
+// them, the text is in the form.
+std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility);
 
 }  // namespace ParvelleEngine::Detail

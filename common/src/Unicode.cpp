@@ -68,7 +68,7 @@ std::u32string toCodePoints(std::string_view utf8) {
     return out;
 }
 
-void appendCodePoints(std::u32string& out, std::string_view utf8) {
+bool appendCodePoints(std::u32string& out, std::string_view utf8) {
     // Never more code points than bytes: reserved once (pages the text does not
     // need are never touched). Decoded into a small buffer, ASCII eight bytes
     // at a time, and appended a piece at a time.
@@ -79,13 +79,16 @@ void appendCodePoints(std::u32string& out, std::string_view utf8) {
     char32_t buffer[room + 8];
     std::size_t used = 0;
     std::size_t i = 0;
+    bool clean = true;
     while (i < n) {
         if (i + 8 <= n && asciiBlock(p + i)) {
             for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<unsigned char>(p[i + k]);
             used += 8;
             i += 8;
         } else {
-            buffer[used++] = decodeOne(utf8, i);
+            const char32_t cp = decodeOne(utf8, i);
+            clean &= cp != replacementCharacter;
+            buffer[used++] = cp;
         }
         if (used >= room) {
             out.append(buffer, used);
@@ -93,6 +96,7 @@ void appendCodePoints(std::u32string& out, std::string_view utf8) {
         }
     }
     out.append(buffer, used);
+    return clean;
 }
 
 std::size_t codePointCount(std::string_view utf8) {

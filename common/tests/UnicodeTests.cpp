@@ -86,8 +86,12 @@ TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
         ASSERT_EQ(toCodePoints(s), expected) << "round " << round;
         ASSERT_EQ(codePointCount(s), expected.size()) << "round " << round;
         std::u32string appended = U"kept";
-        appendCodePoints(appended, s);
+        const bool wellFormed = appendCodePoints(appended, s);
         ASSERT_EQ(appended, U"kept" + expected) << "round " << round;
+        ASSERT_EQ(wellFormed, expected.find(replacementCharacter) == std::u32string::npos) << "round " << round;
+        if (wellFormed) {
+            ASSERT_EQ(fromCodePoints(expected), s) << "round " << round;
+        }
     }
 }
 

@@ -321,17 +321,25 @@ bool anyPrepass(const CleanOptions& o) {
 // A printable ASCII character, tab, LF or CR: never a finding.
 inline bool quietAscii(char32_t c) { return (c - 0x20u < 0x5Fu) | (c == U'\t') | (c == U'\n') | (c == U'\r'); }
 
+inline std::size_t utf8Length(char32_t c) {
+    return 1 + (c >= 0x80 ? 1 : 0) + (c >= 0x800 ? 1 : 0) + (c >= 0x10000 ? 1 : 0);
+}
+
 // The first index from `i` on whose character could be a finding, or the end.
-// Runs of quiet ASCII go eight at a time.
-inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::uint8_t* rows) {
+// Runs of quiet ASCII go eight at a time. Adds the UTF-8 length of what it
+// passes over to `*bytes` when that is given.
+inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::uint8_t* rows, std::size_t* bytes) {
     const std::size_t n = cps.size();
     const char32_t* p = cps.data();
     for (;;) {
         // Printable ASCII alone; tab, LF and CR are rare enough to go one by one.
+        const std::size_t blockStart = i;
         while (i + 8 <= n && !Blocks::anyOutside(p + i, 0x20, 0x5F)) i += 8;
+        if (bytes) *bytes += i - blockStart;
         if (i >= n) return n;
         const char32_t c = p[i];
         if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
+        if (bytes) *bytes += utf8Length(c);
         ++i;
     }
 }
@@ -411,13 +419,17 @@ private:
 // The two keep their own last kept character: the findings describe the text
 // as given, the clean what is left of it. Returns how many characters could
 // be findings. A text left as it was is not written: `*unchanged` says so.
+// When `source` is given it is exactly the UTF-8 of the code points, and what
+// is kept is copied from it rather than encoded anew.
 template <bool Findings, bool Text>
 std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
-                 bool* unchanged) {
+                 bool* unchanged, const std::string_view* source = nullptr) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
     std::size_t possible = 0;
-    std::size_t i = skipQuiet(cps, 0, rows);
+    std::size_t byte = 0;  // with a source: the byte where cps[i] starts
+    std::size_t* const counting = Text && source ? &byte : nullptr;
+    std::size_t i = skipQuiet(cps, 0, rows, counting);
     if (i == n) {
         if constexpr (Text) *unchanged = true;
         return 0;
@@ -429,6 +441,7 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
     std::size_t lineStart = 0;  // index after the last LF before `counted`
     std::size_t counted = 0;    // LFs before this index are counted in `line`
     std::size_t keptFrom = 0;   // start of the characters kept but not yet written
+    std::size_t keptFromByte = 0;
     std::size_t from = 0;       // the walk's position before the skip
     while (i < n) {
         if (i > from) {
@@ -462,7 +475,12 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
                 cleanVerdict = classifier.classify(i, cleanKept);
             }
             if (cleanVerdict && cleanVerdict->flag != Flag::gutters && enabled.contains(cleanVerdict->flag)) {
-                Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
+                if (source) {
+                    text->append(*source, keptFromByte, byte - keptFromByte);
+                    keptFromByte = byte + utf8Length(cp);
+                } else {
+                    Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
+                }
                 if (!cleanVerdict->replacement.empty()) {
                     text->append(cleanVerdict->replacement);
                     cleanKept = lastOf(cleanVerdict->replacement);
@@ -473,11 +491,15 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
             }
         }
         from = i + 1;
-        i = skipQuiet(cps, from, rows);
+        if (counting) byte += utf8Length(cp);
+        i = skipQuiet(cps, from, rows, counting);
     }
     if constexpr (Text) {
         *unchanged = keptFrom == 0;
-        if (keptFrom > 0) Common::appendUtf8(*text, cps.substr(keptFrom));
+        if (keptFrom > 0) {
+            if (source) text->append(*source, keptFromByte, std::string_view::npos);
+            else Common::appendUtf8(*text, cps.substr(keptFrom));
+        }
     }
     return possible;
 }
@@ -554,6 +576,12 @@ void keepAsIs(std::string_view text, std::u32string_view cps, std::string& out) 
     else Common::appendUtf8(out, cps);
 }
 
+// The same, told whether the text is well-formed.
+void keepAsIs(std::string_view text, std::u32string_view cps, bool wellFormed, std::string& out) {
+    if (wellFormed) out.assign(text);
+    else Common::appendUtf8(out, cps);
+}
+
 // One walk over the UTF-8 bytes, many at a time: whether the text is quiet
 // ASCII alone (printable, tab, LF, CR: no findings, and its own code points),
 // and what the passes after normalisation could act on. The dashes are
@@ -598,6 +626,17 @@ ByteSurvey surveyBytes(std::string_view text) {
     return s;
 }
 
+// Only whether the text is quiet ASCII, sixteen bytes at a time.
+bool quietAsciiText(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t loud = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t c = p[i];
+        loud |= (static_cast<std::uint8_t>(c - 0x20) >= 0x5F) & (c != '\t') & (c != '\n') & (c != '\r');
+    }
+    return loud == 0;
+}
+
 bool surveyedPassesAct(const Survey& s, const CleanOptions& o) {
     return (o.newlines && s.cr) || (o.gutters && s.gutterMark) || (o.punct && s.dash) ||
            (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
@@ -619,7 +658,7 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
-    const ByteSurvey bytes = surveyBytes(text);
+    const ByteSurvey bytes = passes ? surveyBytes(text) : ByteSurvey{quietAsciiText(text), Survey{}};
     const bool normalizing = options.nfc || options.nfkc;
     bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
@@ -629,7 +668,7 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
         return;
     }
     b.cps.clear();
-    Common::appendCodePoints(b.cps, text);
+    const bool wellFormed = Common::appendCodePoints(b.cps, text);
     std::u32string& cps = b.cps;
     // Where the normalisation can first change the text (quiet ASCII is in every form).
     const std::size_t plainPrefix =
@@ -641,9 +680,9 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     bool unchanged = false;
     if (!passesAct) {
         // Findings and text in one walk.
-        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged);
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr);
         findings.finish();
-        if (unchanged) keepAsIs(text, cps, out.text);
+        if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
     const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);
@@ -652,7 +691,7 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     // the passes can then work on the input's own code points.
     const bool changed = prepassInPlace(cps, options, b, &bytes.passes, plainPrefix);
     if (!changed && possible == 0) {
-        keepAsIs(text, cps, out.text);
+        keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
     walk<false, true>(cps, enabled, nullptr, &out.text, &unchanged);

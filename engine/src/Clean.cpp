@@ -32,23 +32,19 @@ namespace {
 constexpr const char* dashPattern =
     "(?<=" PARVELLE_NON_SPACE R"()[ \t]*[\u2013\u2014\u2015][ \t]*(?=)" PARVELLE_NON_SPACE ")";
 
-// Blanks before LF, CR LF or the end of the text.
-constexpr const char* trailingPattern = R"([ \t]+(?=\r?\n|\z))";
-
-// Two or more blanks between two non-space characters.
-constexpr const char* collapsePattern =
-    "(?<=" PARVELLE_NON_SPACE R"()[ \t]{2,}(?=)" PARVELLE_NON_SPACE ")";
-
 #undef PARVELLE_NON_SPACE
+
+// The two blank passes are patterns too, matched without a search (see
+// replaceBlankWindows):
+//   trailing: blanks before LF, CR LF or the end of the text, [ \t]+(?=\r?\n|\z)
+//   collapse: two or more blanks between two non-space characters,
+//             (?<=NON_SPACE)[ \t]{2,}(?=NON_SPACE)
 
 class Patterns {
 public:
-    Patterns()
-        : dash(compile(dashPattern)), trailing(compile(trailingPattern)), collapse(compile(collapsePattern)) {}
+    Patterns() : dash(compile(dashPattern)) {}
 
     std::unique_ptr<icu::RegexPattern> dash;
-    std::unique_ptr<icu::RegexPattern> trailing;
-    std::unique_ptr<icu::RegexPattern> collapse;
 
 private:
     static std::unique_ptr<icu::RegexPattern> compile(const char* pattern) {
@@ -200,6 +196,8 @@ struct WindowBuffers {
     std::u32string rewritten;
 };
 
+bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers);
+
 bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, const std::vector<Window>& windows,
                       std::u32string_view literal, WindowBuffers& buffers) {
     if (windows.empty()) return false;
@@ -257,6 +255,13 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
         matcher->reset(emptyText());  // `input` reads `piece`, which the next window rewrites
         if (U_FAILURE(status)) return false;
     }
+    return replaceMatches(text, literal, buffers);
+}
+
+// Replaces buffers.matches (ascending code point ranges, apart) by the literal.
+bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers) {
+    const auto& matches = buffers.matches;
+    const std::size_t n = text.size();
     if (matches.empty()) return false;
     std::int64_t growth = 0;
     bool lengthens = false;
@@ -295,6 +300,33 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
     write += n - read;
     text.resize(write);
     return true;
+}
+
+// The space characters of the collapse pattern's lookaround: a blank run is
+// collapsed only between two characters outside this set.
+bool isPatternSpace(char32_t c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The trailing and collapse patterns need no search: every match is a whole
+// blank run (see blankRunWindows), so a trailing window is a match as it is,
+// and a collapse window is one exactly when a character outside the space
+// set stands on each side of it (the lookbehind and lookahead). `between`
+// asks for that. Gives what replaceInWindows gives with the pattern.
+bool replaceBlankWindows(std::u32string& text, const std::vector<Window>& windows, std::u32string_view literal,
+                         bool between, WindowBuffers& buffers) {
+    auto& matches = buffers.matches;
+    matches.clear();
+    const std::size_t n = text.size();
+    for (auto [first, limit] : windows) {
+        const auto a = static_cast<std::size_t>(first);
+        const auto b = static_cast<std::size_t>(limit);
+        if (between && (a == 0 || b >= n || isPatternSpace(text[a - 1]) || isPatternSpace(text[b]))) continue;
+        matches.emplace_back(a, b);
+    }
+    return replaceMatches(text, literal, buffers);
 }
 
 // CR LF to LF, then every remaining CR to LF, in place, from the first CR on.
@@ -545,10 +577,9 @@ bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScrat
         changed = true;
         blanksMoved = true;
     }
-    const auto& p = patterns();
     if (options.punct && s.dash) {
         dashWindows(cps, b.dash);
-        if (replaceInWindows(*p.dash, cps, b.dash, U" - ", b.windows)) {
+        if (replaceInWindows(*patterns().dash, cps, b.dash, U" - ", b.windows)) {
             changed = true;
             blanksMoved = true;
         }
@@ -558,13 +589,13 @@ bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScrat
     if (!trailing && !collapse) return changed;
     blankRunWindows(cps, trailing ? &b.trailing : nullptr, collapse ? &b.collapse : nullptr);
     bool trimmed = false;
-    if (trailing && replaceInWindows(*p.trailing, cps, b.trailing, U"", b.windows)) {
+    if (trailing && replaceBlankWindows(cps, b.trailing, U"", false, b.windows)) {
         changed = true;
         trimmed = true;
     }
     if (collapse) {
         if (trimmed) blankRunWindows(cps, nullptr, &b.collapse);
-        changed = replaceInWindows(*p.collapse, cps, b.collapse, U" ", b.windows) || changed;
+        changed = replaceBlankWindows(cps, b.collapse, U" ", true, b.windows) || changed;
     }
     return changed;
 }

@@ -260,3 +260,25 @@ TEST(CleanDifferential, PlainAsciiTextsAgreeWithThePlainForm) {
         if (HasFatalFailure()) return;
     }
 }
+
+TEST(CleanDifferential, BlankRunsBetweenEverySpaceCharacter) {
+    // A run of blanks is collapsed only between two characters outside the
+    // space set of the pattern: every member of that set, its neighbours in
+    // the code space, and characters that look like spaces but are not in it.
+    const std::u32string around = U"a\u0008\u0009\u000A\u000B\u000C\u000D\u000E\u001B\u001C\u001F\u0020\u0021\u0084"
+                                  U"\u0085\u0086\u009F\u00A0\u00A1\u167F\u1680\u1681\u180E\u1FFF\u2000\u2005\u200A"
+                                  U"\u200B\u2027\u2028\u2029\u202A\u202E\u202F\u2030\u205E\u205F\u2060\u2FFF\u3000"
+                                  U"\u3001\uFEFF\U0001F600";
+    CleanOptions options;
+    options.collapse = true;
+    options.trailing = true;
+    for (char32_t before : around) {
+        for (char32_t after : around) {
+            for (const std::u32string run : {U"  ", U"\t \t", U" "}) {
+                const std::string text = u8(std::u32string(1, before) + run + std::u32string(1, after));
+                ASSERT_EQ(prepass(text, options), u8(plainPasses(Common::toCodePoints(text), options)))
+                    << ::testing::PrintToString(text);
+            }
+        }
+    }
+}

@@ -69,33 +69,41 @@ std::u32string toCodePoints(std::string_view utf8) {
 }
 
 bool appendCodePoints(std::u32string& out, std::string_view utf8) {
-    // Never more code points than bytes: reserved once (pages the text does not
-    // need are never touched). Decoded into a small buffer, ASCII eight bytes
-    // at a time, and appended a piece at a time.
-    out.reserve(out.size() + utf8.size());
+    // Never more code points than bytes: reserved once, ASCII eight bytes at a
+    // time. A short text is decoded straight into the string, sized for the
+    // most it can need and cut to what it took; a long one goes through a
+    // small buffer, a piece at a time, so that the pages of the reservation it
+    // does not need are never touched.
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
+    bool clean = true;
+    std::size_t i = 0;
+    const auto decodeInto = [&](char32_t* buffer, std::size_t room) {
+        std::size_t used = 0;
+        while (i < n && used < room) {
+            if (i + 8 <= n && asciiBlock(p + i)) {
+                for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<unsigned char>(p[i + k]);
+                used += 8;
+                i += 8;
+            } else {
+                const char32_t cp = decodeOne(utf8, i);
+                clean &= cp != replacementCharacter;
+                buffer[used++] = cp;
+            }
+        }
+        return used;
+    };
+    const std::size_t start = out.size();
+    constexpr std::size_t shortText = 16384;
+    if (n <= shortText) {
+        out.resize(start + n);
+        out.resize(start + decodeInto(out.data() + start, n));
+        return clean;
+    }
+    out.reserve(start + n);
     constexpr std::size_t room = 256;
     char32_t buffer[room + 8];
-    std::size_t used = 0;
-    std::size_t i = 0;
-    bool clean = true;
-    while (i < n) {
-        if (i + 8 <= n && asciiBlock(p + i)) {
-            for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<unsigned char>(p[i + k]);
-            used += 8;
-            i += 8;
-        } else {
-            const char32_t cp = decodeOne(utf8, i);
-            clean &= cp != replacementCharacter;
-            buffer[used++] = cp;
-        }
-        if (used >= room) {
-            out.append(buffer, used);
-            used = 0;
-        }
-    }
-    out.append(buffer, used);
+    while (i < n) out.append(buffer, decodeInto(buffer, room));
     return clean;
 }
 

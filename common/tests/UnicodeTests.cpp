@@ -80,7 +80,8 @@ TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
                                              "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", std::string(1, '\0'), "\x7F"};
     for (int round = 0; round < 4000; ++round) {
         std::string s;
-        const int count = static_cast<int>(rng() % 24);
+        // Some texts long enough to be decoded a piece at a time.
+        const int count = static_cast<int>(rng() % (round % 200 == 0 ? 10000 : 24));
         for (int k = 0; k < count; ++k) s += pieces[rng() % pieces.size()];
         const std::u32string expected = plainDecode(s);
         ASSERT_EQ(toCodePoints(s), expected) << "round " << round;

@@ -677,11 +677,19 @@ bool surveyedPassesAct(const Survey& s, const CleanOptions& o) {
 // would copy it and touch about twice the memory. For every character that
 // could be a finding when there are few of those, else for the exact count.
 void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
-    std::size_t bound = Detail::possibleFindings(cps);
+    const std::uint8_t* rows = Detail::findingRows();
+    const std::size_t n = cps.size();
+    std::size_t bound = 0;
+    for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) ++bound;
     if (bound <= findings.capacity()) return;
     if (bound > 4096) {
+        // Only the last kept character is left out: it matters to glue alone,
+        // which is a finding either way.
+        Detail::Walk classifier(cps);
         bound = 0;
-        Detail::scanEach(cps, [&](const Detail::RawHit&) { ++bound; });
+        for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) {
+            if (classifier.classify(i, std::nullopt)) ++bound;
+        }
     }
     findings.reserve(bound);
 }

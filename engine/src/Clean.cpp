@@ -177,6 +177,16 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
     return matchers.back().second.get();
 }
 
+// The buffers of the pattern passes, kept from call to call.
+struct WindowBuffers {
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
+    std::u16string piece;
+    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    std::u32string rewritten;
+};
+
+bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers);
+
 // Replaces the matches of the pattern by a literal text, the same matches a
 // search over the whole text finds (left to right, never overlapping), but
 // searching only inside the windows, which hold every place a match can lie.
@@ -189,15 +199,6 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
 // before it and the two after it, all that the patterns look around (the end
 // of the copy is the end of the text only where the text ends there), so the
 // text itself is never converted whole, and it is rewritten in place.
-struct WindowBuffers {
-    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
-    std::u16string piece;
-    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
-    std::u32string rewritten;
-};
-
-bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers);
-
 bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, const std::vector<Window>& windows,
                       std::u32string_view literal, WindowBuffers& buffers) {
     if (windows.empty()) return false;

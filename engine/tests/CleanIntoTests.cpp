@@ -91,7 +91,7 @@ TEST(CleanInto, ResultChangedByTheCallerBetweenCalls) {
     ASSERT_FALSE(out.findings.empty());
     for (auto& f : out.findings) {
         f.name = "changed";
-        f.replacement = "x";
+        f.replacement.emplace(1, 'x');
         f.line = 99;
     }
     out.findings.push_back(Finding{});

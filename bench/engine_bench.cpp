@@ -19,11 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/Unicode.h"
 #include "engine/Engine.h"
@@ -164,6 +166,33 @@ void BM_nfkc(benchmark::State& state) {
     run(state, [](const std::string& t) { return nfkc(std::string_view(t)); });
 }
 
+// A document's paragraphs: the 1 MiB prose or mixed text (range 0) cut into
+// pieces of about 170 bytes (at code point boundaries), each cleaned on its
+// own with cleanInto and one scratch, every switch off or on (range 1).
+void BM_cleanParagraphs(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const bool max = state.range(1) != 0;
+    const std::string& text = input(kind, 1);
+    std::vector<std::string_view> paragraphs;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + 170);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        paragraphs.push_back(std::string_view(text).substr(at, end - at));
+        at = end;
+    }
+    const CleanOptions options = max ? CleanOptions::max() : CleanOptions::none();
+    CleanResult out;
+    CleanScratch scratch;
+    for (auto _ : state) {
+        for (auto p : paragraphs) {
+            cleanInto(p, options, out, scratch);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetLabel(std::string(kindName(kind)) + (max ? " every switch on" : " every switch off"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
 void inputs(benchmark::internal::Benchmark* b) {
     for (int kind = 0; kind < 3; ++kind) {
         for (int mib : {1, 2}) b->Args({kind, mib});
@@ -178,5 +207,6 @@ BENCHMARK(BM_cleanNone)->Apply(inputs);
 BENCHMARK(BM_cleanMax)->Apply(inputs);
 BENCHMARK(BM_nfc)->Apply(inputs);
 BENCHMARK(BM_nfkc)->Apply(inputs);
+BENCHMARK(BM_cleanParagraphs)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

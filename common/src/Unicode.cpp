@@ -63,24 +63,48 @@ bool asciiBlock(const char* p) {
 }  // namespace
 
 std::u32string toCodePoints(std::string_view utf8) {
-    // Never more code points than bytes: reserved once (pages the text does not
-    // need are never touched), ASCII appended eight bytes at a time.
     std::u32string out;
-    out.reserve(utf8.size());
+    appendCodePoints(out, utf8);
+    return out;
+}
+
+bool appendCodePoints(std::u32string& out, std::string_view utf8) {
+    // Never more code points than bytes: reserved once, ASCII eight bytes at a
+    // time. A short text is decoded straight into the string, sized for the
+    // most it can need and cut to what it took; a long one goes through a
+    // small buffer, a piece at a time, so that the pages of the reservation it
+    // does not need are never touched.
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
+    bool clean = true;
     std::size_t i = 0;
-    char32_t block[8];
-    while (i < n) {
-        while (i + 8 <= n && asciiBlock(p + i)) {
-            for (std::size_t k = 0; k < 8; ++k) block[k] = static_cast<unsigned char>(p[i + k]);
-            out.append(block, 8);
-            i += 8;
+    const auto decodeInto = [&](char32_t* buffer, std::size_t room) {
+        std::size_t used = 0;
+        while (i < n && used < room) {
+            if (i + 8 <= n && asciiBlock(p + i)) {
+                for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<unsigned char>(p[i + k]);
+                used += 8;
+                i += 8;
+            } else {
+                const char32_t cp = decodeOne(utf8, i);
+                clean &= cp != replacementCharacter;
+                buffer[used++] = cp;
+            }
         }
-        if (i >= n) break;
-        out.push_back(decodeOne(utf8, i));
+        return used;
+    };
+    const std::size_t start = out.size();
+    constexpr std::size_t shortText = 16384;
+    if (n <= shortText) {
+        out.resize(start + n);
+        out.resize(start + decodeInto(out.data() + start, n));
+        return clean;
     }
-    return out;
+    out.reserve(start + n);
+    constexpr std::size_t room = 256;
+    char32_t buffer[room + 8];
+    while (i < n) out.append(buffer, decodeInto(buffer, room));
+    return clean;
 }
 
 std::size_t codePointCount(std::string_view utf8) {
@@ -147,6 +171,56 @@ std::string fromCodePoints(std::u32string_view codePoints) {
         }
     }
     return out;
+}
+
+void appendUtf8(std::string& out, std::u32string_view codePoints) {
+    // Encoded a piece at a time into a small buffer, so that the string is
+    // grown and checked once per piece rather than once per byte.
+    constexpr std::size_t room = 256;
+    char buffer[room + 8];
+    std::size_t used = 0;
+    const char32_t* p = codePoints.data();
+    const std::size_t n = codePoints.size();
+    for (std::size_t i = 0; i < n;) {
+        // ASCII eight at a time.
+        if (i + 8 <= n) {
+            char32_t any = 0;
+            for (std::size_t k = 0; k < 8; ++k) any |= p[i + k];
+            if (any < 0x80) {
+                for (std::size_t k = 0; k < 8; ++k) buffer[used + k] = static_cast<char>(p[i + k]);
+                used += 8;
+                i += 8;
+                if (used >= room) {
+                    out.append(buffer, used);
+                    used = 0;
+                }
+                continue;
+            }
+        }
+        const char32_t cp = p[i++];
+        if (cp < 0x80) {
+            buffer[used++] = static_cast<char>(cp);
+        } else if (!isScalar(cp)) {
+            continue;
+        } else if (cp < 0x800) {
+            buffer[used++] = static_cast<char>(0xC0 | (cp >> 6));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            buffer[used++] = static_cast<char>(0xE0 | (cp >> 12));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            buffer[used++] = static_cast<char>(0xF0 | (cp >> 18));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        if (used >= room) {
+            out.append(buffer, used);
+            used = 0;
+        }
+    }
+    out.append(buffer, used);
 }
 
 std::u16string toUtf16(std::u32string_view codePoints) {

@@ -80,11 +80,19 @@ TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
                                              "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", std::string(1, '\0'), "\x7F"};
     for (int round = 0; round < 4000; ++round) {
         std::string s;
-        const int count = static_cast<int>(rng() % 24);
+        // Some texts long enough to be decoded a piece at a time.
+        const int count = static_cast<int>(rng() % (round % 200 == 0 ? 10000 : 24));
         for (int k = 0; k < count; ++k) s += pieces[rng() % pieces.size()];
         const std::u32string expected = plainDecode(s);
         ASSERT_EQ(toCodePoints(s), expected) << "round " << round;
         ASSERT_EQ(codePointCount(s), expected.size()) << "round " << round;
+        std::u32string appended = U"kept";
+        const bool wellFormed = appendCodePoints(appended, s);
+        ASSERT_EQ(appended, U"kept" + expected) << "round " << round;
+        ASSERT_EQ(wellFormed, expected.find(replacementCharacter) == std::u32string::npos) << "round " << round;
+        if (wellFormed) {
+            ASSERT_EQ(fromCodePoints(expected), s) << "round " << round;
+        }
     }
 }
 
@@ -101,7 +109,8 @@ TEST(Unicode, EncodingInPlaceMatchesAppendingEachCodePoint) {
                               0x10000, 0x10FFFF, 0x110000, 0xFFFFFFFF};
     for (int round = 0; round < 3000; ++round) {
         std::u32string cps;
-        const int count = static_cast<int>(rng() % 40);
+        // Some texts long enough to cross the pieces appendUtf8 encodes at once.
+        const int count = static_cast<int>(rng() % (round % 10 == 0 ? 400 : 40));
         for (int k = 0; k < count; ++k) {
             switch (rng() % 4) {
             case 0: cps.push_back(static_cast<char32_t>(rng() % 0x80)); break;
@@ -113,6 +122,9 @@ TEST(Unicode, EncodingInPlaceMatchesAppendingEachCodePoint) {
         std::string expected;
         for (char32_t cp : cps) appendUtf8(expected, cp);
         ASSERT_EQ(fromCodePoints(cps), expected) << "round " << round;
+        std::string appended = "kept";
+        appendUtf8(appended, cps);
+        ASSERT_EQ(appended, "kept" + expected) << "round " << round;
     }
 }
 

@@ -77,6 +77,7 @@ public:
         fill(LT::alwaysStripRanges, alwaysStripRow);
     }
     Row operator[](char32_t cp) const { return cp < codeSpace ? static_cast<Row>(rows_[cp]) : noRow; }
+    const std::uint8_t* data() const { return rows_.get(); }
 
 private:
     void set(char32_t cp, Row row) {
@@ -100,6 +101,8 @@ const RowTable& rowTable() {
 bool isWordBoundary(char32_t cp) { return inWordBoundary(cp); }
 
 bool cannotBeFindingAboveAscii(char32_t cp) { return rowTable()[cp] == noRow; }
+
+const std::uint8_t* findingRows() { return rowTable().data(); }
 
 namespace {
 
@@ -150,7 +153,7 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 // ---------------------------------------------------------------------------
 // Walk
 
-Walk::Walk(std::u32string_view cps) : cps_(cps), flagTags_(validFlagTagIndices(cps)) {}
+Walk::Walk(std::u32string_view cps) : cps_(cps) {}
 
 // classifyWith, finding the row in the row table.
 std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char32_t> prevKept) {
@@ -172,7 +175,7 @@ std::optional<Verdict> Walk::classifySlow(std::size_t index, std::optional<char3
             return Verdict{Kind::bidiMark, besideRtl ? Flag::bidi : Flag::default_, {}};
         }
         case glueRow: {
-            const bool bound = isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags_);
+            const bool bound = isGlueBound(cp, prev, next, prevKept, static_cast<std::int64_t>(index), flagTags());
             return Verdict{Kind::glue, bound ? Flag::aggressive : Flag::default_, {}};
         }
         case formatRow: return Verdict{Kind::formatControl, Flag::default_, {}};
@@ -283,6 +286,11 @@ bool inMixedScriptWord(std::u32string_view cps, std::int64_t index) {
 IndexSet validFlagTagIndices(std::u32string_view cps) {
     using namespace TableAccess;
     IndexSet out;
+    // Most texts hold no black flag: one quick look (no early exit, so that it
+    // runs many code points at a time) spares them the walk.
+    bool anyFlag = false;
+    for (char32_t c : cps) anyFlag |= c == blackFlagCp();
+    if (!anyFlag) return out;
     const std::size_t n = cps.size();
     std::size_t i = 0;
     while (i < n) {
@@ -320,14 +328,29 @@ bool isGutter(std::u32string_view cps, std::int64_t index) {
 
 namespace Detail {
 
-void stripGuttersInPlace(std::u32string& cps) {
+bool stripGuttersInPlace(std::u32string& cps) {
+    // Only a line that opens (after blanks) with a gutter mark can change; the
+    // text is rewritten from the first such line on.
+    const std::size_t n = cps.size();
+    std::size_t from = n;
+    for (std::size_t lineStart = 0; lineStart < n;) {
+        std::size_t mark = lineStart;
+        while (mark < n && (cps[mark] == U' ' || cps[mark] == U'\t')) ++mark;
+        if (mark < n && TableAccess::inGutterMarks(cps[mark])) {
+            from = lineStart;
+            break;
+        }
+        while (mark < n && cps[mark] != U'\n') ++mark;
+        lineStart = mark + 1;
+    }
+    if (from == n) return false;
+
     // The write position never passes the read position. A mark is judged
     // before anything of its line is written, so the judgement reads the line
     // as given: the blanks before it (just read) and the rest of the line
     // after it (not yet reached by any write).
-    const std::size_t n = cps.size();
-    std::size_t r = 0;
-    std::size_t w = 0;
+    std::size_t r = from;
+    std::size_t w = from;
     while (r < n) {
         std::size_t mark = r;
         while (mark < n && (cps[mark] == U' ' || cps[mark] == U'\t')) ++mark;
@@ -353,6 +376,7 @@ void stripGuttersInPlace(std::u32string& cps) {
         }
     }
     cps.resize(w);
+    return w != n;
 }
 
 }  // namespace Detail

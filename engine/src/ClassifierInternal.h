@@ -39,7 +39,14 @@ public:
     explicit Walk(std::u32string_view cps);
 
     std::u32string_view cps() const { return cps_; }
-    const IndexSet& flagTags() const { return flagTags_; }
+    // validFlagTagIndices of the list, found on first use: only tag characters need it.
+    const IndexSet& flagTags() {
+        if (!flagTagsFound_) {
+            flagTags_ = validFlagTagIndices(cps_);
+            flagTagsFound_ = true;
+        }
+        return flagTags_;
+    }
 
     // classify(cps, index, prevKept, flagTags) for an index inside the list.
     // Calls must come in ascending index order.
@@ -58,6 +65,7 @@ private:
 
     std::u32string_view cps_;
     IndexSet flagTags_;
+    bool flagTagsFound_ = false;
     // Word cache: the nearest position at or after `forwardFrom_` that is a word
     // boundary or an ASCII letter/digit, and the same looking backwards.
     std::size_t forwardEvent_ = 0;      // position of that event, or cps_.size()
@@ -73,7 +81,11 @@ std::optional<Verdict> classifyWith(std::u32string_view cps, std::size_t index,
 
 bool isWordBoundary(char32_t cp);
 
-// stripGutters on a code-point list, in place.
-void stripGuttersInPlace(std::u32string& cps);
+// stripGutters on a code-point list, in place; false when nothing was dropped.
+bool stripGuttersInPlace(std::u32string& cps);
+
+// One byte per code point below U+110000, zero where the code point can never
+// be a finding; read it only above ASCII (as cannotBeFindingAboveAscii).
+const std::uint8_t* findingRows();
 
 }  // namespace ParvelleEngine::Detail

@@ -8,12 +8,15 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "Blocks.h"
 #include "ClassifierInternal.h"
 #include "TableAccess.h"
 #include "common/Unicode.h"
 #include "engine/Classifier.h"
 #include "engine/Normalization.h"
 #include "engine/Scan.h"
+#include "engine/UnicodeData.h"
+#include "NormalizationData.h"
 #include "ScanInternal.h"
 
 namespace ParvelleEngine {
@@ -29,23 +32,19 @@ namespace {
 constexpr const char* dashPattern =
     "(?<=" PARVELLE_NON_SPACE R"()[ \t]*[\u2013\u2014\u2015][ \t]*(?=)" PARVELLE_NON_SPACE ")";
 
-// Blanks before LF, CR LF or the end of the text.
-constexpr const char* trailingPattern = R"([ \t]+(?=\r?\n|\z))";
-
-// Two or more blanks between two non-space characters.
-constexpr const char* collapsePattern =
-    "(?<=" PARVELLE_NON_SPACE R"()[ \t]{2,}(?=)" PARVELLE_NON_SPACE ")";
-
 #undef PARVELLE_NON_SPACE
+
+// The two blank passes are patterns too, matched without a search (see
+// replaceBlankWindows):
+//   trailing: blanks before LF, CR LF or the end of the text, [ \t]+(?=\r?\n|\z)
+//   collapse: two or more blanks between two non-space characters,
+//             (?<=NON_SPACE)[ \t]{2,}(?=NON_SPACE)
 
 class Patterns {
 public:
-    Patterns()
-        : dash(compile(dashPattern)), trailing(compile(trailingPattern)), collapse(compile(collapsePattern)) {}
+    Patterns() : dash(compile(dashPattern)) {}
 
     std::unique_ptr<icu::RegexPattern> dash;
-    std::unique_ptr<icu::RegexPattern> trailing;
-    std::unique_ptr<icu::RegexPattern> collapse;
 
 private:
     static std::unique_ptr<icu::RegexPattern> compile(const char* pattern) {
@@ -70,9 +69,8 @@ bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 bool isDash(char32_t c) { return c >= 0x2013 && c <= 0x2015; }
 
 // Every match of the dash pattern holds one dash and the blanks around it.
-template <class Char>
-std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly = false) {
-    std::vector<Window> out;
+void dashWindows(std::u32string_view t, std::vector<Window>& out) {
+    out.clear();
     const std::size_t n = t.size();
     for (std::size_t d = 0; d < n; ++d) {
         if (!isDash(t[d])) continue;
@@ -81,34 +79,83 @@ std::vector<Window> dashWindows(std::basic_string_view<Char> t, bool firstOnly =
         std::size_t b = d + 1;
         while (b < n && isBlank(t[b])) ++b;
         out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-        if (firstOnly) break;
     }
-    return out;
 }
 
 // Every match of the trailing and collapse patterns is one whole run of
-// blanks: the runs before LF, CR LF or the end, or the runs of two or more.
-template <class Char>
-std::vector<Window> blankRunWindows(std::basic_string_view<Char> t, bool trailing, bool firstOnly = false) {
-    std::vector<Window> out;
+// blanks: the runs before LF, CR LF or the end (into `trailing`), and the runs
+// of two or more (into `collapse`), found in one walk. Either may be null.
+void blankRunWindows(std::u32string_view t, std::vector<Window>* trailing, std::vector<Window>* collapse) {
+    if (trailing) trailing->clear();
+    if (collapse) collapse->clear();
     const std::size_t n = t.size();
+    const char32_t* p = t.data();
+    // A blank that another blank, a CR, an LF or the end follows: the first of
+    // every run that either pass can want. Other text is passed over eight
+    // code points at a time.
+    const auto starts = [&](std::size_t i) {
+        const char32_t d = i + 1 < n ? p[i + 1] : U'\n';
+        return isBlank(p[i]) && (isBlank(d) || d == U'\n' || d == U'\r');
+    };
     std::size_t i = 0;
     while (i < n) {
-        if (!isBlank(t[i])) {
-            ++i;
-            continue;
-        }
+        while (i + 9 <= n && !Blocks::anyBlankBeforeBlankOrBreak(p + i)) i += 8;
+        while (i < n && !starts(i)) ++i;
+        if (i >= n) break;
         const std::size_t a = i;
-        while (i < n && isBlank(t[i])) ++i;
+        while (i < n && isBlank(p[i])) ++i;
         const std::size_t b = i;
-        const bool wanted = trailing ? (b == n || t[b] == U'\n' || (t[b] == U'\r' && b + 1 < n && t[b + 1] == U'\n'))
-                                     : b - a >= 2;
-        if (wanted) {
-            out.emplace_back(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-            if (firstOnly) break;
+        const Window window(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        if (trailing && (b == n || p[b] == U'\n' || (p[b] == U'\r' && b + 1 < n && p[b + 1] == U'\n'))) {
+            trailing->push_back(window);
         }
+        if (collapse && b - a >= 2) collapse->push_back(window);
     }
-    return out;
+}
+
+// What the passes after normalisation could act on, found in one walk that
+// looks at many code points at a time. A pass whose answer is no has nothing
+// to do.
+struct Survey {
+    bool cr = false;          // a CR
+    bool dash = false;        // an en dash, em dash or horizontal bar
+    bool gutterMark = false;  // a character that can be a gutter mark
+    bool blankPair = false;   // two blanks in a row
+    bool blankBreak = false;  // a blank before CR, LF or the end
+};
+
+Survey survey(std::u32string_view t) {
+    const std::size_t n = t.size();
+    Survey s;
+    if (n == 0) return s;
+    unsigned cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const char32_t c = t[i];
+        const char32_t d = t[i + 1];
+        const unsigned blank = (c == U' ') | (c == U'\t');
+        cr |= c == U'\r';
+        dash |= c - 0x2013u < 3u;
+        gutter |= (c - 0x2502u < 2u) | (c - 0x258Cu < 4u);
+        pair |= blank & ((d == U' ') | (d == U'\t'));
+        brk |= blank & ((d == U'\n') | (d == U'\r'));
+    }
+    const char32_t last = t[n - 1];
+    cr |= last == U'\r';
+    dash |= last - 0x2013u < 3u;
+    gutter |= (last - 0x2502u < 2u) | (last - 0x258Cu < 4u);
+    brk |= isBlank(last) ? 1u : 0u;
+    s.cr = cr != 0;
+    s.dash = dash != 0;
+    s.gutterMark = gutter != 0;
+    s.blankPair = pair != 0;
+    s.blankBreak = brk != 0;
+    return s;
+}
+
+bool containsCodePoint(std::u32string_view t, char32_t c) {
+    bool any = false;
+    for (char32_t x : t) any |= x == c;  // no early exit: many code points at a time
+    return any;
 }
 
 const icu::UnicodeString& emptyText() {
@@ -130,6 +177,16 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
     return matchers.back().second.get();
 }
 
+// The buffers of the pattern passes, kept from call to call.
+struct WindowBuffers {
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
+    std::u16string piece;
+    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    std::u32string rewritten;
+};
+
+bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers);
+
 // Replaces the matches of the pattern by a literal text, the same matches a
 // search over the whole text finds (left to right, never overlapping), but
 // searching only inside the windows, which hold every place a match can lie.
@@ -143,7 +200,7 @@ icu::RegexMatcher* threadMatcher(const icu::RegexPattern& pattern) {
 // of the copy is the end of the text only where the text ends there), so the
 // text itself is never converted whole, and it is rewritten in place.
 bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, const std::vector<Window>& windows,
-                      std::u32string_view literal) {
+                      std::u32string_view literal, WindowBuffers& buffers) {
     if (windows.empty()) return false;
     icu::RegexMatcher* matcher = threadMatcher(pattern);
     if (!matcher) return false;
@@ -153,9 +210,10 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
         ~Detach() { m->reset(emptyText()); }
     } detach{matcher};
     const std::size_t n = text.size();
-    std::vector<std::pair<std::size_t, std::size_t>> matches;  // code point ranges, ascending
-    std::u16string piece;
-    std::vector<std::size_t> pointAt;  // UTF-16 offset in the piece -> code point index in the text
+    auto& matches = buffers.matches;
+    auto& piece = buffers.piece;
+    auto& pointAt = buffers.pointAt;
+    matches.clear();
     UErrorCode status = U_ZERO_ERROR;
     std::size_t copied = 0;
     for (auto [windowFirst, windowLimit] : windows) {
@@ -198,6 +256,13 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
         matcher->reset(emptyText());  // `input` reads `piece`, which the next window rewrites
         if (U_FAILURE(status)) return false;
     }
+    return replaceMatches(text, literal, buffers);
+}
+
+// Replaces buffers.matches (ascending code point ranges, apart) by the literal.
+bool replaceMatches(std::u32string& text, std::u32string_view literal, WindowBuffers& buffers) {
+    const auto& matches = buffers.matches;
+    const std::size_t n = text.size();
     if (matches.empty()) return false;
     std::int64_t growth = 0;
     bool lengthens = false;
@@ -207,7 +272,8 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
     }
     if (lengthens) {
         // A match gives way to a longer literal (a lone dash becomes " - "): written anew.
-        std::u32string out;
+        std::u32string& out = buffers.rewritten;
+        out.clear();
         out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(n) + std::max<std::int64_t>(growth, 0)));
         std::size_t read = 0;
         for (const auto& [start, end] : matches) {
@@ -216,7 +282,8 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
             read = end;
         }
         out.append(text, read, std::u32string::npos);
-        text = std::move(out);
+        text.swap(out);  // the old text's buffer serves the next rewrite, unless it is large
+        if (out.capacity() > (std::size_t{1} << 18)) std::u32string().swap(out);
         return true;
     }
     // Every match gives way to a literal no longer than itself: closed up in place.
@@ -236,11 +303,39 @@ bool replaceInWindows(const icu::RegexPattern& pattern, std::u32string& text, co
     return true;
 }
 
-// CR LF to LF, then every remaining CR to LF, in place.
+// The space characters of the collapse pattern's lookaround: a blank run is
+// collapsed only between two characters outside this set.
+bool isPatternSpace(char32_t c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The trailing and collapse patterns need no search: every match is a whole
+// blank run (see blankRunWindows), so a trailing window is a match as it is,
+// and a collapse window is one exactly when a character outside the space
+// set stands on each side of it (the lookbehind and lookahead). `between`
+// asks for that. Gives what replaceInWindows gives with the pattern.
+bool replaceBlankWindows(std::u32string& text, const std::vector<Window>& windows, std::u32string_view literal,
+                         bool between, WindowBuffers& buffers) {
+    auto& matches = buffers.matches;
+    matches.clear();
+    const std::size_t n = text.size();
+    for (auto [first, limit] : windows) {
+        const auto a = static_cast<std::size_t>(first);
+        const auto b = static_cast<std::size_t>(limit);
+        if (between && (a == 0 || b >= n || isPatternSpace(text[a - 1]) || isPatternSpace(text[b]))) continue;
+        matches.emplace_back(a, b);
+    }
+    return replaceMatches(text, literal, buffers);
+}
+
+// CR LF to LF, then every remaining CR to LF, in place, from the first CR on.
 void unifyLineEnds(std::u32string& cps) {
-    std::size_t w = 0;
     const std::size_t n = cps.size();
-    for (std::size_t r = 0; r < n; ++r) {
+    std::size_t w = cps.find(U'\r');
+    if (w == std::u32string::npos) return;
+    for (std::size_t r = w; r < n; ++r) {
         const char32_t c = cps[r];
         if (c == U'\r') {
             if (r + 1 < n && cps[r + 1] == U'\n') continue;  // the LF follows
@@ -256,33 +351,190 @@ bool anyPrepass(const CleanOptions& o) {
     return o.nfc || o.nfkc || o.newlines || o.gutters || o.punct || o.trailing || o.collapse;
 }
 
-// The walk of applyClean over code points, writing UTF-8.
-std::string applyCleanCodePoints(std::u32string_view cps, const FlagSet& enabled) {
-    std::string out;
-    out.reserve(cps.size());
-    Detail::Walk walk(cps);
-    std::optional<char32_t> prevKept;
+// A printable ASCII character, tab, LF or CR: never a finding.
+inline bool quietAscii(char32_t c) { return (c - 0x20u < 0x5Fu) | (c == U'\t') | (c == U'\n') | (c == U'\r'); }
+
+inline std::size_t utf8Length(char32_t c) {
+    return 1 + (c >= 0x80 ? 1 : 0) + (c >= 0x800 ? 1 : 0) + (c >= 0x10000 ? 1 : 0);
+}
+
+// The first index from `i` on whose character could be a finding, or the end.
+// Runs of quiet ASCII go eight at a time. Adds the UTF-8 length of what it
+// passes over to `*bytes` when that is given.
+inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::uint8_t* rows, std::size_t* bytes) {
     const std::size_t n = cps.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t cp = cps[i];
-        if (cp < 0x80 && Detail::cannotBeFinding(cp)) {
-            out.push_back(static_cast<char>(cp));
-            prevKept = cp;
-            continue;
+    const char32_t* p = cps.data();
+    for (;;) {
+        // Printable ASCII alone; tab, LF and CR are rare enough to go one by one.
+        const std::size_t blockStart = i;
+        while (i + 8 <= n && !Blocks::anyOutside(p + i, 0x20, 0x5F)) i += 8;
+        if (bytes) *bytes += i - blockStart;
+        if (i >= n) return n;
+        const char32_t c = p[i];
+        if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
+        if (bytes) *bytes += utf8Length(c);
+        ++i;
+    }
+}
+
+// The last scalar of a replacement (all of them end in ASCII but one may not).
+inline char32_t lastOf(std::string_view replacement) {
+    const auto last = static_cast<unsigned char>(replacement.back());
+    return last < 0x80 ? last : *lastCodePoint(replacement);
+}
+
+// The findings of a text, into a result whose findings are reused.
+class FindingWriter {
+public:
+    FindingWriter(CleanResult& out, std::vector<Finding>& spare, const FlagSet& enabled)
+        : out_(out), spare_(spare), enabled_(enabled) {
+        out_.summary = CleanSummary{};
+    }
+
+    void add(std::size_t index, std::int64_t line, std::int64_t col, char32_t cp, const Detail::Verdict& v) {
+        Finding& f = slot();
+        f.index = static_cast<std::int64_t>(index);
+        f.line = line;
+        f.col = col;
+        assignNameOf(cp, f.name);
+        f.cp = static_cast<std::uint32_t>(cp);
+        f.kind = v.kind;
+        f.flag = v.flag;
+        f.action = Detail::actionFor(v, enabled_);
+        if (v.replacement.empty()) f.replacement.reset();
+        else if (f.replacement) f.replacement->assign(v.replacement);
+        else f.replacement.emplace(v.replacement);
+        switch (f.action) {
+            case Action::removed: ++out_.summary.removed; break;
+            case Action::replaced: ++out_.summary.replaced; break;
+            case Action::keptLoadBearing: ++out_.summary.keptLoadBearing; break;
+            case Action::foundNotTargeted: ++out_.summary.foundNotTargeted; break;
         }
-        if (const auto v = walk.classify(i, prevKept)) {
-            if (v->flag != Flag::gutters && enabled.contains(v->flag)) {
-                if (!v->replacement.empty()) {
-                    out.append(v->replacement);
-                    prevKept = *lastCodePoint(v->replacement);
+        ++count_;
+    }
+
+    // Drops the findings of an earlier text beyond this one's, keeping a few
+    // (their strings) for the next text.
+    void finish() {
+        auto& findings = out_.findings;
+        while (findings.size() > count_) {
+            if (spare_.size() < spareLimit) spare_.push_back(std::move(findings.back()));
+            findings.pop_back();
+        }
+    }
+
+    std::size_t count() const { return count_; }
+
+private:
+    static constexpr std::size_t spareLimit = 256;
+
+    Finding& slot() {
+        auto& findings = out_.findings;
+        if (count_ < findings.size()) return findings[count_];
+        if (!spare_.empty()) {
+            findings.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            findings.emplace_back();
+        }
+        return findings.back();
+    }
+
+    CleanResult& out_;
+    std::vector<Finding>& spare_;
+    const FlagSet& enabled_;
+    std::size_t count_ = 0;
+};
+
+// One walk over the code points: the findings of the text (when `findings`),
+// and the text with each finding whose flag is enabled removed or replaced
+// (when `text`; gutter marks excepted: only the gutter pass removes those).
+// The two keep their own last kept character: the findings describe the text
+// as given, the clean what is left of it. Returns how many characters could
+// be findings. A text left as it was is not written: `*unchanged` says so.
+// When `source` is given it is exactly the UTF-8 of the code points, and what
+// is kept is copied from it rather than encoded anew.
+template <bool Findings, bool Text>
+std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
+                 bool* unchanged, const std::string_view* source = nullptr) {
+    const std::uint8_t* rows = Detail::findingRows();
+    const std::size_t n = cps.size();
+    std::size_t possible = 0;
+    std::size_t byte = 0;  // with a source: the byte where cps[i] starts
+    std::size_t* const counting = Text && source ? &byte : nullptr;
+    std::size_t i = skipQuiet(cps, 0, rows, counting);
+    if (i == n) {
+        if constexpr (Text) *unchanged = true;
+        return 0;
+    }
+    Detail::Walk classifier(cps);
+    std::optional<char32_t> scanKept;   // for the findings
+    std::optional<char32_t> cleanKept;  // for the text
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;  // index after the last LF before `counted`
+    std::size_t counted = 0;    // LFs before this index are counted in `line`
+    std::size_t keptFrom = 0;   // start of the characters kept but not yet written
+    std::size_t keptFromByte = 0;
+    std::size_t from = 0;       // the walk's position before the skip
+    while (i < n) {
+        if (i > from) {
+            scanKept = cps[i - 1];  // quiet characters are never glue
+            cleanKept = cps[i - 1];
+        }
+        const char32_t cp = cps[i];
+        ++possible;
+        const bool glue = TableAccess::inGlue(cp);
+        const std::optional<char32_t> scanKeptBefore = scanKept;
+        const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
+        if constexpr (Findings) {
+            if (verdict) {
+                std::size_t lineEnds = 0;
+                for (std::size_t k = counted; k < i; ++k) lineEnds += cps[k] == U'\n' ? 1 : 0;
+                if (lineEnds > 0) {
+                    line += static_cast<std::int64_t>(lineEnds);
+                    std::size_t k = i;
+                    while (cps[k - 1] != U'\n') --k;
+                    lineStart = k;
                 }
-                continue;
+                counted = i;
+                findings->add(i, line, static_cast<std::int64_t>(i - lineStart) + 1, cp, *verdict);
+            }
+            if (!glue) scanKept = cp;
+        }
+        if constexpr (Text) {
+            auto cleanVerdict = verdict;
+            // Only glue depends on the last kept character.
+            if (Findings && verdict && glue && cleanKept != scanKeptBefore) {
+                cleanVerdict = classifier.classify(i, cleanKept);
+            }
+            if (cleanVerdict && cleanVerdict->flag != Flag::gutters && enabled.contains(cleanVerdict->flag)) {
+                if (source) {
+                    text->append(*source, keptFromByte, byte - keptFromByte);
+                    keptFromByte = byte + utf8Length(cp);
+                } else {
+                    Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
+                }
+                if (!cleanVerdict->replacement.empty()) {
+                    text->append(cleanVerdict->replacement);
+                    cleanKept = lastOf(cleanVerdict->replacement);
+                }
+                keptFrom = i + 1;
+            } else if (!glue) {
+                cleanKept = cp;
             }
         }
-        Common::appendUtf8(out, cp);
-        if (!TableAccess::inGlue(cp)) prevKept = cp;
+        from = i + 1;
+        if (counting) byte += utf8Length(cp);
+        i = skipQuiet(cps, from, rows, counting);
     }
-    return out;
+    if constexpr (Text) {
+        *unchanged = keptFrom == 0;
+        if (keptFrom > 0) {
+            if (source) text->append(*source, keptFromByte, std::string_view::npos);
+            else Common::appendUtf8(*text, cps.substr(keptFrom));
+        }
+    }
+    return possible;
 }
 
 }  // namespace
@@ -295,103 +547,265 @@ FlagSet enabledFlags(const CleanOptions& options) {
     return flags;
 }
 
-namespace Detail {
-
-static bool allAscii(std::u32string_view cps) {
-    char32_t any = 0;
-    for (char32_t c : cps) any |= c;
-    return any < 0x80;
-}
-
-std::u32string prepass(std::u32string cps, const CleanOptions& options) {
-    // ASCII text is in every normalisation form already.
-    if ((options.nfkc || options.nfc) && !allAscii(cps)) {
-        if (options.nfkc) nfkcInPlace(cps);
-        else nfcInPlace(cps);
-    }
-    if (options.newlines) unifyLineEnds(cps);
-    if (options.gutters) stripGuttersInPlace(cps);
-
-    // The pattern passes run only where each can match. The places are found once
-    // and found again only where a pass before changed the text.
-    const std::u32string_view view(cps);
-    const std::vector<Window> dash = options.punct ? dashWindows(view) : std::vector<Window>();
-    std::vector<Window> trailing = options.trailing ? blankRunWindows(view, true) : std::vector<Window>();
-    std::vector<Window> collapse = options.collapse ? blankRunWindows(view, false) : std::vector<Window>();
-    if (dash.empty() && trailing.empty() && collapse.empty()) return cps;
-
-    const auto& p = patterns();
-    bool changed = !dash.empty() && replaceInWindows(*p.dash, cps, dash, U" - ");
-    if (options.trailing) {
-        if (changed) trailing = blankRunWindows(std::u32string_view(cps), true);
-        changed = replaceInWindows(*p.trailing, cps, trailing, U"") || changed;
-    }
-    if (options.collapse) {
-        if (changed) collapse = blankRunWindows(std::u32string_view(cps), false);
-        replaceInWindows(*p.collapse, cps, collapse, U" ");
-    }
-    return cps;
-}
-
-}  // namespace Detail
-
-std::string prepass(std::string_view text, const CleanOptions& options) {
-    if (!anyPrepass(options)) return std::string(text);
-    return fromCodePoints(Detail::prepass(toCodePoints(text), options));
-}
+struct CleanScratch::Buffers {
+    std::u32string cps;
+    std::vector<Window> dash;
+    std::vector<Window> trailing;
+    std::vector<Window> collapse;
+    WindowBuffers windows;
+    std::vector<Finding> spareFindings;
+};
 
 namespace {
 
+// The passes on the code points, in place; false when nothing changed.
+// `known`, when given, is what the text holds for the passes after normalisation.
+// `plainPrefix` is where the normalisation can start to change the text.
+bool prepassInPlace(std::u32string& cps, const CleanOptions& options, CleanScratch::Buffers& b,
+                    const Survey* known = nullptr, std::size_t plainPrefix = 0) {
+    bool changed = false;
+    if (options.nfkc || options.nfc) changed = Detail::normalizeInPlace(cps, options.nfkc, plainPrefix);
+    if (!(options.newlines || options.gutters || options.punct || options.trailing || options.collapse)) return changed;
+    const Survey s = known && !changed ? *known : survey(cps);
+    if (options.newlines && s.cr) {
+        unifyLineEnds(cps);
+        changed = true;
+    }
+    // The places of the blank passes are found once, and found again only
+    // where a pass before changed the text in a way that can make new ones.
+    bool blanksMoved = false;
+    if (options.gutters && s.gutterMark && Detail::stripGuttersInPlace(cps)) {
+        changed = true;
+        blanksMoved = true;
+    }
+    if (options.punct && s.dash) {
+        dashWindows(cps, b.dash);
+        if (replaceInWindows(*patterns().dash, cps, b.dash, U" - ", b.windows)) {
+            changed = true;
+            blanksMoved = true;
+        }
+    }
+    const bool trailing = options.trailing && (blanksMoved || s.blankBreak);
+    const bool collapse = options.collapse && (blanksMoved || s.blankPair);
+    if (!trailing && !collapse) return changed;
+    blankRunWindows(cps, trailing ? &b.trailing : nullptr, collapse ? &b.collapse : nullptr);
+    bool trimmed = false;
+    if (trailing && replaceBlankWindows(cps, b.trailing, U"", false, b.windows)) {
+        changed = true;
+        trimmed = true;
+    }
+    if (collapse) {
+        if (trimmed) blankRunWindows(cps, nullptr, &b.collapse);
+        changed = replaceBlankWindows(cps, b.collapse, U" ", true, b.windows) || changed;
+    }
+    return changed;
+}
+
 // The text with every character kept: the text itself when it is well-formed
 // (no U+FFFD stands for an ill-formed byte), else its scalars re-encoded.
-std::string keptAsIs(std::string_view text, std::u32string_view cps) {
-    if (cps.find(U'\uFFFD') == std::u32string_view::npos) return std::string(text);
-    return fromCodePoints(cps);
+void keepAsIs(std::string_view text, std::u32string_view cps, std::string& out) {
+    if (!containsCodePoint(cps, U'\uFFFD')) out.assign(text);
+    else Common::appendUtf8(out, cps);
+}
+
+// The same, told whether the text is well-formed.
+void keepAsIs(std::string_view text, std::u32string_view cps, bool wellFormed, std::string& out) {
+    if (wellFormed) out.assign(text);
+    else Common::appendUtf8(out, cps);
+}
+
+// One walk over the UTF-8 bytes, many at a time: whether the text is quiet
+// ASCII alone (printable, tab, LF, CR: no findings, and its own code points),
+// and what the passes after normalisation could act on. The dashes are
+// E2 80 93-95, the gutter marks E2 94 82-83 and E2 96 8C-8F.
+struct ByteSurvey {
+    bool quietAscii = true;
+    Survey passes;
+};
+
+ByteSurvey surveyBytes(std::string_view text) {
+    ByteSurvey s;
+    const std::size_t n = text.size();
+    if (n == 0) return s;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    // Byte-wide flags throughout, so that the loop runs sixteen bytes at a time.
+    std::uint8_t loud = 0, cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
+    const auto two = [&](std::uint8_t c, std::uint8_t d) {
+        const std::uint8_t blank = (c == ' ') | (c == '\t');
+        const std::uint8_t printable = static_cast<std::uint8_t>(c - 0x20) < 0x5F;
+        loud |= !printable & (c != '\t') & (c != '\n') & (c != '\r');
+        cr |= c == '\r';
+        pair |= blank & ((d == ' ') | (d == '\t'));
+        brk |= blank & ((d == '\n') | (d == '\r'));
+    };
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        const std::uint8_t c = p[i], d = p[i + 1], e = p[i + 2];
+        two(c, d);
+        const std::uint8_t lead = c == 0xE2;
+        dash |= lead & (d == 0x80) & (static_cast<std::uint8_t>(e - 0x93) < 3);
+        gutter |= lead & (((d == 0x94) & (static_cast<std::uint8_t>(e - 0x82) < 2)) |
+                          ((d == 0x96) & (static_cast<std::uint8_t>(e - 0x8C) < 4)));
+    }
+    if (n >= 2) two(p[n - 2], p[n - 1]);
+    const std::uint8_t last = p[n - 1];
+    const bool lastPrintable = static_cast<std::uint8_t>(last - 0x20) < 0x5F;
+    s.quietAscii = loud == 0 && (lastPrintable || last == '\t' || last == '\n' || last == '\r');
+    s.passes.cr = cr != 0 || last == '\r';
+    s.passes.dash = dash != 0;
+    s.passes.gutterMark = gutter != 0;
+    s.passes.blankPair = pair != 0;
+    s.passes.blankBreak = brk != 0 || last == ' ' || last == '\t';
+    return s;
+}
+
+// Only whether the text is quiet ASCII, sixteen bytes at a time.
+bool quietAsciiText(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t loud = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t c = p[i];
+        loud |= (static_cast<std::uint8_t>(c - 0x20) >= 0x5F) & (c != '\t') & (c != '\n') & (c != '\r');
+    }
+    return loud == 0;
+}
+
+bool surveyedPassesAct(const Survey& s, const CleanOptions& o) {
+    return (o.newlines && s.cr) || (o.gutters && s.gutterMark) || (o.punct && s.dash) ||
+           (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
+}
+
+// Reserves the findings of a long text up front: growing the list step by step
+// would copy it and touch about twice the memory. For every character that
+// could be a finding when there are few of those, else for the exact count.
+void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
+    const std::uint8_t* rows = Detail::findingRows();
+    const std::size_t n = cps.size();
+    std::size_t bound = 0;
+    for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) ++bound;
+    if (bound <= findings.capacity()) return;
+    if (bound > 4096) {
+        // Only the last kept character is left out: it matters to glue alone,
+        // which is a finding either way.
+        Detail::Walk classifier(cps);
+        bound = 0;
+        for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) {
+            if (classifier.classify(i, std::nullopt)) ++bound;
+        }
+    }
+    findings.reserve(bound);
+}
+
+void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
+    const FlagSet enabled = enabledFlags(options);
+    const bool passes = anyPrepass(options);
+    const ByteSurvey bytes = passes ? surveyBytes(text) : ByteSurvey{quietAsciiText(text), Survey{}};
+    const bool normalizing = options.nfc || options.nfkc;
+    bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
+    out.text.clear();
+    if (bytes.quietAscii && !passesAct) {
+        FindingWriter(out, b.spareFindings, enabled).finish();
+        out.text.assign(text);
+        return;
+    }
+    b.cps.clear();
+    const bool wellFormed = Common::appendCodePoints(b.cps, text);
+    std::u32string& cps = b.cps;
+    // Where the normalisation can first change the text (quiet ASCII is in every form).
+    const std::size_t plainPrefix =
+        normalizing && !bytes.quietAscii ? Detail::normalizedPrefix(cps, options.nfkc) : cps.size();
+    if (plainPrefix < cps.size()) passesAct = true;
+    if (cps.size() > 4096) reserveFindings(cps, out.findings);
+    out.text.reserve(text.size());
+    FindingWriter findings(out, b.spareFindings, enabled);
+    bool unchanged = false;
+    if (!passesAct) {
+        // Findings and text in one walk.
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr);
+        findings.finish();
+        if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
+        return;
+    }
+    const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);
+    findings.finish();
+    // The findings describe the text as given; they are taken first, so that
+    // the passes can then work on the input's own code points.
+    const bool changed = prepassInPlace(cps, options, b, &bytes.passes, plainPrefix);
+    if (!changed && possible == 0) {
+        keepAsIs(text, cps, wellFormed, out.text);
+        return;
+    }
+    walk<false, true>(cps, enabled, nullptr, &out.text, &unchanged);
+    if (unchanged) Common::appendUtf8(out.text, cps);
+}
+
+// Small texts share this thread's buffers; a large one gets its own, which go
+// when it is done, so that no thread keeps a large buffer for good.
+constexpr std::size_t sharedBuffersLimit = 16384;
+
+CleanScratch::Buffers& threadBuffers() {
+    thread_local CleanScratch::Buffers buffers;
+    return buffers;
 }
 
 }  // namespace
 
+std::string prepass(std::string_view text, const CleanOptions& options) {
+    if (!anyPrepass(options)) return std::string(text);
+    auto cps = toCodePoints(text);
+    CleanScratch::Buffers b;
+    prepassInPlace(cps, options, b);
+    return fromCodePoints(cps);
+}
+
 std::string applyClean(std::string_view text, const FlagSet& enabled) {
     const auto cps = toCodePoints(text);
-    if (Detail::possibleFindings(cps) == 0) return keptAsIs(text, cps);
-    return applyCleanCodePoints(cps, enabled);
+    std::string out;
+    out.reserve(text.size());
+    bool unchanged = false;
+    walk<false, true>(cps, enabled, nullptr, &out, &unchanged);
+    if (unchanged) keepAsIs(text, cps, out);
+    return out;
 }
-
-CleanResult clean(std::string_view text, const CleanOptions& options) {
-    const FlagSet enabled = enabledFlags(options);
-    auto input = toCodePoints(text);
-    const std::size_t bound = Detail::possibleFindings(input);
-
-    CleanResult result;
-    // The findings describe the text as given; they are taken first, so that
-    // the passes can then work on the input's own code points.
-    result.findings = Detail::findings(input, enabled, bound);
-    result.summary = summarize(result.findings);
-    if (anyPrepass(options)) {
-        result.text = applyCleanCodePoints(Detail::prepass(std::move(input), options), enabled);
-    } else if (bound == 0) {
-        result.text = keptAsIs(text, input);  // nothing to remove or replace
-    } else {
-        result.text = applyCleanCodePoints(input, enabled);
-    }
-    return result;
-}
-
-struct CleanScratch::Buffers {};
 
 CleanScratch::CleanScratch() : buffers_(std::make_unique<Buffers>()) {}
 CleanScratch::~CleanScratch() = default;
 CleanScratch::CleanScratch(CleanScratch&&) noexcept = default;
 CleanScratch& CleanScratch::operator=(CleanScratch&&) noexcept = default;
 
-void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& /*scratch*/) {
-    out = clean(text, options);
+struct ScratchAccess {
+    static CleanScratch::Buffers& buffers(CleanScratch& scratch) {
+        if (!scratch.buffers_) scratch.buffers_ = std::make_unique<CleanScratch::Buffers>();  // moved from
+        return *scratch.buffers_;
+    }
+};
+
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch) {
+    cleanWith(text, options, out, ScratchAccess::buffers(scratch));
+}
+
+CleanResult clean(std::string_view text, const CleanOptions& options) {
+    CleanResult result;
+    if (text.size() <= sharedBuffersLimit) {
+        cleanWith(text, options, result, threadBuffers());
+    } else {
+        CleanScratch::Buffers own;
+        cleanWith(text, options, result, own);
+    }
+    return result;
 }
 
 std::string cleanText(std::string_view text, const CleanOptions& options) {
     const FlagSet enabled = enabledFlags(options);
     if (!anyPrepass(options)) return applyClean(text, enabled);
-    return applyCleanCodePoints(Detail::prepass(toCodePoints(text), options), enabled);
+    auto cps = toCodePoints(text);
+    CleanScratch::Buffers b;
+    prepassInPlace(cps, options, b);
+    std::string out;
+    out.reserve(cps.size());
+    bool unchanged = false;
+    walk<false, true>(cps, enabled, nullptr, &out, &unchanged);
+    if (unchanged) Common::appendUtf8(out, cps);
+    return out;
 }
 
 }  // namespace ParvelleEngine

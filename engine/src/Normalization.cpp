@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Blocks.h"
 #include "NormalizationData.h"
 #include "common/Unicode.h"
 #include "engine/UnicodeData.h"
@@ -98,22 +99,31 @@ void decomposeOne(char32_t cp, bool compatibility, std::u32string& out) {
     }
 }
 
-// Code points that normalisation passes through untouched in every context: no
-// decomposition of either kind, class 0, never the second half of a composition
-// (table or Hangul), not a Hangul syllable. One bit per code point, built once.
+// Code points that a normalisation form passes through untouched in every
+// context: no decomposition of the form's kind, class 0, never the second half
+// of a composition (table or Hangul), not a Hangul syllable, a scalar. A text of
+// these alone is in the form already, and the form of a text is the forms of its
+// pieces cut before any of them. One bit per code point, built once per form.
 class PlainSet {
 public:
-    PlainSet() : bits_((0x110000 + 63) / 64, ~std::uint64_t{0}) {
+    explicit PlainSet(bool compatibility) : bits_((0x110000 + 63) / 64, ~std::uint64_t{0}) {
         for (const auto& row : Normalization::cccRanges) {
             for (char32_t cp = row.lower; cp <= row.upper; ++cp) clear(cp);
         }
         for (const auto& e : Normalization::canonicalDecompositions) clear(e.cp);
-        for (const auto& e : Normalization::compatibilityDecompositions) clear(e.cp);
+        if (compatibility) {
+            for (const auto& e : Normalization::compatibilityDecompositions) clear(e.cp);
+        }
         for (const auto& e : Normalization::compositeEntries) clear(e.second);
         for (char32_t cp = hangulVBase; cp < hangulVBase + hangulVCount; ++cp) clear(cp);
         for (char32_t cp = hangulTBase + 1; cp < hangulTBase + hangulTCount; ++cp) clear(cp);
         for (char32_t cp = hangulSBase; cp < hangulSBase + hangulSCount; ++cp) clear(cp);
+        for (char32_t cp = 0xD800; cp <= 0xDFFF; ++cp) clear(cp);
+        while (contains(allBelow_)) ++allBelow_;
     }
+
+    // Every code point below this one is plain.
+    char32_t allBelow() const { return allBelow_; }
 
     bool contains(char32_t cp) const {
         return cp < 0x110000 && ((bits_[cp >> 6] >> (cp & 63)) & 1u) != 0;
@@ -123,11 +133,27 @@ private:
     void clear(char32_t cp) { bits_[cp >> 6] &= ~(std::uint64_t{1} << (cp & 63)); }
 
     std::vector<std::uint64_t> bits_;
+    char32_t allBelow_ = 0;
 };
 
-const PlainSet& plainSet() {
-    static const PlainSet set;
-    return set;
+const PlainSet& plainSet(bool compatibility) {
+    static const PlainSet canonical(false);
+    static const PlainSet compatible(true);
+    return compatibility ? compatible : canonical;
+}
+
+// The first index from `i` on whose code point is not plain, or the end; the
+// code points below the first that is not plain go eight at a time.
+std::size_t firstNotPlain(std::u32string_view cps, std::size_t i, const PlainSet& plain) {
+    const char32_t below = plain.allBelow();
+    const std::size_t n = cps.size();
+    const char32_t* p = cps.data();
+    for (;;) {
+        while (i + 8 <= n && !Blocks::anyOutside(p + i, 0, below)) i += 8;
+        if (i >= n) return n;
+        if (!plain.contains(p[i])) return i;
+        ++i;
+    }
 }
 
 // The smallest second code point of any primary composite: below it no table lookup is needed.
@@ -241,7 +267,7 @@ template <typename Next>
 class Decomposer {
 public:
     Decomposer(bool compatibility, Next& next)
-        : compatibility_(compatibility), next_(next), plain_(plainSet()) {}
+        : compatibility_(compatibility), next_(next), plain_(plainSet(compatibility)) {}
 
     void push(char32_t cp) {
         if (!Common::isScalar(cp)) {
@@ -346,7 +372,8 @@ std::u32string normalize(std::u32string_view cps, bool compatibility) {
 // waits in a queue until reading has moved on, or is appended at the end.
 class InPlaceWriter {
 public:
-    explicit InPlaceWriter(std::u32string& buf) : buf_(buf) {}
+    // Everything before `start` stays as it is.
+    InPlaceWriter(std::u32string& buf, std::size_t start) : buf_(buf), readPos_(start), write_(start) {}
     void readUpTo(std::size_t pos) {
         readPos_ = pos;
         if (head_ < queue_.size()) drain();
@@ -358,6 +385,22 @@ public:
         }
         queue_.push_back(cp);
         drain();
+    }
+    // The input [from, to), read now, goes out as it is: moved down to the write
+    // position at once, or queued after what waits.
+    void putRun(std::size_t from, std::size_t to) {
+        if (head_ == queue_.size()) {
+            // Nothing waits, so the output is no longer than the input read: write_ <= from.
+            if (write_ != from) {
+                std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(from), buf_.begin() + static_cast<std::ptrdiff_t>(to),
+                          buf_.begin() + static_cast<std::ptrdiff_t>(write_));
+            }
+            write_ += to - from;
+            readPos_ = to;
+            return;
+        }
+        queue_.append(buf_, from, to - from);  // before any of it is written over
+        readUpTo(to);
     }
     void finish() {
         readUpTo(buf_.size());
@@ -391,19 +434,39 @@ struct InPlaceSink {
     void put(char32_t cp) { writer->put(cp); }
 };
 
-void normalizeInPlace(std::u32string& cps, bool compatibility) {
-    InPlaceWriter writer(cps);
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix = 0) {
+    // Runs of plain code points are left where they are (or moved down as a
+    // block); only the stretches between them go through the normaliser, each
+    // with the plain code point before it, which a mark may compose with.
+    const PlainSet& plain = plainSet(compatibility);
+    const std::size_t n = cps.size();
+    const std::size_t first = firstNotPlain(cps, std::min(plainPrefix, n), plain);
+    if (first == n) return false;
+    const std::size_t start = first > 0 ? first - 1 : 0;
+    InPlaceWriter writer(cps, start);
     Composer<InPlaceSink> composer(InPlaceSink{&writer});
     Decomposer<Composer<InPlaceSink>> decomposer(compatibility, composer);
-    const std::size_t n = cps.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t cp = cps[i];
-        writer.readUpTo(i + 1);  // cps[i] is read: its slot may be written
+    std::size_t r = start;
+    while (r < n) {
+        if (plain.contains(cps[r])) {
+            const std::size_t end = firstNotPlain(cps, r + 1, plain);
+            if (end - r >= 2) {
+                // Everything before the run is final; the run but its last code point too.
+                decomposer.finish();
+                composer.finish();
+                writer.putRun(r, end - 1);
+                r = end - 1;
+            }
+        }
+        const char32_t cp = cps[r];
+        writer.readUpTo(r + 1);  // cps[r] is read: its slot may be written
         decomposer.push(cp);
+        ++r;
     }
     decomposer.finish();
     composer.finish();
     writer.finish();
+    return true;
 }
 
 std::u32string decompose(std::u32string_view cps, bool compatibility) {
@@ -467,6 +530,18 @@ std::u32string nfc(std::u32string_view cps) { return normalize(cps, false); }
 std::u32string nfkc(std::u32string_view cps) { return normalize(cps, true); }
 void nfcInPlace(std::u32string& cps) { normalizeInPlace(cps, false); }
 void nfkcInPlace(std::u32string& cps) { normalizeInPlace(cps, true); }
+
+namespace Detail {
+
+std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
+    return firstNotPlain(cps, 0, plainSet(compatibility));
+}
+
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {
+    return ParvelleEngine::normalizeInPlace(cps, compatibility, plainPrefix);
+}
+
+}  // namespace Detail
 
 std::string nfc(std::string_view text) { return normalizeUtf8(text, false); }
 std::string nfkc(std::string_view text) { return normalizeUtf8(text, true); }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "engine/UnicodeData.h"
 
@@ -23,3 +25,17 @@ extern const std::span<const DecompositionEntry> canonicalDecompositions;
 extern const std::span<const DecompositionEntry> compatibilityDecompositions;
 
 }  // namespace ParvelleEngine::Normalization
+
+namespace ParvelleEngine::Detail {
+
+// nfcInPlace, or nfkcInPlace when `compatibility`; false when the text was in the
+// form already (nothing was touched). `plainPrefix` may pass on what
+// normalizedPrefix said of the text.
+bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix = 0);
+
+// How many code points at the start are ones that NFC (NFKC when
+// `compatibility`) leaves as they are in any context. When that is all of
+// them, the text is in the form.
+std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility);
+
+}  // namespace ParvelleEngine::Detail

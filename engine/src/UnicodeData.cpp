@@ -61,17 +61,29 @@ const std::unordered_map<char32_t, std::string>& table() {
 }  // namespace UnicodeNames
 
 std::string nameOf(char32_t cp) {
+    std::string name;
+    assignNameOf(cp, name);
+    return name;
+}
+
+void assignNameOf(char32_t cp, std::string& out) {
     const auto& names = UnicodeNames::table();
     if (auto it = names.find(cp); it != names.end()) {
-        return it->second;
+        out.assign(it->second);
+        return;
     }
     for (const auto& vs : UnicodeNames::variationSelectorRanges) {
         if (vs.range.contains(cp)) {
-            return "VARIATION SELECTOR-" +
-                   std::to_string(static_cast<unsigned long>(cp - vs.range.lower + vs.firstNumber));
+            char digits[12];
+            const auto number = static_cast<unsigned long>(cp - vs.range.lower + vs.firstNumber);
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+            (void)ec;  // a number below 300 always fits
+            out.assign("VARIATION SELECTOR-");
+            out.append(digits, end);
+            return;
         }
     }
-    return formatCodepoint(cp);
+    out = formatCodepoint(cp);
 }
 
 std::string formatCodepoint(char32_t cp) {

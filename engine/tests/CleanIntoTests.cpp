@@ -76,4 +76,27 @@ TEST(CleanInto, ScratchMovesWithItsBuffers) {
     assigned = std::move(moved);
     cleanInto(sampleTexts()[2], CleanOptions::max(), out, assigned);
     EXPECT_EQ(out, clean(sampleTexts()[2], CleanOptions::max()));
+    // A scratch moved from still serves.
+    cleanInto(sampleTexts()[5], CleanOptions::max(), out, first);
+    EXPECT_EQ(out, clean(sampleTexts()[5], CleanOptions::max()));
+}
+
+TEST(CleanInto, ResultChangedByTheCallerBetweenCalls) {
+    // The caller owns the result: whatever it did to the findings, the next
+    // call writes them whole.
+    CleanResult out;
+    CleanScratch scratch;
+    const auto text = sampleTexts()[3];
+    cleanInto(text, CleanOptions::none(), out, scratch);
+    ASSERT_FALSE(out.findings.empty());
+    for (auto& f : out.findings) {
+        f.name = "changed";
+        f.replacement.emplace(1, 'x');
+        f.line = 99;
+    }
+    out.findings.push_back(Finding{});
+    out.summary.removed = 1000;
+    out.text = "stale";
+    cleanInto(text, CleanOptions::none(), out, scratch);
+    EXPECT_EQ(out, clean(text, CleanOptions::none()));
 }

@@ -271,3 +271,13 @@ TEST(Clean, ConcurrentFirstUse) {
     for (const auto& r : results) EXPECT_EQ(r, results.front());
     EXPECT_EQ(results.front().text, u8(U"paypal - x \U0001F468\U0001F469 \u2502 q ...\n"));
 }
+
+// A long text dense with characters that could be findings gets its list of
+// findings reserved once, for exactly what it holds.
+TEST(Clean, FindingsOfALongTextAreReservedExactly) {
+    std::u32string cps;
+    for (int i = 0; i < 3000; ++i) cps += U"\u0430\u043E\u0440 x\u0430y \u200B\U0001F3F4\U000E0067\U000E007F ";
+    const auto r = clean(u8(cps), CleanOptions::none());
+    EXPECT_EQ(r.findings.size(), 3000u * 4u);
+    EXPECT_EQ(r.findings.capacity(), r.findings.size());
+}

@@ -16,9 +16,15 @@ constexpr bool isScalar(char32_t cp) {
 
 // Decodes UTF-8. Every maximal ill-formed subsequence becomes one U+FFFD.
 std::u32string toCodePoints(std::string_view utf8);
+// The same, appended to `out` (whose spare capacity is used first). True when
+// no U+FFFD came out: the text was well-formed and held none, so that it is
+// exactly the UTF-8 of what was appended.
+bool appendCodePoints(std::u32string& out, std::string_view utf8);
 // Encodes code points as UTF-8, skipping surrogates and values above U+10FFFF.
 std::string fromCodePoints(std::u32string_view codePoints);
 void appendUtf8(std::string& out, char32_t cp);
+// fromCodePoints(codePoints) appended to `out`.
+void appendUtf8(std::string& out, std::u32string_view codePoints);
 
 std::u16string toUtf16(std::string_view utf8);
 std::u16string toUtf16(std::u32string_view codePoints);

@@ -5,7 +5,8 @@
 // removes or replaces each character whose flag is enabled.
 //
 // UTF-8 in and out; ill-formed input bytes are read as U+FFFD. Pure functions,
-// safe from any thread; no call fails.
+// safe from any thread (cleanInto: with a scratch and a result of its own per
+// thread); no call fails.
 
 #include <array>
 #include <memory>

@@ -110,6 +110,8 @@ inline constexpr std::array<VariationSelectorRange, 2> variationSelectorRanges{{
 // Display name of a code point: its name from the table, "VARIATION SELECTOR-N",
 // or else formatCodepoint(cp). Never fails.
 std::string nameOf(char32_t cp);
+// nameOf(cp) written into `out`, whose buffer is reused.
+void assignNameOf(char32_t cp, std::string& out);
 
 // "U+" and at least four upper-case hexadecimal digits: 0x41 -> "U+0041".
 std::string formatCodepoint(char32_t cp);

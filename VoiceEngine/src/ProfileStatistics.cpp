@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 #include <sys/mman.h>
+
+#include "common/Memory.h"
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -117,7 +119,7 @@ public:
         if (bytes_ >= kHuge) {
             void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p != MAP_FAILED) {
-                ::madvise(p, bytes_, MADV_HUGEPAGE);  // only a hint: ignoring it is fine
+                Common::adviseHugePages(p, bytes_);
                 data_ = static_cast<T*>(p);
                 mapped_ = true;
                 return;

@@ -5,7 +5,7 @@
 
 #include <zlib.h>
 
-#include "LargeBuffer.h"
+#include "common/Memory.h"
 
 namespace ParvelleDocuments {
 
@@ -79,7 +79,7 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     const auto expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize;
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(std::min(expected, cap)));
-    detail::adviseLargeBuffer(out.data(), out.capacity());
+    Common::adviseHugePages(out);
     std::size_t have = 0;
 
     z_stream& zs = stream.z();

@@ -9,6 +9,7 @@
 
 #include "DocxInternal.h"
 #include "LargeBuffer.h"
+#include "common/Memory.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
 #include "documents/XmlText.h"
@@ -255,8 +256,8 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
     result.text.reserve(total);
     result.findings.reserve(findings);
     parts.reserve(parts.size() + sources.size());
-    detail::adviseLargeBuffer(result.text.data(), result.text.capacity());
-    detail::adviseLargeBuffer(result.findings.data(), result.findings.capacity() * sizeof(ParvelleEngine::Finding));
+    Common::adviseHugePages(result.text);
+    Common::adviseHugePages(result.findings);
     for (auto& s : sources) {
         const std::int64_t length = s.pass.length;
         for (const auto& f : s.pass.findings) {

@@ -17,7 +17,7 @@
 #include <span>
 
 #include "Alignment.h"
-#include "LargeBuffer.h"
+#include "common/Memory.h"
 #include "DocxInternal.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
@@ -385,7 +385,7 @@ private:
             const auto want = static_cast<std::size_t>(static_cast<double>(v.size()) * scale * 1.1) + 64;
             if (want <= v.capacity()) return;
             v.reserve(want);
-            detail::adviseLargeBuffer(v.data(), v.capacity() * sizeof(*v.data()));
+            Common::adviseHugePages(v);
         };
         fit(pass_.text);
         fit(pass_.cleanedText);

@@ -1,32 +1,16 @@
 #include "LargeBuffer.h"
 
-#include <cstdint>
+#include "common/Memory.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace ParvelleDocuments::detail {
 
-void adviseLargeBuffer(void* data, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!data || size < largeBufferBytes) return;
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto from = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failure changes nothing
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
 void releaseFreedMemory(std::size_t documentBytes) {
 #if defined(__GLIBC__)
-    if (documentBytes >= largeBufferBytes) malloc_trim(0);
+    if (documentBytes >= Common::largeBufferBytes) malloc_trim(0);
 #else
     (void)documentBytes;
 #endif

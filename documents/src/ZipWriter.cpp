@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "LargeBuffer.h"
+#include "common/Memory.h"
 #include "documents/Zip.h"
 
 namespace ParvelleDocuments {
@@ -52,7 +52,7 @@ void appendSharedFields(std::vector<std::uint8_t>& out, const Record& r) {
 
 void ZipWriter::reserve(std::size_t bytes) {
     out_.reserve(bytes);
-    detail::adviseLargeBuffer(out_.data(), out_.capacity());
+    Common::adviseHugePages(out_);
 }
 
 std::string ZipWriter::admit(const ZipEntry& e) const {

@@ -11,6 +11,7 @@
 #include "Blocks.h"
 #include "ClassifierInternal.h"
 #include "TableAccess.h"
+#include "common/Memory.h"
 #include "common/Unicode.h"
 #include "engine/Classifier.h"
 #include "engine/Normalization.h"
@@ -708,6 +709,10 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
         return;
     }
     b.cps.clear();
+    if (text.size() >= Common::largeBufferBytes / sizeof(char32_t) && b.cps.capacity() < text.size()) {
+        b.cps.reserve(text.size());  // at most one code point per byte
+        Common::adviseHugePages(b.cps);
+    }
     const bool wellFormed = Common::appendCodePoints(b.cps, text);
     std::u32string& cps = b.cps;
     // Where the normalisation can first change the text (quiet ASCII is in every form).
@@ -716,6 +721,8 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     if (plainPrefix < cps.size()) passesAct = true;
     if (cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
+    Common::adviseHugePages(out.text);
+    Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
     if (!passesAct) {

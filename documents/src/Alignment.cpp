@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 namespace ParvelleDocuments::detail {
 
@@ -10,14 +9,47 @@ namespace {
 
 enum class Op : std::uint8_t { equal, del, ins };
 
-// Myers' O(ND) shortest edit script with a cap on D; nothing when the cap is hit.
-std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::size_t maxD) {
+// Buffers kept across calls on a thread, so that a document's many paragraphs
+// do not allocate their diff's working memory one by one.
+struct Scratch {
+    std::vector<std::int64_t> v;
+    std::vector<std::int32_t> trace;
+    std::vector<char32_t> otherA, otherB;
+    std::vector<Op> ops;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+// Hands back a buffer that a long paragraph grew, so that a thread keeps only a small one.
+template <typename Buffer>
+void keepSmall(Buffer& buffer) {
+    constexpr std::size_t bytes = std::size_t{1} << 18;
+    if (buffer.capacity() * sizeof(typename Buffer::value_type) > bytes) Buffer().swap(buffer);
+}
+
+void trimScratch() {
+    Scratch& work = scratch();
+    keepSmall(work.v);
+    keepSmall(work.trace);
+    keepSmall(work.otherA);
+    keepSmall(work.otherB);
+    keepSmall(work.ops);
+}
+
+// Myers' O(ND) shortest edit script with a cap on D, written to `ops`; false when the cap is hit.
+bool myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::size_t maxD, std::vector<Op>& ops) {
     const auto N = static_cast<std::int64_t>(n), M = static_cast<std::int64_t>(m);
     const std::int64_t limit = std::min<std::int64_t>(N + M, static_cast<std::int64_t>(maxD));
     const std::int64_t off = limit + 1;
-    std::vector<std::int64_t> v(static_cast<std::size_t>(2 * limit + 3), 0);
+    Scratch& work = scratch();
+    std::vector<std::int64_t>& v = work.v;
+    v.assign(static_cast<std::size_t>(2 * limit + 3), 0);
     // Row d of the trace holds v for k in [-d-1, d+1]: 2d+3 values from index d*d + 2d.
-    std::vector<std::int32_t> trace;
+    std::vector<std::int32_t>& trace = work.trace;
+    trace.clear();
     auto rowStart = [](std::int64_t d) { return static_cast<std::size_t>(d * d + 2 * d); };
     std::int64_t found = -1;
     for (std::int64_t d = 0; d <= limit && found < 0; ++d) {
@@ -38,9 +70,9 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
         trace.insert(trace.end(), v.begin() + static_cast<std::ptrdiff_t>(off - d - 1),
                      v.begin() + static_cast<std::ptrdiff_t>(off + d + 2));  // values fit: the cap keeps texts small
     }
-    if (found < 0) return std::nullopt;
+    if (found < 0) return false;
 
-    std::vector<Op> ops;
+    ops.clear();
     std::int64_t x = N, y = M;
     for (std::int64_t d = found; d > 0; --d) {
         const std::int32_t* prev = trace.data() + rowStart(d - 1);  // covers k in [-(d-1)-1, (d-1)+1]
@@ -68,13 +100,13 @@ std::optional<std::vector<Op>> myers(const char32_t* a, std::size_t n, const cha
         --x, --y;
     }
     std::reverse(ops.begin(), ops.end());
-    return ops;
+    return true;
 }
 
 // A linear walk that resynchronises after each difference on the nearest point
 // where two characters agree (or both texts end).
-std::vector<Op> resync(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m) {
-    std::vector<Op> ops;
+void resync(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::vector<Op>& ops) {
+    ops.clear();
     std::size_t i = 0, j = 0;
     // Strict agreement: two characters in a row (or the ends); lenient: one.
     auto good = [&](std::size_t x, std::size_t y, bool strict) {
@@ -111,13 +143,13 @@ std::vector<Op> resync(const char32_t* a, std::size_t n, const char32_t* b, std:
         if (i < n) ops.push_back(Op::del), ++i;
         if (j < m) ops.push_back(Op::ins), ++j;
     }
-    return ops;
 }
 
 // The characters of a text: ASCII in a bitmap, the few others sorted.
 class CharSet {
 public:
-    CharSet(const char32_t* p, std::size_t k) {
+    CharSet(const char32_t* p, std::size_t k, std::vector<char32_t>& buffer) : other_(buffer) {
+        other_.clear();
         for (std::size_t i = 0; i < k; ++i) {
             if (p[i] < 128) ascii_[p[i] >> 6] |= std::uint64_t{1} << (p[i] & 63);
             else other_.push_back(p[i]);
@@ -132,7 +164,7 @@ public:
 
 private:
     std::uint64_t ascii_[2] = {0, 0};
-    std::vector<char32_t> other_;
+    std::vector<char32_t>& other_;
 };
 
 // The edit script when the matching is the only one possible, which is most
@@ -143,15 +175,15 @@ private:
 // sequence, matching it whole is the only longest common subsequence, so every
 // shortest edit script keeps exactly those characters, and the spread depends on
 // nothing else. Nothing when that does not hold or the diff would give up first.
-std::optional<std::vector<Op>> uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m,
-                                            std::size_t maxD) {
-    std::vector<Op> ops;
+bool uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::size_t maxD,
+                  std::vector<Op>& ops) {
     if (n == 0 || m == 0) {  // only removals or only additions: every method agrees
         ops.assign(n, Op::del);
         ops.insert(ops.end(), m, Op::ins);
-        return ops;
+        return true;
     }
-    const CharSet inA(a, n), inB(b, m);
+    Scratch& work = scratch();
+    const CharSet inA(a, n, work.otherA), inB(b, m, work.otherB);
     auto kept = [](const CharSet& set, char32_t c) { return set.has(c); };
     // The characters of each text that the other has, in order: they must agree.
     std::size_t i = 0, j = 0, common = 0;
@@ -159,13 +191,14 @@ std::optional<std::vector<Op>> uniqueScript(const char32_t* a, std::size_t n, co
         while (i < n && !kept(inB, a[i])) ++i;
         while (j < m && !kept(inA, b[j])) ++j;
         if (i == n || j == m) break;
-        if (a[i] != b[j]) return std::nullopt;
+        if (a[i] != b[j]) return false;
         ++i, ++j, ++common;
     }
     while (j < m && !kept(inA, b[j])) ++j;
     while (i < n && !kept(inB, a[i])) ++i;
-    if (i != n || j != m) return std::nullopt;
-    if ((n - common) + (m - common) > maxD) return std::nullopt;
+    if (i != n || j != m) return false;
+    if ((n - common) + (m - common) > maxD) return false;
+    ops.clear();
     ops.reserve(n + m - common);
     i = j = 0;
     while (i < n || j < m) {
@@ -177,20 +210,21 @@ std::optional<std::vector<Op>> uniqueScript(const char32_t* a, std::size_t n, co
             ops.push_back(Op::equal), ++i, ++j;
         }
     }
-    return ops;
+    return true;
 }
 
-// The edit script of the middle of two texts: a forced one, else the diff's, else the walk's.
-std::vector<Op> middleScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, bool shortcut) {
+// The edit script of the middle of two texts: a forced one, else the diff's, else
+// the walk's. It lives in the thread's scratch until the next call.
+const std::vector<Op>& middleScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, bool shortcut) {
     // Bound the diff's work to a few tens of millions of steps and its trace to a
     // few megabytes per paragraph; past that the linear walk takes over.
     const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
     const bool small = n + m < (std::size_t{1} << 30);
-    std::optional<std::vector<Op>> middle;
-    if (shortcut && small) middle = uniqueScript(a, n, b, m, maxD);
-    if (!middle && small) middle = myers(a, n, b, m, maxD);
-    if (!middle) middle = resync(a, n, b, m);
-    return std::move(*middle);
+    std::vector<Op>& ops = scratch().ops;
+    if (shortcut && small && uniqueScript(a, n, b, m, maxD, ops)) return ops;
+    if (small && myers(a, n, b, m, maxD, ops)) return ops;
+    resync(a, n, b, m, ops);
+    return ops;
 }
 
 std::vector<std::u32string> spreadByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned);
@@ -201,7 +235,9 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     std::vector<std::u32string> out(segments.size());
     if (segments.empty()) return out;
     // Where each segment starts in the joined text; the last entry is its length.
-    std::vector<std::size_t> start(segments.size() + 1);
+    thread_local std::vector<std::size_t> start;
+    thread_local std::u32string t;
+    start.resize(segments.size() + 1);
     std::size_t total = 0;
     for (std::size_t s = 0; s < segments.size(); ++s) {
         start[s] = total;
@@ -209,7 +245,7 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
         out[s].reserve(segments[s].text.size());
     }
     start[segments.size()] = total;
-    std::u32string t;
+    t.clear();
     t.reserve(total);
     for (const Segment& segment : segments) t += segment.text;
 
@@ -221,8 +257,8 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
            t[t.size() - 1 - suffix] == cleaned[cleaned.size() - 1 - suffix])
         ++suffix;
     const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
-    std::vector<Op> middle;
-    if (n + m > 0) middle = middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, true);
+    static const std::vector<Op> noEdits;
+    const std::vector<Op>& middle = n + m > 0 ? middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, true) : noEdits;
 
     auto isReal = [&](std::size_t s) { return !segments[s].isVirtual; };
     constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -291,6 +327,9 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
     }
     keep(suffix);
     flush();
+    keepSmall(t);
+    keepSmall(start);
+    trimScratch();
     return out;
 }
 
@@ -322,7 +361,7 @@ std::vector<std::u32string> spreadByDiff(const std::vector<Segment>& segments, c
     const std::size_t n = t.size() - prefix - suffix, m = cleaned.size() - prefix - suffix;
     std::vector<Op> ops(prefix, Op::equal);
     if (n + m > 0) {
-        const std::vector<Op> middle = middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, false);
+        const std::vector<Op>& middle = middleScript(t.data() + prefix, n, cleaned.data() + prefix, m, false);
         ops.insert(ops.end(), middle.begin(), middle.end());
     }
     ops.insert(ops.end(), suffix, Op::equal);
@@ -372,6 +411,7 @@ std::vector<std::u32string> spreadByDiff(const std::vector<Segment>& segments, c
         }
     }
     flush();
+    trimScratch();
     return out;
 }
 

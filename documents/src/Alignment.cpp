@@ -15,6 +15,7 @@ struct Scratch {
     std::vector<std::int64_t> v;
     std::vector<std::int32_t> trace;
     std::vector<char32_t> otherA, otherB;
+    std::vector<std::uint32_t> keptA, keptB, fit;
     std::vector<Op> ops;
 };
 
@@ -36,6 +37,9 @@ void trimScratch() {
     keepSmall(work.trace);
     keepSmall(work.otherA);
     keepSmall(work.otherB);
+    keepSmall(work.keptA);
+    keepSmall(work.keptB);
+    keepSmall(work.fit);
     keepSmall(work.ops);
 }
 
@@ -168,13 +172,16 @@ private:
 };
 
 // The edit script when the matching is the only one possible, which is most
-// edits of a paragraph: characters removed (a zero-width space), or replaced by
-// ones found nowhere else in the stretch (a no-break space turned into a space
-// where the stretch has no other space). Characters of one text that never occur
-// in the other cannot be matched; when the rest of both texts is the same
-// sequence, matching it whole is the only longest common subsequence, so every
-// shortest edit script keeps exactly those characters, and the spread depends on
-// nothing else. Nothing when that does not hold or the diff would give up first.
+// edits of a paragraph: characters removed (a zero-width space, one of two
+// blanks), or replaced by ones found nowhere else in the stretch (a no-break
+// space turned into a space). Characters of one text that never occur in the
+// other cannot be matched. When what is left of the shorter text is a
+// subsequence of what is left of the longer one, matching it whole is a longest
+// common subsequence; when it fits in one way only (its leftmost and rightmost
+// fits agree, and every fit lies between them), that matching is the only one,
+// so every shortest edit script keeps exactly those characters and the spread
+// depends on nothing else. Nothing when that does not hold or the diff would
+// give up first.
 bool uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, std::size_t maxD,
                   std::vector<Op>& ops) {
     if (n == 0 || m == 0) {  // only removals or only additions: every method agrees
@@ -184,32 +191,52 @@ bool uniqueScript(const char32_t* a, std::size_t n, const char32_t* b, std::size
     }
     Scratch& work = scratch();
     const CharSet inA(a, n, work.otherA), inB(b, m, work.otherB);
-    auto kept = [](const CharSet& set, char32_t c) { return set.has(c); };
-    // The characters of each text that the other has, in order: they must agree.
-    std::size_t i = 0, j = 0, common = 0;
-    for (;;) {
-        while (i < n && !kept(inB, a[i])) ++i;
-        while (j < m && !kept(inA, b[j])) ++j;
-        if (i == n || j == m) break;
-        if (a[i] != b[j]) return false;
-        ++i, ++j, ++common;
-    }
-    while (j < m && !kept(inA, b[j])) ++j;
-    while (i < n && !kept(inB, a[i])) ++i;
-    if (i != n || j != m) return false;
+    // The positions of the characters of each text that the other has.
+    std::vector<std::uint32_t>& keptA = work.keptA;
+    std::vector<std::uint32_t>& keptB = work.keptB;
+    keptA.clear();
+    keptB.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (inB.has(a[i])) keptA.push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t j = 0; j < m; ++j)
+        if (inA.has(b[j])) keptB.push_back(static_cast<std::uint32_t>(j));
+    const bool aShorter = keptA.size() <= keptB.size();
+    const char32_t* shortText = aShorter ? a : b;
+    const char32_t* longText = aShorter ? b : a;
+    const std::vector<std::uint32_t>& shortKept = aShorter ? keptA : keptB;
+    const std::vector<std::uint32_t>& longKept = aShorter ? keptB : keptA;
+    const std::size_t common = shortKept.size();
     if ((n - common) + (m - common) > maxD) return false;
+    // Leftmost fit of the shorter into the longer: fit[k] indexes longKept.
+    std::vector<std::uint32_t>& fit = work.fit;
+    fit.resize(common);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < common; ++k) {
+        const char32_t c = shortText[shortKept[k]];
+        while (at < longKept.size() && longText[longKept[at]] != c) ++at;
+        if (at == longKept.size()) return false;
+        fit[k] = static_cast<std::uint32_t>(at++);
+    }
+    // The rightmost fit must be the same one.
+    at = longKept.size();
+    for (std::size_t k = common; k-- > 0;) {
+        const char32_t c = shortText[shortKept[k]];
+        while (longText[longKept[at - 1]] != c) --at;  // the leftmost fit shows a match exists
+        if (--at != fit[k]) return false;
+    }
     ops.clear();
     ops.reserve(n + m - common);
-    i = j = 0;
-    while (i < n || j < m) {
-        if (i < n && !kept(inB, a[i])) {
-            ops.push_back(Op::del), ++i;
-        } else if (j < m && !kept(inA, b[j])) {
-            ops.push_back(Op::ins), ++j;
-        } else {
-            ops.push_back(Op::equal), ++i, ++j;
-        }
+    std::size_t i = 0, j = 0;
+    for (std::size_t k = 0; k < common; ++k) {
+        const std::size_t ai = aShorter ? shortKept[k] : longKept[fit[k]];
+        const std::size_t bj = aShorter ? longKept[fit[k]] : shortKept[k];
+        ops.insert(ops.end(), ai - i, Op::del);
+        ops.insert(ops.end(), bj - j, Op::ins);
+        ops.push_back(Op::equal);
+        i = ai + 1, j = bj + 1;
     }
+    ops.insert(ops.end(), n - i, Op::del);
+    ops.insert(ops.end(), m - j, Op::ins);
     return true;
 }
 
@@ -221,7 +248,14 @@ const std::vector<Op>& middleScript(const char32_t* a, std::size_t n, const char
     const std::size_t maxD = std::clamp<std::size_t>(40000000 / (n + m + 1), 16, 1500);
     const bool small = n + m < (std::size_t{1} << 30);
     std::vector<Op>& ops = scratch().ops;
-    if (shortcut && small && uniqueScript(a, n, b, m, maxD, ops)) return ops;
+    // A paragraph with few edits is fastest through the diff itself, whose work
+    // then grows little beyond the length; the forced matching pays off where the
+    // diff would run through many rounds.
+    constexpr std::size_t fewEdits = 48;
+    if (shortcut && small) {
+        if (maxD > fewEdits && myers(a, n, b, m, fewEdits, ops)) return ops;
+        if (uniqueScript(a, n, b, m, maxD, ops)) return ops;
+    }
     if (small && myers(a, n, b, m, maxD, ops)) return ops;
     resync(a, n, b, m, ops);
     return ops;

@@ -137,3 +137,87 @@ TEST(Alignment, ShortcutLeavesLongHeavyEditsToTheWalk) {
     const std::vector<Segment> segs = {real(text.substr(0, 3001)), virt(U"\t"), real(text.substr(3001))};
     EXPECT_EQ(distribute(segs, cleaned), distributeByDiff(segs, cleaned));
 }
+
+namespace {
+
+// A paragraph shaped like one the cleaner with every option on has rewritten:
+// words of a few letters between blanks of every kind, quotes, dashes and
+// invisible characters, and a clean that turns no-break spaces into spaces,
+// squeezes runs of blanks, straightens quotes, drops invisibles and trims the
+// ends. Repeated spaces make many matchings ambiguous.
+struct AllOnParagraph {
+    std::vector<Segment> segments;
+    std::u32string cleaned;
+};
+
+AllOnParagraph allOnParagraph(std::mt19937& rng, std::size_t length) {
+    static const std::u32string letters = U"abca";
+    static const std::vector<std::u32string> gaps = {U" ", U" ", U"  ", U"\u00A0", U" \u00A0", U"\u00A0 ", U"   ",
+                                                     U"\u2019", U"'", U"-", U" \u2014 ", U"\u200B", U"\u2009"};
+    static const std::vector<std::u32string> singleGaps = {U"\u00A0", U"\u2019", U"'", U"-", U"\u2014", U"\u200B", U"\u2009"};
+    // Styles 3 and 4 leave blanks as they are and put one replaced character
+    // at a time between the words, more often, which keeps many matchings forced.
+    const unsigned style = rng() % 5;
+    const bool squeeze = style < 3;
+    std::u32string text(rng() % 2, U' ');
+    while (text.size() < length) {
+        const std::size_t word = 1 + rng() % 4;
+        for (std::size_t k = 0; k < word; ++k) text += letters[rng() % letters.size()];
+        if (squeeze) text += rng() % 3 == 0 ? gaps[rng() % gaps.size()] : U" ";
+        else text += rng() % 2 == 0 ? singleGaps[rng() % singleGaps.size()] : U" ";
+    }
+    AllOnParagraph p;
+    // Cut into runs, with now and then a tab or a line break between them.
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t len = std::min(text.size() - from, std::size_t{1} + rng() % (length / 3 + 2));
+        p.segments.push_back(real(text.substr(from, len)));
+        from += len;
+        if (rng() % 6 == 0) p.segments.push_back(virt(rng() % 2 ? U"\t" : U"\n"));
+    }
+    std::u32string joined;
+    for (const Segment& s : p.segments) joined += s.text;
+
+    for (char32_t c : joined) {
+        // Styles 3 and 4 replace every quote and dash alike, as a real clean does.
+        const unsigned roll = squeeze ? rng() % 100 : 0;
+        if (c == U'\u200B') continue;
+        if (c == U'\u00A0' || c == U'\u2009') c = U' ';
+        if (c == U'\u2019' && roll < 90) c = U'\'';
+        if (c == U'\u2014' && roll < 60) {
+            p.cleaned += U'-';
+            continue;
+        }
+        if ((c == U'\t' || c == U'\n') && squeeze && roll < 30) c = U' ';
+        if (squeeze && c == U' ' && !p.cleaned.empty() && p.cleaned.back() == U' ') continue;
+        if (style == 1 && roll < 2) continue;                                 // anything removed
+        if (style == 2 && roll < 2) p.cleaned += letters[rng() % letters.size()];  // something added
+        p.cleaned += c;
+    }
+    if (!squeeze) return p;
+    while (!p.cleaned.empty() && p.cleaned.back() == U' ') p.cleaned.pop_back();
+    if (!p.cleaned.empty() && p.cleaned.front() == U' ' && rng() % 4 != 0) p.cleaned.erase(0, 1);
+    return p;
+}
+
+}  // namespace
+
+TEST(Alignment, ShortcutEqualsTheFullDiffOnBlankHeavyParagraphs) {
+    std::mt19937 rng(5150);
+    for (int round = 0; round < 20000; ++round) {
+        const AllOnParagraph p = allOnParagraph(rng, rng() % 90);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(distribute(p.segments, p.cleaned), distributeByDiff(p.segments, p.cleaned));
+    }
+}
+
+// Longer paragraphs with many edits, so that the diff runs through many rounds
+// and the forced matching (or its refusal) decides.
+TEST(Alignment, ShortcutEqualsTheFullDiffOnLongManyEditParagraphs) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 1500; ++round) {
+        const AllOnParagraph p = allOnParagraph(rng, 120 + rng() % 600);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(distribute(p.segments, p.cleaned), distributeByDiff(p.segments, p.cleaned));
+    }
+}

@@ -476,18 +476,40 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
-        std::vector<detail::Segment> segments;
-        segments.reserve(unit.items.size());
-        for (const Item& item : unit.items) {
-            if (item.node >= 0) segments.push_back({Common::toCodePoints(text(static_cast<std::size_t>(item.node))), false});
-            else segments.push_back({std::u32string(1, item.standIn), true});
+        // The paragraph's elements and its cleaned text as code points, in buffers
+        // kept from paragraph to paragraph.
+        const std::size_t m = unit.items.size();
+        while (segments_.size() > m) {
+            spareSegments_.push_back(std::move(segments_.back().text));
+            segments_.pop_back();
         }
-        const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
-        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+        while (segments_.size() < m) {
+            auto& added = segments_.emplace_back();
+            if (!spareSegments_.empty()) {
+                added.text = std::move(spareSegments_.back());
+                spareSegments_.pop_back();
+            }
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            const Item& item = unit.items[i];
+            detail::Segment& segment = segments_[i];
+            segment.text.clear();
+            segment.isVirtual = item.node < 0;
+            if (item.node >= 0) Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
+            else segment.text.push_back(item.standIn);
+        }
+        cleaned32_.clear();
+        Common::appendCodePoints(cleaned32_, r.text);
+        const auto spread = detail::distribute(segments_, cleaned32_);
+        for (std::size_t i = 0; i < m; ++i) {
             if (unit.items[i].node < 0) continue;
             const auto k = static_cast<std::size_t>(unit.items[i].node);
-            const std::string newText = Common::fromCodePoints(spread[i]);
-            if (!bytesEqual(newText, text(k))) write(k, newText, NodeState::rewritten);
+            // Encoded straight into the written texts, and taken back when unchanged.
+            const std::size_t at = written_.size();
+            Common::appendUtf8(written_, spread[i]);
+            const std::string_view newText = std::string_view(written_).substr(at);
+            if (bytesEqual(newText, text(k))) written_.resize(at);
+            else placeWritten(k, at, NodeState::rewritten);
         }
     }
 
@@ -501,9 +523,14 @@ private:
 
     // The new texts of the stretch's elements, kept end to end in one buffer.
     void write(std::size_t k, std::string_view newText, NodeState state) {
-        if (writtenAt_.size() < nodes_.size()) writtenAt_.resize(nodes_.size());
-        writtenAt_[k] = {written_.size(), newText.size()};
+        const std::size_t at = written_.size();
         written_ += newText;
+        placeWritten(k, at, state);
+    }
+    // Element k's new text is what written_ holds from `at` to its end.
+    void placeWritten(std::size_t k, std::size_t at, NodeState state) {
+        if (writtenAt_.size() < nodes_.size()) writtenAt_.resize(nodes_.size());
+        writtenAt_[k] = {at, written_.size() - at};
         state_[k] = state;
     }
     std::string_view writtenText(std::size_t k) const {
@@ -534,6 +561,11 @@ private:
     bool reserved_ = false;
     std::string joined_;
     std::vector<std::int64_t> itemStart_;
+    // The alignment's input, kept from paragraph to paragraph (with the texts of
+    // segments a shorter paragraph did not need, for their capacity).
+    std::vector<detail::Segment> segments_;
+    std::vector<std::u32string> spareSegments_;
+    std::u32string cleaned32_;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

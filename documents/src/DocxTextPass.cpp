@@ -476,6 +476,7 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
+        if (!sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit, joined, r.text)) return;
         // The paragraph's elements and its cleaned text as code points, in buffers
         // kept from paragraph to paragraph.
         const std::size_t m = unit.items.size();
@@ -513,9 +514,61 @@ private:
         }
     }
 
+    // Whether the elements of the unit follow one another, stand-ins aside.
     static bool consecutive(const Unit& unit) {
-        for (std::size_t i = 1; i < unit.items.size(); ++i)
-            if (unit.items[i].node != unit.items[i - 1].node + 1) return false;
+        std::int64_t last = -1;
+        for (const Item& item : unit.items) {
+            if (item.node < 0) continue;
+            if (last >= 0 && item.node != last + 1) return false;
+            last = item.node;
+        }
+        return true;
+    }
+
+    // Without the XML, a paragraph of elements that follow one another needs only
+    // its cleaned text without the stand-ins, as the first element's text. When
+    // every stand-in lies in the stretch at either end that the clean left as it
+    // was, the alignment keeps each stand-in in place and spreads the rest over the
+    // elements in order: their texts, joined, are the cleaned text without those
+    // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
+    bool writeAroundStandIns(const Unit& unit, std::string_view joined, std::string_view cleaned) {
+        joined32_.clear();
+        // (A text that is not well-formed, or holds U+FFFD, takes the alignment.)
+        if (!Common::appendCodePoints(joined32_, joined)) return false;
+        cleaned32_.clear();
+        Common::appendCodePoints(cleaned32_, cleaned);
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        std::size_t prefix = 0;
+        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
+            ++suffix;
+        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+            if (unit.items[i].node >= 0) continue;
+            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            if (at >= prefix && at < t.size() - suffix) return false;
+        }
+        // The cleaned text, less the stand-ins: those in the prefix sit where they
+        // were, those in the suffix as far from the end as they were.
+        const std::size_t from = written_.size();
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+            if (unit.items[i].node >= 0) continue;
+            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            const std::size_t inCleaned = at < prefix ? at : c.size() - (t.size() - at);
+            Common::appendUtf8(written_, std::u32string_view(c).substr(done, inCleaned - done));
+            done = inCleaned + 1;
+        }
+        Common::appendUtf8(written_, std::u32string_view(c).substr(done));
+        bool firstNode = true;
+        for (const Item& item : unit.items) {
+            if (item.node < 0) continue;
+            const auto k = static_cast<std::size_t>(item.node);
+            if (firstNode) placeWritten(k, from, NodeState::carriesParagraph);
+            else state_[k] = NodeState::carried;
+            firstNode = false;
+        }
         return true;
     }
 
@@ -566,6 +619,7 @@ private:
     std::vector<detail::Segment> segments_;
     std::vector<std::u32string> spareSegments_;
     std::u32string cleaned32_;
+    std::u32string joined32_;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

@@ -343,7 +343,10 @@ private:
         if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
 
         const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
-        const std::int64_t scalars = scalarStart(0) + static_cast<std::int64_t>(Common::codePointCount(stretch));
+        // The elements whose offsets the findings needed are counted already; only the rest is.
+        const std::size_t counted = starts_.empty() ? 0 : starts_.size() - 1;
+        const std::int64_t scalars =
+            scalarStart(counted) + static_cast<std::int64_t>(Common::codePointCount(std::string_view(pass_.text).substr(textBegin(counted))));
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.

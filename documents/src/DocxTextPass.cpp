@@ -479,7 +479,10 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
-        if (!sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit, joined, r.text)) return;
+        // The unchanged stretches at either end often settle where the cleaned text goes.
+        const bool ends = matchEnds(joined, r.text);
+        if (ends && !sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit)) return;
+        if (ends && writeWithinOneElement(unit, inPlace)) return;
         // The paragraph's elements and its cleaned text as code points, in buffers
         // kept from paragraph to paragraph.
         const std::size_t m = unit.items.size();
@@ -502,8 +505,10 @@ private:
             if (item.node >= 0) Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
             else segment.text.push_back(item.standIn);
         }
-        cleaned32_.clear();
-        Common::appendCodePoints(cleaned32_, r.text);
+        if (!ends) {
+            cleaned32_.clear();
+            Common::appendCodePoints(cleaned32_, r.text);
+        }
         const auto spread = detail::distribute(segments_, cleaned32_);
         for (std::size_t i = 0; i < m; ++i) {
             if (unit.items[i].node < 0) continue;
@@ -515,6 +520,61 @@ private:
             if (bytesEqual(newText, text(k))) written_.resize(at);
             else placeWritten(k, at, NodeState::rewritten);
         }
+    }
+
+    // The paragraph and its cleaned text as code points, and the stretches at its
+    // start and end that the clean left as they were (the end one never reaching
+    // into the start one), as the alignment finds them. False when the paragraph is
+    // not well-formed or holds U+FFFD: it then takes the alignment.
+    bool matchEnds(std::string_view joined, std::string_view cleaned) {
+        joined32_.clear();
+        cleaned32_.clear();
+        if (!Common::appendCodePoints(joined32_, joined)) return false;
+        Common::appendCodePoints(cleaned32_, cleaned);
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        std::size_t prefix = 0;
+        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
+            ++suffix;
+        prefix_ = prefix;
+        suffix_ = suffix;
+        return true;
+    }
+
+    // When everything the clean changed lies inside one element, after at least
+    // one unchanged character of it, the alignment gives that element all of the
+    // change and leaves the others as they were: only that element is written.
+    // False (and nothing written) otherwise.
+    bool writeWithinOneElement(const Unit& unit, bool inPlace) {
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        if (prefix_ == 0) return false;
+        const std::size_t changeEnd = t.size() - suffix_;
+        const std::size_t m = unit.items.size();
+        const auto startOf = [&](std::size_t i) -> std::size_t {
+            if (i == m) return t.size();
+            if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
+            return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
+                                            scalarStart(static_cast<std::size_t>(unit.items.front().node)));
+        };
+        // The item holding the last unchanged character before the change.
+        std::size_t i = 0, begin = 0, end = startOf(1);
+        while (end <= prefix_ - 1) {
+            ++i;
+            begin = end;
+            end = startOf(i + 1);
+        }
+        if (unit.items[i].node < 0 || changeEnd > end) return false;
+        const auto k = static_cast<std::size_t>(unit.items[i].node);
+        const std::size_t at = written_.size();
+        Common::appendUtf8(written_, std::u32string_view(t).substr(begin, prefix_ - begin));
+        Common::appendUtf8(written_, std::u32string_view(c).substr(prefix_, c.size() - suffix_ - prefix_));
+        Common::appendUtf8(written_, std::u32string_view(t).substr(changeEnd, end - changeEnd));
+        if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
+        else placeWritten(k, at, NodeState::rewritten);
+        return true;
     }
 
     // Whether the elements of the unit follow one another, stand-ins aside.
@@ -534,19 +594,10 @@ private:
     // was, the alignment keeps each stand-in in place and spreads the rest over the
     // elements in order: their texts, joined, are the cleaned text without those
     // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
-    bool writeAroundStandIns(const Unit& unit, std::string_view joined, std::string_view cleaned) {
-        joined32_.clear();
-        // (A text that is not well-formed, or holds U+FFFD, takes the alignment.)
-        if (!Common::appendCodePoints(joined32_, joined)) return false;
-        cleaned32_.clear();
-        Common::appendCodePoints(cleaned32_, cleaned);
+    bool writeAroundStandIns(const Unit& unit) {
         const std::u32string& t = joined32_;
         const std::u32string& c = cleaned32_;
-        std::size_t prefix = 0;
-        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
-            ++suffix;
+        const std::size_t prefix = prefix_, suffix = suffix_;
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
             const auto at = static_cast<std::size_t>(itemStart_[i]);
@@ -623,6 +674,7 @@ private:
     std::vector<std::u32string> spareSegments_;
     std::u32string cleaned32_;
     std::u32string joined32_;
+    std::size_t prefix_ = 0, suffix_ = 0;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

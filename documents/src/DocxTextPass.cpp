@@ -502,8 +502,15 @@ private:
             detail::Segment& segment = segments_[i];
             segment.text.clear();
             segment.isVirtual = item.node < 0;
-            if (item.node >= 0) Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
-            else segment.text.push_back(item.standIn);
+            if (ends) {
+                // Already decoded, with the paragraph.
+                const std::size_t from = itemStartOf(unit, inPlace, i);
+                segment.text.assign(joined32_, from, itemStartOf(unit, inPlace, i + 1) - from);
+            } else if (item.node >= 0) {
+                Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
+            } else {
+                segment.text.push_back(item.standIn);
+            }
         }
         if (!ends) {
             cleaned32_.clear();
@@ -552,13 +559,7 @@ private:
         const std::u32string& c = cleaned32_;
         if (prefix_ == 0) return false;
         const std::size_t changeEnd = t.size() - suffix_;
-        const std::size_t m = unit.items.size();
-        const auto startOf = [&](std::size_t i) -> std::size_t {
-            if (i == m) return t.size();
-            if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
-            return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
-                                            scalarStart(static_cast<std::size_t>(unit.items.front().node)));
-        };
+        const auto startOf = [&](std::size_t i) { return itemStartOf(unit, inPlace, i); };
         // The item holding the last unchanged character before the change.
         std::size_t i = 0, begin = 0, end = startOf(1);
         while (end <= prefix_ - 1) {
@@ -575,6 +576,14 @@ private:
         if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
         else placeWritten(k, at, NodeState::rewritten);
         return true;
+    }
+
+    // Where item i of the unit starts in joined32_ (its length for i past the last).
+    std::size_t itemStartOf(const Unit& unit, bool inPlace, std::size_t i) {
+        if (i == unit.items.size()) return joined32_.size();
+        if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
+        return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
+                                        scalarStart(static_cast<std::size_t>(unit.items.front().node)));
     }
 
     // Whether the elements of the unit follow one another, stand-ins aside.

@@ -343,7 +343,10 @@ private:
         if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
 
         const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
-        const std::int64_t scalars = scalarStart(0) + static_cast<std::int64_t>(Common::codePointCount(stretch));
+        // The elements whose offsets the findings needed are counted already; only the rest is.
+        const std::size_t counted = starts_.empty() ? 0 : starts_.size() - 1;
+        const std::int64_t scalars =
+            scalarStart(counted) + static_cast<std::int64_t>(Common::codePointCount(std::string_view(pass_.text).substr(textBegin(counted))));
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
@@ -476,24 +479,159 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
-        std::vector<detail::Segment> segments;
-        segments.reserve(unit.items.size());
-        for (const Item& item : unit.items) {
-            if (item.node >= 0) segments.push_back({Common::toCodePoints(text(static_cast<std::size_t>(item.node))), false});
-            else segments.push_back({std::u32string(1, item.standIn), true});
+        // The unchanged stretches at either end often settle where the cleaned text goes.
+        const bool ends = matchEnds(joined, r.text);
+        if (ends && !sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit)) return;
+        if (ends && writeWithinOneElement(unit, inPlace)) return;
+        // The paragraph's elements and its cleaned text as code points, in buffers
+        // kept from paragraph to paragraph.
+        const std::size_t m = unit.items.size();
+        while (segments_.size() > m) {
+            spareSegments_.push_back(std::move(segments_.back().text));
+            segments_.pop_back();
         }
-        const auto spread = detail::distribute(segments, Common::toCodePoints(r.text));
-        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+        while (segments_.size() < m) {
+            auto& added = segments_.emplace_back();
+            if (!spareSegments_.empty()) {
+                added.text = std::move(spareSegments_.back());
+                spareSegments_.pop_back();
+            }
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            const Item& item = unit.items[i];
+            detail::Segment& segment = segments_[i];
+            segment.text.clear();
+            segment.isVirtual = item.node < 0;
+            if (ends) {
+                // Already decoded, with the paragraph.
+                const std::size_t from = itemStartOf(unit, inPlace, i);
+                segment.text.assign(joined32_, from, itemStartOf(unit, inPlace, i + 1) - from);
+            } else if (item.node >= 0) {
+                Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
+            } else {
+                segment.text.push_back(item.standIn);
+            }
+        }
+        if (!ends) {
+            cleaned32_.clear();
+            Common::appendCodePoints(cleaned32_, r.text);
+        }
+        const auto spread = detail::distribute(segments_, cleaned32_);
+        for (std::size_t i = 0; i < m; ++i) {
             if (unit.items[i].node < 0) continue;
             const auto k = static_cast<std::size_t>(unit.items[i].node);
-            const std::string newText = Common::fromCodePoints(spread[i]);
-            if (!bytesEqual(newText, text(k))) write(k, newText, NodeState::rewritten);
+            // Encoded straight into the written texts, and taken back when unchanged.
+            const std::size_t at = written_.size();
+            Common::appendUtf8(written_, spread[i]);
+            const std::string_view newText = std::string_view(written_).substr(at);
+            if (bytesEqual(newText, text(k))) written_.resize(at);
+            else placeWritten(k, at, NodeState::rewritten);
         }
     }
 
+    // The paragraph and its cleaned text as code points, and the stretches at its
+    // start and end that the clean left as they were (the end one never reaching
+    // into the start one), as the alignment finds them. False when the paragraph is
+    // not well-formed or holds U+FFFD: it then takes the alignment.
+    bool matchEnds(std::string_view joined, std::string_view cleaned) {
+        joined32_.clear();
+        cleaned32_.clear();
+        if (!Common::appendCodePoints(joined32_, joined)) return false;
+        Common::appendCodePoints(cleaned32_, cleaned);
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        std::size_t prefix = 0;
+        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
+            ++suffix;
+        prefix_ = prefix;
+        suffix_ = suffix;
+        return true;
+    }
+
+    // When everything the clean changed lies inside one element, after at least
+    // one unchanged character of it, the alignment gives that element all of the
+    // change and leaves the others as they were: only that element is written.
+    // False (and nothing written) otherwise.
+    bool writeWithinOneElement(const Unit& unit, bool inPlace) {
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        if (prefix_ == 0) return false;
+        const std::size_t changeEnd = t.size() - suffix_;
+        const auto startOf = [&](std::size_t i) { return itemStartOf(unit, inPlace, i); };
+        // The item holding the last unchanged character before the change.
+        std::size_t i = 0, begin = 0, end = startOf(1);
+        while (end <= prefix_ - 1) {
+            ++i;
+            begin = end;
+            end = startOf(i + 1);
+        }
+        if (unit.items[i].node < 0 || changeEnd > end) return false;
+        const auto k = static_cast<std::size_t>(unit.items[i].node);
+        const std::size_t at = written_.size();
+        Common::appendUtf8(written_, std::u32string_view(t).substr(begin, prefix_ - begin));
+        Common::appendUtf8(written_, std::u32string_view(c).substr(prefix_, c.size() - suffix_ - prefix_));
+        Common::appendUtf8(written_, std::u32string_view(t).substr(changeEnd, end - changeEnd));
+        if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
+        else placeWritten(k, at, NodeState::rewritten);
+        return true;
+    }
+
+    // Where item i of the unit starts in joined32_ (its length for i past the last).
+    std::size_t itemStartOf(const Unit& unit, bool inPlace, std::size_t i) {
+        if (i == unit.items.size()) return joined32_.size();
+        if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
+        return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
+                                        scalarStart(static_cast<std::size_t>(unit.items.front().node)));
+    }
+
+    // Whether the elements of the unit follow one another, stand-ins aside.
     static bool consecutive(const Unit& unit) {
-        for (std::size_t i = 1; i < unit.items.size(); ++i)
-            if (unit.items[i].node != unit.items[i - 1].node + 1) return false;
+        std::int64_t last = -1;
+        for (const Item& item : unit.items) {
+            if (item.node < 0) continue;
+            if (last >= 0 && item.node != last + 1) return false;
+            last = item.node;
+        }
+        return true;
+    }
+
+    // Without the XML, a paragraph of elements that follow one another needs only
+    // its cleaned text without the stand-ins, as the first element's text. When
+    // every stand-in lies in the stretch at either end that the clean left as it
+    // was, the alignment keeps each stand-in in place and spreads the rest over the
+    // elements in order: their texts, joined, are the cleaned text without those
+    // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
+    bool writeAroundStandIns(const Unit& unit) {
+        const std::u32string& t = joined32_;
+        const std::u32string& c = cleaned32_;
+        const std::size_t prefix = prefix_, suffix = suffix_;
+        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+            if (unit.items[i].node >= 0) continue;
+            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            if (at >= prefix && at < t.size() - suffix) return false;
+        }
+        // The cleaned text, less the stand-ins: those in the prefix sit where they
+        // were, those in the suffix as far from the end as they were.
+        const std::size_t from = written_.size();
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < unit.items.size(); ++i) {
+            if (unit.items[i].node >= 0) continue;
+            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            const std::size_t inCleaned = at < prefix ? at : c.size() - (t.size() - at);
+            Common::appendUtf8(written_, std::u32string_view(c).substr(done, inCleaned - done));
+            done = inCleaned + 1;
+        }
+        Common::appendUtf8(written_, std::u32string_view(c).substr(done));
+        bool firstNode = true;
+        for (const Item& item : unit.items) {
+            if (item.node < 0) continue;
+            const auto k = static_cast<std::size_t>(item.node);
+            if (firstNode) placeWritten(k, from, NodeState::carriesParagraph);
+            else state_[k] = NodeState::carried;
+            firstNode = false;
+        }
         return true;
     }
 
@@ -501,9 +639,14 @@ private:
 
     // The new texts of the stretch's elements, kept end to end in one buffer.
     void write(std::size_t k, std::string_view newText, NodeState state) {
-        if (writtenAt_.size() < nodes_.size()) writtenAt_.resize(nodes_.size());
-        writtenAt_[k] = {written_.size(), newText.size()};
+        const std::size_t at = written_.size();
         written_ += newText;
+        placeWritten(k, at, state);
+    }
+    // Element k's new text is what written_ holds from `at` to its end.
+    void placeWritten(std::size_t k, std::size_t at, NodeState state) {
+        if (writtenAt_.size() < nodes_.size()) writtenAt_.resize(nodes_.size());
+        writtenAt_[k] = {at, written_.size() - at};
         state_[k] = state;
     }
     std::string_view writtenText(std::size_t k) const {
@@ -534,6 +677,13 @@ private:
     bool reserved_ = false;
     std::string joined_;
     std::vector<std::int64_t> itemStart_;
+    // The alignment's input, kept from paragraph to paragraph (with the texts of
+    // segments a shorter paragraph did not need, for their capacity).
+    std::vector<detail::Segment> segments_;
+    std::vector<std::u32string> spareSegments_;
+    std::u32string cleaned32_;
+    std::u32string joined32_;
+    std::size_t prefix_ = 0, suffix_ = 0;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

@@ -73,4 +73,48 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
     }
 }
 
+// Paragraphs of runs with tabs and breaks between their elements, and edits before,
+// between and after them: the text read without the XML is the one the XML is
+// rewritten to, whether or not the stand-ins lie in the stretch the clean left
+// alone, and whether the edits lie in one element or spread over several.
+TEST(DocxTextPassStream, StandInsAtTheEndsOfAnEditedParagraph) {
+    static const std::vector<std::string> pieces = {"ab", " ", "  ", "\u200B", "\u00A0", "\u0430", "\t", "\n", "\u2019",
+                                                    "x", "&#x200B;", "\u05D0", "\uFF21", " \u2014 ", "\u200D"};
+    static const std::vector<std::string> standIns = {"<w:tab/>", "<w:br/>", "<w:cr/>"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4000; ++round) {
+        const CleanOptions options = round % 2 == 0 ? CleanOptions::max() : CleanOptions();
+        std::string xml = "<w:document><w:body>";
+        const int paragraphs = 1 + static_cast<int>(rng() % 3);
+        for (int p = 0; p < paragraphs; ++p) {
+            xml += "<w:p>";
+            const int runs = 1 + static_cast<int>(rng() % 5);
+            for (int r = 0; r < runs; ++r) {
+                xml += "<w:r>";
+                const int parts = 1 + static_cast<int>(rng() % 3);
+                for (int k = 0; k < parts; ++k) {
+                    if (rng() % 3 == 0) {
+                        xml += standIns[rng() % standIns.size()];
+                        continue;
+                    }
+                    std::string text;
+                    for (int n = static_cast<int>(rng() % 4); n >= 0; --n) text += pieces[rng() % pieces.size()];
+                    xml += "<w:t xml:space=\"preserve\">" + text + "</w:t>";
+                }
+                xml += "</w:r>";
+            }
+            xml += "</w:p>";
+        }
+        xml += "</w:body></w:document>";
+        SCOPED_TRACE(xml);
+        const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);
+        const PartTextPass rewritten = cleanDocxPartText(xml, options, true);
+        const PartTextPass read = cleanDocxPartText(xml, options, false);
+        expectSame(rewritten, reference);
+        expectSame(read, reference);
+        EXPECT_EQ(read.cleanedText, rewritten.cleanedText);
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace

@@ -32,13 +32,7 @@ TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
                                                    "word/settings.xml", "docProps/core.xml"};
     std::mt19937 rng(21);
     for (int round = 0; round < 400; ++round) {
-        CleanOptions options;
-        switch (round % 3) {
-        case 0: break;
-        case 1: options = CleanOptions::max(); break;
-        default:
-            for (auto key : CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
-        }
+        const CleanOptions options = RandomParts::options(round, rng);
         std::vector<std::string> picked = names;
         std::shuffle(picked.begin(), picked.end(), rng);
         picked.resize(1 + rng() % 4);

@@ -36,13 +36,7 @@ void expectTallies(const PartTextPass& pass) {
 TEST(DocxTextPassStream, EqualsTheWholePartPass) {
     std::mt19937 rng(8);
     for (int round = 0; round < 6000; ++round) {
-        CleanOptions options;
-        switch (round % 3) {
-        case 0: break;
-        case 1: options = CleanOptions::max(); break;
-        default:
-            for (auto key : CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
-        }
+        const CleanOptions options = RandomParts::options(round, rng);
         const std::string xml = RandomParts::part(rng);
         SCOPED_TRACE(xml);
         const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);

@@ -7,7 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/Model.h"
+
 namespace RandomParts {
+
+// The options of one round: none, all, then a random mix, in turn.
+inline ParvelleEngine::CleanOptions options(int round, std::mt19937& rng) {
+    ParvelleEngine::CleanOptions options;
+    switch (round % 3) {
+    case 0: break;
+    case 1: options = ParvelleEngine::CleanOptions::max(); break;
+    default:
+        for (auto key : ParvelleEngine::CleanOptions::optionKeys) options[key] = rng() % 2 == 0;
+    }
+    return options;
+}
 
 inline std::string text(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {"word", " ", "  ", "\u200B", "\u00A0", "p\u0430y", " \u2014 ", "\t",

@@ -8,7 +8,6 @@
 #include <unicode/unistr.h>
 
 #include "DocxInternal.h"
-#include "LargeBuffer.h"
 #include "common/Memory.h"
 #include "Utf8.h"
 #include "common/Unicode.h"
@@ -197,6 +196,12 @@ std::string cleanedFileName(std::string_view name) {
 
 namespace {
 
+// A large document's buffers are not to stack on pages the document before left
+// behind; a small one leaves the heap as it is.
+void releaseMemoryBefore(std::span<const std::uint8_t> data) {
+    if (data.size() >= Common::largeBufferBytes) Common::releaseFreedMemory();
+}
+
 void sizeGate(std::span<const std::uint8_t> data) {
     if (static_cast<std::int64_t>(data.size()) > maxDocumentBytes)
         throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
@@ -289,7 +294,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
 DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFormat format,
                                  const ParvelleEngine::CleanOptions& options) {
     sizeGate(data);
-    detail::releaseFreedMemory(data.size());
+    releaseMemoryBefore(data);
     DocumentAnalysis a;
     a.format = format;
     a.byteCount = static_cast<std::int64_t>(data.size());
@@ -328,7 +333,7 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
 CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat format,
                               const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras) {
     sizeGate(data);
-    detail::releaseFreedMemory(data.size());
+    releaseMemoryBefore(data);
     CleanedDocument c;
     c.format = format;
     if (format != DocumentFormat::docx) {

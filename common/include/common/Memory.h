@@ -23,4 +23,9 @@ void adviseHugePages(Container& c) {
     adviseHugePages(c.data(), c.capacity() * sizeof(*c.data()));
 }
 
+// Hands the memory the heap holds freed back to the system (where the C library
+// can): called before a large piece of work, so that its buffers are not added
+// on top of pages that nothing uses any more.
+void releaseFreedMemory();
+
 }  // namespace Common

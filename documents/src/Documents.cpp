@@ -207,13 +207,21 @@ void sizeGate(std::span<const std::uint8_t> data) {
         throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
 }
 
-// Reads the package one entry at a time (see readZipEach), as a document error.
-void readEntries(std::span<const std::uint8_t> data, const std::function<void(ZipEntry&&)>& onEntry) {
+// Reads the package one entry at a time (see readZipEachView), as a document error.
+void readEntries(std::span<const std::uint8_t> data, const std::function<void(const ZipEntryView&)>& onEntry) {
     try {
-        readZipEach(data, ZipLimits::default_(), onEntry);
+        readZipEachView(data, ZipLimits::default_(), onEntry);
     } catch (const ZipError& e) {
         throw DocumentError::zip(e);
     }
+}
+
+// The entry's text for the report: its bytes when they are valid UTF-8, else a
+// repaired copy kept in `repaired`.
+std::string_view reportText(std::span<const std::uint8_t> bytes, bool valid, std::string& repaired) {
+    if (valid) return detail::asChars(bytes);
+    repaired = detail::decodeRepairing(bytes);
+    return repaired;
 }
 
 std::string_view plainPartName(DocumentFormat f) { return f == DocumentFormat::markdown ? "markdown" : "text"; }
@@ -308,19 +316,15 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     // never held inflated whole.
     DocxInspector inspector;
     std::vector<SourcePass> sources;
-    readEntries(data, [&](ZipEntry&& e) {
+    readEntries(data, [&](const ZipEntryView& e) {
         inspector.countName(e.name);
         const bool textPart = isDocxTextPart(e.name);
         if (!textPart && !DocxInspector::readsPart(e.name)) return;
         // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
         std::string repaired;
-        std::string_view text = detail::asChars(e.data);
-        if (!detail::isValidUtf8(text)) {
-            repaired = detail::decodeRepairing(e.data);
-            text = repaired;
-        }
+        const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
         inspector.readPart(e.name, text);
-        if (textPart) sources.push_back({e.name, cleanDocxPartText(text, options, false)});
+        if (textPart) sources.push_back({std::string(e.name), cleanDocxPartText(text, options, false)});
     });
     a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts);
@@ -355,16 +359,24 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     std::vector<std::string> textParts;
     std::optional<DocumentError> partError;
     std::optional<ZipError> writeError;
-    readEntries(data, [&](ZipEntry&& entry) {
-        inspector.add(entry);
+    readEntries(data, [&](const ZipEntryView& entry) {
+        inspector.countName(entry.name);
+        // A part both the report and the clean read is checked for UTF-8 once.
+        std::optional<bool> valid;
+        if (DocxInspector::readsPart(entry.name)) {
+            valid = detail::isValidUtf8(detail::asChars(entry.data));
+            std::string repaired;
+            inspector.readPart(entry.name, reportText(entry.data, *valid, repaired));
+        }
         if (partError) return;
-        if (isDocxTextPart(entry.name)) textParts.push_back(entry.name);
+        if (isDocxTextPart(entry.name)) textParts.push_back(std::string(entry.name));
         try {
             if (!writeError) {
-                rewriteDocxEntryInto(entry, options, extras, rewrite, writer);
+                rewriteDocxEntryInto(entry, valid, options, extras, rewrite, writer);
             } else {
                 DocxRewrite unused;  // nothing more is written; a part error still comes first
-                rewriteDocxEntry(entry, options, extras, unused, false);
+                ZipEntry owned = entry.toEntry();
+                rewriteDocxEntry(owned, options, extras, unused, false);
             }
         } catch (const DocumentError& e) {
             partError = e;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
                       DocxRewrite& out, bool keepXml);
 // The rewrite of one entry, added to the package being written (unless left out).
-void rewriteDocxEntryInto(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
-                          DocxRewrite& out, ZipWriter& writer);
+// `validUtf8`, when given, is whether the entry's bytes are valid UTF-8 (checked
+// already by the caller).
+void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUtf8, const ParvelleEngine::CleanOptions& options,
+                          const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer);
 }  // namespace ParvelleDocuments

@@ -133,12 +133,29 @@ std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::i
     return process(Operation::decode, input, limit, std::max(sizeHint, static_cast<std::int64_t>(input.size())));
 }
 
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// A fresh block for at least n bytes. A large one starts on a 2 MiB boundary and
+// ends on one, so that it is all backed by huge pages (one fault per 2 MiB, none
+// for its first or last stretch): what is never written is never taken.
+void* freshBlock(std::size_t n) {
+    if (n < hugePage) return std::malloc(n);
+    const std::size_t rounded = (n + hugePage - 1) & ~(hugePage - 1);
+    return std::aligned_alloc(hugePage, rounded);
+}
+
+}  // namespace
+
 std::uint8_t* InflateBuffer::prepare(std::size_t n) {
     const bool fits = n <= capacity_ && (capacity_ <= Common::largeBufferBytes || capacity_ / 2 <= n);
     if (!fits) {
         data_.reset();
         capacity_ = 0;
-        return grow(0, n);
+        // Room to spare, so that the parts after this one that are a little larger
+        // (a package's headers and footers) still fit.
+        return grow(0, n + n / 8);
     }
     return data_.get();
 }
@@ -154,8 +171,9 @@ std::uint8_t* InflateBuffer::grow(std::size_t keep, std::size_t n) {
     } else {
         data_.reset();
         capacity_ = 0;
-        moved = std::malloc(n);
+        moved = freshBlock(n);
         if (!moved) throw std::bad_alloc();
+        if (n >= hugePage) n = (n + hugePage - 1) & ~(hugePage - 1);
     }
     data_.reset(static_cast<std::uint8_t*>(moved));
     capacity_ = n;

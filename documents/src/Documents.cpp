@@ -256,9 +256,10 @@ struct SourcePass {
 // The parts and the whole-document result from the per-part passes. Positions in
 // the joined text follow from those in each part: lines add up, and a finding on a
 // part's first line continues the column where the text before it left off.
+// With `joined`, result.text holds the parts' cleaned texts joined already.
 void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
-              std::vector<DocumentPart>& parts) {
+              std::vector<DocumentPart>& parts, bool joined = false) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
     std::size_t findings = 0;
@@ -266,10 +267,12 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         total += s.pass.cleanedText.size();
         findings += s.pass.findings.size();
     }
-    result.text.reserve(total);
+    if (!joined) {
+        result.text.reserve(total);
+        Common::adviseHugePages(result.text);
+    }
     result.findings.reserve(findings);
     parts.reserve(parts.size() + sources.size());
-    Common::adviseHugePages(result.text);
     Common::adviseHugePages(result.findings);
     for (auto& s : sources) {
         const std::int64_t length = s.pass.length;
@@ -286,7 +289,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         p.summary = ParvelleEngine::summarize(s.pass.findings);
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
-        result.text += s.pass.cleanedText;
+        if (!joined) result.text += s.pass.cleanedText;
         p.text = std::move(s.pass.text);
         p.cleanedText = std::move(s.pass.cleanedText);
         p.findings = std::move(s.pass.findings);
@@ -324,13 +327,19 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
         std::string repaired;
         const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
         inspector.readPart(e.name, text);
-        if (textPart) sources.push_back({std::string(e.name), cleanDocxPartText(text, options, false)});
+        if (!textPart) return;
+        // The analysis changes nothing: each part's cleaned text is its text, and the
+        // cleaned texts go straight into the document's. A part's text is never
+        // longer than its XML, nor mostly its cleaned text: room reserved past what is
+        // written costs no memory.
+        if (a.result.text.capacity() - a.result.text.size() < text.size()) {
+            a.result.text.reserve(a.result.text.size() + text.size() + text.size() / 8);
+            Common::adviseHugePages(a.result.text);
+        }
+        sources.push_back({std::string(e.name), cleanDocxPartTextInto(text, options, a.result.text)});
     });
     a.report = inspector.finish();
-    assemble(sources, {}, {}, a.result, a.parts);
-    // The analysis changes nothing: each part's cleaned text is its text (written
-    // over the buffer its cleaned text was built in).
-    for (auto& p : a.parts) p.cleanedText = p.text;
+    assemble(sources, {}, {}, a.result, a.parts, true);
     return a;
 }
 

@@ -17,6 +17,10 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
                                std::vector<std::uint8_t>& xmlOut);
 // The same, with the rewritten XML packed as it is written.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut);
+// cleanDocxPartText without the XML for an analysis, where a part's cleaned text
+// is its text: the cleaned text is appended to `cleanedOut` (the document's,
+// joined) and the pass's cleanedText is a copy of its text.
+PartTextPass cleanDocxPartTextInto(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut);
 // The rewrite of one entry, recorded in `out` (all but out.entries); false when
 // the entry is left out of the package. Throws DocumentError::partNotUTF8.
 bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,

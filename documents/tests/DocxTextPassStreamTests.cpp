@@ -55,6 +55,14 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         expectSame(intoBytes, reference);
         expectTallies(intoBytes);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
+        // For an analysis: the cleaned text after what the buffer held, and the text as the part's cleaned text.
+        std::string joined = "#";
+        const PartTextPass analysed = cleanDocxPartTextInto(xml, options, joined);
+        EXPECT_EQ(joined, "#" + reference.cleanedText);
+        EXPECT_EQ(analysed.text, reference.text);
+        EXPECT_EQ(analysed.cleanedText, reference.text);
+        EXPECT_EQ(analysed.findings, reference.findings);
+        expectTallies(analysed);
         // Packed as it is written: the same XML once inflated.
         DeflateStream packer;
         const PartTextPass packed = cleanDocxPartText(xml, options, packer);

@@ -216,6 +216,15 @@ void readEntries(std::span<const std::uint8_t> data, const std::function<void(co
     }
 }
 
+// Room in the document's cleaned text, joined as its parts are read, for one more
+// part of this much XML: a part's text is never longer than its XML, nor mostly
+// its cleaned text, and room reserved past what is written costs no memory.
+void reserveForPart(std::string& joined, std::size_t xmlBytes) {
+    if (joined.capacity() - joined.size() >= xmlBytes) return;
+    joined.reserve(joined.size() + xmlBytes + xmlBytes / 8);
+    Common::adviseHugePages(joined);
+}
+
 // The entry's text for the report: its bytes when they are valid UTF-8, else a
 // repaired copy kept in `repaired`.
 std::string_view reportText(std::span<const std::uint8_t> bytes, bool valid, std::string& repaired) {
@@ -329,13 +338,8 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
         inspector.readPart(e.name, text);
         if (!textPart) return;
         // The analysis changes nothing: each part's cleaned text is its text, and the
-        // cleaned texts go straight into the document's. A part's text is never
-        // longer than its XML, nor mostly its cleaned text: room reserved past what is
-        // written costs no memory.
-        if (a.result.text.capacity() - a.result.text.size() < text.size()) {
-            a.result.text.reserve(a.result.text.size() + text.size() + text.size() / 8);
-            Common::adviseHugePages(a.result.text);
-        }
+        // cleaned texts go straight into the document's.
+        reserveForPart(a.result.text, text.size());
         sources.push_back({std::string(e.name), cleanDocxPartTextInto(text, options, a.result.text)});
     });
     a.report = inspector.finish();
@@ -378,10 +382,15 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
             inspector.readPart(entry.name, reportText(entry.data, *valid, repaired));
         }
         if (partError) return;
-        if (isDocxTextPart(entry.name)) textParts.push_back(std::string(entry.name));
+        const bool textPart = isDocxTextPart(entry.name);
+        if (textPart) {
+            textParts.push_back(std::string(entry.name));
+            reserveForPart(c.result.text, entry.data.size());
+        }
         try {
             if (!writeError) {
-                rewriteDocxEntryInto(entry, valid, options, extras, rewrite, writer);
+                // The cleaned texts are joined as they are made, while in the cache.
+                rewriteDocxEntryInto(entry, valid, options, extras, rewrite, writer, &c.result.text);
             } else {
                 DocxRewrite unused;  // nothing more is written; a part error still comes first
                 ZipEntry owned = entry.toEntry();
@@ -406,7 +415,7 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         auto it = rewrite.passByPart.find(name);
         sources.push_back({std::move(name), std::move(it->second)});
     }
-    assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
+    assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts, true);
     c.changedNodes = rewrite.changedNodes;
     c.changedParts = rewrite.changedParts;
     return c;

@@ -83,7 +83,7 @@ bool keptAsItIs(std::string_view name, const DocumentExtras& extras) {
 }  // namespace
 
 void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUtf8, const ParvelleEngine::CleanOptions& options,
-                          const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer) {
+                          const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer, std::string* joinedCleaned) {
     // A text part is packed as its XML is written: the rewritten part is never held
     // whole. Its bytes equal the old ones exactly when no element was rewritten.
     if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
@@ -91,7 +91,8 @@ void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUt
         if (!(validUtf8 ? *validUtf8 : detail::isValidUtf8(xml))) throw DocumentError::partNotUTF8(std::string(entry.name));
         const std::string name(entry.name);
         PartTextPass pass;
-        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer); });
+        // Should the part not be written after all, the caller fails as a whole.
+        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer, joinedCleaned); });
         out.changedNodes += pass.changedNodes;
         out.changedNodesByPart[name] = pass.changedNodes;
         if (pass.changedNodes > 0) out.changedParts.push_back(name);
@@ -104,7 +105,9 @@ void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUt
         return;
     }
     ZipEntry owned = entry.toEntry();
-    if (rewriteDocxEntry(owned, options, extras, out, false)) writer.add(owned);
+    const bool kept = rewriteDocxEntry(owned, options, extras, out, false);
+    if (joinedCleaned && isDocxTextPart(owned.name)) *joinedCleaned += out.passByPart[owned.name].cleanedText;
+    if (kept) writer.add(owned);
 }
 
 DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,

@@ -276,9 +276,11 @@ private:
 // One stretch of the part: the elements read since the last stretch was written.
 class PartPass {
 public:
-    // With `cleanedOut`, the cleaned text is appended there and the pass's cleanedText is its text.
-    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* cleanedOut = nullptr)
-        : xml_(xml), options_(options), sink_(sink), cleanedOut_(cleanedOut) {}
+    // With `joined`, the cleaned text is appended there as well; with `textAsCleaned`
+    // too, only there, and the pass's cleanedText is its text.
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* joined = nullptr,
+             bool textAsCleaned = false)
+        : xml_(xml), options_(options), sink_(sink), documentCleaned_(joined), textAsCleaned_(joined && textAsCleaned) {}
 
     PartTextPass run() {
         if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
@@ -351,7 +353,8 @@ private:
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
-        std::string& cleaned = cleanedOut_ ? *cleanedOut_ : pass_.cleanedText;
+        std::string& cleaned = textAsCleaned_ ? *documentCleaned_ : pass_.cleanedText;
+        const std::size_t cleanedFrom = cleaned.size();
         std::size_t keptFrom = 0;
         for (std::size_t k = 0; k < n; ++k) {
             if (state_[k] == NodeState::kept) continue;
@@ -369,8 +372,9 @@ private:
             xmlDone_ = nodes_[k].end;
         }
         cleaned.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
-        // The stretch's text is copied while it is still in the cache.
-        if (cleanedOut_) pass_.cleanedText.append(pass_.text, stretchText_, std::string::npos);
+        // The stretch's texts are copied while they are still in the cache.
+        if (textAsCleaned_) pass_.cleanedText.append(pass_.text, stretchText_, std::string::npos);
+        else if (documentCleaned_) documentCleaned_->append(pass_.cleanedText, cleanedFrom, std::string::npos);
 
         scalarsBefore_ = scalars;
         if (nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
@@ -660,7 +664,8 @@ private:
     std::string_view xml_;
     const ParvelleEngine::CleanOptions& options_;
     XmlSink sink_;
-    std::string* cleanedOut_;
+    std::string* documentCleaned_;
+    bool textAsCleaned_;
     PartTextPass pass_;
     Structure structure_;
     std::vector<Tag> tags_;
@@ -710,11 +715,12 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 }
 
 PartTextPass cleanDocxPartTextInto(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut).run();
+    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut, true).run();
 }
 
-PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut,
+                               std::string* joinedCleaned) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut), joinedCleaned).run();
 }
 
 }  // namespace ParvelleDocuments

@@ -63,10 +63,13 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         EXPECT_EQ(analysed.cleanedText, reference.text);
         EXPECT_EQ(analysed.findings, reference.findings);
         expectTallies(analysed);
-        // Packed as it is written: the same XML once inflated.
+        // Packed as it is written: the same XML once inflated, and the cleaned text
+        // also after what the document's held.
         DeflateStream packer;
-        const PartTextPass packed = cleanDocxPartText(xml, options, packer);
+        std::string documentCleaned = "#";
+        const PartTextPass packed = cleanDocxPartText(xml, options, packer, &documentCleaned);
         expectSame(packed, reference);
+        EXPECT_EQ(documentCleaned, "#" + reference.cleanedText);
         const std::vector<std::uint8_t> deflated = packer.finish();
         const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
         EXPECT_EQ(std::string(inflated.begin(), inflated.end()), reference.xml);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include <zlib.h>
 
@@ -130,6 +131,103 @@ std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int le
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint) {
     if (input.empty()) return {};
     return process(Operation::decode, input, limit, std::max(sizeHint, static_cast<std::int64_t>(input.size())));
+}
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// A fresh block for at least n bytes. A large one starts on a 2 MiB boundary and
+// ends on one, so that it is all backed by huge pages (one fault per 2 MiB, none
+// for its first or last stretch): what is never written is never taken.
+void* freshBlock(std::size_t n) {
+    if (n < hugePage) return std::malloc(n);
+    const std::size_t rounded = (n + hugePage - 1) & ~(hugePage - 1);
+    return std::aligned_alloc(hugePage, rounded);
+}
+
+}  // namespace
+
+std::uint8_t* InflateBuffer::prepare(std::size_t n) {
+    const bool fits = n <= capacity_ && (capacity_ <= Common::largeBufferBytes || capacity_ / 2 <= n);
+    if (!fits) {
+        data_.reset();
+        capacity_ = 0;
+        // Room to spare, so that the parts after this one that are a little larger
+        // (a package's headers and footers) still fit.
+        return grow(0, n + n / 8);
+    }
+    return data_.get();
+}
+
+std::uint8_t* InflateBuffer::grow(std::size_t keep, std::size_t n) {
+    if (n <= capacity_) return data_.get();
+    void* moved = nullptr;
+    if (keep > 0) {
+        // realloc moves a large block by remapping its pages, not by copying them.
+        moved = std::realloc(data_.get(), n);
+        if (!moved) throw std::bad_alloc();
+        (void)data_.release();
+    } else {
+        data_.reset();
+        capacity_ = 0;
+        moved = freshBlock(n);
+        if (!moved) throw std::bad_alloc();
+        if (n >= hugePage) n = (n + hugePage - 1) & ~(hugePage - 1);
+    }
+    data_.reset(static_cast<std::uint8_t*>(moved));
+    capacity_ = n;
+    Common::adviseHugePages(data_.get(), capacity_);
+    return data_.get();
+}
+
+std::span<const std::uint8_t> inflateRawInto(InflateBuffer& buffer, std::span<const std::uint8_t> input, std::int64_t limit,
+                                             std::int64_t sizeHint) {
+    if (input.empty()) return {};
+    Stream stream(Operation::decode, 0);
+    const std::uint64_t bound = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
+    // One byte past the limit is room enough to see that the data exceeds it.
+    const std::uint64_t cap = bound + 1;
+    // Room for the expected size: a stream of that size is inflated in one call,
+    // which needs no window of its own. A longer one grows the room (a size that
+    // lies costs speed, never correctness).
+    const std::uint64_t expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, static_cast<std::int64_t>(input.size())));
+    std::size_t room = static_cast<std::size_t>(std::min(expected + 64, cap));
+    std::uint8_t* out = buffer.prepare(room);
+    std::size_t have = 0;
+
+    z_stream& zs = stream.z();
+    std::size_t fed = 0;
+    auto refill = [&] {
+        if (zs.avail_in == 0 && fed < input.size()) {
+            const std::size_t n = std::min(input.size() - fed, slice);
+            zs.next_in = const_cast<Bytef*>(input.data() + fed);
+            zs.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+    };
+    refill();
+    for (;;) {
+        if (have == room) {
+            if (room >= cap) throw DeflateError::expandsPastLimit(limit);
+            room = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(room * 2ull, room + growStep), cap));
+            out = buffer.grow(have, room);
+        }
+        zs.next_out = out + have;
+        const std::size_t space = std::min(room - have, slice);
+        zs.avail_out = static_cast<uInt>(space);
+        const uInt inBefore = zs.avail_in;
+        const int rc = inflate(&zs, fed == input.size() ? Z_FINISH : Z_NO_FLUSH);
+        const std::size_t produced = space - zs.avail_out;
+        have += produced;
+        if (static_cast<std::uint64_t>(have) > bound) throw DeflateError::expandsPastLimit(limit);
+        if (rc == Z_STREAM_END) return {out, have};
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        const bool consumed = zs.avail_in != inBefore;
+        refill();
+        // No progress with all input handed over: truncated or invalid data.
+        if (produced == 0 && !consumed && zs.avail_in == 0 && fed == input.size()) throw DeflateError::corruptStream();
+    }
 }
 
 struct DeflateStream::Codec {

@@ -207,13 +207,30 @@ void sizeGate(std::span<const std::uint8_t> data) {
         throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
 }
 
-// Reads the package one entry at a time (see readZipEach), as a document error.
-void readEntries(std::span<const std::uint8_t> data, const std::function<void(ZipEntry&&)>& onEntry) {
+// Reads the package one entry at a time (see readZipEachView), as a document error.
+void readEntries(std::span<const std::uint8_t> data, const std::function<void(const ZipEntryView&)>& onEntry) {
     try {
-        readZipEach(data, ZipLimits::default_(), onEntry);
+        readZipEachView(data, ZipLimits::default_(), onEntry);
     } catch (const ZipError& e) {
         throw DocumentError::zip(e);
     }
+}
+
+// Room in the document's cleaned text, joined as its parts are read, for one more
+// part of this much XML: a part's text is never longer than its XML, nor mostly
+// its cleaned text, and room reserved past what is written costs no memory.
+void reserveForPart(std::string& joined, std::size_t xmlBytes) {
+    if (joined.capacity() - joined.size() >= xmlBytes) return;
+    joined.reserve(joined.size() + xmlBytes + xmlBytes / 8);
+    Common::adviseHugePages(joined);
+}
+
+// The entry's text for the report: its bytes when they are valid UTF-8, else a
+// repaired copy kept in `repaired`.
+std::string_view reportText(std::span<const std::uint8_t> bytes, bool valid, std::string& repaired) {
+    if (valid) return detail::asChars(bytes);
+    repaired = detail::decodeRepairing(bytes);
+    return repaired;
 }
 
 std::string_view plainPartName(DocumentFormat f) { return f == DocumentFormat::markdown ? "markdown" : "text"; }
@@ -248,9 +265,10 @@ struct SourcePass {
 // The parts and the whole-document result from the per-part passes. Positions in
 // the joined text follow from those in each part: lines add up, and a finding on a
 // part's first line continues the column where the text before it left off.
+// With `joined`, result.text holds the parts' cleaned texts joined already.
 void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
-              std::vector<DocumentPart>& parts) {
+              std::vector<DocumentPart>& parts, bool joined = false) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
     std::size_t findings = 0;
@@ -258,10 +276,12 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         total += s.pass.cleanedText.size();
         findings += s.pass.findings.size();
     }
-    result.text.reserve(total);
+    if (!joined) {
+        result.text.reserve(total);
+        Common::adviseHugePages(result.text);
+    }
     result.findings.reserve(findings);
     parts.reserve(parts.size() + sources.size());
-    Common::adviseHugePages(result.text);
     Common::adviseHugePages(result.findings);
     for (auto& s : sources) {
         const std::int64_t length = s.pass.length;
@@ -278,7 +298,7 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         p.summary = ParvelleEngine::summarize(s.pass.findings);
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
-        result.text += s.pass.cleanedText;
+        if (!joined) result.text += s.pass.cleanedText;
         p.text = std::move(s.pass.text);
         p.cleanedText = std::move(s.pass.cleanedText);
         p.findings = std::move(s.pass.findings);
@@ -308,25 +328,22 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
     // never held inflated whole.
     DocxInspector inspector;
     std::vector<SourcePass> sources;
-    readEntries(data, [&](ZipEntry&& e) {
+    readEntries(data, [&](const ZipEntryView& e) {
         inspector.countName(e.name);
         const bool textPart = isDocxTextPart(e.name);
         if (!textPart && !DocxInspector::readsPart(e.name)) return;
         // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
         std::string repaired;
-        std::string_view text = detail::asChars(e.data);
-        if (!detail::isValidUtf8(text)) {
-            repaired = detail::decodeRepairing(e.data);
-            text = repaired;
-        }
+        const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
         inspector.readPart(e.name, text);
-        if (textPart) sources.push_back({e.name, cleanDocxPartText(text, options, false)});
+        if (!textPart) return;
+        // The analysis changes nothing: each part's cleaned text is its text, and the
+        // cleaned texts go straight into the document's.
+        reserveForPart(a.result.text, text.size());
+        sources.push_back({std::string(e.name), cleanDocxPartTextInto(text, options, a.result.text)});
     });
     a.report = inspector.finish();
-    assemble(sources, {}, {}, a.result, a.parts);
-    // The analysis changes nothing: each part's cleaned text is its text (written
-    // over the buffer its cleaned text was built in).
-    for (auto& p : a.parts) p.cleanedText = p.text;
+    assemble(sources, {}, {}, a.result, a.parts, true);
     return a;
 }
 
@@ -355,16 +372,29 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     std::vector<std::string> textParts;
     std::optional<DocumentError> partError;
     std::optional<ZipError> writeError;
-    readEntries(data, [&](ZipEntry&& entry) {
-        inspector.add(entry);
+    readEntries(data, [&](const ZipEntryView& entry) {
+        inspector.countName(entry.name);
+        // A part both the report and the clean read is checked for UTF-8 once.
+        std::optional<bool> valid;
+        if (DocxInspector::readsPart(entry.name)) {
+            valid = detail::isValidUtf8(detail::asChars(entry.data));
+            std::string repaired;
+            inspector.readPart(entry.name, reportText(entry.data, *valid, repaired));
+        }
         if (partError) return;
-        if (isDocxTextPart(entry.name)) textParts.push_back(entry.name);
+        const bool textPart = isDocxTextPart(entry.name);
+        if (textPart) {
+            textParts.push_back(std::string(entry.name));
+            reserveForPart(c.result.text, entry.data.size());
+        }
         try {
             if (!writeError) {
-                rewriteDocxEntryInto(entry, options, extras, rewrite, writer);
+                // The cleaned texts are joined as they are made, while in the cache.
+                rewriteDocxEntryInto(entry, valid, options, extras, rewrite, writer, &c.result.text);
             } else {
                 DocxRewrite unused;  // nothing more is written; a part error still comes first
-                rewriteDocxEntry(entry, options, extras, unused, false);
+                ZipEntry owned = entry.toEntry();
+                rewriteDocxEntry(owned, options, extras, unused, false);
             }
         } catch (const DocumentError& e) {
             partError = e;
@@ -385,7 +415,7 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         auto it = rewrite.passByPart.find(name);
         sources.push_back({std::move(name), std::move(it->second)});
     }
-    assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts);
+    assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts, true);
     c.changedNodes = rewrite.changedNodes;
     c.changedParts = rewrite.changedParts;
     return c;

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -6,6 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Utf8.h"
 #include "common/Py.h"
@@ -189,16 +194,39 @@ public:
     BodyScan(std::string_view body, DocxReport& report, std::set<std::string>& rsids)
         : s_(body), report_(report), rsids_(rsids) {}
 
+    // Every "w:" in order. Sixteen places are looked at a time, and only those
+    // where a tag the report counts or an rsid attribute may begin are visited:
+    // "<w:" before s, v, c, i or d, and "w:rs".
     void run() {
-        for (std::size_t c = nextColon(1); c < s_.size(); c = nextColon(c + 1)) {
-            if (s_[c - 1] != 'w') continue;
-            if (c >= 2 && s_[c - 2] == '<') tag(c - 2);
-            else if (has(c + 1, "rsid")) rsid(c - 1);
+        const char* const s = s_.data();
+        const std::size_t n = s_.size();
+        std::size_t c = 1;
+        if (c < n && s[c] == ':' && s[c - 1] == 'w') at(c);
+        ++c;
+#if defined(__SSE2__)
+        const auto is = [](__m128i v, char ch) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(ch)); };
+        for (; c + 18 <= n; c += 16) {
+            const auto load = [&](std::size_t from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from)); };
+            const __m128i here = load(c), before = load(c - 1), twoBefore = load(c - 2), after = load(c + 1), twoAfter = load(c + 2);
+            const __m128i name = _mm_and_si128(is(here, ':'), is(before, 'w'));
+            const __m128i counted = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(after, 's'), is(after, 'v')), _mm_or_si128(is(after, 'c'), is(after, 'i'))),
+                                                 is(after, 'd'));
+            const __m128i tag = _mm_and_si128(is(twoBefore, '<'), counted);
+            const __m128i rsid = _mm_and_si128(is(after, 'r'), is(twoAfter, 's'));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(name, _mm_or_si128(tag, rsid))));
+            for (; hits != 0; hits &= hits - 1) at(c + static_cast<std::size_t>(std::countr_zero(hits)));
         }
+#endif
+        for (; c < n; ++c)
+            if (s[c] == ':' && s[c - 1] == 'w') at(c);
     }
 
 private:
-    std::size_t nextColon(std::size_t from) const { return detail::findEither(s_, from, ':', ':'); }
+    // The colon of a "w:" at c.
+    void at(std::size_t c) {
+        if (c >= 2 && s_[c - 2] == '<') tag(c - 2);
+        else if (has(c + 1, "rsid")) rsid(c - 1);
+    }
 
     // Whether the literal (a few bytes) is at `at`: compared in place, as a library
     // call costs more than the comparison.

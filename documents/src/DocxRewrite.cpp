@@ -70,21 +70,44 @@ bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& optio
     return true;
 }
 
-void rewriteDocxEntryInto(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
-                          DocxRewrite& out, ZipWriter& writer) {
+namespace {
+
+// Whether rewriteDocxEntry leaves the entry as it is (and in the package).
+bool keptAsItIs(std::string_view name, const DocumentExtras& extras) {
+    if (isDocxTextPart(name)) return false;
+    if (name == DocxPart::settings) return !extras.rsids;
+    if (name == DocxPart::core || name == DocxPart::app || name == DocxPart::custom) return !extras.metadata;
+    return true;
+}
+
+}  // namespace
+
+void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUtf8, const ParvelleEngine::CleanOptions& options,
+                          const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer, std::string* joinedCleaned) {
     // A text part is packed as its XML is written: the rewritten part is never held
     // whole. Its bytes equal the old ones exactly when no element was rewritten.
     if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
-        const std::string_view xml = decodeOrFail(entry);
+        const std::string_view xml = detail::asChars(entry.data);
+        if (!(validUtf8 ? *validUtf8 : detail::isValidUtf8(xml))) throw DocumentError::partNotUTF8(std::string(entry.name));
+        const std::string name(entry.name);
         PartTextPass pass;
-        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer); });
+        // Should the part not be written after all, the caller fails as a whole.
+        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer, joinedCleaned); });
         out.changedNodes += pass.changedNodes;
-        out.changedNodesByPart[entry.name] = pass.changedNodes;
-        if (pass.changedNodes > 0) out.changedParts.push_back(entry.name);
-        out.passByPart[entry.name] = std::move(pass);
+        out.changedNodesByPart[name] = pass.changedNodes;
+        if (pass.changedNodes > 0) out.changedParts.push_back(name);
+        out.passByPart[name] = std::move(pass);
         return;
     }
-    if (rewriteDocxEntry(entry, options, extras, out, false)) writer.add(entry);
+    // An entry the clean leaves as it is goes from where it was read to the package.
+    if (keptAsItIs(entry.name, extras)) {
+        writer.add(entry);
+        return;
+    }
+    ZipEntry owned = entry.toEntry();
+    const bool kept = rewriteDocxEntry(owned, options, extras, out, false);
+    if (joinedCleaned && isDocxTextPart(owned.name)) *joinedCleaned += out.passByPart[owned.name].cleanedText;
+    if (kept) writer.add(owned);
 }
 
 DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,

@@ -276,8 +276,11 @@ private:
 // One stretch of the part: the elements read since the last stretch was written.
 class PartPass {
 public:
-    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink)
-        : xml_(xml), options_(options), sink_(sink) {}
+    // With `joined`, the cleaned text is appended there as well; with `textAsCleaned`
+    // too, only there, and the pass's cleanedText is its text.
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* joined = nullptr,
+             bool textAsCleaned = false)
+        : xml_(xml), options_(options), sink_(sink), documentCleaned_(joined), textAsCleaned_(joined && textAsCleaned) {}
 
     PartTextPass run() {
         if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
@@ -350,14 +353,16 @@ private:
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
+        std::string& cleaned = textAsCleaned_ ? *documentCleaned_ : pass_.cleanedText;
+        const std::size_t cleanedFrom = cleaned.size();
         std::size_t keptFrom = 0;
         for (std::size_t k = 0; k < n; ++k) {
             if (state_[k] == NodeState::kept) continue;
-            pass_.cleanedText.append(pass_.text, textBegin(keptFrom), textBegin(k) - textBegin(keptFrom));
+            cleaned.append(pass_.text, textBegin(keptFrom), textBegin(k) - textBegin(keptFrom));
             keptFrom = k + 1;
             if (state_[k] == NodeState::carried) continue;
             const std::string_view written = writtenText(k);
-            pass_.cleanedText += written;
+            cleaned += written;
             if (state_[k] != NodeState::rewritten || !sink_.wanted()) continue;
             ++pass_.changedNodes;
             // The XML up to a rewritten element goes out in one piece; the rest
@@ -366,7 +371,10 @@ private:
             sink_.appendNode(xml_, nodes_[k], written);
             xmlDone_ = nodes_[k].end;
         }
-        pass_.cleanedText.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
+        cleaned.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
+        // The stretch's texts are copied while they are still in the cache.
+        if (textAsCleaned_) pass_.cleanedText.append(pass_.text, stretchText_, std::string::npos);
+        else if (documentCleaned_) documentCleaned_->append(pass_.cleanedText, cleanedFrom, std::string::npos);
 
         scalarsBefore_ = scalars;
         if (nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
@@ -656,6 +664,8 @@ private:
     std::string_view xml_;
     const ParvelleEngine::CleanOptions& options_;
     XmlSink sink_;
+    std::string* documentCleaned_;
+    bool textAsCleaned_;
     PartTextPass pass_;
     Structure structure_;
     std::vector<Tag> tags_;
@@ -704,8 +714,13 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
     return PartPass(xml, options, XmlSink(nullptr, &xmlOut)).run();
 }
 
-PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
+PartTextPass cleanDocxPartTextInto(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut, true).run();
+}
+
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut,
+                               std::string* joinedCleaned) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut), joinedCleaned).run();
 }
 
 }  // namespace ParvelleDocuments

@@ -37,6 +37,10 @@ bool sameEntryName(std::string_view a, std::string_view b) {
     return a == b || canonicalEntryName(a) == canonicalEntryName(b);
 }
 
+ZipEntry ZipEntryView::toEntry() const {
+    return ZipEntry{std::string(name), {data.begin(), data.end()}, compression, dosTime, dosDate, externalAttr};
+}
+
 ZipEntry ZipEntry::replacingData(std::vector<std::uint8_t> newData) const {
     ZipEntry e = *this;
     e.data = std::move(newData);
@@ -149,9 +153,9 @@ std::string hexOf(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize,
-                                           ZipCompression compression, const std::string& name, std::int64_t budget,
-                                           std::int64_t expectedSize) {
+// The entry's bytes as the package holds them, after its local header.
+std::span<const std::uint8_t> localPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize,
+                                           const std::string& name) {
     if (reader.u32(offset) != localSignature)
         throw ZipError::malformed("the local header for " + name + " is missing or malformed");
     const auto nameLength = reader.u16(offset + 26);
@@ -160,13 +164,22 @@ std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_
     const std::int64_t start = offset + 30 + *nameLength + *extraLength;
     const auto payload = reader.slice(start, compressedSize);
     if (!payload) throw ZipError::malformed("the part " + name + " runs past the end of the package");
+    return *payload;
+}
+
+// The entry's data: `store` takes a stored payload, `inflate` a deflated one
+// (with the budget and the size the directory gives); each returns what it made.
+template <class Store, class Inflate>
+auto readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize, ZipCompression compression,
+                      const std::string& name, std::int64_t budget, std::int64_t expectedSize, Store&& store,
+                      Inflate&& inflate) {
+    const auto payload = localPayload(reader, offset, compressedSize, name);
     if (compression == ZipCompression::stored) {
         if (compressedSize > budget) throw ZipError::expandsPastLimit("the part " + name + " exceeds the remaining budget");
-        return {payload->begin(), payload->end()};
+        return store(payload);
     }
-    if (payload->empty()) return {};
     try {
-        return inflateRaw(*payload, budget, expectedSize);
+        return inflate(payload, budget, expectedSize);
     } catch (const DeflateError& e) {
         if (e.kind() == DeflateError::Kind::expandsPastLimit)
             throw ZipError::expandsPastLimit("the part " + name + " inflates past the remaining budget");
@@ -174,18 +187,23 @@ std::vector<std::uint8_t> readLocalPayload(const ByteReader& reader, std::int64_
     }
 }
 
-}  // namespace
+// One entry of the central directory, read and checked, before its data.
+struct DirectoryEntry {
+    std::string name;
+    ZipCompression compression;
+    std::uint16_t dosTime;
+    std::uint16_t dosDate;
+    std::uint32_t externalAttr;
+    std::int64_t localOffset;
+    std::int64_t compressedSize;
+    std::int64_t uncompressedSize;
+};
 
-std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits) {
-    std::vector<ZipEntry> entries;
-    readZipEach(bytes, limits, [&](ZipEntry&& e) {
-        entries.push_back(std::move(e));
-    });
-    return entries;
-}
-
-void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
-                 const std::function<void(ZipEntry&&)>& onEntry) {
+// Walks the package's entries in directory order: `read(reader, entry, budget)`
+// gives the entry's data (anything with a size), which is checked against the
+// directory before `deliver(entry, data)` is called.
+template <class Read, class Deliver>
+void walkEntries(std::span<const std::uint8_t> bytes, const ZipLimits& limits, Read&& read, Deliver&& deliver) {
     const ByteReader reader(bytes);
     const auto length = static_cast<std::int64_t>(bytes.size());
     const std::int64_t end = findEndOfCentralDirectory(reader, length);
@@ -239,14 +257,61 @@ void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
         else throw ZipError::unsupportedMethod(*method, *name);
         if (!seen.insert(canonicalEntryName(*name)).second) throw ZipError::duplicateEntry(*name);
 
-        auto data = readLocalPayload(reader, *localOffset, *compressedSize, compression, *name, remaining, *uncompressedSize);
+        DirectoryEntry entry{std::move(*name), compression, *time,         *date,
+                             *externalAttr,    *localOffset, *compressedSize, *uncompressedSize};
+        auto data = read(reader, entry, remaining);
         remaining -= static_cast<std::int64_t>(data.size());
         if (data.size() != *uncompressedSize)
-            throw ZipError::malformed("the part " + *name + " is " + std::to_string(data.size()) +
+            throw ZipError::malformed("the part " + entry.name + " is " + std::to_string(data.size()) +
                                       " bytes but the directory says " + std::to_string(*uncompressedSize));
         at += 46 + *nameLength + *extraLength + *commentLength;
-        onEntry(ZipEntry{std::move(*name), std::move(data), compression, *time, *date, *externalAttr});
+        deliver(entry, data);
     }
+}
+
+}  // namespace
+
+void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
+                 const std::function<void(ZipEntry&&)>& onEntry) {
+    walkEntries(
+        bytes, limits,
+        [](const ByteReader& reader, const DirectoryEntry& e, std::int64_t budget) {
+            return readLocalPayload(
+                reader, e.localOffset, e.compressedSize, e.compression, e.name, budget, e.uncompressedSize,
+                [](std::span<const std::uint8_t> payload) { return std::vector<std::uint8_t>(payload.begin(), payload.end()); },
+                [](std::span<const std::uint8_t> payload, std::int64_t limit, std::int64_t hint) {
+                    return inflateRaw(payload, limit, hint);
+                });
+        },
+        [&](DirectoryEntry& e, std::vector<std::uint8_t>& data) {
+            onEntry(ZipEntry{std::move(e.name), std::move(data), e.compression, e.dosTime, e.dosDate, e.externalAttr});
+        });
+}
+
+std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimits& limits) {
+    std::vector<ZipEntry> entries;
+    readZipEach(bytes, limits, [&](ZipEntry&& e) {
+        entries.push_back(std::move(e));
+    });
+    return entries;
+}
+
+void readZipEachView(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
+                     const std::function<void(const ZipEntryView&)>& onEntry) {
+    InflateBuffer buffer;
+    walkEntries(
+        bytes, limits,
+        [&](const ByteReader& reader, const DirectoryEntry& e, std::int64_t budget) {
+            return readLocalPayload(
+                reader, e.localOffset, e.compressedSize, e.compression, e.name, budget, e.uncompressedSize,
+                [](std::span<const std::uint8_t> payload) { return payload; },
+                [&](std::span<const std::uint8_t> payload, std::int64_t limit, std::int64_t hint) {
+                    return inflateRawInto(buffer, payload, limit, hint);
+                });
+        },
+        [&](const DirectoryEntry& e, std::span<const std::uint8_t> data) {
+            onEntry(ZipEntryView{e.name, data, e.compression, e.dosTime, e.dosDate, e.externalAttr});
+        });
 }
 
 }  // namespace ParvelleDocuments

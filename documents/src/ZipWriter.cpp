@@ -29,8 +29,12 @@ void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> b
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-std::span<const std::uint8_t> nameBytesOf(const ZipEntry& e) {
+std::span<const std::uint8_t> nameBytesOf(const ZipEntryView& e) {
     return {reinterpret_cast<const std::uint8_t*>(e.name.data()), e.name.size()};
+}
+
+ZipEntryView viewOf(const ZipEntry& e) {
+    return ZipEntryView{e.name, e.data, e.compression, e.dosTime, e.dosDate, e.externalAttr};
 }
 
 // The fields a local header and its central directory record share, from
@@ -55,15 +59,15 @@ void ZipWriter::reserve(std::size_t bytes) {
     Common::adviseHugePages(out_);
 }
 
-std::string ZipWriter::admit(const ZipEntry& e) const {
+std::string ZipWriter::admit(const ZipEntryView& e) const {
     if (records_.size() >= 65534) throw ZipError::zip64Unsupported();
     std::string canonical = canonicalEntryName(e.name);
-    if (seen_.contains(canonical)) throw ZipError::duplicateEntry(e.name);
+    if (seen_.contains(canonical)) throw ZipError::duplicateEntry(std::string(e.name));
     if (e.name.size() >= 65536) throw ZipError::zip64Unsupported();
     return canonical;
 }
 
-ZipWriter::Record ZipWriter::begin(const ZipEntry& e, bool deflated) {
+ZipWriter::Record ZipWriter::begin(const ZipEntryView& e, bool deflated) {
     std::uint16_t flags = 0;
     for (unsigned char c : e.name) {
         if (c >= 0x80) {
@@ -71,7 +75,7 @@ ZipWriter::Record ZipWriter::begin(const ZipEntry& e, bool deflated) {
             break;
         }
     }
-    Record r{e.name, 0, 0, 0, static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags,
+    Record r{std::string(e.name), 0, 0, 0, static_cast<std::uint32_t>(out_.size()), e.externalAttr, flags,
              static_cast<std::uint16_t>(deflated ? 8 : 0), e.dosTime, e.dosDate};
     appendU32(out_, 0x04034B50);
     appendSharedFields(out_, r);
@@ -92,7 +96,9 @@ void ZipWriter::commit(Record r, std::string canonical) {
     records_.push_back(std::move(r));
 }
 
-void ZipWriter::add(const ZipEntry& e) {
+void ZipWriter::add(const ZipEntry& entry) { add(viewOf(entry)); }
+
+void ZipWriter::add(const ZipEntryView& e) {
     std::string canonical = admit(e);
     // Uncompressed sizes are 32-bit fields too; larger data needs Zip64.
     if (e.data.size() >= maxField) throw ZipError::zip64Unsupported();
@@ -105,7 +111,7 @@ void ZipWriter::add(const ZipEntry& e) {
     Record r = begin(e, false);
     std::uint32_t crc = 0;
     for (std::size_t at = 0; at < e.data.size(); at += copySlice) {
-        const auto piece = std::span(e.data).subspan(at, std::min(copySlice, e.data.size() - at));
+        const auto piece = e.data.subspan(at, std::min(copySlice, e.data.size() - at));
         crc = CRC32::update(crc, piece);
         appendBytes(out_, piece);
     }
@@ -115,7 +121,8 @@ void ZipWriter::add(const ZipEntry& e) {
     commit(std::move(r), std::move(canonical));
 }
 
-void ZipWriter::addPacked(const ZipEntry& e, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size) {
+void ZipWriter::addPacked(const ZipEntry& entry, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size) {
+    const ZipEntryView e = viewOf(entry);
     std::string canonical = admit(e);
     if (size >= maxField) throw ZipError::zip64Unsupported();
     const std::uint64_t end = out_.size() + 30 + e.name.size() + packed.size();
@@ -129,11 +136,15 @@ void ZipWriter::addPacked(const ZipEntry& e, std::vector<std::uint8_t> packed, s
     commit(std::move(r), std::move(canonical));
 }
 
-void ZipWriter::addStreamed(const ZipEntry& e, const std::function<void(DeflateStream&)>& fill) {
+void ZipWriter::addStreamed(const ZipEntry& entry, const std::function<void(DeflateStream&)>& fill) {
+    addStreamed(viewOf(entry), fill);
+}
+
+void ZipWriter::addStreamed(const ZipEntryView& e, const std::function<void(DeflateStream&)>& fill) {
     addStreamed(e, admit(e), fill);
 }
 
-void ZipWriter::addStreamed(const ZipEntry& e, std::string canonical, const std::function<void(DeflateStream&)>& fill) {
+void ZipWriter::addStreamed(const ZipEntryView& e, std::string canonical, const std::function<void(DeflateStream&)>& fill) {
     const std::size_t start = out_.size();
     try {
         Record r = begin(e, true);

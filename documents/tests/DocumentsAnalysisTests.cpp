@@ -94,7 +94,13 @@ TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
         EXPECT_EQ(a.report, inspectDocx(entries));
 
         if (!badUtf8) {
-            const CleanedDocument c = cleanDocument(pkg, "d.docx", options, DocumentExtras::none());
+            // The extras change other parts, or how a text part is written, never the texts.
+            const DocumentExtras extras = round % 3 == 0 ? DocumentExtras::none() : DocumentExtras{rng() % 2 == 0, rng() % 2 == 0};
+            const CleanedDocument c = cleanDocument(pkg, "d.docx", options, extras);
+            // The package written part by part holds what the rewrite of the whole package gives.
+            const DocxRewrite whole = rewriteDocx(entries, options, extras);
+            EXPECT_EQ(readZip(c.bytes, ZipLimits::default_()), whole.entries);
+            EXPECT_EQ(c.changedParts, whole.changedParts);
             EXPECT_EQ(c.result.text, joinedCleaned);
             EXPECT_EQ(c.result.findings, joinedFindings);
             ASSERT_EQ(c.parts.size(), references.size());

@@ -55,10 +55,21 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         expectSame(intoBytes, reference);
         expectTallies(intoBytes);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
-        // Packed as it is written: the same XML once inflated.
+        // For an analysis: the cleaned text after what the buffer held, and the text as the part's cleaned text.
+        std::string joined = "#";
+        const PartTextPass analysed = cleanDocxPartTextInto(xml, options, joined);
+        EXPECT_EQ(joined, "#" + reference.cleanedText);
+        EXPECT_EQ(analysed.text, reference.text);
+        EXPECT_EQ(analysed.cleanedText, reference.text);
+        EXPECT_EQ(analysed.findings, reference.findings);
+        expectTallies(analysed);
+        // Packed as it is written: the same XML once inflated, and the cleaned text
+        // also after what the document's held.
         DeflateStream packer;
-        const PartTextPass packed = cleanDocxPartText(xml, options, packer);
+        std::string documentCleaned = "#";
+        const PartTextPass packed = cleanDocxPartText(xml, options, packer, &documentCleaned);
         expectSame(packed, reference);
+        EXPECT_EQ(documentCleaned, "#" + reference.cleanedText);
         const std::vector<std::uint8_t> deflated = packer.finish();
         const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
         EXPECT_EQ(std::string(inflated.begin(), inflated.end()), reference.xml);

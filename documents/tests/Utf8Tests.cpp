@@ -24,7 +24,9 @@ std::string randomBytes(std::mt19937& rng) {
 TEST(Utf8, ValidityEqualsARoundTrip) {
     std::mt19937 rng(21);
     for (int round = 0; round < 20000; ++round) {
-        const std::string s = randomBytes(rng);
+        // ASCII of any length between the pieces puts each of them at every offset
+        // of the stretches that are passed over whole.
+        const std::string s = randomBytes(rng) + std::string(rng() % 70, 'k') + randomBytes(rng);
         // Decoding maps each ill-formed sequence to U+FFFD, so only well-formed text comes back unchanged.
         ASSERT_EQ(detail::isValidUtf8(s), Common::fromCodePoints(Common::toCodePoints(s)) == s) << round;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,56 @@ Bytes twoEntryPackage() {
 std::size_t endOffset(const Bytes& z) { return z.size() - 22; }
 std::size_t centralOffset(const Bytes& z) { return get32(z, endOffset(z) + 16); }
 
+// The entries readZipEach gives, held against the reader that hands them over as
+// views into a reused buffer: the same entries, or the same error after the same entries.
+std::vector<ZipEntry> readBoth(const Bytes& z, const ZipLimits& limits) {
+    std::vector<ZipEntry> viewed;
+    std::optional<ZipError> viewError;
+    try {
+        readZipEachView(z, limits, [&](const ZipEntryView& e) { viewed.push_back(e.toEntry()); });
+    } catch (const ZipError& e) {
+        viewError = e;
+    }
+    std::vector<ZipEntry> each;
+    try {
+        readZipEach(z, limits, [&](ZipEntry&& e) { each.push_back(std::move(e)); });
+    } catch (const ZipError& e) {
+        EXPECT_EQ(viewError, e);
+        EXPECT_EQ(viewed, each);
+        throw;
+    }
+    EXPECT_FALSE(viewError.has_value());
+    EXPECT_EQ(viewed, each);
+    EXPECT_EQ(readZip(z, limits), each);
+    return each;
+}
+
+// inflateRaw, held against inflateRawInto on a buffer that earlier calls used:
+// the same bytes, or the same error.
+Bytes inflated(std::span<const std::uint8_t> packed, std::int64_t limit, std::int64_t hint = 0) {
+    static InflateBuffer buffer;
+    std::optional<DeflateError> intoError;
+    Bytes into;
+    try {
+        const auto view = inflateRawInto(buffer, packed, limit, hint);
+        into.assign(view.begin(), view.end());
+    } catch (const DeflateError& e) {
+        intoError = e;
+    }
+    try {
+        Bytes out = inflateRaw(packed, limit, hint);
+        EXPECT_FALSE(intoError.has_value());
+        EXPECT_EQ(into, out);
+        return out;
+    } catch (const DeflateError& e) {
+        EXPECT_EQ(intoError, e);
+        throw;
+    }
+}
+
 std::string errorOf(const Bytes& z, ZipLimits limits = {}) {
     try {
-        readZip(z, limits);
+        readBoth(z, limits);
     } catch (const ZipError& e) {
         return e.description();
     }
@@ -57,7 +105,48 @@ TEST(ZipReader, RoundTripKeepsEveryField) {
         entry("caf\xC3\xA9.txt", "accent", ZipCompression::stored),
     };
     const Bytes z = writeZip(entries);
-    EXPECT_EQ(readZip(z, ZipLimits::default_()), entries);
+    EXPECT_EQ(readBoth(z, ZipLimits::default_()), entries);
+}
+
+// The view reader inflates each part into the memory the part before used: a
+// large part, then smaller and larger ones, each read whole and unchanged.
+TEST(ZipReader, PartsOfEverySizeInOneBuffer) {
+    std::string large;
+    std::uint32_t x = 7;
+    while (large.size() < (std::size_t{9} << 20)) {
+        x = x * 1103515245u + 12345u;
+        large += "<w:t>" + std::to_string(x >> 8) + "</w:t>";
+    }
+    std::vector<ZipEntry> entries = {
+        entry("small", "abc"),
+        entry("large", large),
+        entry("smaller", large.substr(0, 100000)),
+        entry("stored", large.substr(5, 300), ZipCompression::stored),
+        entry("middle", large.substr(0, std::size_t{5} << 20)),
+        entry("empty", ""),
+        entry("large-again", large + "tail"),
+    };
+    EXPECT_EQ(readBoth(writeZip(entries, 1), ZipLimits::default_()), entries);
+}
+
+TEST(InflateBuffer, KeepsWhatGrowingMustAndGivesBackWhatIsFarTooLarge) {
+    InflateBuffer buffer;
+    EXPECT_EQ(buffer.capacity(), 0u);
+    std::uint8_t* p = buffer.prepare(1000);
+    ASSERT_GE(buffer.capacity(), 1000u);
+    for (int i = 0; i < 1000; ++i) p[i] = static_cast<std::uint8_t>(i * 7);
+    p = buffer.grow(1000, std::size_t{9} << 20);
+    ASSERT_GE(buffer.capacity(), std::size_t{9} << 20);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(p[i], static_cast<std::uint8_t>(i * 7)) << i;
+    // Room that fits is kept; room more than twice too large (and large) is given back.
+    buffer.prepare(std::size_t{5} << 20);
+    EXPECT_GE(buffer.capacity(), std::size_t{9} << 20);
+    buffer.prepare(std::size_t{1} << 20);
+    EXPECT_GE(buffer.capacity(), std::size_t{1} << 20);
+    EXPECT_LT(buffer.capacity(), std::size_t{9} << 20);
+    // Small room is kept whatever is asked for below it.
+    buffer.prepare(10);
+    EXPECT_GE(buffer.capacity(), std::size_t{1} << 20);
 }
 
 TEST(ZipReader, SentencesOfTheSmallFailures) {
@@ -68,7 +157,7 @@ TEST(ZipReader, SentencesOfTheSmallFailures) {
     put32(far, 0, 0x06054B50);
     EXPECT_EQ(errorOf(far), "This file is not a ZIP package: it has no end-of-central-directory record.");
     // An empty archive is just the end record.
-    EXPECT_TRUE(readZip(writeZip({}), {}).empty());
+    EXPECT_TRUE(readBoth(writeZip({}), {}).empty());
     EXPECT_EQ(writeZip({}).size(), 22u);
 }
 
@@ -162,10 +251,14 @@ TEST(ZipReader, CentralDirectoryChecks) {
         put32(z, cd + 42, 7);
         EXPECT_EQ(errorOf(z), "This package is damaged: the local header for word/document.xml is missing or malformed.");
     }
-    {
+    // A size that lies either way: the data is read whole, then refused.
+    for (const auto& [size, sentence] : std::vector<std::pair<std::uint32_t, std::string>>{
+             {14, "This package is damaged: the part word/document.xml is 13 bytes but the directory says 14."},
+             {12, "This package is damaged: the part word/document.xml is 13 bytes but the directory says 12."},
+             {0, "This package is damaged: the part word/document.xml is 13 bytes but the directory says 0."}}) {
         Bytes z = good;
-        put32(z, cd + 24, get32(z, cd + 24) + 1);
-        EXPECT_EQ(errorOf(z), "This package is damaged: the part word/document.xml is 13 bytes but the directory says 14.");
+        put32(z, cd + 24, size);
+        EXPECT_EQ(errorOf(z), sentence);
     }
     {
         Bytes z = good;
@@ -208,7 +301,7 @@ TEST(ZipReader, BudgetForStoredAndDeflate) {
     const Bytes stored = writeZip({entry("s", data, ZipCompression::stored)});
     ZipLimits exact;
     exact.totalUncompressedBytes = 1000;
-    EXPECT_EQ(readZip(stored, exact).at(0).data.size(), 1000u);
+    EXPECT_EQ(readBoth(stored, exact).at(0).data.size(), 1000u);
     exact.totalUncompressedBytes = 999;
     EXPECT_EQ(errorOf(stored, exact), "This package expands too far to process: the part s exceeds the remaining budget.");
 
@@ -218,14 +311,14 @@ TEST(ZipReader, BudgetForStoredAndDeflate) {
     small.totalUncompressedBytes = 1 << 20;  // one byte short after "a"
     EXPECT_EQ(errorOf(bomb, small), "This package expands too far to process: the part bomb inflates past the remaining budget.");
     small.totalUncompressedBytes += 1;
-    EXPECT_EQ(readZip(bomb, small).size(), 2u);
+    EXPECT_EQ(readBoth(bomb, small).size(), 2u);
 }
 
 TEST(ZipReader, EmptyDeflatePayloadAndSizes) {
     Bytes z = writeZip({entry("e", "", ZipCompression::stored)});
     const std::size_t cd = centralOffset(z);
     put16(z, cd + 10, 8);  // deflate with zero compressed bytes
-    EXPECT_TRUE(readZip(z, {}).at(0).data.empty());
+    EXPECT_TRUE(readBoth(z, {}).at(0).data.empty());
     put32(z, cd + 24, 5);
     EXPECT_EQ(errorOf(z), "This package is damaged: the part e is 0 bytes but the directory says 5.");
 }
@@ -237,7 +330,7 @@ TEST(ZipReader, BadPayloadAndIgnoredLocalFields) {
     put16(z, 8, 0);
     put32(z, 18, 1);
     put32(z, 22, 1);
-    EXPECT_EQ(readZip(z, {}).at(0).data, bytesOf(std::string(300, 'q')));
+    EXPECT_EQ(readBoth(z, {}).at(0).data, bytesOf(std::string(300, 'q')));
     // Garbage as the deflate stream.
     const std::size_t start = 30 + 1;
     for (std::size_t i = start; i < start + 4; ++i) z[i] = 0xFF;
@@ -249,7 +342,7 @@ TEST(ZipReader, NothingIsReturnedWhenALaterEntryFails) {
     const std::size_t cd = centralOffset(z);
     const std::size_t second = cd + 46 + std::strlen("word/document.xml");
     put16(z, second + 10, 9);
-    EXPECT_THROW(readZip(z, {}), ZipError);
+    EXPECT_THROW(readBoth(z, {}), ZipError);
 }
 
 TEST(ZipWriter, LayoutAndFlags) {
@@ -298,32 +391,32 @@ TEST(ZipWriter, ManyEntriesRoundTrip) {
         name += std::to_string(i);
         many.push_back(entry(name, std::to_string(i), ZipCompression::stored));
     }
-    EXPECT_EQ(readZip(writeZip(many), {}), many);
+    EXPECT_EQ(readBoth(writeZip(many), {}), many);
 }
 
 TEST(Deflate, LimitsAndErrors) {
     const Bytes data = bytesOf(std::string(100000, 'z') + "end");
     const Bytes packed = deflateRaw(data);
-    EXPECT_EQ(inflateRaw(packed, static_cast<std::int64_t>(data.size())), data);
+    EXPECT_EQ(inflated(packed, static_cast<std::int64_t>(data.size())), data);
     try {
-        inflateRaw(packed, static_cast<std::int64_t>(data.size()) - 1);
+        inflated(packed, static_cast<std::int64_t>(data.size()) - 1);
         FAIL();
     } catch (const DeflateError& e) {
         EXPECT_EQ(e, DeflateError::expandsPastLimit(static_cast<std::int64_t>(data.size()) - 1));
         EXPECT_EQ(e.description(), "the compressed data expands past the 100002-byte limit");
     }
-    EXPECT_TRUE(inflateRaw({}, 0).empty());
+    EXPECT_TRUE(inflated({}, 0).empty());
     const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
-    EXPECT_THROW(inflateRaw(cut, 1 << 20), DeflateError);
+    EXPECT_THROW(inflated(cut, 1 << 20), DeflateError);
     try {
-        inflateRaw(bytesOf("\xFF\xFF\xFF\xFF not deflate"), 1 << 20);
+        inflated(bytesOf("\xFF\xFF\xFF\xFF not deflate"), 1 << 20);
         FAIL();
     } catch (const DeflateError& e) {
         EXPECT_EQ(e.description(), "the compressed data is truncated or not valid DEFLATE");
     }
     Bytes trailing = packed;
     trailing.push_back(0x42);
-    EXPECT_EQ(inflateRaw(trailing, 1 << 20), data);
+    EXPECT_EQ(inflated(trailing, 1 << 20), data);
     EXPECT_EQ(DeflateError::codecUnavailable().description(), "the system DEFLATE codec could not be started");
 }
 
@@ -341,17 +434,17 @@ TEST(Deflate, SizeHintNeverChangesTheResult) {
     const auto n = static_cast<std::int64_t>(data.size());
     for (const std::int64_t hint : {std::int64_t{0}, std::int64_t{1}, n - 1, n, n + 1, 3 * n}) {
         SCOPED_TRACE(hint);
-        EXPECT_EQ(inflateRaw(packed, n, hint), data);
-        EXPECT_EQ(inflateRaw(packed, 4 * n, hint), data);
-        EXPECT_THROW(inflateRaw(packed, n - 1, hint), DeflateError);
-        EXPECT_THROW(inflateRaw(packed, 65536, hint), DeflateError);
+        EXPECT_EQ(inflated(packed, n, hint), data);
+        EXPECT_EQ(inflated(packed, 4 * n, hint), data);
+        EXPECT_THROW(inflated(packed, n - 1, hint), DeflateError);
+        EXPECT_THROW(inflated(packed, 65536, hint), DeflateError);
     }
     // Every level reads back the same; a higher one never packs larger here.
     std::size_t previous = data.size();
     for (const int level : {1, 3, 6, 9}) {
         SCOPED_TRACE(level);
         const Bytes atLevel = deflateRaw(data, level);
-        EXPECT_EQ(inflateRaw(atLevel, n), data);
+        EXPECT_EQ(inflated(atLevel, n), data);
         EXPECT_LE(atLevel.size(), previous);
         previous = atLevel.size();
     }
@@ -363,7 +456,7 @@ TEST(Deflate, SizeHintNeverChangesTheResult) {
     }
     const Bytes packedNoise = deflateRaw(noise);
     EXPECT_GT(packedNoise.size(), noise.size() / 2);
-    EXPECT_EQ(inflateRaw(packedNoise, static_cast<std::int64_t>(noise.size())), noise);
+    EXPECT_EQ(inflated(packedNoise, static_cast<std::int64_t>(noise.size())), noise);
 }
 
 // Data handed to the stream in pieces of any size packs to what inflates back to
@@ -383,12 +476,12 @@ TEST(Deflate, StreamInPieces) {
             stream.write(std::span<const std::uint8_t>(data).subspan(at, std::min(piece, whole - at)));
         const Bytes packed = stream.finish();
         const Bytes expected(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(whole));
-        EXPECT_EQ(inflateRaw(packed, static_cast<std::int64_t>(whole)), expected);
+        EXPECT_EQ(inflated(packed, static_cast<std::int64_t>(whole)), expected);
         EXPECT_EQ(stream.crc(), CRC32::checksum(expected));
         EXPECT_EQ(stream.size(), whole);
     }
     DeflateStream empty;
-    EXPECT_TRUE(inflateRaw(empty.finish(), 10).empty());
+    EXPECT_TRUE(inflated(empty.finish(), 10).empty());
     EXPECT_EQ(empty.crc(), 0u);
     EXPECT_EQ(empty.size(), 0u);
 }

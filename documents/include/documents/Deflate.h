@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,6 +88,39 @@ private:
 // `sizeHint`, the size the caller expects (a ZIP directory's), only sets how much
 // room is reserved up front; a wrong hint costs speed, never correctness.
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint = 0);
+
+// Room for data that is written whole before it is read, such as a part being
+// inflated: growing it leaves the new bytes unset rather than zeroing memory that
+// is about to be written over, and it keeps its memory from one part to the
+// next, so that a package's parts are inflated into pages already in use.
+class InflateBuffer {
+public:
+    InflateBuffer() = default;
+    InflateBuffer(const InflateBuffer&) = delete;
+    InflateBuffer& operator=(const InflateBuffer&) = delete;
+
+    // Room for at least n bytes, whose contents are left unset. Memory far larger
+    // than asked for is given back first, so a large part does not hold its
+    // memory through every small part after it.
+    std::uint8_t* prepare(std::size_t n);
+    // Room for at least n bytes, keeping the first `keep` bytes.
+    std::uint8_t* grow(std::size_t keep, std::size_t n);
+    std::uint8_t* data() const { return data_.get(); }
+    std::size_t capacity() const { return capacity_; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
+    std::size_t capacity_ = 0;
+};
+
+// inflateRaw into `buffer`, written over from its start: the bytes inflated, which
+// stay valid until the buffer is next prepared or grown. The same limit, errors
+// and hint as inflateRaw.
+std::span<const std::uint8_t> inflateRawInto(InflateBuffer& buffer, std::span<const std::uint8_t> input, std::int64_t limit,
+                                             std::int64_t sizeHint = 0);
 
 namespace CRC32 {
 // The reflected table of the polynomial 0xEDB88320, built once.

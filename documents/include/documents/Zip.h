@@ -41,6 +41,21 @@ struct ZipEntry {
     friend bool operator==(const ZipEntry& a, const ZipEntry& b);
 };
 
+// An entry as readZipEachView hands it over: its data is a view of the package's
+// bytes (a stored entry) or of a buffer the reader writes the next entry into,
+// valid only until the handler returns.
+struct ZipEntryView {
+    std::string_view name;
+    std::span<const std::uint8_t> data;
+    ZipCompression compression = ZipCompression::deflate;
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    std::uint32_t externalAttr = 0;
+
+    // The entry with a copy of the data, to keep.
+    ZipEntry toEntry() const;
+};
+
 // True when the two names are equal under Unicode canonical equivalence.
 bool sameEntryName(std::string_view a, std::string_view b);
 // The NFC form of a name: canonically equivalent names share it.
@@ -112,6 +127,13 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
 void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
                  const std::function<void(ZipEntry&&)>& onEntry);
 
+// The same entries as views, each inflated into memory the entry before used:
+// for a caller that is done with each entry before the next is read, so that
+// every part is written into pages already in use and none is copied.
+// Fails where readZipEach fails, with the same error, after the same entries.
+void readZipEachView(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
+                     const std::function<void(const ZipEntryView&)>& onEntry);
+
 // The package bytes for the entries, in order. Throws ZipError
 // (zip64Unsupported, duplicateEntry) and passes DeflateError through.
 // Deflate entries are packed at `level` (see deflateRaw).
@@ -126,6 +148,7 @@ public:
     // Room for a package of about this many bytes, so that it is not copied as it grows.
     void reserve(std::size_t bytes);
     void add(const ZipEntry& entry);
+    void add(const ZipEntryView& entry);
     // An entry whose data was deflated already (its own data is not read): the
     // packed bytes, and the CRC-32 and length of the data they hold.
     void addPacked(const ZipEntry& entry, std::vector<std::uint8_t> packed, std::uint32_t crc, std::uint64_t size);
@@ -133,6 +156,7 @@ public:
     // stream packs it straight into the package. The name is checked before
     // `fill` runs; when anything throws, the package is left as it was.
     void addStreamed(const ZipEntry& entry, const std::function<void(DeflateStream&)>& fill);
+    void addStreamed(const ZipEntryView& entry, const std::function<void(DeflateStream&)>& fill);
     // The entries added and the central directory.
     std::vector<std::uint8_t> finish();
 
@@ -150,12 +174,12 @@ private:
         std::uint16_t dosDate;
     };
     // Checks the name; its canonical form, recorded once the entry is in.
-    std::string admit(const ZipEntry& entry) const;
+    std::string admit(const ZipEntryView& entry) const;
     // Writes the local header, whose CRC-32 and sizes are set by finishHeader.
-    Record begin(const ZipEntry& entry, bool deflated);
+    Record begin(const ZipEntryView& entry, bool deflated);
     void finishHeader(const Record& record);
     void commit(Record record, std::string canonical);
-    void addStreamed(const ZipEntry& entry, std::string canonical, const std::function<void(DeflateStream&)>& fill);
+    void addStreamed(const ZipEntryView& entry, std::string canonical, const std::function<void(DeflateStream&)>& fill);
     int level_;
     std::vector<std::uint8_t> out_;
     std::vector<Record> records_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "ImportTestSupport.h"
@@ -69,6 +71,27 @@ std::string zipSpec(const std::vector<std::tuple<std::string, std::string, bool>
     }
     return out + "]";
 }
+
+// Archives are extracted under the temporary folder. A test that watches for the
+// folders it leaves behind gets a temporary folder of its own, so the extractions
+// of tests running beside it are not taken for its own.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder() {
+        if (const char* was = std::getenv("TMPDIR")) previous_ = was;
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    }
+    ~PrivateTemporaryFolder() {
+        if (previous_) ::setenv("TMPDIR", previous_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+private:
+    VoiceTest::TempDir folder_;
+    std::optional<std::string> previous_;
+};
 
 std::set<std::string> extractionFolders() {
     std::set<std::string> found;
@@ -183,6 +206,7 @@ TEST(ChatExport, MarkupAndTimes) {
 
 TEST(ChatExport, ReadsAZipArchiveAndRemovesItsFolder) {
     if (!VoiceTest::hasPython() || !fs::exists("/usr/bin/unzip")) GTEST_SKIP() << "needs python3 and unzip";
+    const PrivateTemporaryFolder temporary;
     VoiceTest::TempDir dir;
     const auto before = extractionFolders();
     const fs::path archive = dir / "Export.ZIP";
@@ -210,6 +234,7 @@ TEST(ChatExport, ReadsAZipArchiveAndRemovesItsFolder) {
 
 TEST(ChatExport, RefusesEscapingEntriesBeforeExtracting) {
     if (!VoiceTest::hasPython() || !fs::exists("/usr/bin/unzip")) GTEST_SKIP() << "needs python3 and unzip";
+    const PrivateTemporaryFolder temporary;
     VoiceTest::TempDir dir;
     const auto before = extractionFolders();
     struct Case {

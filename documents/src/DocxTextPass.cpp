@@ -440,8 +440,10 @@ private:
             joined_.clear();
             itemStart_.clear();
             std::int64_t scalars = 0;
+            itemByte_.clear();
             for (const Item& item : unit.items) {
                 itemStart_.push_back(scalars);
+                itemByte_.push_back(joined_.size());
                 if (item.node >= 0) {
                     const auto k = static_cast<std::size_t>(item.node);
                     joined_ += text(k);
@@ -479,10 +481,48 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
-        // The unchanged stretches at either end often settle where the cleaned text goes.
-        const bool ends = matchEnds(joined, r.text);
-        if (ends && !sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit)) return;
-        if (ends && writeWithinOneElement(unit, inPlace)) return;
+        // Ill-formed text is spread as the code points it decodes to (each bad
+        // sequence a U+FFFD), so its elements are written back repaired.
+        if (!detail::isValidUtf8(joined)) {
+            spreadDecoded(unit, r.text);
+            return;
+        }
+        // Well-formed, the paragraph is handled as UTF-8 (the engine writes
+        // well-formed text): the unchanged stretches at either end are found on
+        // the bytes, and they often settle where the cleaned text goes.
+        const std::size_t m = unit.items.size();
+        itemByte_.resize(m + 1);
+        if (inPlace) {
+            const std::size_t base = textBegin(first);
+            for (std::size_t i = 0; i < m; ++i) itemByte_[i] = textBegin(static_cast<std::size_t>(unit.items[i].node)) - base;
+        }
+        itemByte_[m] = joined.size();
+        const auto [prefix, suffix] = detail::commonEnds(joined, r.text);
+        if (!sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit, joined, r.text, prefix, suffix)) return;
+        if (writeWithinOneElement(unit, joined, r.text, prefix, suffix)) return;
+        isVirtual_.resize(m);
+        for (std::size_t i = 0; i < m; ++i) isVirtual_[i] = unit.items[i].node < 0 ? 1 : 0;
+        detail::distributeUtf8(joined, itemByte_, isVirtual_, r.text, prefix, suffix, shares_);
+        // Each element's shares, in order; an element given none is emptied.
+        const auto bySegment = [](const detail::Share& a, const detail::Share& b) { return a.segment < b.segment; };
+        if (!std::is_sorted(shares_.begin(), shares_.end(), bySegment)) std::stable_sort(shares_.begin(), shares_.end(), bySegment);
+        const std::string_view cleaned = r.text;
+        std::size_t q = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::size_t from = q;
+            while (q < shares_.size() && shares_[q].segment == i) ++q;
+            if (unit.items[i].node < 0) continue;
+            const auto k = static_cast<std::size_t>(unit.items[i].node);
+            if (q == from + 1 && bytesEqual(cleaned.substr(shares_[from].begin, shares_[from].end - shares_[from].begin), text(k))) continue;
+            const std::size_t at = written_.size();
+            for (std::size_t x = from; x < q; ++x) written_.append(cleaned, shares_[x].begin, shares_[x].end - shares_[x].begin);
+            if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
+            else placeWritten(k, at, NodeState::rewritten);
+        }
+    }
+
+    // The alignment over the paragraph's code points, for text that is not well-formed UTF-8.
+    void spreadDecoded(const Unit& unit, std::string_view cleaned) {
         // The paragraph's elements and its cleaned text as code points, in buffers
         // kept from paragraph to paragraph.
         const std::size_t m = unit.items.size();
@@ -502,20 +542,11 @@ private:
             detail::Segment& segment = segments_[i];
             segment.text.clear();
             segment.isVirtual = item.node < 0;
-            if (ends) {
-                // Already decoded, with the paragraph.
-                const std::size_t from = itemStartOf(unit, inPlace, i);
-                segment.text.assign(joined32_, from, itemStartOf(unit, inPlace, i + 1) - from);
-            } else if (item.node >= 0) {
-                Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
-            } else {
-                segment.text.push_back(item.standIn);
-            }
+            if (item.node >= 0) Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
+            else segment.text.push_back(item.standIn);
         }
-        if (!ends) {
-            cleaned32_.clear();
-            Common::appendCodePoints(cleaned32_, r.text);
-        }
+        cleaned32_.clear();
+        Common::appendCodePoints(cleaned32_, cleaned);
         const auto spread = detail::distribute(segments_, cleaned32_);
         for (std::size_t i = 0; i < m; ++i) {
             if (unit.items[i].node < 0) continue;
@@ -529,61 +560,26 @@ private:
         }
     }
 
-    // The paragraph and its cleaned text as code points, and the stretches at its
-    // start and end that the clean left as they were (the end one never reaching
-    // into the start one), as the alignment finds them. False when the paragraph is
-    // not well-formed or holds U+FFFD: it then takes the alignment.
-    bool matchEnds(std::string_view joined, std::string_view cleaned) {
-        joined32_.clear();
-        cleaned32_.clear();
-        if (!Common::appendCodePoints(joined32_, joined)) return false;
-        Common::appendCodePoints(cleaned32_, cleaned);
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        std::size_t prefix = 0;
-        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
-            ++suffix;
-        prefix_ = prefix;
-        suffix_ = suffix;
-        return true;
-    }
-
     // When everything the clean changed lies inside one element, after at least
     // one unchanged character of it, the alignment gives that element all of the
     // change and leaves the others as they were: only that element is written.
-    // False (and nothing written) otherwise.
-    bool writeWithinOneElement(const Unit& unit, bool inPlace) {
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        if (prefix_ == 0) return false;
-        const std::size_t changeEnd = t.size() - suffix_;
-        const auto startOf = [&](std::size_t i) { return itemStartOf(unit, inPlace, i); };
+    // False (and nothing written) otherwise. Offsets are bytes of well-formed UTF-8.
+    bool writeWithinOneElement(const Unit& unit, std::string_view t, std::string_view c, std::size_t prefix, std::size_t suffix) {
+        if (prefix == 0) return false;
+        const std::size_t changeEnd = t.size() - suffix;
         // The item holding the last unchanged character before the change.
-        std::size_t i = 0, begin = 0, end = startOf(1);
-        while (end <= prefix_ - 1) {
-            ++i;
-            begin = end;
-            end = startOf(i + 1);
-        }
+        std::size_t i = 0;
+        while (itemByte_[i + 1] <= prefix - 1) ++i;
+        const std::size_t begin = itemByte_[i], end = itemByte_[i + 1];
         if (unit.items[i].node < 0 || changeEnd > end) return false;
         const auto k = static_cast<std::size_t>(unit.items[i].node);
         const std::size_t at = written_.size();
-        Common::appendUtf8(written_, std::u32string_view(t).substr(begin, prefix_ - begin));
-        Common::appendUtf8(written_, std::u32string_view(c).substr(prefix_, c.size() - suffix_ - prefix_));
-        Common::appendUtf8(written_, std::u32string_view(t).substr(changeEnd, end - changeEnd));
+        written_.append(t, begin, prefix - begin);
+        written_.append(c, prefix, c.size() - suffix - prefix);
+        written_.append(t, changeEnd, end - changeEnd);
         if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
         else placeWritten(k, at, NodeState::rewritten);
         return true;
-    }
-
-    // Where item i of the unit starts in joined32_ (its length for i past the last).
-    std::size_t itemStartOf(const Unit& unit, bool inPlace, std::size_t i) {
-        if (i == unit.items.size()) return joined32_.size();
-        if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
-        return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
-                                        scalarStart(static_cast<std::size_t>(unit.items.front().node)));
     }
 
     // Whether the elements of the unit follow one another, stand-ins aside.
@@ -603,13 +599,11 @@ private:
     // was, the alignment keeps each stand-in in place and spreads the rest over the
     // elements in order: their texts, joined, are the cleaned text without those
     // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
-    bool writeAroundStandIns(const Unit& unit) {
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        const std::size_t prefix = prefix_, suffix = suffix_;
+    // A stand-in is one byte; offsets are bytes of well-formed UTF-8.
+    bool writeAroundStandIns(const Unit& unit, std::string_view t, std::string_view c, std::size_t prefix, std::size_t suffix) {
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
-            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            const std::size_t at = itemByte_[i];
             if (at >= prefix && at < t.size() - suffix) return false;
         }
         // The cleaned text, less the stand-ins: those in the prefix sit where they
@@ -618,12 +612,12 @@ private:
         std::size_t done = 0;
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
-            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            const std::size_t at = itemByte_[i];
             const std::size_t inCleaned = at < prefix ? at : c.size() - (t.size() - at);
-            Common::appendUtf8(written_, std::u32string_view(c).substr(done, inCleaned - done));
+            written_.append(c, done, inCleaned - done);
             done = inCleaned + 1;
         }
-        Common::appendUtf8(written_, std::u32string_view(c).substr(done));
+        written_.append(c, done);
         bool firstNode = true;
         for (const Item& item : unit.items) {
             if (item.node < 0) continue;
@@ -682,8 +676,11 @@ private:
     std::vector<detail::Segment> segments_;
     std::vector<std::u32string> spareSegments_;
     std::u32string cleaned32_;
-    std::u32string joined32_;
-    std::size_t prefix_ = 0, suffix_ = 0;
+    // Where each item of the paragraph starts in its joined text, in bytes (the
+    // last entry is the length), and the spread's input and output.
+    std::vector<std::size_t> itemByte_;
+    std::vector<char> isVirtual_;
+    std::vector<detail::Share> shares_;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

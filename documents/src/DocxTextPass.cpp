@@ -594,17 +594,22 @@ private:
     }
 
     // Without the XML, a paragraph of elements that follow one another needs only
-    // its cleaned text without the stand-ins, as the first element's text. When
-    // every stand-in lies in the stretch at either end that the clean left as it
-    // was, the alignment keeps each stand-in in place and spreads the rest over the
-    // elements in order: their texts, joined, are the cleaned text without those
-    // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
-    // A stand-in is one byte; offsets are bytes of well-formed UTF-8.
+    // its cleaned text without the stand-ins, as the first element's text. The
+    // alignment keeps each stand-in in the stretch at either end that the clean
+    // left as it was, and drops each stand-in of the changed middle whose
+    // character the cleaned middle lacks (nothing there can match it). When that
+    // settles every stand-in, the elements' new texts, joined in order, are the
+    // cleaned text less the kept stand-ins: the only characters the alignment
+    // keeps in the middle are then the elements' own, so nothing it adds there
+    // goes to an element before one that already has later text. False (and
+    // nothing written) otherwise. A stand-in is one byte; offsets are bytes of
+    // well-formed UTF-8.
     bool writeAroundStandIns(const Unit& unit, std::string_view t, std::string_view c, std::size_t prefix, std::size_t suffix) {
+        const std::string_view cleanedMiddle = c.substr(prefix, c.size() - suffix - prefix);
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
             const std::size_t at = itemByte_[i];
-            if (at >= prefix && at < t.size() - suffix) return false;
+            if (at >= prefix && at < t.size() - suffix && cleanedMiddle.find(t[at]) != std::string_view::npos) return false;
         }
         // The cleaned text, less the stand-ins: those in the prefix sit where they
         // were, those in the suffix as far from the end as they were.
@@ -613,6 +618,7 @@ private:
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
             const std::size_t at = itemByte_[i];
+            if (at >= prefix && at < t.size() - suffix) continue;  // dropped
             const std::size_t inCleaned = at < prefix ? at : c.size() - (t.size() - at);
             written_.append(c, done, inCleaned - done);
             done = inCleaned + 1;

@@ -69,8 +69,10 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
 
 // Paragraphs of runs with tabs and breaks between their elements, and edits before,
 // between and after them: the text read without the XML is the one the XML is
-// rewritten to, whether or not the stand-ins lie in the stretch the clean left
-// alone, and whether the edits lie in one element or spread over several.
+// rewritten to, whether the stand-ins lie in the stretch the clean left alone or
+// in the changed middle (dropped there, or kept where the cleaned middle has
+// their character from the text), and whether the edits lie in one element or
+// spread over several.
 TEST(DocxTextPassStream, StandInsAtTheEndsOfAnEditedParagraph) {
     static const std::vector<std::string> pieces = {"ab", " ", "  ", "\u200B", "\u00A0", "\u0430", "\t", "\n", "\u2019",
                                                     "x", "&#x200B;", "\u05D0", "\uFF21", " \u2014 ", "\u200D"};

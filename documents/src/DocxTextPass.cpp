@@ -241,6 +241,32 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 
 namespace {
 
+// Whether a text holds a reference ("&") and whether it is all ASCII, eight bytes at a time.
+struct TextShape {
+    bool reference = false;
+    bool ascii = true;
+};
+
+TextShape shapeOf(std::string_view s) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    constexpr std::uint64_t amps = ones * static_cast<unsigned char>('&');
+    std::uint64_t high = 0, amp = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        high |= word;
+        const std::uint64_t x = word ^ amps;
+        amp |= (x - ones) & ~x & highs;  // nonzero exactly when a byte is '&'
+    }
+    bool reference = amp != 0;
+    for (; i < s.size(); ++i) {
+        high |= static_cast<unsigned char>(s[i]);
+        reference |= s[i] == '&';
+    }
+    return {reference, (high & highs) == 0};
+}
+
 // Where rewritten XML goes: a string, a byte buffer, a compressor, or nowhere.
 class XmlSink {
 public:
@@ -300,12 +326,26 @@ public:
 
 private:
     void read(const TextNodeSpan& node) {
-        if (nodes_.empty()) stretchText_ = pass_.text.size();
+        if (nodes_.empty()) {
+            stretchText_ = pass_.text.size();
+            starts_.assign(1, scalarsBefore_);
+        }
         nodes_.push_back(node);
         const std::string_view raw = node.rawText(xml_);
-        if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
-        else pass_.text += raw;
+        const std::size_t at = pass_.text.size();
+        TextShape shape = shapeOf(raw);
+        if (shape.reference) {
+            pass_.text += xmlUnescape(raw);
+            shape = shapeOf(std::string_view(pass_.text).substr(at));
+        } else {
+            pass_.text += raw;
+        }
         textEnd_.push_back(pass_.text.size());
+        const std::size_t bytes = pass_.text.size() - at;
+        // An ASCII text has a scalar for each byte, and is well-formed.
+        const std::size_t scalars = shape.ascii ? bytes : Common::codePointCount(std::string_view(pass_.text).substr(at));
+        starts_.push_back(starts_.back() + static_cast<std::int64_t>(scalars));
+        ascii_.push_back(shape.ascii ? 1 : 0);
     }
 
     // The text of element k of the stretch, in pass_.text.
@@ -314,15 +354,8 @@ private:
         return std::string_view(pass_.text).substr(textBegin(k), textEnd_[k] - textBegin(k));
     }
 
-    // The scalar offset of element k in the part's text, counted as far as asked.
-    std::int64_t scalarStart(std::size_t k) {
-        if (starts_.empty()) starts_.push_back(scalarsBefore_);
-        while (starts_.size() <= k) {
-            const std::size_t j = starts_.size() - 1;
-            starts_.push_back(starts_.back() + static_cast<std::int64_t>(Common::codePointCount(text(j))));
-        }
-        return starts_[k];
-    }
+    // The scalar offset of element k in the part's text (k up to the count of elements).
+    std::int64_t scalarStart(std::size_t k) const { return starts_[k]; }
 
     // Cleans the units read so far and writes their elements out, in order.
     void flush() {
@@ -343,10 +376,7 @@ private:
         if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
 
         const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
-        // The elements whose offsets the findings needed are counted already; only the rest is.
-        const std::size_t counted = starts_.empty() ? 0 : starts_.size() - 1;
-        const std::int64_t scalars =
-            scalarStart(counted) + static_cast<std::int64_t>(Common::codePointCount(std::string_view(pass_.text).substr(textBegin(counted))));
+        const std::int64_t scalars = starts_[n];
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
@@ -373,6 +403,7 @@ private:
         nodes_.clear();
         textEnd_.clear();
         starts_.clear();
+        ascii_.clear();
         structure_.clearUnits();
     }
 
@@ -483,7 +514,10 @@ private:
         }
         // Ill-formed text is spread as the code points it decodes to (each bad
         // sequence a U+FFFD), so its elements are written back repaired.
-        if (!detail::isValidUtf8(joined)) {
+        bool ascii = true;
+        for (const Item& item : unit.items)
+            if (item.node >= 0 && !ascii_[static_cast<std::size_t>(item.node)]) ascii = false;
+        if (!ascii && !detail::isValidUtf8(joined)) {
             spreadDecoded(unit, r.text);
             return;
         }
@@ -665,6 +699,7 @@ private:
     std::vector<std::size_t> textEnd_;
     std::size_t stretchText_ = 0;
     std::vector<std::int64_t> starts_;
+    std::vector<char> ascii_;  // whether element k's text is all ASCII
     std::int64_t scalarsBefore_ = 0;
     // The line the text has reached, and the scalar offset where it starts.
     std::int64_t line_ = 1;

@@ -18,10 +18,20 @@ namespace {
 using namespace ParvelleDocuments;
 using ParvelleEngine::CleanOptions;
 
-void expectSame(const PartTextPass& a, const PartTextPass& b) {
+// Lines and columns (and the tallies of the last line) are placed by stepping
+// over UTF-8 lead bytes, which for text that is not UTF-8 need not agree with the
+// scalar count of the indices: there (never the case for text the module reads,
+// which it repairs first) only the rest of each finding is compared.
+std::vector<ParvelleEngine::Finding> unplaced(std::vector<ParvelleEngine::Finding> findings) {
+    for (auto& f : findings) f.line = f.col = 0;
+    return findings;
+}
+
+void expectSame(const PartTextPass& a, const PartTextPass& b, bool wellFormed = true) {
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.cleanedText, b.cleanedText);
-    EXPECT_EQ(a.findings, b.findings);
+    if (wellFormed) EXPECT_EQ(a.findings, b.findings);
+    else EXPECT_EQ(unplaced(a.findings), unplaced(b.findings));
 }
 
 // The counts a pass keeps of its text, counted again from the text.
@@ -37,28 +47,36 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
     std::mt19937 rng(8);
     for (int round = 0; round < 6000; ++round) {
         const CleanOptions options = RandomParts::options(round, rng);
-        const std::string xml = RandomParts::part(rng);
+        std::string xml = RandomParts::part(rng);
+        // Now and then bytes that are not UTF-8 (a stray byte, a cut sequence):
+        // the elements around them are spread as the code points they decode to.
+        const bool wellFormed = round % 5 != 4;
+        if (!wellFormed) {
+            static const std::vector<std::string> bad = {"\xFF", "\xE2\x80", "\xC3", "\x80\x80", "\xED\xA0\x80"};
+            const std::size_t at = rng() % (xml.size() + 1);
+            xml.insert(at, bad[rng() % bad.size()]);
+        }
         SCOPED_TRACE(xml);
         const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);
         const PartTextPass rewritten = cleanDocxPartText(xml, options, true);
-        expectSame(rewritten, reference);
+        expectSame(rewritten, reference, wellFormed);
         EXPECT_EQ(rewritten.xml, reference.xml);
         EXPECT_EQ(rewritten.changedNodes, reference.changedNodes);
         // Without the XML: the same texts and findings.
         const PartTextPass read = cleanDocxPartText(xml, options, false);
-        expectSame(read, reference);
+        expectSame(read, reference, wellFormed);
         EXPECT_TRUE(read.xml.empty());
-        expectTallies(read);
+        if (wellFormed) expectTallies(read);
         // Into a byte buffer: the same XML, after what the buffer held.
         std::vector<std::uint8_t> bytes = {'#'};
         const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);
-        expectSame(intoBytes, reference);
-        expectTallies(intoBytes);
+        expectSame(intoBytes, reference, wellFormed);
+        if (wellFormed) expectTallies(intoBytes);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
         // Packed as it is written: the same XML once inflated.
         DeflateStream packer;
         const PartTextPass packed = cleanDocxPartText(xml, options, packer);
-        expectSame(packed, reference);
+        expectSame(packed, reference, wellFormed);
         const std::vector<std::uint8_t> deflated = packer.finish();
         const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
         EXPECT_EQ(std::string(inflated.begin(), inflated.end()), reference.xml);

@@ -79,8 +79,17 @@ bool myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, s
     }
     if (found < 0) return false;
 
-    ops.clear();
+    // The script is written from its end: D edits and (N + M - D) / 2 kept characters.
+    ops.resize(static_cast<std::size_t>(found + (N + M - found) / 2));
+    std::size_t w = ops.size();
     std::int64_t x = N, y = M;
+    const auto keepBack = [&](std::int64_t count) {
+        std::fill(ops.begin() + static_cast<std::ptrdiff_t>(w - static_cast<std::size_t>(count)),
+                  ops.begin() + static_cast<std::ptrdiff_t>(w), Op::equal);
+        w -= static_cast<std::size_t>(count);
+        x -= count;
+        y -= count;
+    };
     for (std::int64_t d = found; d > 0; --d) {
         const std::int32_t* prev = trace.data() + rowStart(d - 1);  // covers k in [-(d-1)-1, (d-1)+1]
         auto at = [&](std::int64_t k) { return static_cast<std::int64_t>(prev[k + d]); };
@@ -90,23 +99,16 @@ bool myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, s
         else prevK = k - 1;
         const std::int64_t prevX = at(prevK);
         const std::int64_t prevY = prevX - prevK;
-        while (x > prevX && y > prevY) {
-            ops.push_back(Op::equal);
-            --x, --y;
-        }
+        keepBack(std::max<std::int64_t>(0, std::min(x - prevX, y - prevY)));
         if (prevK == k + 1) {
-            ops.push_back(Op::ins);
+            ops[--w] = Op::ins;
             --y;
         } else {
-            ops.push_back(Op::del);
+            ops[--w] = Op::del;
             --x;
         }
     }
-    while (x > 0 && y > 0) {
-        ops.push_back(Op::equal);
-        --x, --y;
-    }
-    std::reverse(ops.begin(), ops.end());
+    keepBack(std::max<std::int64_t>(0, std::min(x, y)));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "documents/XmlText.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -151,33 +152,50 @@ bool needsReference(char32_t cp) {
 
 namespace {
 
-// xmlEscape, appended to `out`.
+// The bytes that xmlEscape may write otherwise than as they are: the three
+// markup characters, the C0 controls, and the lead byte of U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> escapeTable() {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[static_cast<std::size_t>(b)] = true;
+    t['&'] = t['<'] = t['>'] = true;
+    t[0xEF] = true;
+    return t;
+}
+
+// xmlEscape, appended to `out`: the stretches between such bytes go out whole.
 void appendXmlEscaped(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        switch (c) {
-        case '&': out += "&amp;"; ++i; continue;
-        case '<': out += "&lt;"; ++i; continue;
-        case '>': out += "&gt;"; ++i; continue;
-        default: break;
-        }
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20) {
-            if (needsReference(b)) out += "&#" + std::to_string(b) + ";";
-            else out += c;
+    static constexpr std::array<bool, 256> special = escapeTable();
+    std::size_t i = 0, done = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (!special[b]) {
             ++i;
             continue;
         }
-        if (b == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
-            out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "&#65534;" : "&#65535;";
-            i += 3;
+        out.append(text, done, i - done);
+        done = ++i;
+        switch (b) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        default: break;
+        }
+        if (b < 0x20) {
+            if (needsReference(b)) out += "&#" + std::to_string(b) + ";";
+            else out += static_cast<char>(b);
             continue;
         }
-        out += c;
-        ++i;
+        // 0xEF: U+FFFE and U+FFFF become references; anything else stays.
+        if (i + 1 < n && static_cast<unsigned char>(text[i]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 1]) == 0xBE || static_cast<unsigned char>(text[i + 1]) == 0xBF)) {
+            out += static_cast<unsigned char>(text[i + 1]) == 0xBE ? "&#65534;" : "&#65535;";
+            done = i += 2;
+            continue;
+        }
+        out += static_cast<char>(b);
     }
+    out.append(text, done, n - done);
 }
 
 // Whether the text begins or ends with whitespace (what stripping it would remove).

@@ -35,6 +35,18 @@ char32_t codePointAt(std::string_view s, std::size_t i) {
     return cp;
 }
 
+// Python's whitespace test, with the ASCII answers kept in a table: the scan
+// asks it of every element's open tag, and the writer of the ends of every text
+// it rewrites.
+bool isSpace(char32_t cp) {
+    static const std::array<bool, 128> ascii = [] {
+        std::array<bool, 128> table{};
+        for (char32_t c = 0; c < 128; ++c) table[c] = Common::Py::isSpace(c);
+        return table;
+    }();
+    return cp < 128 ? ascii[cp] : Common::Py::isSpace(cp);
+}
+
 }  // namespace
 
 std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
@@ -53,7 +65,7 @@ bool TextNodeCursor::matchAt(std::size_t p, TextNodeSpan& node) {
     std::size_t openEnd = std::string_view::npos;
     if (q < xml_.size()) {
         if (xml_[q] == '>') openEnd = q + 1;
-        else if (Common::Py::isSpace(codePointAt(xml_, q))) {
+        else if (isSpace(codePointAt(xml_, q))) {
             const std::size_t gt = nextGt_.at(xml_, q);
             if (gt != std::string_view::npos) openEnd = gt + 1;
         }
@@ -204,7 +216,7 @@ bool hasEdgeSpace(std::string_view text) {
     const auto first = static_cast<unsigned char>(text.front());
     const auto last = static_cast<unsigned char>(text.back());
     // An ASCII byte is a character of its own however the bytes around it decode.
-    if (first < 0x80 && last < 0x80) return Common::Py::isSpace(first) || Common::Py::isSpace(last);
+    if (first < 0x80 && last < 0x80) return isSpace(first) || isSpace(last);
     return Common::Py::strip(std::string(text)) != text;
 }
 

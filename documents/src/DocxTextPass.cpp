@@ -513,11 +513,18 @@ private:
             return;
         }
         // Ill-formed text is spread as the code points it decodes to (each bad
-        // sequence a U+FFFD), so its elements are written back repaired.
-        bool ascii = true;
-        for (const Item& item : unit.items)
-            if (item.node >= 0 && !ascii_[static_cast<std::size_t>(item.node)]) ascii = false;
-        if (!ascii && !detail::isValidUtf8(joined)) {
+        // sequence a U+FFFD), so its elements are written back repaired. The
+        // paragraph is well-formed when its elements are (stand-ins are ASCII),
+        // and an ASCII element is.
+        bool wellFormed = true;
+        for (const Item& item : unit.items) {
+            const auto k = static_cast<std::size_t>(item.node);
+            if (item.node >= 0 && !ascii_[k] && !detail::isValidUtf8(text(k))) {
+                wellFormed = false;
+                break;
+            }
+        }
+        if (!wellFormed) {
             spreadDecoded(unit, r.text);
             return;
         }

@@ -288,3 +288,70 @@ TEST(Alignment, ShortcutEqualsTheFullDiffOnLongManyEditParagraphs) {
         ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees(p.segments, p.cleaned));
     }
 }
+
+// What the document pass relies on to skip the spread without the XML: when no
+// stand-in of the changed middle has its character in the cleaned middle (so
+// none can be kept there), the real segments' new texts, joined, are the
+// cleaned text less the stand-ins kept at either end. Paragraphs of short runs
+// from a tiny alphabet with tabs and line feeds of their own, random edits.
+TEST(Alignment, DroppedStandInsLeaveTheCleanedTextInOrder) {
+    std::mt19937 rng(5);
+    const std::u32string alphabet = U"ab \t\nxy";
+    int checked = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::vector<Segment> segs;
+        std::u32string text;
+        bool anyReal = false;
+        for (int s = 1 + static_cast<int>(rng() % 5); s > 0; --s) {
+            if (rng() % 3 == 0) {
+                segs.push_back(virt(std::u32string(1, rng() % 2 ? U'\t' : U'\n')));
+            } else {
+                std::u32string piece;
+                for (int k = static_cast<int>(rng() % 4); k > 0; --k) piece += alphabet[rng() % alphabet.size()];
+                segs.push_back(real(piece));
+                anyReal = true;
+            }
+            text += segs.back().text;
+        }
+        if (!anyReal) continue;  // a paragraph always has an element
+        std::u32string cleaned;
+        for (char32_t c : text) {
+            const unsigned roll = rng() % 10;
+            if (roll < 2) continue;
+            if (roll < 3) cleaned += alphabet[rng() % alphabet.size()];
+            cleaned += c;
+        }
+        if (rng() % 3 == 0) cleaned += alphabet[rng() % alphabet.size()];
+        std::size_t prefix = 0, suffix = 0;
+        while (prefix < text.size() && prefix < cleaned.size() && text[prefix] == cleaned[prefix]) ++prefix;
+        while (suffix < text.size() - prefix && suffix < cleaned.size() - prefix &&
+               text[text.size() - 1 - suffix] == cleaned[cleaned.size() - 1 - suffix])
+            ++suffix;
+        const std::u32string cleanedMiddle = cleaned.substr(prefix, cleaned.size() - suffix - prefix);
+        // The cleaned text less the stand-ins at the ends; none if one in the middle could be kept.
+        std::u32string expected;
+        std::size_t at = 0, done = 0;
+        bool settled = true;
+        for (const Segment& s : segs) {
+            if (s.isVirtual) {
+                if (at >= prefix && at < text.size() - suffix) {
+                    settled &= cleanedMiddle.find(s.text[0]) == std::u32string::npos;
+                } else {
+                    const std::size_t inCleaned = at < prefix ? at : cleaned.size() - (text.size() - at);
+                    expected += cleaned.substr(done, inCleaned - done);
+                    done = inCleaned + 1;
+                }
+            }
+            at += s.text.size();
+        }
+        if (!settled) continue;
+        expected += cleaned.substr(done);
+        const auto out = distribute(segs, cleaned);
+        std::u32string joined;
+        for (std::size_t s = 0; s < segs.size(); ++s)
+            if (!segs[s].isVirtual) joined += out[s];
+        ++checked;
+        ASSERT_EQ(joined, expected) << round;
+    }
+    EXPECT_GT(checked, 50000);
+}

@@ -241,30 +241,18 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 
 namespace {
 
-// Whether a text holds a reference ("&") and whether it is all ASCII, eight bytes at a time.
-struct TextShape {
-    bool reference = false;
-    bool ascii = true;
-};
-
-TextShape shapeOf(std::string_view s) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    constexpr std::uint64_t amps = ones * static_cast<unsigned char>('&');
-    std::uint64_t high = 0, amp = 0;
+// Whether a text is all ASCII, eight bytes at a time.
+bool isAscii(std::string_view s) {
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::uint64_t any = 0;
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, s.data() + i, 8);
-        high |= word;
-        const std::uint64_t x = word ^ amps;
-        amp |= (x - ones) & ~x & highs;  // nonzero exactly when a byte is '&'
+        any |= word;
     }
-    bool reference = amp != 0;
-    for (; i < s.size(); ++i) {
-        high |= static_cast<unsigned char>(s[i]);
-        reference |= s[i] == '&';
-    }
-    return {reference, (high & highs) == 0};
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & highs) == 0;
 }
 
 // Where rewritten XML goes: a string, a byte buffer, a compressor, or nowhere.
@@ -333,19 +321,15 @@ private:
         nodes_.push_back(node);
         const std::string_view raw = node.rawText(xml_);
         const std::size_t at = pass_.text.size();
-        TextShape shape = shapeOf(raw);
-        if (shape.reference) {
-            pass_.text += xmlUnescape(raw);
-            shape = shapeOf(std::string_view(pass_.text).substr(at));
-        } else {
-            pass_.text += raw;
-        }
+        if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
+        else pass_.text += raw;
         textEnd_.push_back(pass_.text.size());
-        const std::size_t bytes = pass_.text.size() - at;
+        const std::string_view added = std::string_view(pass_.text).substr(at);
         // An ASCII text has a scalar for each byte, and is well-formed.
-        const std::size_t scalars = shape.ascii ? bytes : Common::codePointCount(std::string_view(pass_.text).substr(at));
+        const bool ascii = isAscii(added);
+        const std::size_t scalars = ascii ? added.size() : Common::codePointCount(added);
         starts_.push_back(starts_.back() + static_cast<std::int64_t>(scalars));
-        ascii_.push_back(shape.ascii ? 1 : 0);
+        ascii_.push_back(ascii ? 1 : 0);
     }
 
     // The text of element k of the stretch, in pass_.text.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#include "common/Unicode.h"
 
 namespace ParvelleDocuments::detail {
 
@@ -76,8 +79,17 @@ bool myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, s
     }
     if (found < 0) return false;
 
-    ops.clear();
+    // The script is written from its end: D edits and (N + M - D) / 2 kept characters.
+    ops.resize(static_cast<std::size_t>(found + (N + M - found) / 2));
+    std::size_t w = ops.size();
     std::int64_t x = N, y = M;
+    const auto keepBack = [&](std::int64_t count) {
+        std::fill(ops.begin() + static_cast<std::ptrdiff_t>(w - static_cast<std::size_t>(count)),
+                  ops.begin() + static_cast<std::ptrdiff_t>(w), Op::equal);
+        w -= static_cast<std::size_t>(count);
+        x -= count;
+        y -= count;
+    };
     for (std::int64_t d = found; d > 0; --d) {
         const std::int32_t* prev = trace.data() + rowStart(d - 1);  // covers k in [-(d-1)-1, (d-1)+1]
         auto at = [&](std::int64_t k) { return static_cast<std::int64_t>(prev[k + d]); };
@@ -87,23 +99,16 @@ bool myers(const char32_t* a, std::size_t n, const char32_t* b, std::size_t m, s
         else prevK = k - 1;
         const std::int64_t prevX = at(prevK);
         const std::int64_t prevY = prevX - prevK;
-        while (x > prevX && y > prevY) {
-            ops.push_back(Op::equal);
-            --x, --y;
-        }
+        keepBack(std::max<std::int64_t>(0, std::min(x - prevX, y - prevY)));
         if (prevK == k + 1) {
-            ops.push_back(Op::ins);
+            ops[--w] = Op::ins;
             --y;
         } else {
-            ops.push_back(Op::del);
+            ops[--w] = Op::del;
             --x;
         }
     }
-    while (x > 0 && y > 0) {
-        ops.push_back(Op::equal);
-        --x, --y;
-    }
-    std::reverse(ops.begin(), ops.end());
+    keepBack(std::max<std::int64_t>(0, std::min(x, y)));
     return true;
 }
 
@@ -369,6 +374,125 @@ std::vector<std::u32string> distribute(const std::vector<Segment>& segments, con
 
 std::vector<std::u32string> distributeByDiff(const std::vector<Segment>& segments, const std::u32string& cleaned) {
     return spreadByDiff(segments, cleaned);
+}
+
+namespace {
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> commonEnds(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t prefix = 0;
+    while (prefix + 8 <= limit && load8(a.data() + prefix) == load8(b.data() + prefix)) prefix += 8;
+    while (prefix < limit && a[prefix] == b[prefix]) ++prefix;
+    // Back to the start of the character the texts differ in: bytes before it
+    // are whole characters of both.
+    while (prefix > 0 && prefix < a.size() && isContinuation(a[prefix])) --prefix;
+    const std::size_t room = limit - prefix;
+    const char* const aEnd = a.data() + a.size();
+    const char* const bEnd = b.data() + b.size();
+    std::size_t suffix = 0;
+    while (suffix + 8 <= room && load8(aEnd - suffix - 8) == load8(bEnd - suffix - 8)) suffix += 8;
+    while (suffix < room && aEnd[-1 - static_cast<std::ptrdiff_t>(suffix)] == bEnd[-1 - static_cast<std::ptrdiff_t>(suffix)]) ++suffix;
+    // On to the start of a character.
+    while (suffix > 0 && isContinuation(aEnd[-static_cast<std::ptrdiff_t>(suffix)])) --suffix;
+    return {prefix, suffix};
+}
+
+void distributeUtf8(std::string_view text, std::span<const std::size_t> start, std::span<const char> isVirtual,
+                    std::string_view cleaned, std::size_t prefix, std::size_t suffix, std::vector<Share>& shares) {
+    shares.clear();
+    const std::size_t count = isVirtual.size();
+    if (count == 0) return;
+    // The middle as code points, for the edit script.
+    thread_local std::u32string a, b;
+    a.clear();
+    b.clear();
+    Common::appendCodePoints(a, text.substr(prefix, text.size() - suffix - prefix));
+    Common::appendCodePoints(b, cleaned.substr(prefix, cleaned.size() - suffix - prefix));
+    static const std::vector<Op> noEdits;
+    const std::vector<Op>& middle = a.size() + b.size() > 0 ? middleScript(a.data(), a.size(), b.data(), b.size(), true) : noEdits;
+
+    // The walk of distribute, over bytes: i in the text, j in the cleaned text.
+    auto isReal = [&](std::size_t s) { return isVirtual[s] == 0; };
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t lastReal = none;
+    std::size_t gapTarget = none;
+    std::size_t pendingFrom = 0;  // what was added since the last kept character: [pendingFrom, j)
+    std::size_t i = 0, j = 0;
+    std::size_t seg = 0;
+    auto ownerOf = [&](std::size_t at) {
+        while (start[seg + 1] <= at) ++seg;
+        return seg;
+    };
+    auto nextRealFrom = [&](std::size_t from) -> std::size_t {
+        for (std::size_t s = 0; s < count; ++s)
+            if (start[s + 1] > from && start[s + 1] > start[s] && isReal(s)) return s;
+        for (std::size_t s = 0; s < count; ++s)
+            if (isReal(s)) return s;
+        return 0;
+    };
+    auto give = [&](std::size_t s, std::size_t from, std::size_t to) {
+        if (!shares.empty() && shares.back().segment == s && shares.back().end == from) shares.back().end = to;
+        else shares.push_back({s, from, to});
+    };
+    auto flush = [&]() {
+        if (j > pendingFrom) {
+            const std::size_t target = gapTarget != none ? gapTarget : lastReal != none ? lastReal : nextRealFrom(i);
+            give(target, pendingFrom, j);
+            pendingFrom = j;
+        }
+        gapTarget = none;
+    };
+    auto keep = [&](std::size_t bytes) {
+        if (bytes == 0) return;
+        flush();
+        const std::size_t end = i + bytes;
+        while (i < end) {
+            const std::size_t s = ownerOf(i);
+            const std::size_t stop = std::min(end, start[s + 1]);
+            give(s, j, j + (stop - i));
+            if (isReal(s)) lastReal = s;
+            j += stop - i;
+            i = stop;
+        }
+        pendingFrom = j;
+    };
+    keep(prefix);
+    std::size_t ia = 0, jb = 0;
+    for (std::size_t k = 0; k < middle.size(); ++k) {
+        switch (middle[k]) {
+        case Op::equal: {
+            std::size_t bytes = 0;
+            for (; k < middle.size() && middle[k] == Op::equal; ++k, ++ia, ++jb) bytes += utf8Length(a[ia]);
+            --k;
+            keep(bytes);
+            break;
+        }
+        case Op::del: {
+            const std::size_t s = ownerOf(i);
+            if (isReal(s) && gapTarget == none) gapTarget = s;
+            i += utf8Length(a[ia++]);
+            break;
+        }
+        case Op::ins: j += utf8Length(b[jb++]); break;
+        }
+    }
+    keep(suffix);
+    flush();
+    keepSmall(a);
+    keepSmall(b);
+    trimScratch();
 }
 
 namespace {

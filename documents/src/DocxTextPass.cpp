@@ -241,6 +241,20 @@ void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& 
 
 namespace {
 
+// Whether a text is all ASCII, eight bytes at a time.
+bool isAscii(std::string_view s) {
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        any |= word;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & highs) == 0;
+}
+
 // Where rewritten XML goes: a string, a byte buffer, a compressor, or nowhere.
 class XmlSink {
 public:
@@ -303,12 +317,22 @@ public:
 
 private:
     void read(const TextNodeSpan& node) {
-        if (nodes_.empty()) stretchText_ = pass_.text.size();
+        if (nodes_.empty()) {
+            stretchText_ = pass_.text.size();
+            starts_.assign(1, scalarsBefore_);
+        }
         nodes_.push_back(node);
         const std::string_view raw = node.rawText(xml_);
+        const std::size_t at = pass_.text.size();
         if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
         else pass_.text += raw;
         textEnd_.push_back(pass_.text.size());
+        const std::string_view added = std::string_view(pass_.text).substr(at);
+        // An ASCII text has a scalar for each byte, and is well-formed.
+        const bool ascii = isAscii(added);
+        const std::size_t scalars = ascii ? added.size() : Common::codePointCount(added);
+        starts_.push_back(starts_.back() + static_cast<std::int64_t>(scalars));
+        ascii_.push_back(ascii ? 1 : 0);
     }
 
     // The text of element k of the stretch, in pass_.text.
@@ -317,15 +341,8 @@ private:
         return std::string_view(pass_.text).substr(textBegin(k), textEnd_[k] - textBegin(k));
     }
 
-    // The scalar offset of element k in the part's text, counted as far as asked.
-    std::int64_t scalarStart(std::size_t k) {
-        if (starts_.empty()) starts_.push_back(scalarsBefore_);
-        while (starts_.size() <= k) {
-            const std::size_t j = starts_.size() - 1;
-            starts_.push_back(starts_.back() + static_cast<std::int64_t>(Common::codePointCount(text(j))));
-        }
-        return starts_[k];
-    }
+    // The scalar offset of element k in the part's text (k up to the count of elements).
+    std::int64_t scalarStart(std::size_t k) const { return starts_[k]; }
 
     // Cleans the units read so far and writes their elements out, in order.
     void flush() {
@@ -346,10 +363,7 @@ private:
         if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
 
         const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
-        // The elements whose offsets the findings needed are counted already; only the rest is.
-        const std::size_t counted = starts_.empty() ? 0 : starts_.size() - 1;
-        const std::int64_t scalars =
-            scalarStart(counted) + static_cast<std::int64_t>(Common::codePointCount(std::string_view(pass_.text).substr(textBegin(counted))));
+        const std::int64_t scalars = starts_[n];
         placeLines(stretch, firstFinding);
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
@@ -381,6 +395,7 @@ private:
         nodes_.clear();
         textEnd_.clear();
         starts_.clear();
+        ascii_.clear();
         structure_.clearUnits();
     }
 
@@ -448,8 +463,10 @@ private:
             joined_.clear();
             itemStart_.clear();
             std::int64_t scalars = 0;
+            itemByte_.clear();
             for (const Item& item : unit.items) {
                 itemStart_.push_back(scalars);
+                itemByte_.push_back(joined_.size());
                 if (item.node >= 0) {
                     const auto k = static_cast<std::size_t>(item.node);
                     joined_ += text(k);
@@ -487,10 +504,58 @@ private:
             for (std::size_t i = 1; i < unit.items.size(); ++i) state_[static_cast<std::size_t>(unit.items[i].node)] = NodeState::carried;
             return;
         }
-        // The unchanged stretches at either end often settle where the cleaned text goes.
-        const bool ends = matchEnds(joined, r.text);
-        if (ends && !sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit)) return;
-        if (ends && writeWithinOneElement(unit, inPlace)) return;
+        // Ill-formed text is spread as the code points it decodes to (each bad
+        // sequence a U+FFFD), so its elements are written back repaired. The
+        // paragraph is well-formed when its elements are (stand-ins are ASCII),
+        // and an ASCII element is.
+        bool wellFormed = true;
+        for (const Item& item : unit.items) {
+            const auto k = static_cast<std::size_t>(item.node);
+            if (item.node >= 0 && !ascii_[k] && !detail::isValidUtf8(text(k))) {
+                wellFormed = false;
+                break;
+            }
+        }
+        if (!wellFormed) {
+            spreadDecoded(unit, r.text);
+            return;
+        }
+        // Well-formed, the paragraph is handled as UTF-8 (the engine writes
+        // well-formed text): the unchanged stretches at either end are found on
+        // the bytes, and they often settle where the cleaned text goes.
+        const std::size_t m = unit.items.size();
+        itemByte_.resize(m + 1);
+        if (inPlace) {
+            const std::size_t base = textBegin(first);
+            for (std::size_t i = 0; i < m; ++i) itemByte_[i] = textBegin(static_cast<std::size_t>(unit.items[i].node)) - base;
+        }
+        itemByte_[m] = joined.size();
+        const auto [prefix, suffix] = detail::commonEnds(joined, r.text);
+        if (!sink_.wanted() && !inPlace && consecutive(unit) && writeAroundStandIns(unit, joined, r.text, prefix, suffix)) return;
+        if (writeWithinOneElement(unit, joined, r.text, prefix, suffix)) return;
+        isVirtual_.resize(m);
+        for (std::size_t i = 0; i < m; ++i) isVirtual_[i] = unit.items[i].node < 0 ? 1 : 0;
+        detail::distributeUtf8(joined, itemByte_, isVirtual_, r.text, prefix, suffix, shares_);
+        // Each element's shares, in order; an element given none is emptied.
+        const auto bySegment = [](const detail::Share& a, const detail::Share& b) { return a.segment < b.segment; };
+        if (!std::is_sorted(shares_.begin(), shares_.end(), bySegment)) std::stable_sort(shares_.begin(), shares_.end(), bySegment);
+        const std::string_view cleaned = r.text;
+        std::size_t q = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::size_t from = q;
+            while (q < shares_.size() && shares_[q].segment == i) ++q;
+            if (unit.items[i].node < 0) continue;
+            const auto k = static_cast<std::size_t>(unit.items[i].node);
+            if (q == from + 1 && bytesEqual(cleaned.substr(shares_[from].begin, shares_[from].end - shares_[from].begin), text(k))) continue;
+            const std::size_t at = written_.size();
+            for (std::size_t x = from; x < q; ++x) written_.append(cleaned, shares_[x].begin, shares_[x].end - shares_[x].begin);
+            if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
+            else placeWritten(k, at, NodeState::rewritten);
+        }
+    }
+
+    // The alignment over the paragraph's code points, for text that is not well-formed UTF-8.
+    void spreadDecoded(const Unit& unit, std::string_view cleaned) {
         // The paragraph's elements and its cleaned text as code points, in buffers
         // kept from paragraph to paragraph.
         const std::size_t m = unit.items.size();
@@ -510,20 +575,11 @@ private:
             detail::Segment& segment = segments_[i];
             segment.text.clear();
             segment.isVirtual = item.node < 0;
-            if (ends) {
-                // Already decoded, with the paragraph.
-                const std::size_t from = itemStartOf(unit, inPlace, i);
-                segment.text.assign(joined32_, from, itemStartOf(unit, inPlace, i + 1) - from);
-            } else if (item.node >= 0) {
-                Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
-            } else {
-                segment.text.push_back(item.standIn);
-            }
+            if (item.node >= 0) Common::appendCodePoints(segment.text, text(static_cast<std::size_t>(item.node)));
+            else segment.text.push_back(item.standIn);
         }
-        if (!ends) {
-            cleaned32_.clear();
-            Common::appendCodePoints(cleaned32_, r.text);
-        }
+        cleaned32_.clear();
+        Common::appendCodePoints(cleaned32_, cleaned);
         const auto spread = detail::distribute(segments_, cleaned32_);
         for (std::size_t i = 0; i < m; ++i) {
             if (unit.items[i].node < 0) continue;
@@ -537,61 +593,26 @@ private:
         }
     }
 
-    // The paragraph and its cleaned text as code points, and the stretches at its
-    // start and end that the clean left as they were (the end one never reaching
-    // into the start one), as the alignment finds them. False when the paragraph is
-    // not well-formed or holds U+FFFD: it then takes the alignment.
-    bool matchEnds(std::string_view joined, std::string_view cleaned) {
-        joined32_.clear();
-        cleaned32_.clear();
-        if (!Common::appendCodePoints(joined32_, joined)) return false;
-        Common::appendCodePoints(cleaned32_, cleaned);
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        std::size_t prefix = 0;
-        while (prefix < t.size() && prefix < c.size() && t[prefix] == c[prefix]) ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < t.size() - prefix && suffix < c.size() - prefix && t[t.size() - 1 - suffix] == c[c.size() - 1 - suffix])
-            ++suffix;
-        prefix_ = prefix;
-        suffix_ = suffix;
-        return true;
-    }
-
     // When everything the clean changed lies inside one element, after at least
     // one unchanged character of it, the alignment gives that element all of the
     // change and leaves the others as they were: only that element is written.
-    // False (and nothing written) otherwise.
-    bool writeWithinOneElement(const Unit& unit, bool inPlace) {
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        if (prefix_ == 0) return false;
-        const std::size_t changeEnd = t.size() - suffix_;
-        const auto startOf = [&](std::size_t i) { return itemStartOf(unit, inPlace, i); };
+    // False (and nothing written) otherwise. Offsets are bytes of well-formed UTF-8.
+    bool writeWithinOneElement(const Unit& unit, std::string_view t, std::string_view c, std::size_t prefix, std::size_t suffix) {
+        if (prefix == 0) return false;
+        const std::size_t changeEnd = t.size() - suffix;
         // The item holding the last unchanged character before the change.
-        std::size_t i = 0, begin = 0, end = startOf(1);
-        while (end <= prefix_ - 1) {
-            ++i;
-            begin = end;
-            end = startOf(i + 1);
-        }
+        std::size_t i = 0;
+        while (itemByte_[i + 1] <= prefix - 1) ++i;
+        const std::size_t begin = itemByte_[i], end = itemByte_[i + 1];
         if (unit.items[i].node < 0 || changeEnd > end) return false;
         const auto k = static_cast<std::size_t>(unit.items[i].node);
         const std::size_t at = written_.size();
-        Common::appendUtf8(written_, std::u32string_view(t).substr(begin, prefix_ - begin));
-        Common::appendUtf8(written_, std::u32string_view(c).substr(prefix_, c.size() - suffix_ - prefix_));
-        Common::appendUtf8(written_, std::u32string_view(t).substr(changeEnd, end - changeEnd));
+        written_.append(t, begin, prefix - begin);
+        written_.append(c, prefix, c.size() - suffix - prefix);
+        written_.append(t, changeEnd, end - changeEnd);
         if (bytesEqual(std::string_view(written_).substr(at), text(k))) written_.resize(at);
         else placeWritten(k, at, NodeState::rewritten);
         return true;
-    }
-
-    // Where item i of the unit starts in joined32_ (its length for i past the last).
-    std::size_t itemStartOf(const Unit& unit, bool inPlace, std::size_t i) {
-        if (i == unit.items.size()) return joined32_.size();
-        if (!inPlace) return static_cast<std::size_t>(itemStart_[i]);
-        return static_cast<std::size_t>(scalarStart(static_cast<std::size_t>(unit.items[i].node)) -
-                                        scalarStart(static_cast<std::size_t>(unit.items.front().node)));
     }
 
     // Whether the elements of the unit follow one another, stand-ins aside.
@@ -606,19 +627,22 @@ private:
     }
 
     // Without the XML, a paragraph of elements that follow one another needs only
-    // its cleaned text without the stand-ins, as the first element's text. When
-    // every stand-in lies in the stretch at either end that the clean left as it
-    // was, the alignment keeps each stand-in in place and spreads the rest over the
-    // elements in order: their texts, joined, are the cleaned text without those
-    // stand-ins, so no alignment is needed. False (and nothing written) otherwise.
-    bool writeAroundStandIns(const Unit& unit) {
-        const std::u32string& t = joined32_;
-        const std::u32string& c = cleaned32_;
-        const std::size_t prefix = prefix_, suffix = suffix_;
+    // its cleaned text without the stand-ins, as the first element's text. The
+    // alignment keeps each stand-in in the stretch at either end that the clean
+    // left as it was, and drops each stand-in of the changed middle whose
+    // character the cleaned middle lacks (nothing there can match it). When that
+    // settles every stand-in, the elements' new texts, joined in order, are the
+    // cleaned text less the kept stand-ins: the only characters the alignment
+    // keeps in the middle are then the elements' own, so nothing it adds there
+    // goes to an element before one that already has later text. False (and
+    // nothing written) otherwise. A stand-in is one byte; offsets are bytes of
+    // well-formed UTF-8.
+    bool writeAroundStandIns(const Unit& unit, std::string_view t, std::string_view c, std::size_t prefix, std::size_t suffix) {
+        const std::string_view cleanedMiddle = c.substr(prefix, c.size() - suffix - prefix);
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
-            const auto at = static_cast<std::size_t>(itemStart_[i]);
-            if (at >= prefix && at < t.size() - suffix) return false;
+            const std::size_t at = itemByte_[i];
+            if (at >= prefix && at < t.size() - suffix && cleanedMiddle.find(t[at]) != std::string_view::npos) return false;
         }
         // The cleaned text, less the stand-ins: those in the prefix sit where they
         // were, those in the suffix as far from the end as they were.
@@ -626,12 +650,13 @@ private:
         std::size_t done = 0;
         for (std::size_t i = 0; i < unit.items.size(); ++i) {
             if (unit.items[i].node >= 0) continue;
-            const auto at = static_cast<std::size_t>(itemStart_[i]);
+            const std::size_t at = itemByte_[i];
+            if (at >= prefix && at < t.size() - suffix) continue;  // dropped
             const std::size_t inCleaned = at < prefix ? at : c.size() - (t.size() - at);
-            Common::appendUtf8(written_, std::u32string_view(c).substr(done, inCleaned - done));
+            written_.append(c, done, inCleaned - done);
             done = inCleaned + 1;
         }
-        Common::appendUtf8(written_, std::u32string_view(c).substr(done));
+        written_.append(c, done);
         bool firstNode = true;
         for (const Item& item : unit.items) {
             if (item.node < 0) continue;
@@ -675,6 +700,7 @@ private:
     std::vector<std::size_t> textEnd_;
     std::size_t stretchText_ = 0;
     std::vector<std::int64_t> starts_;
+    std::vector<char> ascii_;  // whether element k's text is all ASCII
     std::int64_t scalarsBefore_ = 0;
     // The line the text has reached, and the scalar offset where it starts.
     std::int64_t line_ = 1;
@@ -692,8 +718,11 @@ private:
     std::vector<detail::Segment> segments_;
     std::vector<std::u32string> spareSegments_;
     std::u32string cleaned32_;
-    std::u32string joined32_;
-    std::size_t prefix_ = 0, suffix_ = 0;
+    // Where each item of the paragraph starts in its joined text, in bytes (the
+    // last entry is the length), and the spread's input and output.
+    std::vector<std::size_t> itemByte_;
+    std::vector<char> isVirtual_;
+    std::vector<detail::Share> shares_;
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;

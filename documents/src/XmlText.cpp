@@ -1,5 +1,6 @@
 #include "documents/XmlText.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -34,6 +35,18 @@ char32_t codePointAt(std::string_view s, std::size_t i) {
     return cp;
 }
 
+// Python's whitespace test, with the ASCII answers kept in a table: the scan
+// asks it of every element's open tag, and the writer of the ends of every text
+// it rewrites.
+bool isSpace(char32_t cp) {
+    static const std::array<bool, 128> ascii = [] {
+        std::array<bool, 128> table{};
+        for (char32_t c = 0; c < 128; ++c) table[c] = Common::Py::isSpace(c);
+        return table;
+    }();
+    return cp < 128 ? ascii[cp] : Common::Py::isSpace(cp);
+}
+
 }  // namespace
 
 std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
@@ -52,7 +65,7 @@ bool TextNodeCursor::matchAt(std::size_t p, TextNodeSpan& node) {
     std::size_t openEnd = std::string_view::npos;
     if (q < xml_.size()) {
         if (xml_[q] == '>') openEnd = q + 1;
-        else if (Common::Py::isSpace(codePointAt(xml_, q))) {
+        else if (isSpace(codePointAt(xml_, q))) {
             const std::size_t gt = nextGt_.at(xml_, q);
             if (gt != std::string_view::npos) openEnd = gt + 1;
         }
@@ -151,33 +164,50 @@ bool needsReference(char32_t cp) {
 
 namespace {
 
-// xmlEscape, appended to `out`.
+// The bytes that xmlEscape may write otherwise than as they are: the three
+// markup characters, the C0 controls, and the lead byte of U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> escapeTable() {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[static_cast<std::size_t>(b)] = true;
+    t['&'] = t['<'] = t['>'] = true;
+    t[0xEF] = true;
+    return t;
+}
+
+// xmlEscape, appended to `out`: the stretches between such bytes go out whole.
 void appendXmlEscaped(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        switch (c) {
-        case '&': out += "&amp;"; ++i; continue;
-        case '<': out += "&lt;"; ++i; continue;
-        case '>': out += "&gt;"; ++i; continue;
-        default: break;
-        }
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20) {
-            if (needsReference(b)) out += "&#" + std::to_string(b) + ";";
-            else out += c;
+    static constexpr std::array<bool, 256> special = escapeTable();
+    std::size_t i = 0, done = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (!special[b]) {
             ++i;
             continue;
         }
-        if (b == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
-            out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "&#65534;" : "&#65535;";
-            i += 3;
+        out.append(text, done, i - done);
+        done = ++i;
+        switch (b) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        default: break;
+        }
+        if (b < 0x20) {
+            if (needsReference(b)) out += "&#" + std::to_string(b) + ";";
+            else out += static_cast<char>(b);
             continue;
         }
-        out += c;
-        ++i;
+        // 0xEF: U+FFFE and U+FFFF become references; anything else stays.
+        if (i + 1 < n && static_cast<unsigned char>(text[i]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 1]) == 0xBE || static_cast<unsigned char>(text[i + 1]) == 0xBF)) {
+            out += static_cast<unsigned char>(text[i + 1]) == 0xBE ? "&#65534;" : "&#65535;";
+            done = i += 2;
+            continue;
+        }
+        out += static_cast<char>(b);
     }
+    out.append(text, done, n - done);
 }
 
 // Whether the text begins or ends with whitespace (what stripping it would remove).
@@ -186,7 +216,7 @@ bool hasEdgeSpace(std::string_view text) {
     const auto first = static_cast<unsigned char>(text.front());
     const auto last = static_cast<unsigned char>(text.back());
     // An ASCII byte is a character of its own however the bytes around it decode.
-    if (first < 0x80 && last < 0x80) return Common::Py::isSpace(first) || Common::Py::isSpace(last);
+    if (first < 0x80 && last < 0x80) return isSpace(first) || isSpace(last);
     return Common::Py::strip(std::string(text)) != text;
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "Alignment.h"
+#include "common/Unicode.h"
 
 using namespace ParvelleDocuments::detail;
 
@@ -15,7 +16,69 @@ std::vector<std::u32string> runs(const std::vector<Segment>& segs, const std::u3
 Segment real(std::u32string s) { return {std::move(s), false}; }
 Segment virt(std::u32string s) { return {std::move(s), true}; }
 
+// The spread of the paragraph as UTF-8 (common ends found on the bytes, only
+// the middle decoded) gives every segment the UTF-8 of what distribute gives it.
+void expectUtf8SpreadAgrees(const std::vector<Segment>& segs, const std::u32string& cleaned) {
+    std::string text;
+    std::vector<std::size_t> start;
+    std::vector<char> isVirtual;
+    for (const Segment& s : segs) {
+        start.push_back(text.size());
+        text += Common::fromCodePoints(s.text);
+        isVirtual.push_back(s.isVirtual ? 1 : 0);
+    }
+    start.push_back(text.size());
+    const std::string cleaned8 = Common::fromCodePoints(cleaned);
+    const auto [prefix, suffix] = commonEnds(text, cleaned8);
+    // The ends in code points, counted directly.
+    std::u32string joined;
+    for (const Segment& s : segs) joined += s.text;
+    std::size_t p = 0, q = 0;
+    while (p < joined.size() && p < cleaned.size() && joined[p] == cleaned[p]) ++p;
+    while (q < joined.size() - p && q < cleaned.size() - p && joined[joined.size() - 1 - q] == cleaned[cleaned.size() - 1 - q]) ++q;
+    ASSERT_EQ(prefix, Common::fromCodePoints(joined.substr(0, p)).size());
+    ASSERT_EQ(suffix, Common::fromCodePoints(joined.substr(joined.size() - q)).size());
+
+    std::vector<Share> shares;
+    distributeUtf8(text, start, isVirtual, cleaned8, prefix, suffix, shares);
+    std::vector<std::string> got(segs.size());
+    std::size_t covered = 0;
+    for (const Share& share : shares) {
+        ASSERT_EQ(share.begin, covered);  // in the order of the cleaned text, each byte once
+        got[share.segment] += cleaned8.substr(share.begin, share.end - share.begin);
+        covered = share.end;
+    }
+    ASSERT_EQ(covered, cleaned8.size());
+    const std::vector<std::u32string> expected = distribute(segs, cleaned);
+    for (std::size_t s = 0; s < segs.size(); ++s) ASSERT_EQ(got[s], Common::fromCodePoints(expected[s])) << "segment " << s;
+}
+
 }  // namespace
+
+// The common ends are whole characters, however many bytes of the first
+// differing character (from either end) agree.
+TEST(Alignment, CommonEndsStopAtCharacterBoundaries) {
+    struct Case {
+        std::string a, b;
+        std::size_t prefix, suffix;
+    };
+    const std::vector<Case> cases = {
+        {"", "", 0, 0},
+        {"abc", "abc", 3, 0},
+        {"abc", "", 0, 0},
+        {"ab\u2019cd", "ab\u2014cd", 2, 2},            // E2 80 99 / E2 80 94: two lead bytes agree
+        {"x\u00A9", "y\u00E9", 0, 0},                  // C2 A9 / C3 A9: the last byte agrees
+        {"\U0001F600z", "\U0001F601z", 0, 1},
+        {"a\u00E9\u00E9b", "a\u00E9b", 3, 1},           // the suffix stays clear of the prefix
+        {"long enough text\u200B to pass whole words", "long enough text to pass whole words", 16, 20},
+        {"aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaaaaaa", 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(commonEnds(c.a, c.b), std::make_pair(c.prefix, c.suffix));
+        ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees({real(Common::toCodePoints(c.a))}, Common::toCodePoints(c.b)));
+    }
+}
 
 TEST(Alignment, KeptCharactersStayInTheirRun) {
     EXPECT_EQ(runs({real(U"Hello "), real(U"world")}, U"Hello world"), (std::vector<std::u32string>{U"Hello ", U"world"}));
@@ -122,6 +185,7 @@ TEST(Alignment, ShortcutEqualsTheFullDiff) {
         SCOPED_TRACE(round);
         const auto expected = distributeByDiff(segs, cleaned);
         ASSERT_EQ(distribute(segs, cleaned), expected);
+        ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees(segs, cleaned));
     }
 }
 
@@ -136,6 +200,7 @@ TEST(Alignment, ShortcutLeavesLongHeavyEditsToTheWalk) {
     }
     const std::vector<Segment> segs = {real(text.substr(0, 3001)), virt(U"\t"), real(text.substr(3001))};
     EXPECT_EQ(distribute(segs, cleaned), distributeByDiff(segs, cleaned));
+    ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees(segs, cleaned));
 }
 
 namespace {
@@ -208,6 +273,7 @@ TEST(Alignment, ShortcutEqualsTheFullDiffOnBlankHeavyParagraphs) {
         const AllOnParagraph p = allOnParagraph(rng, rng() % 90);
         SCOPED_TRACE(round);
         ASSERT_EQ(distribute(p.segments, p.cleaned), distributeByDiff(p.segments, p.cleaned));
+        ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees(p.segments, p.cleaned));
     }
 }
 
@@ -219,5 +285,73 @@ TEST(Alignment, ShortcutEqualsTheFullDiffOnLongManyEditParagraphs) {
         const AllOnParagraph p = allOnParagraph(rng, 120 + rng() % 600);
         SCOPED_TRACE(round);
         ASSERT_EQ(distribute(p.segments, p.cleaned), distributeByDiff(p.segments, p.cleaned));
+        ASSERT_NO_FATAL_FAILURE(expectUtf8SpreadAgrees(p.segments, p.cleaned));
     }
+}
+
+// What the document pass relies on to skip the spread without the XML: when no
+// stand-in of the changed middle has its character in the cleaned middle (so
+// none can be kept there), the real segments' new texts, joined, are the
+// cleaned text less the stand-ins kept at either end. Paragraphs of short runs
+// from a tiny alphabet with tabs and line feeds of their own, random edits.
+TEST(Alignment, DroppedStandInsLeaveTheCleanedTextInOrder) {
+    std::mt19937 rng(5);
+    const std::u32string alphabet = U"ab \t\nxy";
+    int checked = 0;
+    for (int round = 0; round < 200000; ++round) {
+        std::vector<Segment> segs;
+        std::u32string text;
+        bool anyReal = false;
+        for (int s = 1 + static_cast<int>(rng() % 5); s > 0; --s) {
+            if (rng() % 3 == 0) {
+                segs.push_back(virt(std::u32string(1, rng() % 2 ? U'\t' : U'\n')));
+            } else {
+                std::u32string piece;
+                for (int k = static_cast<int>(rng() % 4); k > 0; --k) piece += alphabet[rng() % alphabet.size()];
+                segs.push_back(real(piece));
+                anyReal = true;
+            }
+            text += segs.back().text;
+        }
+        if (!anyReal) continue;  // a paragraph always has an element
+        std::u32string cleaned;
+        for (char32_t c : text) {
+            const unsigned roll = rng() % 10;
+            if (roll < 2) continue;
+            if (roll < 3) cleaned += alphabet[rng() % alphabet.size()];
+            cleaned += c;
+        }
+        if (rng() % 3 == 0) cleaned += alphabet[rng() % alphabet.size()];
+        std::size_t prefix = 0, suffix = 0;
+        while (prefix < text.size() && prefix < cleaned.size() && text[prefix] == cleaned[prefix]) ++prefix;
+        while (suffix < text.size() - prefix && suffix < cleaned.size() - prefix &&
+               text[text.size() - 1 - suffix] == cleaned[cleaned.size() - 1 - suffix])
+            ++suffix;
+        const std::u32string cleanedMiddle = cleaned.substr(prefix, cleaned.size() - suffix - prefix);
+        // The cleaned text less the stand-ins at the ends; none if one in the middle could be kept.
+        std::u32string expected;
+        std::size_t at = 0, done = 0;
+        bool settled = true;
+        for (const Segment& s : segs) {
+            if (s.isVirtual) {
+                if (at >= prefix && at < text.size() - suffix) {
+                    settled &= cleanedMiddle.find(s.text[0]) == std::u32string::npos;
+                } else {
+                    const std::size_t inCleaned = at < prefix ? at : cleaned.size() - (text.size() - at);
+                    expected += cleaned.substr(done, inCleaned - done);
+                    done = inCleaned + 1;
+                }
+            }
+            at += s.text.size();
+        }
+        if (!settled) continue;
+        expected += cleaned.substr(done);
+        const auto out = distribute(segs, cleaned);
+        std::u32string joined;
+        for (std::size_t s = 0; s < segs.size(); ++s)
+            if (!segs[s].isVirtual) joined += out[s];
+        ++checked;
+        ASSERT_EQ(joined, expected) << round;
+    }
+    EXPECT_GT(checked, 50000);
 }

@@ -18,10 +18,20 @@ namespace {
 using namespace ParvelleDocuments;
 using ParvelleEngine::CleanOptions;
 
-void expectSame(const PartTextPass& a, const PartTextPass& b) {
+// Lines and columns (and the tallies of the last line) are placed by stepping
+// over UTF-8 lead bytes, which for text that is not UTF-8 need not agree with the
+// scalar count of the indices: there (never the case for text the module reads,
+// which it repairs first) only the rest of each finding is compared.
+std::vector<ParvelleEngine::Finding> unplaced(std::vector<ParvelleEngine::Finding> findings) {
+    for (auto& f : findings) f.line = f.col = 0;
+    return findings;
+}
+
+void expectSame(const PartTextPass& a, const PartTextPass& b, bool wellFormed = true) {
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.cleanedText, b.cleanedText);
-    EXPECT_EQ(a.findings, b.findings);
+    if (wellFormed) EXPECT_EQ(a.findings, b.findings);
+    else EXPECT_EQ(unplaced(a.findings), unplaced(b.findings));
 }
 
 // The counts a pass keeps of its text, counted again from the text.
@@ -37,23 +47,31 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
     std::mt19937 rng(8);
     for (int round = 0; round < 6000; ++round) {
         const CleanOptions options = RandomParts::options(round, rng);
-        const std::string xml = RandomParts::part(rng);
+        std::string xml = RandomParts::part(rng);
+        // Now and then bytes that are not UTF-8 (a stray byte, a cut sequence):
+        // the elements around them are spread as the code points they decode to.
+        const bool wellFormed = round % 5 != 4;
+        if (!wellFormed) {
+            static const std::vector<std::string> bad = {"\xFF", "\xE2\x80", "\xC3", "\x80\x80", "\xED\xA0\x80"};
+            const std::size_t at = rng() % (xml.size() + 1);
+            xml.insert(at, bad[rng() % bad.size()]);
+        }
         SCOPED_TRACE(xml);
         const PartTextPass reference = Reference::wholePartTextPass(xml, options, true);
         const PartTextPass rewritten = cleanDocxPartText(xml, options, true);
-        expectSame(rewritten, reference);
+        expectSame(rewritten, reference, wellFormed);
         EXPECT_EQ(rewritten.xml, reference.xml);
         EXPECT_EQ(rewritten.changedNodes, reference.changedNodes);
         // Without the XML: the same texts and findings.
         const PartTextPass read = cleanDocxPartText(xml, options, false);
-        expectSame(read, reference);
+        expectSame(read, reference, wellFormed);
         EXPECT_TRUE(read.xml.empty());
-        expectTallies(read);
+        if (wellFormed) expectTallies(read);
         // Into a byte buffer: the same XML, after what the buffer held.
         std::vector<std::uint8_t> bytes = {'#'};
         const PartTextPass intoBytes = cleanDocxPartText(xml, options, bytes);
-        expectSame(intoBytes, reference);
-        expectTallies(intoBytes);
+        expectSame(intoBytes, reference, wellFormed);
+        if (wellFormed) expectTallies(intoBytes);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#" + reference.xml);
         // For an analysis: the cleaned text after what the buffer held, and the text as the part's cleaned text.
         std::string joined = "#";
@@ -61,14 +79,18 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         EXPECT_EQ(joined, "#" + reference.cleanedText);
         EXPECT_EQ(analysed.text, reference.text);
         EXPECT_EQ(analysed.cleanedText, reference.text);
-        EXPECT_EQ(analysed.findings, reference.findings);
-        expectTallies(analysed);
+        if (wellFormed) {
+            EXPECT_EQ(analysed.findings, reference.findings);
+            expectTallies(analysed);
+        } else {
+            EXPECT_EQ(unplaced(analysed.findings), unplaced(reference.findings));
+        }
         // Packed as it is written: the same XML once inflated, and the cleaned text
         // also after what the document's held.
         DeflateStream packer;
         std::string documentCleaned = "#";
         const PartTextPass packed = cleanDocxPartText(xml, options, packer, &documentCleaned);
-        expectSame(packed, reference);
+        expectSame(packed, reference, wellFormed);
         EXPECT_EQ(documentCleaned, "#" + reference.cleanedText);
         const std::vector<std::uint8_t> deflated = packer.finish();
         const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
@@ -80,8 +102,10 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
 
 // Paragraphs of runs with tabs and breaks between their elements, and edits before,
 // between and after them: the text read without the XML is the one the XML is
-// rewritten to, whether or not the stand-ins lie in the stretch the clean left
-// alone, and whether the edits lie in one element or spread over several.
+// rewritten to, whether the stand-ins lie in the stretch the clean left alone or
+// in the changed middle (dropped there, or kept where the cleaned middle has
+// their character from the text), and whether the edits lie in one element or
+// spread over several.
 TEST(DocxTextPassStream, StandInsAtTheEndsOfAnEditedParagraph) {
     static const std::vector<std::string> pieces = {"ab", " ", "  ", "\u200B", "\u00A0", "\u0430", "\t", "\n", "\u2019",
                                                     "x", "&#x200B;", "\u05D0", "\uFF21", " \u2014 ", "\u200D"};

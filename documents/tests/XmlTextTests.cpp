@@ -81,6 +81,44 @@ TEST(XmlText, CarriageReturnIsWrittenAsAReference) {
     EXPECT_EQ(xmlEscape(std::string("\0", 1)), std::string("\0", 1));
 }
 
+// Escaping, held to its plain form (one byte at a time) over random text with
+// markup, controls, U+FFFE/U+FFFF, other characters led by 0xEF and cut sequences;
+// for well-formed text without NUL, reading the escaped text gives it back.
+TEST(XmlText, EscapeEqualsThePlainFormOnRandomText) {
+    const auto plain = [](std::string_view text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            if (b == '&') out += "&amp;";
+            else if (b == '<') out += "&lt;";
+            else if (b == '>') out += "&gt;";
+            else if (b < 0x20 && b != 0 && b != '\t' && b != '\n') out += "&#" + std::to_string(b) + ";";
+            else if (b == 0xEF && text.substr(i, 3) == "\uFFFE") out += "&#65534;", i += 2;
+            else if (b == 0xEF && text.substr(i, 3) == "\uFFFF") out += "&#65535;", i += 2;
+            else out += static_cast<char>(b);
+        }
+        return out;
+    };
+    const std::vector<std::string> pieces = {"a", "word ", "&", "<", ">", "\r", "\t", "\n", "\x01", "\x1F", std::string(1, '\0'),
+                                             "\uFFFE", "\uFFFF", "\uFFFD", "\uFEFF", "\xEF\xBF", "\xEF", "\u00E9", "\u2028",
+                                             "\U0001F600", "&amp;"};
+    std::mt19937 rng(31);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        bool wellFormed = true;
+        for (int n = static_cast<int>(rng() % 12); n > 0; --n) {
+            const std::string& piece = pieces[rng() % pieces.size()];
+            wellFormed &= piece != "\xEF\xBF" && piece != "\xEF" && piece != std::string(1, '\0');
+            text += piece;
+        }
+        const std::string escaped = xmlEscape(text);
+        ASSERT_EQ(escaped, plain(text)) << text;
+        if (wellFormed) {
+            ASSERT_EQ(xmlUnescape(escaped), text);
+        }
+    }
+}
+
 TEST(XmlText, XmlRulesForNumericReferences) {
     // XML reads &#x85; as U+0085 (HTML would read it as U+2026).
     EXPECT_EQ(xmlUnescape("a&#x85;b"), "a\u0085b");

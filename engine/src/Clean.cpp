@@ -1,6 +1,8 @@
 #include "engine/Clean.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -348,6 +350,87 @@ void unifyLineEnds(std::u32string& cps) {
     cps.resize(w);
 }
 
+// A change the blank passes make to UTF-8 text: the bytes [first, last), whole
+// characters, give way to `literal` (nothing, or one space).
+struct ByteEdit {
+    std::size_t first;
+    std::size_t last;
+    std::string_view literal;
+};
+
+// The code point that starts at p[i] in well-formed UTF-8.
+char32_t codePointAt(const unsigned char* p, std::size_t i) {
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) return b0;
+    if (b0 < 0xE0) return (char32_t{b0 & 0x1Fu} << 6) | (p[i + 1] & 0x3Fu);
+    if (b0 < 0xF0) return (char32_t{b0 & 0x0Fu} << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+    return (char32_t{b0 & 0x07u} << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+}
+
+// The code point that ends at p[i - 1] in well-formed UTF-8 (i > 0).
+char32_t codePointBefore(const unsigned char* p, std::size_t i) {
+    std::size_t start = i - 1;
+    while ((p[start] & 0xC0) == 0x80) --start;
+    return codePointAt(p, start);
+}
+
+// The trailing and collapse passes as edits of well-formed UTF-8 text, in
+// ascending order: the runs that blankRunWindows finds on its code points,
+// judged as replaceBlankWindows judges them. A run that trailing removes is
+// never one that collapse would shorten (a line end or the end follows it),
+// and removing it leaves every other run and its neighbours as they were, so
+// both passes are judged on the text as given and made in one go. With
+// `noBreakAsBlank` a no-break space counts as a blank (the text as NFKC leaves
+// it, when a no-break space is all that NFKC changes).
+void blankEdits(std::string_view text, bool trailing, bool collapse, bool noBreakAsBlank, std::vector<ByteEdit>& out) {
+    out.clear();
+    if (!trailing && !collapse) return;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    // The bytes of the blank at p[i], 0 if there is none.
+    const auto width = [&](std::size_t i) -> std::size_t {
+        if (p[i] == ' ' || p[i] == '\t') return 1;
+        return noBreakAsBlank && p[i] == 0xC2 && i + 1 < n && p[i + 1] == 0xA0 ? 2 : 0;
+    };
+    // A blank that another blank, a CR, an LF or the end follows: the first of
+    // every run that either pass can want.
+    const auto starts = [&](std::size_t i) {
+        const std::size_t w = width(i);
+        if (w == 0) return false;
+        const std::size_t j = i + w;
+        return j == n || p[j] == '\n' || p[j] == '\r' || width(j) != 0;
+    };
+    std::size_t i = 0;
+    for (;;) {
+        while (i + 17 <= n) {
+            const unsigned candidates = Blocks::blankRunStarts(p + i, noBreakAsBlank);
+            if (candidates == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(candidates));
+            if (starts(i)) break;
+            ++i;
+        }
+        while (i < n && !starts(i)) ++i;
+        if (i >= n) return;
+        const std::size_t a = i;
+        std::size_t blanks = 0;
+        for (std::size_t w = width(i); w != 0; w = i < n ? width(i) : 0) {
+            i += w;
+            ++blanks;
+        }
+        const std::size_t b = i;
+        const bool beforeBreak = b == n || p[b] == '\n' || (p[b] == '\r' && b + 1 < n && p[b + 1] == '\n');
+        if (trailing && beforeBreak) {
+            out.push_back({a, b, ""});
+        } else if (collapse && blanks >= 2 && a > 0 && b < n && !isPatternSpace(codePointBefore(p, a)) &&
+                   !isPatternSpace(codePointAt(p, b))) {
+            out.push_back({a, b, " "});
+        }
+    }
+}
+
 bool anyPrepass(const CleanOptions& o) {
     return o.nfc || o.nfkc || o.newlines || o.gutters || o.punct || o.trailing || o.collapse;
 }
@@ -447,6 +530,50 @@ private:
     std::size_t count_ = 0;
 };
 
+// Writes a text from its UTF-8 source: what is kept is copied, and the edits
+// of the blank passes (ascending, apart, on whole characters) are made on the
+// way. A finding that an edit covers (a no-break space among blanks) goes
+// with the edit.
+class SourceWriter {
+public:
+    SourceWriter(std::string& out, std::string_view source, std::span<const ByteEdit> edits)
+        : out_(out), source_(source), edits_(edits) {}
+
+    // The source up to byte `to` is kept.
+    void keepTo(std::size_t to) {
+        while (pos_ < to) {
+            if (next_ < edits_.size() && edits_[next_].first < to) {
+                const ByteEdit& e = edits_[next_++];
+                out_.append(source_.data() + pos_, e.first - pos_);
+                out_.append(e.literal);
+                pos_ = e.last;
+            } else {
+                out_.append(source_.data() + pos_, to - pos_);
+                pos_ = to;
+            }
+        }
+    }
+
+    // The character at bytes [at, end) gives way to `literal`.
+    void replace(std::size_t at, std::size_t end, std::string_view literal) {
+        keepTo(at);
+        if (pos_ > at) return;  // an edit made already covers it
+        if (next_ < edits_.size() && edits_[next_].first == at) {
+            keepTo(at + 1);  // an edit starts with it
+            return;
+        }
+        out_.append(literal);
+        pos_ = end;
+    }
+
+private:
+    std::string& out_;
+    std::string_view source_;
+    std::span<const ByteEdit> edits_;
+    std::size_t next_ = 0;
+    std::size_t pos_ = 0;
+};
+
 // One walk over the code points: the findings of the text (when `findings`),
 // and the text with each finding whose flag is enabled removed or replaced
 // (when `text`; gutter marks excepted: only the gutter pass removes those).
@@ -454,10 +581,13 @@ private:
 // as given, the clean what is left of it. Returns how many characters could
 // be findings. A text left as it was is not written: `*unchanged` says so.
 // When `source` is given it is exactly the UTF-8 of the code points, and what
-// is kept is copied from it rather than encoded anew.
+// is kept is copied from it rather than encoded anew, with the blank passes'
+// `edits` of it made on the way (see fusedBlankPasses: the walk then cleans
+// the text as those passes leave it). A text left as it was by the walk
+// itself counts as unchanged, edits or not.
 template <bool Findings, bool Text>
 std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
-                 bool* unchanged, const std::string_view* source = nullptr) {
+                 bool* unchanged, const std::string_view* source = nullptr, std::span<const ByteEdit> edits = {}) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
     std::size_t possible = 0;
@@ -475,7 +605,8 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
     std::size_t lineStart = 0;  // index after the last LF before `counted`
     std::size_t counted = 0;    // LFs before this index are counted in `line`
     std::size_t keptFrom = 0;   // start of the characters kept but not yet written
-    std::size_t keptFromByte = 0;
+    std::optional<SourceWriter> writer;
+    if (Text && source) writer.emplace(*text, *source, edits);
     std::size_t from = 0;       // the walk's position before the skip
     while (i < n) {
         if (i > from) {
@@ -509,16 +640,13 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
                 cleanVerdict = classifier.classify(i, cleanKept);
             }
             if (cleanVerdict && cleanVerdict->flag != Flag::gutters && enabled.contains(cleanVerdict->flag)) {
-                if (source) {
-                    text->append(*source, keptFromByte, byte - keptFromByte);
-                    keptFromByte = byte + utf8Length(cp);
+                if (writer) {
+                    writer->replace(byte, byte + utf8Length(cp), cleanVerdict->replacement);
                 } else {
                     Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
-                }
-                if (!cleanVerdict->replacement.empty()) {
                     text->append(cleanVerdict->replacement);
-                    cleanKept = lastOf(cleanVerdict->replacement);
                 }
+                if (!cleanVerdict->replacement.empty()) cleanKept = lastOf(cleanVerdict->replacement);
                 keptFrom = i + 1;
             } else if (!glue) {
                 cleanKept = cp;
@@ -531,7 +659,7 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
     if constexpr (Text) {
         *unchanged = keptFrom == 0;
         if (keptFrom > 0) {
-            if (source) text->append(*source, keptFromByte, std::string_view::npos);
+            if (writer) writer->keepTo(source->size());
             else Common::appendUtf8(*text, cps.substr(keptFrom));
         }
     }
@@ -555,6 +683,7 @@ struct CleanScratch::Buffers {
     std::vector<Window> collapse;
     WindowBuffers windows;
     std::vector<Finding> spareFindings;
+    std::vector<ByteEdit> edits;
 };
 
 namespace {
@@ -696,6 +825,34 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
     findings.reserve(bound);
 }
 
+// When the passes that act on a well-formed text are the two blank passes
+// alone, perhaps after an NFKC that only turns no-break spaces into spaces,
+// gives their edits of the text and true: one walk over the text as given
+// then makes the findings and the clean. That walk judges every character as
+// the clean after the passes would: what the passes change are runs of
+// blanks, which hold no finding but no-break spaces (replaced by a space
+// either way, as `spaces` is then on), and which every question the
+// classifier asks about a neighbour (right-to-left, joining script, emoji or
+// CJK base, letters of a block, word boundary, ASCII letter or digit)
+// answers alike for a space, a tab, a no-break space, a line end and the end
+// of the text. A removed run stands before a line end or the end, a
+// shortened run between two characters that are no space, so no gutter
+// mark's line changes in what the gutter test reads. A folded no-break space
+// would (it is no blank to that test): a text with gutter marks keeps to the
+// passes then.
+bool fusedBlankPasses(std::string_view text, std::u32string_view cps, const CleanOptions& options, const Survey& s,
+                      std::size_t plainPrefix, std::vector<ByteEdit>& edits) {
+    if ((options.newlines && s.cr) || (options.gutters && s.gutterMark) || (options.punct && s.dash)) return false;
+    bool foldNoBreak = false;
+    if (plainPrefix < cps.size()) {
+        if (!options.nfkc || !options.spaces || s.gutterMark) return false;
+        if (!Detail::onlyNoBreakSpacesToFold(cps, plainPrefix)) return false;
+        foldNoBreak = true;
+    }
+    blankEdits(text, options.trailing, options.collapse, foldNoBreak, edits);
+    return true;
+}
+
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
@@ -725,11 +882,14 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    if (!passesAct) {
+    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, cps, options, bytes.passes, plainPrefix, b.edits);
+    if (!passesAct || fused) {
         // Findings and text in one walk.
-        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr);
+        const std::span<const ByteEdit> edits = fused ? b.edits : std::span<const ByteEdit>{};
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr, edits);
         findings.finish();
-        if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
+        if (unchanged && !edits.empty()) SourceWriter(out.text, text, edits).keepTo(text.size());
+        else if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
     const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);

@@ -537,6 +537,17 @@ std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
     return firstNotPlain(cps, 0, plainSet(compatibility));
 }
 
+bool onlyNoBreakSpacesToFold(std::u32string_view cps, std::size_t from) {
+    // U+00A0 decomposes to U+0020 alone, which is a starter that composes with
+    // nothing, and the code points around it are plain: the form is the text
+    // with the space in its place.
+    const PlainSet& plain = plainSet(true);
+    for (std::size_t i = firstNotPlain(cps, from, plain); i < cps.size(); i = firstNotPlain(cps, i + 1, plain)) {
+        if (cps[i] != 0x00A0) return false;
+    }
+    return true;
+}
+
 bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {
     return ParvelleEngine::normalizeInPlace(cps, compatibility, plainPrefix);
 }

@@ -38,4 +38,8 @@ bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plain
 // them, the text is in the form.
 std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility);
 
+// Whether every code point from `from` on that NFKC may change is a no-break
+// space: NFKC then only turns each of them into a space.
+bool onlyNoBreakSpacesToFold(std::u32string_view cps, std::size_t from);
+
 }  // namespace ParvelleEngine::Detail

@@ -66,6 +66,12 @@ inline unsigned mask(S8x16 m) {
 #endif
 }
 
+// Bit k set where p[k] is above ASCII.
+inline unsigned highBytes(const unsigned char* p) {
+    const U8x16 a = load(p);
+    return mask(reinterpret_cast<S8x16>(a) < 0);
+}
+
 // Bit k set where p[k] is a blank (space, tab) that a blank, LF or CR
 // follows, and with `c2` also where p[k] is the byte C2 (which leads U+0080 to
 // U+00BF, the no-break space among them) or a blank that C2 follows. Reads p[16].
@@ -79,6 +85,12 @@ inline unsigned blankRunStarts(const unsigned char* p, bool c2) {
 }
 
 #else
+
+inline unsigned highBytes(const unsigned char* p) {
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k) bits |= p[k] >= 0x80 ? 1u << k : 0u;
+    return bits;
+}
 
 inline unsigned blankRunStarts(const unsigned char* p, bool c2) {
     unsigned bits = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <memory>
 #include <vector>
@@ -400,8 +401,9 @@ void blankEdits(std::string_view text, bool trailing, bool collapse, bool noBrea
         const std::size_t j = i + w;
         return j == n || p[j] == '\n' || p[j] == '\r' || width(j) != 0;
     };
-    std::size_t i = 0;
-    for (;;) {
+    // The next start from `i` on, or the end. The last sixteen bytes or fewer
+    // are looked at in a copy that an LF follows, as the end does a blank.
+    const auto nextStart = [&](std::size_t i) {
         while (i + 17 <= n) {
             const unsigned candidates = Blocks::blankRunStarts(p + i, noBreakAsBlank);
             if (candidates == 0) {
@@ -409,10 +411,23 @@ void blankEdits(std::string_view text, bool trailing, bool collapse, bool noBrea
                 continue;
             }
             i += static_cast<std::size_t>(std::countr_zero(candidates));
-            if (starts(i)) break;
+            if (starts(i)) return i;
             ++i;
         }
-        while (i < n && !starts(i)) ++i;
+        if (i >= n) return n;
+        unsigned char tail[32] = {};
+        std::memcpy(tail, p + i, n - i);
+        tail[n - i] = '\n';
+        unsigned candidates = Blocks::blankRunStarts(tail, noBreakAsBlank) & ((1u << (n - i)) - 1);
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (starts(at)) return at;
+        }
+        return n;
+    };
+    std::size_t i = 0;
+    for (;;) {
+        i = nextStart(i);
         if (i >= n) return;
         const std::size_t a = i;
         std::size_t blanks = 0;
@@ -840,15 +855,12 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
 // mark's line changes in what the gutter test reads. A folded no-break space
 // would (it is no blank to that test): a text with gutter marks keeps to the
 // passes then.
-bool fusedBlankPasses(std::string_view text, std::u32string_view cps, const CleanOptions& options, const Survey& s,
-                      std::size_t plainPrefix, std::vector<ByteEdit>& edits) {
+bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const Survey& s, Detail::FormChange form,
+                      std::vector<ByteEdit>& edits) {
     if ((options.newlines && s.cr) || (options.gutters && s.gutterMark) || (options.punct && s.dash)) return false;
-    bool foldNoBreak = false;
-    if (plainPrefix < cps.size()) {
-        if (!options.nfkc || !options.spaces || s.gutterMark) return false;
-        if (!Detail::onlyNoBreakSpacesToFold(cps, plainPrefix)) return false;
-        foldNoBreak = true;
-    }
+    if (form == Detail::FormChange::more) return false;
+    const bool foldNoBreak = form == Detail::FormChange::noBreakSpaces;
+    if (foldNoBreak && (!options.spaces || s.gutterMark)) return false;
     blankEdits(text, options.trailing, options.collapse, foldNoBreak, edits);
     return true;
 }
@@ -872,17 +884,28 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     }
     const bool wellFormed = Common::appendCodePoints(b.cps, text);
     std::u32string& cps = b.cps;
-    // Where the normalisation can first change the text (quiet ASCII is in every form).
-    const std::size_t plainPrefix =
-        normalizing && !bytes.quietAscii ? Detail::normalizedPrefix(cps, options.nfkc) : cps.size();
-    if (plainPrefix < cps.size()) passesAct = true;
+    // What the normalisation can change (quiet ASCII is in every form): the
+    // bytes of a well-formed text tell it; where the code points of another
+    // text can first change.
+    auto form = Detail::FormChange::none;
+    std::size_t plainPrefix = cps.size();
+    if (normalizing && !bytes.quietAscii) {
+        if (wellFormed) {
+            form = Detail::formChange(text, options.nfkc);
+            if (form != Detail::FormChange::none) plainPrefix = 0;
+        } else {
+            plainPrefix = Detail::normalizedPrefix(cps, options.nfkc);
+            if (plainPrefix < cps.size()) form = Detail::FormChange::more;
+        }
+    }
+    if (form != Detail::FormChange::none) passesAct = true;
     if (cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
     Common::adviseHugePages(out.text);
     Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, cps, options, bytes.passes, plainPrefix, b.edits);
+    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes.passes, form, b.edits);
     if (!passesAct || fused) {
         // Findings and text in one walk.
         const std::span<const ByteEdit> edits = fused ? b.edits : std::span<const ByteEdit>{};

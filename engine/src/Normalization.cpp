@@ -1,6 +1,7 @@
 #include "engine/Normalization.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -537,15 +538,39 @@ std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
     return firstNotPlain(cps, 0, plainSet(compatibility));
 }
 
-bool onlyNoBreakSpacesToFold(std::u32string_view cps, std::size_t from) {
-    // U+00A0 decomposes to U+0020 alone, which is a starter that composes with
-    // nothing, and the code points around it are plain: the form is the text
-    // with the space in its place.
-    const PlainSet& plain = plainSet(true);
-    for (std::size_t i = firstNotPlain(cps, from, plain); i < cps.size(); i = firstNotPlain(cps, i + 1, plain)) {
-        if (cps[i] != 0x00A0) return false;
+FormChange formChange(std::string_view utf8, bool compatibility) {
+    // U+00A0 decomposes to U+0020 alone, a starter that composes with nothing,
+    // and the code points around it are plain: the form is the text with the
+    // space in its place. ASCII is plain in both forms; only the other code
+    // points are looked at, found sixteen bytes at a time.
+    const PlainSet& plain = plainSet(compatibility);
+    if (plain.allBelow() < 0x80) return FormChange::more;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    FormChange change = FormChange::none;
+    std::size_t i = 0;
+    for (;;) {
+        while (i + 16 <= n) {
+            const unsigned high = Blocks::highBytes(p + i);
+            if (high == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(high));
+            break;
+        }
+        while (i < n && p[i] < 0x80) ++i;
+        if (i >= n) return change;
+        const unsigned char lead = p[i];
+        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = lead & (lead < 0xE0 ? 0x1Fu : lead < 0xF0 ? 0x0Fu : 0x07u);
+        for (std::size_t k = 1; k < length && i + k < n; ++k) cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        if (!plain.contains(cp)) {
+            if (!compatibility || cp != 0x00A0) return FormChange::more;
+            change = FormChange::noBreakSpaces;
+        }
+        i += length;
     }
-    return true;
 }
 
 bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {

@@ -38,8 +38,11 @@ bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plain
 // them, the text is in the form.
 std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility);
 
-// Whether every code point from `from` on that NFKC may change is a no-break
-// space: NFKC then only turns each of them into a space.
-bool onlyNoBreakSpacesToFold(std::u32string_view cps, std::size_t from);
+// What NFC (NFKC when `compatibility`) can change in a well-formed UTF-8 text,
+// told from its bytes: nothing (every code point is one the form leaves as it
+// is in any context), only its no-break spaces (NFKC, where every other code
+// point is such: each becomes a space), or more.
+enum class FormChange { none, noBreakSpaces, more };
+FormChange formChange(std::string_view utf8, bool compatibility);
 
 }  // namespace ParvelleEngine::Detail

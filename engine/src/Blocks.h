@@ -66,10 +66,29 @@ inline unsigned mask(S8x16 m) {
 #endif
 }
 
-// Bit k set where p[k] is above ASCII.
-inline unsigned highBytes(const unsigned char* p) {
+// What the survey of a text's bytes asks of sixteen of them: bit k of each
+// mask answers for p[k], with next[k] the byte after it.
+struct ByteLanes {
+    unsigned loud;        // neither printable ASCII nor tab, LF, CR
+    unsigned cr;          // a CR
+    unsigned blankPair;   // a blank (space, tab) that a blank follows
+    unsigned blankBreak;  // a blank that an LF or CR follows
+    unsigned lead;        // the lead byte of a character above U+007F (C0 to FF)
+};
+
+inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
     const U8x16 a = load(p);
-    return mask(reinterpret_cast<S8x16>(a) < 0);
+    const U8x16 b = load(next);
+    const S8x16 sa = reinterpret_cast<S8x16>(a);
+    const S8x16 blank = (a == ' ') | (a == '\t');
+    const S8x16 quiet = ((sa > 0x1F) & (sa < 0x7F)) | (a == '\t') | (a == '\n') | (a == '\r');
+    return ByteLanes{
+        ~mask(quiet) & 0xFFFFu,
+        mask(a == '\r'),
+        mask(blank & ((b == ' ') | (b == '\t'))),
+        mask(blank & ((b == '\n') | (b == '\r'))),
+        mask((sa > -65) & (sa < 0)),
+    };
 }
 
 // Bit k set where p[k] is a blank (space, tab) that a blank, LF or CR
@@ -86,10 +105,28 @@ inline unsigned blankRunStarts(const unsigned char* p, bool c2) {
 
 #else
 
-inline unsigned highBytes(const unsigned char* p) {
-    unsigned bits = 0;
-    for (int k = 0; k < 16; ++k) bits |= p[k] >= 0x80 ? 1u << k : 0u;
-    return bits;
+struct ByteLanes {
+    unsigned loud;
+    unsigned cr;
+    unsigned blankPair;
+    unsigned blankBreak;
+    unsigned lead;
+};
+
+inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
+    ByteLanes lanes{};
+    for (int k = 0; k < 16; ++k) {
+        const unsigned char a = p[k], b = next[k];
+        const unsigned bit = 1u << k;
+        const bool blank = a == ' ' || a == '\t';
+        const bool quiet = (a >= 0x20 && a <= 0x7E) || a == '\t' || a == '\n' || a == '\r';
+        if (!quiet) lanes.loud |= bit;
+        if (a == '\r') lanes.cr |= bit;
+        if (blank && (b == ' ' || b == '\t')) lanes.blankPair |= bit;
+        if (blank && (b == '\n' || b == '\r')) lanes.blankBreak |= bit;
+        if (a >= 0xC0) lanes.lead |= bit;
+    }
+    return lanes;
 }
 
 inline unsigned blankRunStarts(const unsigned char* p, bool c2) {

@@ -383,7 +383,9 @@ char32_t codePointBefore(const unsigned char* p, std::size_t i) {
 // both passes are judged on the text as given and made in one go. With
 // `noBreakAsBlank` a no-break space counts as a blank (the text as NFKC leaves
 // it, when a no-break space is all that NFKC changes).
-void blankEdits(std::string_view text, bool trailing, bool collapse, bool noBreakAsBlank, std::vector<ByteEdit>& out) {
+// No run starts before byte `from`.
+void blankEdits(std::string_view text, std::size_t from, bool trailing, bool collapse, bool noBreakAsBlank,
+                std::vector<ByteEdit>& out) {
     out.clear();
     if (!trailing && !collapse) return;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -425,7 +427,7 @@ void blankEdits(std::string_view text, bool trailing, bool collapse, bool noBrea
         }
         return n;
     };
-    std::size_t i = 0;
+    std::size_t i = from;
     for (;;) {
         i = nextStart(i);
         if (i >= n) return;
@@ -759,47 +761,80 @@ void keepAsIs(std::string_view text, std::u32string_view cps, bool wellFormed, s
     else Common::appendUtf8(out, cps);
 }
 
-// One walk over the UTF-8 bytes, many at a time: whether the text is quiet
+// One walk over the UTF-8 bytes, sixteen at a time: whether the text is quiet
 // ASCII alone (printable, tab, LF, CR: no findings, and its own code points),
-// and what the passes after normalisation could act on. The dashes are
-// E2 80 93-95, the gutter marks E2 94 82-83 and E2 96 8C-8F.
+// what the passes after normalisation could act on, and, when a form is
+// asked for, what the normalisation can change. The dashes are E2 80 93-95,
+// the gutter marks E2 94 82-83 and E2 96 8C-8F; the characters above ASCII
+// are looked at one by one.
 struct ByteSurvey {
     bool quietAscii = true;
     Survey passes;
+    // What the form asked for can change; right only for a well-formed text.
+    Detail::FormChange form = Detail::FormChange::none;
+    // No blank run that the blank passes can want, nor a no-break space,
+    // starts before this byte.
+    std::size_t firstBlankRun = 0;
 };
 
-ByteSurvey surveyBytes(std::string_view text) {
+// `form`: 0 for none, 1 for NFC, 2 for NFKC.
+ByteSurvey surveyBytes(std::string_view text, int form) {
     ByteSurvey s;
     const std::size_t n = text.size();
     if (n == 0) return s;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    // Byte-wide flags throughout, so that the loop runs sixteen bytes at a time.
-    std::uint8_t loud = 0, cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
-    const auto two = [&](std::uint8_t c, std::uint8_t d) {
-        const std::uint8_t blank = (c == ' ') | (c == '\t');
-        const std::uint8_t printable = static_cast<std::uint8_t>(c - 0x20) < 0x5F;
-        loud |= !printable & (c != '\t') & (c != '\n') & (c != '\r');
-        cr |= c == '\r';
-        pair |= blank & ((d == ' ') | (d == '\t'));
-        brk |= blank & ((d == '\n') | (d == '\r'));
+    unsigned loud = 0, cr = 0, pair = 0, brk = 0;
+    std::size_t firstRun = n;
+    std::size_t nextLead = 0;  // the characters above ASCII before this byte are looked at
+    // The character above ASCII whose lead byte is p[j].
+    const auto lookAt = [&](std::size_t j) {
+        if (j < nextLead) return;
+        nextLead = j + 1;
+        const unsigned char c = p[j];
+        const unsigned char d = j + 1 < n ? p[j + 1] : 0;
+        const unsigned char e = j + 2 < n ? p[j + 2] : 0;
+        if (c == 0xE2) {
+            s.passes.dash |= d == 0x80 && e >= 0x93 && e <= 0x95;
+            s.passes.gutterMark |= (d == 0x94 && (e == 0x82 || e == 0x83)) || (d == 0x96 && e >= 0x8C && e <= 0x8F);
+        }
+        // A no-break space, or a blank just before it, may start a run.
+        if (c == 0xC2 && d == 0xA0) firstRun = std::min(firstRun, j > 0 ? j - 1 : j);
+        if (form == 0 || s.form == Detail::FormChange::more) return;
+        const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = c & (c < 0xE0 ? 0x1Fu : c < 0xF0 ? 0x0Fu : 0x07u);
+        for (std::size_t k = 1; k < length && j + k < n; ++k) cp = (cp << 6) | (p[j + k] & 0x3Fu);
+        const auto change = Detail::formChangeOf(cp, form == 2);
+        if (change != Detail::FormChange::none) s.form = change;
     };
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        const std::uint8_t c = p[i], d = p[i + 1], e = p[i + 2];
-        two(c, d);
-        const std::uint8_t lead = c == 0xE2;
-        dash |= lead & (d == 0x80) & (static_cast<std::uint8_t>(e - 0x93) < 3);
-        gutter |= lead & (((d == 0x94) & (static_cast<std::uint8_t>(e - 0x82) < 2)) |
-                          ((d == 0x96) & (static_cast<std::uint8_t>(e - 0x8C) < 4)));
-    }
-    if (n >= 2) two(p[n - 2], p[n - 1]);
-    const std::uint8_t last = p[n - 1];
-    const bool lastPrintable = static_cast<std::uint8_t>(last - 0x20) < 0x5F;
-    s.quietAscii = loud == 0 && (lastPrintable || last == '\t' || last == '\n' || last == '\r');
-    s.passes.cr = cr != 0 || last == '\r';
-    s.passes.dash = dash != 0;
-    s.passes.gutterMark = gutter != 0;
+    // One block of sixteen bytes, `next` the bytes one on; only the lanes
+    // below `valid` count.
+    const auto block = [&](const unsigned char* at, const unsigned char* next, std::size_t offset, unsigned valid) {
+        const Blocks::ByteLanes lanes = Blocks::byteLanes(at, next);
+        loud |= lanes.loud & valid;
+        cr |= lanes.cr & valid;
+        pair |= lanes.blankPair & valid;
+        brk |= lanes.blankBreak & valid;
+        const unsigned runs = (lanes.blankPair | lanes.blankBreak) & valid;
+        if (runs != 0 && firstRun == n) firstRun = offset + static_cast<std::size_t>(std::countr_zero(runs));
+        for (unsigned leads = lanes.lead & valid; leads != 0; leads &= leads - 1) {
+            lookAt(offset + static_cast<std::size_t>(std::countr_zero(leads)));
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 17 <= n; i += 16) block(p + i, p + i + 1, i, 0xFFFFu);
+    // The last bytes in a copy, where an LF stands for the end (a blank before
+    // the end is one before a line end to the passes) and printable ASCII fills the rest.
+    // Sixteen bytes or fewer are left.
+    unsigned char tail[32];
+    std::memset(tail, 'a', sizeof tail);
+    std::memcpy(tail, p + i, n - i);
+    tail[n - i] = '\n';
+    block(tail, tail + 1, i, (1u << (n - i)) - 1);
+    s.quietAscii = loud == 0;
+    s.passes.cr = cr != 0;
     s.passes.blankPair = pair != 0;
-    s.passes.blankBreak = brk != 0 || last == ' ' || last == '\t';
+    s.passes.blankBreak = brk != 0;
+    s.firstBlankRun = firstRun;
     return s;
 }
 
@@ -855,26 +890,34 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
 // mark's line changes in what the gutter test reads. A folded no-break space
 // would (it is no blank to that test): a text with gutter marks keeps to the
 // passes then.
-bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const Survey& s, Detail::FormChange form,
-                      std::vector<ByteEdit>& edits) {
+bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const ByteSurvey& bytes,
+                      Detail::FormChange form, std::vector<ByteEdit>& edits) {
+    const Survey& s = bytes.passes;
     if ((options.newlines && s.cr) || (options.gutters && s.gutterMark) || (options.punct && s.dash)) return false;
     if (form == Detail::FormChange::more) return false;
     const bool foldNoBreak = form == Detail::FormChange::noBreakSpaces;
     if (foldNoBreak && (!options.spaces || s.gutterMark)) return false;
-    blankEdits(text, options.trailing, options.collapse, foldNoBreak, edits);
+    blankEdits(text, bytes.firstBlankRun, options.trailing, options.collapse, foldNoBreak, edits);
     return true;
 }
 
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
-    const ByteSurvey bytes = passes ? surveyBytes(text) : ByteSurvey{quietAsciiText(text), Survey{}};
     const bool normalizing = options.nfc || options.nfkc;
+    const int form = options.nfkc ? 2 : options.nfc ? 1 : 0;
+    const ByteSurvey bytes = passes ? surveyBytes(text, form) : ByteSurvey{quietAsciiText(text), Survey{}};
     bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
     if (bytes.quietAscii && !passesAct) {
         FindingWriter(out, b.spareFindings, enabled).finish();
         out.text.assign(text);
+        return;
+    }
+    if (bytes.quietAscii && fusedBlankPasses(text, options, bytes, Detail::FormChange::none, b.edits)) {
+        // No findings, and only the blank passes act.
+        FindingWriter(out, b.spareFindings, enabled).finish();
+        SourceWriter(out.text, text, b.edits).keepTo(text.size());
         return;
     }
     b.cps.clear();
@@ -887,25 +930,25 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     // What the normalisation can change (quiet ASCII is in every form): the
     // bytes of a well-formed text tell it; where the code points of another
     // text can first change.
-    auto form = Detail::FormChange::none;
+    auto change = Detail::FormChange::none;
     std::size_t plainPrefix = cps.size();
     if (normalizing && !bytes.quietAscii) {
         if (wellFormed) {
-            form = Detail::formChange(text, options.nfkc);
-            if (form != Detail::FormChange::none) plainPrefix = 0;
+            change = bytes.form;
+            if (change != Detail::FormChange::none) plainPrefix = 0;
         } else {
             plainPrefix = Detail::normalizedPrefix(cps, options.nfkc);
-            if (plainPrefix < cps.size()) form = Detail::FormChange::more;
+            if (plainPrefix < cps.size()) change = Detail::FormChange::more;
         }
     }
-    if (form != Detail::FormChange::none) passesAct = true;
+    if (change != Detail::FormChange::none) passesAct = true;
     if (cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
     Common::adviseHugePages(out.text);
     Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes.passes, form, b.edits);
+    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes, change, b.edits);
     if (!passesAct || fused) {
         // Findings and text in one walk.
         const std::span<const ByteEdit> edits = fused ? b.edits : std::span<const ByteEdit>{};

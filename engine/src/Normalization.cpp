@@ -1,7 +1,6 @@
 #include "engine/Normalization.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 #include <vector>
 
@@ -538,39 +537,12 @@ std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
     return firstNotPlain(cps, 0, plainSet(compatibility));
 }
 
-FormChange formChange(std::string_view utf8, bool compatibility) {
-    // U+00A0 decomposes to U+0020 alone, a starter that composes with nothing,
-    // and the code points around it are plain: the form is the text with the
-    // space in its place. ASCII is plain in both forms; only the other code
-    // points are looked at, found sixteen bytes at a time.
-    const PlainSet& plain = plainSet(compatibility);
-    if (plain.allBelow() < 0x80) return FormChange::more;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    FormChange change = FormChange::none;
-    std::size_t i = 0;
-    for (;;) {
-        while (i + 16 <= n) {
-            const unsigned high = Blocks::highBytes(p + i);
-            if (high == 0) {
-                i += 16;
-                continue;
-            }
-            i += static_cast<std::size_t>(std::countr_zero(high));
-            break;
-        }
-        while (i < n && p[i] < 0x80) ++i;
-        if (i >= n) return change;
-        const unsigned char lead = p[i];
-        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = lead & (lead < 0xE0 ? 0x1Fu : lead < 0xF0 ? 0x0Fu : 0x07u);
-        for (std::size_t k = 1; k < length && i + k < n; ++k) cp = (cp << 6) | (p[i + k] & 0x3Fu);
-        if (!plain.contains(cp)) {
-            if (!compatibility || cp != 0x00A0) return FormChange::more;
-            change = FormChange::noBreakSpaces;
-        }
-        i += length;
-    }
+FormChange formChangeOf(char32_t cp, bool compatibility) {
+    // U+00A0 decomposes to U+0020 alone, a starter that composes with nothing;
+    // with plain code points around it, the form is the text with the space
+    // in its place.
+    if (plainSet(compatibility).contains(cp)) return FormChange::none;
+    return compatibility && cp == 0x00A0 ? FormChange::noBreakSpaces : FormChange::more;
 }
 
 bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {

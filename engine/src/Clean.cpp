@@ -632,7 +632,7 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         }
         const char32_t cp = cps[i];
         ++possible;
-        const bool glue = TableAccess::inGlue(cp);
+        const bool glue = cp >= 0x80 && Detail::glueByRow(rows, cp);
         const std::optional<char32_t> scanKeptBefore = scanKept;
         const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
         if constexpr (Findings) {

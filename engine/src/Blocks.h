@@ -73,7 +73,7 @@ struct ByteLanes {
     unsigned cr;          // a CR
     unsigned blankPair;   // a blank (space, tab) that a blank follows
     unsigned blankBreak;  // a blank that an LF or CR follows
-    unsigned lead;        // the lead byte of a character above U+007F (C0 to FF)
+    unsigned stop;        // loud, and no continuation byte (80 to BF)
 };
 
 inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
@@ -81,13 +81,13 @@ inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
     const U8x16 b = load(next);
     const S8x16 sa = reinterpret_cast<S8x16>(a);
     const S8x16 blank = (a == ' ') | (a == '\t');
-    const S8x16 quiet = ((sa > 0x1F) & (sa < 0x7F)) | (a == '\t') | (a == '\n') | (a == '\r');
+    const unsigned loud = ~mask(((sa > 0x1F) & (sa < 0x7F)) | (a == '\t') | (a == '\n') | (a == '\r')) & 0xFFFFu;
     return ByteLanes{
-        ~mask(quiet) & 0xFFFFu,
+        loud,
         mask(a == '\r'),
         mask(blank & ((b == ' ') | (b == '\t'))),
         mask(blank & ((b == '\n') | (b == '\r'))),
-        mask((sa > -65) & (sa < 0)),
+        loud & ~mask(sa < -64),
     };
 }
 
@@ -110,7 +110,7 @@ struct ByteLanes {
     unsigned cr;
     unsigned blankPair;
     unsigned blankBreak;
-    unsigned lead;
+    unsigned stop;
 };
 
 inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
@@ -124,7 +124,7 @@ inline ByteLanes byteLanes(const unsigned char* p, const unsigned char* next) {
         if (a == '\r') lanes.cr |= bit;
         if (blank && (b == ' ' || b == '\t')) lanes.blankPair |= bit;
         if (blank && (b == '\n' || b == '\r')) lanes.blankBreak |= bit;
-        if (a >= 0xC0) lanes.lead |= bit;
+        if (!quiet && (a < 0x80 || a >= 0xC0)) lanes.stop |= bit;
     }
     return lanes;
 }

@@ -478,6 +478,28 @@ inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::
     }
 }
 
+// skipQuiet for a walk over a well-formed text that knows the bytes of its
+// UTF-8 `source` that are neither quiet ASCII nor continuation bytes (the
+// `stops`, ascending: the lead byte of every character above ASCII and every
+// other ASCII character): between two of them stands quiet ASCII alone, one
+// byte per code point, passed over at once. `*byte` is where cps[i] starts;
+// `*next` is the first stop not yet passed.
+inline std::size_t skipQuietStops(std::u32string_view cps, std::size_t i, const std::uint8_t* rows, std::size_t* byte,
+                                  std::size_t sourceSize, std::span<const std::size_t> stops, std::size_t* next) {
+    const std::size_t n = cps.size();
+    for (;;) {
+        while (*next < stops.size() && stops[*next] < *byte) ++*next;
+        const std::size_t to = *next < stops.size() ? stops[*next] : sourceSize;
+        i += to - *byte;
+        *byte = to;
+        if (i >= n) return n;
+        const char32_t c = cps[i];
+        if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
+        *byte += utf8Length(c);
+        ++i;
+    }
+}
+
 // The last scalar of a replacement (all of them end in ASCII but one may not).
 inline char32_t lastOf(std::string_view replacement) {
     const auto last = static_cast<unsigned char>(replacement.back());
@@ -601,16 +623,24 @@ private:
 // is kept is copied from it rather than encoded anew, with the blank passes'
 // `edits` of it made on the way (see fusedBlankPasses: the walk then cleans
 // the text as those passes leave it). A text left as it was by the walk
-// itself counts as unchanged, edits or not.
+// itself counts as unchanged, edits or not. `stops`, when given with a
+// source, are the survey's (see skipQuietStops).
 template <bool Findings, bool Text>
 std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
-                 bool* unchanged, const std::string_view* source = nullptr, std::span<const ByteEdit> edits = {}) {
+                 bool* unchanged, const std::string_view* source = nullptr, std::span<const ByteEdit> edits = {},
+                 const std::vector<std::size_t>* stops = nullptr) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
     std::size_t possible = 0;
     std::size_t byte = 0;  // with a source: the byte where cps[i] starts
     std::size_t* const counting = Text && source ? &byte : nullptr;
-    std::size_t i = skipQuiet(cps, 0, rows, counting);
+    std::size_t nextStop = 0;
+    const bool byStops = counting && stops;
+    const auto skip = [&](std::size_t from) {
+        return byStops ? skipQuietStops(cps, from, rows, counting, source->size(), *stops, &nextStop)
+                       : skipQuiet(cps, from, rows, counting);
+    };
+    std::size_t i = skip(0);
     if (i == n) {
         if constexpr (Text) *unchanged = true;
         return 0;
@@ -671,7 +701,7 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         }
         from = i + 1;
         if (counting) byte += utf8Length(cp);
-        i = skipQuiet(cps, from, rows, counting);
+        i = skip(from);
     }
     if constexpr (Text) {
         *unchanged = keptFrom == 0;
@@ -701,6 +731,7 @@ struct CleanScratch::Buffers {
     WindowBuffers windows;
     std::vector<Finding> spareFindings;
     std::vector<ByteEdit> edits;
+    std::vector<std::size_t> stops;
 };
 
 namespace {
@@ -777,9 +808,11 @@ struct ByteSurvey {
     std::size_t firstBlankRun = 0;
 };
 
-// `form`: 0 for none, 1 for NFC, 2 for NFKC.
-ByteSurvey surveyBytes(std::string_view text, int form) {
+// `form`: 0 for none, 1 for NFC, 2 for NFKC. `stops`, when given, receives
+// the bytes that a walk must look at (see skipQuietStops).
+ByteSurvey surveyBytes(std::string_view text, int form, std::vector<std::size_t>* stops) {
     ByteSurvey s;
+    if (stops) stops->clear();
     const std::size_t n = text.size();
     if (n == 0) return s;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -816,8 +849,10 @@ ByteSurvey surveyBytes(std::string_view text, int form) {
         brk |= lanes.blankBreak & valid;
         const unsigned runs = (lanes.blankPair | lanes.blankBreak) & valid;
         if (runs != 0 && firstRun == n) firstRun = offset + static_cast<std::size_t>(std::countr_zero(runs));
-        for (unsigned leads = lanes.lead & valid; leads != 0; leads &= leads - 1) {
-            lookAt(offset + static_cast<std::size_t>(std::countr_zero(leads)));
+        for (unsigned bits = lanes.stop & valid; bits != 0; bits &= bits - 1) {
+            const std::size_t j = offset + static_cast<std::size_t>(std::countr_zero(bits));
+            if (stops) stops->push_back(j);
+            if (p[j] >= 0xC0) lookAt(j);
         }
     };
     std::size_t i = 0;
@@ -901,12 +936,18 @@ bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const 
     return true;
 }
 
+constexpr std::size_t stopsLimit = 16384;
+
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
     const bool normalizing = options.nfc || options.nfkc;
     const int form = options.nfkc ? 2 : options.nfc ? 1 : 0;
-    const ByteSurvey bytes = passes ? surveyBytes(text, form) : ByteSurvey{quietAsciiText(text), Survey{}};
+    // The walk's stops are kept for a short text (a paragraph) alone: one word
+    // per character above ASCII would be much memory for a long one.
+    const bool stops = passes && text.size() <= stopsLimit;
+    const ByteSurvey bytes =
+        passes ? surveyBytes(text, form, stops ? &b.stops : nullptr) : ByteSurvey{quietAsciiText(text), Survey{}};
     bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
     if (bytes.quietAscii && !passesAct) {
@@ -952,7 +993,8 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     if (!passesAct || fused) {
         // Findings and text in one walk.
         const std::span<const ByteEdit> edits = fused ? b.edits : std::span<const ByteEdit>{};
-        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr, edits);
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr, edits,
+                         stops ? &b.stops : nullptr);
         findings.finish();
         if (unchanged && !edits.empty()) SourceWriter(out.text, text, edits).keepTo(text.size());
         else if (unchanged) keepAsIs(text, cps, wellFormed, out.text);

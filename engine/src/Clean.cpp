@@ -375,39 +375,69 @@ char32_t codePointBefore(const unsigned char* p, std::size_t i) {
     return codePointAt(p, start);
 }
 
-// The trailing and collapse passes as edits of well-formed UTF-8 text, in
-// ascending order: the runs that blankRunWindows finds on its code points,
-// judged as replaceBlankWindows judges them. A run that trailing removes is
-// never one that collapse would shorten (a line end or the end follows it),
-// and removing it leaves every other run and its neighbours as they were, so
-// both passes are judged on the text as given and made in one go. With
-// `noBreakAsBlank` a no-break space counts as a blank (the text as NFKC leaves
-// it, when a no-break space is all that NFKC changes).
-// No run starts before byte `from`.
-void blankEdits(std::string_view text, std::size_t from, bool trailing, bool collapse, bool noBreakAsBlank,
-                std::vector<ByteEdit>& out) {
-    out.clear();
-    if (!trailing && !collapse) return;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
+// The trailing and collapse passes as edits of well-formed UTF-8 text, found
+// one after another as a writer asks for them: the runs that blankRunWindows
+// finds on its code points, judged as replaceBlankWindows judges them. A run
+// that trailing removes is never one that collapse would shorten (a line end
+// or the end follows it), and removing it leaves every other run and its
+// neighbours as they were, so both passes are judged on the text as given
+// and made in one go. With `noBreakAsBlank` a no-break space counts as a
+// blank (the text as NFKC leaves it, when a no-break space is all that NFKC
+// changes). No run starts before byte `from`.
+class BlankEdits {
+public:
+    BlankEdits() = default;
+    BlankEdits(std::string_view text, std::size_t from, bool trailing, bool collapse, bool noBreakAsBlank)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()), i_(from), trailing_(trailing),
+          collapse_(collapse), noBreakAsBlank_(noBreakAsBlank) {
+        if (!trailing && !collapse) i_ = n_;
+    }
+
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // The next edit, or one that starts at `none` when none is left.
+    ByteEdit next() {
+        for (;;) {
+            i_ = nextStart(i_);
+            if (i_ >= n_) return {none, none, {}};
+            const std::size_t a = i_;
+            std::size_t blanks = 0;
+            for (std::size_t w = width(i_); w != 0; w = i_ < n_ ? width(i_) : 0) {
+                i_ += w;
+                ++blanks;
+            }
+            const std::size_t b = i_;
+            const bool beforeBreak =
+                b == n_ || p_[b] == '\n' || (p_[b] == '\r' && b + 1 < n_ && p_[b + 1] == '\n');
+            if (trailing_ && beforeBreak) return {a, b, ""};
+            if (collapse_ && blanks >= 2 && a > 0 && b < n_ && !isPatternSpace(codePointBefore(p_, a)) &&
+                !isPatternSpace(codePointAt(p_, b))) {
+                return {a, b, " "};
+            }
+        }
+    }
+
+private:
     // The bytes of the blank at p[i], 0 if there is none.
-    const auto width = [&](std::size_t i) -> std::size_t {
-        if (p[i] == ' ' || p[i] == '\t') return 1;
-        return noBreakAsBlank && p[i] == 0xC2 && i + 1 < n && p[i + 1] == 0xA0 ? 2 : 0;
-    };
+    std::size_t width(std::size_t i) const {
+        if (p_[i] == ' ' || p_[i] == '\t') return 1;
+        return noBreakAsBlank_ && p_[i] == 0xC2 && i + 1 < n_ && p_[i + 1] == 0xA0 ? 2 : 0;
+    }
+
     // A blank that another blank, a CR, an LF or the end follows: the first of
     // every run that either pass can want.
-    const auto starts = [&](std::size_t i) {
+    bool starts(std::size_t i) const {
         const std::size_t w = width(i);
         if (w == 0) return false;
         const std::size_t j = i + w;
-        return j == n || p[j] == '\n' || p[j] == '\r' || width(j) != 0;
-    };
+        return j == n_ || p_[j] == '\n' || p_[j] == '\r' || width(j) != 0;
+    }
+
     // The next start from `i` on, or the end. The last sixteen bytes or fewer
     // are looked at in a copy that an LF follows, as the end does a blank.
-    const auto nextStart = [&](std::size_t i) {
-        while (i + 17 <= n) {
-            const unsigned candidates = Blocks::blankRunStarts(p + i, noBreakAsBlank);
+    std::size_t nextStart(std::size_t i) const {
+        while (i + 17 <= n_) {
+            const unsigned candidates = Blocks::blankRunStarts(p_ + i, noBreakAsBlank_);
             if (candidates == 0) {
                 i += 16;
                 continue;
@@ -416,37 +446,25 @@ void blankEdits(std::string_view text, std::size_t from, bool trailing, bool col
             if (starts(i)) return i;
             ++i;
         }
-        if (i >= n) return n;
+        if (i >= n_) return n_;
         unsigned char tail[32] = {};
-        std::memcpy(tail, p + i, n - i);
-        tail[n - i] = '\n';
-        unsigned candidates = Blocks::blankRunStarts(tail, noBreakAsBlank) & ((1u << (n - i)) - 1);
+        std::memcpy(tail, p_ + i, n_ - i);
+        tail[n_ - i] = '\n';
+        unsigned candidates = Blocks::blankRunStarts(tail, noBreakAsBlank_) & ((1u << (n_ - i)) - 1);
         for (; candidates != 0; candidates &= candidates - 1) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
             if (starts(at)) return at;
         }
-        return n;
-    };
-    std::size_t i = from;
-    for (;;) {
-        i = nextStart(i);
-        if (i >= n) return;
-        const std::size_t a = i;
-        std::size_t blanks = 0;
-        for (std::size_t w = width(i); w != 0; w = i < n ? width(i) : 0) {
-            i += w;
-            ++blanks;
-        }
-        const std::size_t b = i;
-        const bool beforeBreak = b == n || p[b] == '\n' || (p[b] == '\r' && b + 1 < n && p[b + 1] == '\n');
-        if (trailing && beforeBreak) {
-            out.push_back({a, b, ""});
-        } else if (collapse && blanks >= 2 && a > 0 && b < n && !isPatternSpace(codePointBefore(p, a)) &&
-                   !isPatternSpace(codePointAt(p, b))) {
-            out.push_back({a, b, " "});
-        }
+        return n_;
     }
-}
+
+    const unsigned char* p_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t i_ = 0;
+    bool trailing_ = false;
+    bool collapse_ = false;
+    bool noBreakAsBlank_ = false;
+};
 
 bool anyPrepass(const CleanOptions& o) {
     return o.nfc || o.nfkc || o.newlines || o.gutters || o.punct || o.trailing || o.collapse;
@@ -575,17 +593,17 @@ private:
 // with the edit.
 class SourceWriter {
 public:
-    SourceWriter(std::string& out, std::string_view source, std::span<const ByteEdit> edits)
-        : out_(out), source_(source), edits_(edits) {}
+    SourceWriter(std::string& out, std::string_view source, BlankEdits edits)
+        : out_(out), source_(source), edits_(edits), edit_(edits_.next()) {}
 
     // The source up to byte `to` is kept.
     void keepTo(std::size_t to) {
         while (pos_ < to) {
-            if (next_ < edits_.size() && edits_[next_].first < to) {
-                const ByteEdit& e = edits_[next_++];
-                out_.append(source_.data() + pos_, e.first - pos_);
-                out_.append(e.literal);
-                pos_ = e.last;
+            if (edit_.first < to) {
+                out_.append(source_.data() + pos_, edit_.first - pos_);
+                out_.append(edit_.literal);
+                pos_ = edit_.last;
+                edit_ = edits_.next();
             } else {
                 out_.append(source_.data() + pos_, to - pos_);
                 pos_ = to;
@@ -597,7 +615,7 @@ public:
     void replace(std::size_t at, std::size_t end, std::string_view literal) {
         keepTo(at);
         if (pos_ > at) return;  // an edit made already covers it
-        if (next_ < edits_.size() && edits_[next_].first == at) {
+        if (edit_.first == at) {
             keepTo(at + 1);  // an edit starts with it
             return;
         }
@@ -608,8 +626,8 @@ public:
 private:
     std::string& out_;
     std::string_view source_;
-    std::span<const ByteEdit> edits_;
-    std::size_t next_ = 0;
+    BlankEdits edits_;
+    ByteEdit edit_;  // the next edit not yet made
     std::size_t pos_ = 0;
 };
 
@@ -627,7 +645,7 @@ private:
 // source, are the survey's (see skipQuietStops).
 template <bool Findings, bool Text>
 std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
-                 bool* unchanged, const std::string_view* source = nullptr, std::span<const ByteEdit> edits = {},
+                 bool* unchanged, const std::string_view* source = nullptr, const BlankEdits& edits = {},
                  const std::vector<std::size_t>* stops = nullptr) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
@@ -730,7 +748,6 @@ struct CleanScratch::Buffers {
     std::vector<Window> collapse;
     WindowBuffers windows;
     std::vector<Finding> spareFindings;
-    std::vector<ByteEdit> edits;
     std::vector<std::size_t> stops;
 };
 
@@ -926,13 +943,13 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
 // would (it is no blank to that test): a text with gutter marks keeps to the
 // passes then.
 bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const ByteSurvey& bytes,
-                      Detail::FormChange form, std::vector<ByteEdit>& edits) {
+                      Detail::FormChange form, BlankEdits& edits) {
     const Survey& s = bytes.passes;
     if ((options.newlines && s.cr) || (options.gutters && s.gutterMark) || (options.punct && s.dash)) return false;
     if (form == Detail::FormChange::more) return false;
     const bool foldNoBreak = form == Detail::FormChange::noBreakSpaces;
     if (foldNoBreak && (!options.spaces || s.gutterMark)) return false;
-    blankEdits(text, bytes.firstBlankRun, options.trailing, options.collapse, foldNoBreak, edits);
+    edits = BlankEdits(text, bytes.firstBlankRun, options.trailing, options.collapse, foldNoBreak);
     return true;
 }
 
@@ -955,10 +972,11 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
         out.text.assign(text);
         return;
     }
-    if (bytes.quietAscii && fusedBlankPasses(text, options, bytes, Detail::FormChange::none, b.edits)) {
+    BlankEdits edits;
+    if (bytes.quietAscii && fusedBlankPasses(text, options, bytes, Detail::FormChange::none, edits)) {
         // No findings, and only the blank passes act.
         FindingWriter(out, b.spareFindings, enabled).finish();
-        SourceWriter(out.text, text, b.edits).keepTo(text.size());
+        SourceWriter(out.text, text, edits).keepTo(text.size());
         return;
     }
     b.cps.clear();
@@ -989,14 +1007,13 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes, change, b.edits);
+    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes, change, edits);
     if (!passesAct || fused) {
         // Findings and text in one walk.
-        const std::span<const ByteEdit> edits = fused ? b.edits : std::span<const ByteEdit>{};
-        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr, edits,
-                         stops ? &b.stops : nullptr);
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr,
+                         fused ? edits : BlankEdits{}, stops ? &b.stops : nullptr);
         findings.finish();
-        if (unchanged && !edits.empty()) SourceWriter(out.text, text, edits).keepTo(text.size());
+        if (unchanged && fused) SourceWriter(out.text, text, edits).keepTo(text.size());
         else if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
         return;
     }

@@ -29,6 +29,16 @@ inline bool any(U32x4 m) { return _mm_movemask_epi8(reinterpret_cast<__m128i>(m)
 inline bool any(U32x4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 #endif
 
+// How many of p[0..n) equal `value`, four at a time.
+inline std::size_t count(const char32_t* p, std::size_t n, char32_t value) {
+    U32x4 sum{};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) sum -= reinterpret_cast<U32x4>(load(p + i) == static_cast<std::uint32_t>(value));
+    std::size_t total = static_cast<std::size_t>(sum[0]) + sum[1] + sum[2] + sum[3];
+    for (; i < n; ++i) total += p[i] == value ? 1 : 0;
+    return total;
+}
+
 // Whether any of p[0..8) lies outside [low, low + span).
 inline bool anyOutside(const char32_t* p, std::uint32_t low, std::uint32_t span) {
     const U32x4 a = load(p) - low;
@@ -104,6 +114,12 @@ inline unsigned blankRunStarts(const unsigned char* p, bool c2) {
 }
 
 #else
+
+inline std::size_t count(const char32_t* p, std::size_t n, char32_t value) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += p[i] == value ? 1 : 0;
+    return total;
+}
 
 struct ByteLanes {
     unsigned loud;

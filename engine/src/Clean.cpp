@@ -685,8 +685,7 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
         if constexpr (Findings) {
             if (verdict) {
-                std::size_t lineEnds = 0;
-                for (std::size_t k = counted; k < i; ++k) lineEnds += cps[k] == U'\n' ? 1 : 0;
+                const std::size_t lineEnds = Blocks::count(cps.data() + counted, i - counted, U'\n');
                 if (lineEnds > 0) {
                     line += static_cast<std::int64_t>(lineEnds);
                     std::size_t k = i;

@@ -37,26 +37,6 @@ namespace {
 
 using namespace TableAccess;
 
-// The first context-free row of the classifier that each code point falls
-// in, one byte per code point, so that a walk finds the row with one load
-// instead of a search per row. Filled from the last row to the first, so that
-// the earlier row wins where sets overlap.
-enum Row : std::uint8_t {
-    noRow = 0,  // no row applies, or the orthographic row (never a finding)
-    alwaysStripRow,
-    bidiAlwaysRow,
-    bidiMarkRow,
-    glueRow,
-    formatRow,
-    privateUseRow,
-    spaceRow,
-    lineBreakRow,
-    controlRow,
-    punctRow,
-    gutterRow,
-    confusableRow,
-};
-
 constexpr char32_t codeSpace = 0x110000;
 
 class RowTable {

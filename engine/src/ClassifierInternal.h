@@ -84,8 +84,33 @@ bool isWordBoundary(char32_t cp);
 // stripGutters on a code-point list, in place; false when nothing was dropped.
 bool stripGuttersInPlace(std::u32string& cps);
 
+// The first context-free row of the classifier that each code point falls
+// in, one byte per code point, so that a walk finds the row with one load
+// instead of a search per row. Filled from the last row to the first, so that
+// the earlier row wins where sets overlap.
+enum Row : std::uint8_t {
+    noRow = 0,  // no row applies, or the orthographic row (never a finding)
+    alwaysStripRow,
+    bidiAlwaysRow,
+    bidiMarkRow,
+    glueRow,
+    formatRow,
+    privateUseRow,
+    spaceRow,
+    lineBreakRow,
+    controlRow,
+    punctRow,
+    gutterRow,
+    confusableRow,
+};
+
 // One byte per code point below U+110000, zero where the code point can never
 // be a finding; read it only above ASCII (as cannotBeFindingAboveAscii).
 const std::uint8_t* findingRows();
+
+// inGlue(cp) for a code point above ASCII, read from the rows: no row before
+// the glue row holds a glue character (the engine's tests check it over the
+// whole code space).
+inline bool glueByRow(const std::uint8_t* rows, char32_t cp) { return cp < 0x110000 && rows[cp] == glueRow; }
 
 }  // namespace ParvelleEngine::Detail

@@ -1,6 +1,9 @@
 #include "engine/Clean.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -348,6 +351,121 @@ void unifyLineEnds(std::u32string& cps) {
     cps.resize(w);
 }
 
+// A change the blank passes make to UTF-8 text: the bytes [first, last), whole
+// characters, give way to `literal` (nothing, or one space).
+struct ByteEdit {
+    std::size_t first;
+    std::size_t last;
+    std::string_view literal;
+};
+
+// The code point that starts at p[i] in well-formed UTF-8.
+char32_t codePointAt(const unsigned char* p, std::size_t i) {
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) return b0;
+    if (b0 < 0xE0) return (char32_t{b0 & 0x1Fu} << 6) | (p[i + 1] & 0x3Fu);
+    if (b0 < 0xF0) return (char32_t{b0 & 0x0Fu} << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+    return (char32_t{b0 & 0x07u} << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+}
+
+// The code point that ends at p[i - 1] in well-formed UTF-8 (i > 0).
+char32_t codePointBefore(const unsigned char* p, std::size_t i) {
+    std::size_t start = i - 1;
+    while ((p[start] & 0xC0) == 0x80) --start;
+    return codePointAt(p, start);
+}
+
+// The trailing and collapse passes as edits of well-formed UTF-8 text, found
+// one after another as a writer asks for them: the runs that blankRunWindows
+// finds on its code points, judged as replaceBlankWindows judges them. A run
+// that trailing removes is never one that collapse would shorten (a line end
+// or the end follows it), and removing it leaves every other run and its
+// neighbours as they were, so both passes are judged on the text as given
+// and made in one go. With `noBreakAsBlank` a no-break space counts as a
+// blank (the text as NFKC leaves it, when a no-break space is all that NFKC
+// changes). No run starts before byte `from`.
+class BlankEdits {
+public:
+    BlankEdits() = default;
+    BlankEdits(std::string_view text, std::size_t from, bool trailing, bool collapse, bool noBreakAsBlank)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()), i_(from), trailing_(trailing),
+          collapse_(collapse), noBreakAsBlank_(noBreakAsBlank) {
+        if (!trailing && !collapse) i_ = n_;
+    }
+
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // The next edit, or one that starts at `none` when none is left.
+    ByteEdit next() {
+        for (;;) {
+            i_ = nextStart(i_);
+            if (i_ >= n_) return {none, none, {}};
+            const std::size_t a = i_;
+            std::size_t blanks = 0;
+            for (std::size_t w = width(i_); w != 0; w = i_ < n_ ? width(i_) : 0) {
+                i_ += w;
+                ++blanks;
+            }
+            const std::size_t b = i_;
+            const bool beforeBreak =
+                b == n_ || p_[b] == '\n' || (p_[b] == '\r' && b + 1 < n_ && p_[b + 1] == '\n');
+            if (trailing_ && beforeBreak) return {a, b, ""};
+            if (collapse_ && blanks >= 2 && a > 0 && b < n_ && !isPatternSpace(codePointBefore(p_, a)) &&
+                !isPatternSpace(codePointAt(p_, b))) {
+                return {a, b, " "};
+            }
+        }
+    }
+
+private:
+    // The bytes of the blank at p[i], 0 if there is none.
+    std::size_t width(std::size_t i) const {
+        if (p_[i] == ' ' || p_[i] == '\t') return 1;
+        return noBreakAsBlank_ && p_[i] == 0xC2 && i + 1 < n_ && p_[i + 1] == 0xA0 ? 2 : 0;
+    }
+
+    // A blank that another blank, a CR, an LF or the end follows: the first of
+    // every run that either pass can want.
+    bool starts(std::size_t i) const {
+        const std::size_t w = width(i);
+        if (w == 0) return false;
+        const std::size_t j = i + w;
+        return j == n_ || p_[j] == '\n' || p_[j] == '\r' || width(j) != 0;
+    }
+
+    // The next start from `i` on, or the end. The last sixteen bytes or fewer
+    // are looked at in a copy that an LF follows, as the end does a blank.
+    std::size_t nextStart(std::size_t i) const {
+        while (i + 17 <= n_) {
+            const unsigned candidates = Blocks::blankRunStarts(p_ + i, noBreakAsBlank_);
+            if (candidates == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(candidates));
+            if (starts(i)) return i;
+            ++i;
+        }
+        if (i >= n_) return n_;
+        unsigned char tail[32] = {};
+        std::memcpy(tail, p_ + i, n_ - i);
+        tail[n_ - i] = '\n';
+        unsigned candidates = Blocks::blankRunStarts(tail, noBreakAsBlank_) & ((1u << (n_ - i)) - 1);
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (starts(at)) return at;
+        }
+        return n_;
+    }
+
+    const unsigned char* p_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t i_ = 0;
+    bool trailing_ = false;
+    bool collapse_ = false;
+    bool noBreakAsBlank_ = false;
+};
+
 bool anyPrepass(const CleanOptions& o) {
     return o.nfc || o.nfkc || o.newlines || o.gutters || o.punct || o.trailing || o.collapse;
 }
@@ -374,6 +492,28 @@ inline std::size_t skipQuiet(std::u32string_view cps, std::size_t i, const std::
         const char32_t c = p[i];
         if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
         if (bytes) *bytes += utf8Length(c);
+        ++i;
+    }
+}
+
+// skipQuiet for a walk over a well-formed text that knows the bytes of its
+// UTF-8 `source` that are neither quiet ASCII nor continuation bytes (the
+// `stops`, ascending: the lead byte of every character above ASCII and every
+// other ASCII character): between two of them stands quiet ASCII alone, one
+// byte per code point, passed over at once. `*byte` is where cps[i] starts;
+// `*next` is the first stop not yet passed.
+inline std::size_t skipQuietStops(std::u32string_view cps, std::size_t i, const std::uint8_t* rows, std::size_t* byte,
+                                  std::size_t sourceSize, std::span<const std::size_t> stops, std::size_t* next) {
+    const std::size_t n = cps.size();
+    for (;;) {
+        while (*next < stops.size() && stops[*next] < *byte) ++*next;
+        const std::size_t to = *next < stops.size() ? stops[*next] : sourceSize;
+        i += to - *byte;
+        *byte = to;
+        if (i >= n) return n;
+        const char32_t c = cps[i];
+        if (c < 0x80 ? !quietAscii(c) : (c >= 0x110000 || rows[c] != 0)) return i;
+        *byte += utf8Length(c);
         ++i;
     }
 }
@@ -447,6 +587,50 @@ private:
     std::size_t count_ = 0;
 };
 
+// Writes a text from its UTF-8 source: what is kept is copied, and the edits
+// of the blank passes (ascending, apart, on whole characters) are made on the
+// way. A finding that an edit covers (a no-break space among blanks) goes
+// with the edit.
+class SourceWriter {
+public:
+    SourceWriter(std::string& out, std::string_view source, BlankEdits edits)
+        : out_(out), source_(source), edits_(edits), edit_(edits_.next()) {}
+
+    // The source up to byte `to` is kept.
+    void keepTo(std::size_t to) {
+        while (pos_ < to) {
+            if (edit_.first < to) {
+                out_.append(source_.data() + pos_, edit_.first - pos_);
+                out_.append(edit_.literal);
+                pos_ = edit_.last;
+                edit_ = edits_.next();
+            } else {
+                out_.append(source_.data() + pos_, to - pos_);
+                pos_ = to;
+            }
+        }
+    }
+
+    // The character at bytes [at, end) gives way to `literal`.
+    void replace(std::size_t at, std::size_t end, std::string_view literal) {
+        keepTo(at);
+        if (pos_ > at) return;  // an edit made already covers it
+        if (edit_.first == at) {
+            keepTo(at + 1);  // an edit starts with it
+            return;
+        }
+        out_.append(literal);
+        pos_ = end;
+    }
+
+private:
+    std::string& out_;
+    std::string_view source_;
+    BlankEdits edits_;
+    ByteEdit edit_;  // the next edit not yet made
+    std::size_t pos_ = 0;
+};
+
 // One walk over the code points: the findings of the text (when `findings`),
 // and the text with each finding whose flag is enabled removed or replaced
 // (when `text`; gutter marks excepted: only the gutter pass removes those).
@@ -454,16 +638,27 @@ private:
 // as given, the clean what is left of it. Returns how many characters could
 // be findings. A text left as it was is not written: `*unchanged` says so.
 // When `source` is given it is exactly the UTF-8 of the code points, and what
-// is kept is copied from it rather than encoded anew.
+// is kept is copied from it rather than encoded anew, with the blank passes'
+// `edits` of it made on the way (see fusedBlankPasses: the walk then cleans
+// the text as those passes leave it). A text left as it was by the walk
+// itself counts as unchanged, edits or not. `stops`, when given with a
+// source, are the survey's (see skipQuietStops).
 template <bool Findings, bool Text>
 std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter* findings, std::string* text,
-                 bool* unchanged, const std::string_view* source = nullptr) {
+                 bool* unchanged, const std::string_view* source = nullptr, const BlankEdits& edits = {},
+                 const std::vector<std::size_t>* stops = nullptr) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
     std::size_t possible = 0;
     std::size_t byte = 0;  // with a source: the byte where cps[i] starts
     std::size_t* const counting = Text && source ? &byte : nullptr;
-    std::size_t i = skipQuiet(cps, 0, rows, counting);
+    std::size_t nextStop = 0;
+    const bool byStops = counting && stops;
+    const auto skip = [&](std::size_t from) {
+        return byStops ? skipQuietStops(cps, from, rows, counting, source->size(), *stops, &nextStop)
+                       : skipQuiet(cps, from, rows, counting);
+    };
+    std::size_t i = skip(0);
     if (i == n) {
         if constexpr (Text) *unchanged = true;
         return 0;
@@ -475,7 +670,8 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
     std::size_t lineStart = 0;  // index after the last LF before `counted`
     std::size_t counted = 0;    // LFs before this index are counted in `line`
     std::size_t keptFrom = 0;   // start of the characters kept but not yet written
-    std::size_t keptFromByte = 0;
+    std::optional<SourceWriter> writer;
+    if (Text && source) writer.emplace(*text, *source, edits);
     std::size_t from = 0;       // the walk's position before the skip
     while (i < n) {
         if (i > from) {
@@ -484,13 +680,12 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         }
         const char32_t cp = cps[i];
         ++possible;
-        const bool glue = TableAccess::inGlue(cp);
+        const bool glue = cp >= 0x80 && Detail::glueByRow(rows, cp);
         const std::optional<char32_t> scanKeptBefore = scanKept;
         const auto verdict = classifier.classify(i, Findings ? scanKept : cleanKept);
         if constexpr (Findings) {
             if (verdict) {
-                std::size_t lineEnds = 0;
-                for (std::size_t k = counted; k < i; ++k) lineEnds += cps[k] == U'\n' ? 1 : 0;
+                const std::size_t lineEnds = Blocks::count(cps.data() + counted, i - counted, U'\n');
                 if (lineEnds > 0) {
                     line += static_cast<std::int64_t>(lineEnds);
                     std::size_t k = i;
@@ -509,16 +704,13 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
                 cleanVerdict = classifier.classify(i, cleanKept);
             }
             if (cleanVerdict && cleanVerdict->flag != Flag::gutters && enabled.contains(cleanVerdict->flag)) {
-                if (source) {
-                    text->append(*source, keptFromByte, byte - keptFromByte);
-                    keptFromByte = byte + utf8Length(cp);
+                if (writer) {
+                    writer->replace(byte, byte + utf8Length(cp), cleanVerdict->replacement);
                 } else {
                     Common::appendUtf8(*text, cps.substr(keptFrom, i - keptFrom));
-                }
-                if (!cleanVerdict->replacement.empty()) {
                     text->append(cleanVerdict->replacement);
-                    cleanKept = lastOf(cleanVerdict->replacement);
                 }
+                if (!cleanVerdict->replacement.empty()) cleanKept = lastOf(cleanVerdict->replacement);
                 keptFrom = i + 1;
             } else if (!glue) {
                 cleanKept = cp;
@@ -526,12 +718,12 @@ std::size_t walk(std::u32string_view cps, const FlagSet& enabled, FindingWriter*
         }
         from = i + 1;
         if (counting) byte += utf8Length(cp);
-        i = skipQuiet(cps, from, rows, counting);
+        i = skip(from);
     }
     if constexpr (Text) {
         *unchanged = keptFrom == 0;
         if (keptFrom > 0) {
-            if (source) text->append(*source, keptFromByte, std::string_view::npos);
+            if (writer) writer->keepTo(source->size());
             else Common::appendUtf8(*text, cps.substr(keptFrom));
         }
     }
@@ -555,6 +747,7 @@ struct CleanScratch::Buffers {
     std::vector<Window> collapse;
     WindowBuffers windows;
     std::vector<Finding> spareFindings;
+    std::vector<std::size_t> stops;
 };
 
 namespace {
@@ -615,47 +808,84 @@ void keepAsIs(std::string_view text, std::u32string_view cps, bool wellFormed, s
     else Common::appendUtf8(out, cps);
 }
 
-// One walk over the UTF-8 bytes, many at a time: whether the text is quiet
+// One walk over the UTF-8 bytes, sixteen at a time: whether the text is quiet
 // ASCII alone (printable, tab, LF, CR: no findings, and its own code points),
-// and what the passes after normalisation could act on. The dashes are
-// E2 80 93-95, the gutter marks E2 94 82-83 and E2 96 8C-8F.
+// what the passes after normalisation could act on, and, when a form is
+// asked for, what the normalisation can change. The dashes are E2 80 93-95,
+// the gutter marks E2 94 82-83 and E2 96 8C-8F; the characters above ASCII
+// are looked at one by one.
 struct ByteSurvey {
     bool quietAscii = true;
     Survey passes;
+    // What the form asked for can change; right only for a well-formed text.
+    Detail::FormChange form = Detail::FormChange::none;
+    // No blank run that the blank passes can want, nor a no-break space,
+    // starts before this byte.
+    std::size_t firstBlankRun = 0;
 };
 
-ByteSurvey surveyBytes(std::string_view text) {
+// `form`: 0 for none, 1 for NFC, 2 for NFKC. `stops`, when given, receives
+// the bytes that a walk must look at (see skipQuietStops).
+ByteSurvey surveyBytes(std::string_view text, int form, std::vector<std::size_t>* stops) {
     ByteSurvey s;
+    if (stops) stops->clear();
     const std::size_t n = text.size();
     if (n == 0) return s;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    // Byte-wide flags throughout, so that the loop runs sixteen bytes at a time.
-    std::uint8_t loud = 0, cr = 0, dash = 0, gutter = 0, pair = 0, brk = 0;
-    const auto two = [&](std::uint8_t c, std::uint8_t d) {
-        const std::uint8_t blank = (c == ' ') | (c == '\t');
-        const std::uint8_t printable = static_cast<std::uint8_t>(c - 0x20) < 0x5F;
-        loud |= !printable & (c != '\t') & (c != '\n') & (c != '\r');
-        cr |= c == '\r';
-        pair |= blank & ((d == ' ') | (d == '\t'));
-        brk |= blank & ((d == '\n') | (d == '\r'));
+    unsigned loud = 0, cr = 0, pair = 0, brk = 0;
+    std::size_t firstRun = n;
+    std::size_t nextLead = 0;  // the characters above ASCII before this byte are looked at
+    // The character above ASCII whose lead byte is p[j].
+    const auto lookAt = [&](std::size_t j) {
+        if (j < nextLead) return;
+        nextLead = j + 1;
+        const unsigned char c = p[j];
+        const unsigned char d = j + 1 < n ? p[j + 1] : 0;
+        const unsigned char e = j + 2 < n ? p[j + 2] : 0;
+        if (c == 0xE2) {
+            s.passes.dash |= d == 0x80 && e >= 0x93 && e <= 0x95;
+            s.passes.gutterMark |= (d == 0x94 && (e == 0x82 || e == 0x83)) || (d == 0x96 && e >= 0x8C && e <= 0x8F);
+        }
+        // A no-break space, or a blank just before it, may start a run.
+        if (c == 0xC2 && d == 0xA0) firstRun = std::min(firstRun, j > 0 ? j - 1 : j);
+        if (form == 0 || s.form == Detail::FormChange::more) return;
+        const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = c & (c < 0xE0 ? 0x1Fu : c < 0xF0 ? 0x0Fu : 0x07u);
+        for (std::size_t k = 1; k < length && j + k < n; ++k) cp = (cp << 6) | (p[j + k] & 0x3Fu);
+        const auto change = Detail::formChangeOf(cp, form == 2);
+        if (change != Detail::FormChange::none) s.form = change;
     };
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        const std::uint8_t c = p[i], d = p[i + 1], e = p[i + 2];
-        two(c, d);
-        const std::uint8_t lead = c == 0xE2;
-        dash |= lead & (d == 0x80) & (static_cast<std::uint8_t>(e - 0x93) < 3);
-        gutter |= lead & (((d == 0x94) & (static_cast<std::uint8_t>(e - 0x82) < 2)) |
-                          ((d == 0x96) & (static_cast<std::uint8_t>(e - 0x8C) < 4)));
-    }
-    if (n >= 2) two(p[n - 2], p[n - 1]);
-    const std::uint8_t last = p[n - 1];
-    const bool lastPrintable = static_cast<std::uint8_t>(last - 0x20) < 0x5F;
-    s.quietAscii = loud == 0 && (lastPrintable || last == '\t' || last == '\n' || last == '\r');
-    s.passes.cr = cr != 0 || last == '\r';
-    s.passes.dash = dash != 0;
-    s.passes.gutterMark = gutter != 0;
+    // One block of sixteen bytes, `next` the bytes one on; only the lanes
+    // below `valid` count.
+    const auto block = [&](const unsigned char* at, const unsigned char* next, std::size_t offset, unsigned valid) {
+        const Blocks::ByteLanes lanes = Blocks::byteLanes(at, next);
+        loud |= lanes.loud & valid;
+        cr |= lanes.cr & valid;
+        pair |= lanes.blankPair & valid;
+        brk |= lanes.blankBreak & valid;
+        const unsigned runs = (lanes.blankPair | lanes.blankBreak) & valid;
+        if (runs != 0 && firstRun == n) firstRun = offset + static_cast<std::size_t>(std::countr_zero(runs));
+        for (unsigned bits = lanes.stop & valid; bits != 0; bits &= bits - 1) {
+            const std::size_t j = offset + static_cast<std::size_t>(std::countr_zero(bits));
+            if (stops) stops->push_back(j);
+            if (p[j] >= 0xC0) lookAt(j);
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 17 <= n; i += 16) block(p + i, p + i + 1, i, 0xFFFFu);
+    // The last bytes in a copy, where an LF stands for the end (a blank before
+    // the end is one before a line end to the passes) and printable ASCII fills the rest.
+    // Sixteen bytes or fewer are left.
+    unsigned char tail[32];
+    std::memset(tail, 'a', sizeof tail);
+    std::memcpy(tail, p + i, n - i);
+    tail[n - i] = '\n';
+    block(tail, tail + 1, i, (1u << (n - i)) - 1);
+    s.quietAscii = loud == 0;
+    s.passes.cr = cr != 0;
     s.passes.blankPair = pair != 0;
-    s.passes.blankBreak = brk != 0 || last == ' ' || last == '\t';
+    s.passes.blankBreak = brk != 0;
+    s.firstBlankRun = firstRun;
     return s;
 }
 
@@ -696,16 +926,56 @@ void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
     findings.reserve(bound);
 }
 
+// When the passes that act on a well-formed text are the two blank passes
+// alone, perhaps after an NFKC that only turns no-break spaces into spaces,
+// gives their edits of the text and true: one walk over the text as given
+// then makes the findings and the clean. That walk judges every character as
+// the clean after the passes would: what the passes change are runs of
+// blanks, which hold no finding but no-break spaces (replaced by a space
+// either way, as `spaces` is then on), and which every question the
+// classifier asks about a neighbour (right-to-left, joining script, emoji or
+// CJK base, letters of a block, word boundary, ASCII letter or digit)
+// answers alike for a space, a tab, a no-break space, a line end and the end
+// of the text. A removed run stands before a line end or the end, a
+// shortened run between two characters that are no space, so no gutter
+// mark's line changes in what the gutter test reads. A folded no-break space
+// would (it is no blank to that test): a text with gutter marks keeps to the
+// passes then.
+bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const ByteSurvey& bytes,
+                      Detail::FormChange form, BlankEdits& edits) {
+    const Survey& s = bytes.passes;
+    if ((options.newlines && s.cr) || (options.gutters && s.gutterMark) || (options.punct && s.dash)) return false;
+    if (form == Detail::FormChange::more) return false;
+    const bool foldNoBreak = form == Detail::FormChange::noBreakSpaces;
+    if (foldNoBreak && (!options.spaces || s.gutterMark)) return false;
+    edits = BlankEdits(text, bytes.firstBlankRun, options.trailing, options.collapse, foldNoBreak);
+    return true;
+}
+
+constexpr std::size_t stopsLimit = 16384;
+
 void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
-    const ByteSurvey bytes = passes ? surveyBytes(text) : ByteSurvey{quietAsciiText(text), Survey{}};
     const bool normalizing = options.nfc || options.nfkc;
+    const int form = options.nfkc ? 2 : options.nfc ? 1 : 0;
+    // The walk's stops are kept for a short text (a paragraph) alone: one word
+    // per character above ASCII would be much memory for a long one.
+    const bool stops = passes && text.size() <= stopsLimit;
+    const ByteSurvey bytes =
+        passes ? surveyBytes(text, form, stops ? &b.stops : nullptr) : ByteSurvey{quietAsciiText(text), Survey{}};
     bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
     if (bytes.quietAscii && !passesAct) {
         FindingWriter(out, b.spareFindings, enabled).finish();
         out.text.assign(text);
+        return;
+    }
+    BlankEdits edits;
+    if (bytes.quietAscii && fusedBlankPasses(text, options, bytes, Detail::FormChange::none, edits)) {
+        // No findings, and only the blank passes act.
+        FindingWriter(out, b.spareFindings, enabled).finish();
+        SourceWriter(out.text, text, edits).keepTo(text.size());
         return;
     }
     b.cps.clear();
@@ -715,21 +985,35 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     }
     const bool wellFormed = Common::appendCodePoints(b.cps, text);
     std::u32string& cps = b.cps;
-    // Where the normalisation can first change the text (quiet ASCII is in every form).
-    const std::size_t plainPrefix =
-        normalizing && !bytes.quietAscii ? Detail::normalizedPrefix(cps, options.nfkc) : cps.size();
-    if (plainPrefix < cps.size()) passesAct = true;
+    // What the normalisation can change (quiet ASCII is in every form): the
+    // bytes of a well-formed text tell it; where the code points of another
+    // text can first change.
+    auto change = Detail::FormChange::none;
+    std::size_t plainPrefix = cps.size();
+    if (normalizing && !bytes.quietAscii) {
+        if (wellFormed) {
+            change = bytes.form;
+            if (change != Detail::FormChange::none) plainPrefix = 0;
+        } else {
+            plainPrefix = Detail::normalizedPrefix(cps, options.nfkc);
+            if (plainPrefix < cps.size()) change = Detail::FormChange::more;
+        }
+    }
+    if (change != Detail::FormChange::none) passesAct = true;
     if (cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
     Common::adviseHugePages(out.text);
     Common::adviseHugePages(out.findings);
     FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
-    if (!passesAct) {
+    const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes, change, edits);
+    if (!passesAct || fused) {
         // Findings and text in one walk.
-        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr);
+        walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr,
+                         fused ? edits : BlankEdits{}, stops ? &b.stops : nullptr);
         findings.finish();
-        if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
+        if (unchanged && fused) SourceWriter(out.text, text, edits).keepTo(text.size());
+        else if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
     const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);

@@ -537,6 +537,14 @@ std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility) {
     return firstNotPlain(cps, 0, plainSet(compatibility));
 }
 
+FormChange formChangeOf(char32_t cp, bool compatibility) {
+    // U+00A0 decomposes to U+0020 alone, a starter that composes with nothing;
+    // with plain code points around it, the form is the text with the space
+    // in its place.
+    if (plainSet(compatibility).contains(cp)) return FormChange::none;
+    return compatibility && cp == 0x00A0 ? FormChange::noBreakSpaces : FormChange::more;
+}
+
 bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plainPrefix) {
     return ParvelleEngine::normalizeInPlace(cps, compatibility, plainPrefix);
 }

@@ -38,4 +38,16 @@ bool normalizeInPlace(std::u32string& cps, bool compatibility, std::size_t plain
 // them, the text is in the form.
 std::size_t normalizedPrefix(std::u32string_view cps, bool compatibility);
 
+// What NFC (NFKC when `compatibility`) can change in a text: nothing (every
+// code point is one the form leaves as it is in any context), only its
+// no-break spaces (NFKC, where every other code point is such: each becomes
+// a space), or more.
+enum class FormChange { none, noBreakSpaces, more };
+
+// What the form can change in a text for this one code point: none when the
+// form leaves it as it is in any context, noBreakSpaces for a no-break space
+// under NFKC, more for any other. The text's answer is the largest of its
+// code points'.
+FormChange formChangeOf(char32_t cp, bool compatibility);
+
 }  // namespace ParvelleEngine::Detail

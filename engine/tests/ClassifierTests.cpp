@@ -193,6 +193,10 @@ TEST(Classifier, WalkAgreesWithClassifyOnEveryCodePoint) {
     std::size_t skipped = 0;
     for (char32_t cp = 0; cp < 0x110000; ++cp) {
         if (Detail::cannotBeFinding(cp)) ++skipped;
+        // The walks read glue from the rows.
+        if (cp >= 0x80) {
+            ASSERT_EQ(Detail::glueByRow(Detail::findingRows(), cp), isGlue(cp)) << std::hex << static_cast<std::uint32_t>(cp);
+        }
         for (const std::u32string& cps : {std::u32string{U'a', cp, U'a'}, std::u32string{U' ', cp, U'\n'},
                                           std::u32string{U'\u05D0', cp, U'\u05D0'}}) {
             const auto expected = classify(cps, 1, cps[0], none);

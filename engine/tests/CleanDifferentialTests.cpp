@@ -261,6 +261,74 @@ TEST(CleanDifferential, PlainAsciiTextsAgreeWithThePlainForm) {
     }
 }
 
+// Paragraphs as documents hold them: words, blanks and line ends, and around
+// them the characters whose neighbours the clean reads (look-alikes at word
+// edges, marks beside right-to-left letters, glue, flag tags, gutter marks,
+// no-break spaces alone and in runs of blanks), so that the passes that only
+// touch runs of blanks meet every kind of neighbour. `Mix::quiet` keeps to
+// pieces that leave NFKC nothing to do but fold no-break spaces, `Mix::calm`
+// also leaves out CR and gutter marks (which other passes act on).
+enum class Mix { any, quiet, calm };
+
+std::string randomParagraph(std::mt19937& rng, Mix mix) {
+    static const std::vector<std::string> plain{"word", "x1", "Ab", "z", "the", "9"};
+    static const std::vector<std::string> blanks{" ", " ", " ", "\t", "  ", " \t", "\t ", "   \t", "\u00A0",
+                                                 "\u00A0 ", " \u00A0", "\u00A0\u00A0", " \u00A0\t "};
+    static const std::vector<std::string> calm{
+        "\n", "\n\n", "\u200B", "\u0430", "x\u0435", "\u043Ex", "\u2019", "\u05D0", "\u200E", "\u05D0\u200F",
+        "\u0646\u200C\u0646", "\U0001F468\u200D\U0001F469", "\u200D", "\u2764\uFE0F", "\u6F22\uFE00",
+        "\U0001F3F4\U000E0067\U000E0062\U000E007F", "\U000E0067", "\u2000", "\u3000", "\u0085", "\u2028",
+        "\u1680", "#", "\u0007", "\uE000", "\u1820\u180B",
+    };
+    static const std::vector<std::string> lines{"\r\n", "\u2502", "\n\u2502 ", "\u258C"};
+    static const std::vector<std::string> loud{"\r", "\u2013", " \u2014 ", "\t\u2015", "\u0301", "e\u0301",
+                                               "\u00E9", "\uFB01", "\u00BD", "\xFF", "\xE2\x80"};
+    std::string s;
+    const std::size_t count = rng() % 40;
+    for (std::size_t k = 0; k < count; ++k) {
+        const unsigned pick = rng() % 16;
+        if (pick < 6) s += plain[rng() % plain.size()];
+        else if (pick < 11) s += blanks[rng() % blanks.size()];
+        else if (pick < 13 || mix == Mix::calm) s += calm[rng() % calm.size()];
+        else if (pick < 15 || mix == Mix::quiet) s += lines[rng() % lines.size()];
+        else s += loud[rng() % loud.size()];
+    }
+    // Most paragraphs of a document end with a blank.
+    if (rng() % 2 == 0) s += blanks[rng() % blanks.size()];
+    return s;
+}
+
+TEST(CleanDifferential, ParagraphsAgreeWithThePlainForm) {
+    std::mt19937 rng(6);
+    CleanResult reused;
+    CleanScratch scratch;
+    constexpr Mix mixes[] = {Mix::any, Mix::quiet, Mix::calm};
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = randomParagraph(rng, mixes[rng() % 3]);
+        // Every switch on, every switch on but one, or any mix.
+        CleanOptions o = CleanOptions::max();
+        if (const unsigned pick = rng() % 4; pick == 1) {
+            const auto key = CleanOptions::optionKeys[rng() % CleanOptions::optionKeys.size()];
+            o.set(key, !o.get(key));
+        } else if (pick >= 2) {
+            o = randomOptions(rng);
+        }
+        expectAgrees(text, o, reused, scratch);
+        if (HasFatalFailure()) return;
+    }
+    // Whole documents of them, long enough to be cleaned as one text rather
+    // than as a paragraph; without NFKC, the calm ones leave only the blank
+    // passes to act.
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        while (text.size() < 20000) text += randomParagraph(rng, mixes[round % 3]) + (rng() % 2 == 0 ? "\n" : "\n\n");
+        CleanOptions o = CleanOptions::max();
+        o.nfkc = round < 3;
+        expectAgrees(text, o, reused, scratch);
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(CleanDifferential, BlankRunsBetweenEverySpaceCharacter) {
     // A run of blanks is collapsed only between two characters outside the
     // space set of the pattern: every member of that set, its neighbours in

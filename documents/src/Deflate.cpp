@@ -60,27 +60,25 @@ public:
     Stream& operator=(const Stream&) = delete;
 
     z_stream& z() { return zs_; }
-    int step() { return op_ == Operation::encode ? deflate(&zs_, Z_FINISH) : inflate(&zs_, Z_NO_FLUSH); }
+    // One codec call; `last` when all the input has been handed over.
+    int step(bool last) {
+        return op_ == Operation::encode ? deflate(&zs_, Z_FINISH) : inflate(&zs_, last ? Z_FINISH : Z_NO_FLUSH);
+    }
 
 private:
     Operation op_;
     z_stream zs_;
 };
 
-// Runs the codec over the input, writing straight into the output buffer, which
-// grows as needed; more than `limit` bytes of output is an error.
-std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit,
-                                  std::int64_t sizeHint, int level = 0) {
-    Stream stream(op, level);
+// Runs the codec over the input into the room `out` gives, which grows as needed;
+// more than `limit` bytes of output is an error. The number of bytes made.
+// `Room` has data(), size() and grow(have, cap): more room, keeping the first
+// `have` bytes and never past `cap`.
+template <class Room>
+std::size_t run(Stream& stream, std::span<const std::uint8_t> input, std::int64_t limit, Room& out) {
+    const std::uint64_t bound = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
     // One byte past the limit is room enough to see that the data exceeds it.
-    const std::uint64_t cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)) + 1;
-    // Room for the expected size and a little more: a stream whose size is
-    // known exactly still needs space to report its end without a regrowth.
-    // Reserved room costs no memory until it is written.
-    const auto expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize;
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(std::min(expected, cap)));
-    Common::adviseHugePages(out);
+    const std::uint64_t cap = bound + 1;
     std::size_t have = 0;
 
     z_stream& zs = stream.z();
@@ -97,27 +95,49 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     for (;;) {
         if (have == out.size()) {
             if (out.size() >= cap) throw DeflateError::expandsPastLimit(limit);
-            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + growStep, cap)));
+            out.grow(have, static_cast<std::size_t>(cap));
         }
         zs.next_out = out.data() + have;
         const std::size_t room = std::min(out.size() - have, slice);
         zs.avail_out = static_cast<uInt>(room);
         const uInt inBefore = zs.avail_in;
-        const int rc = stream.step();
+        const int rc = stream.step(fed == input.size());
         const std::size_t produced = room - zs.avail_out;
         have += produced;
-        if (static_cast<std::uint64_t>(have) > static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)))
-            throw DeflateError::expandsPastLimit(limit);
-        if (rc == Z_STREAM_END) {
-            out.resize(have);
-            return out;
-        }
+        if (static_cast<std::uint64_t>(have) > bound) throw DeflateError::expandsPastLimit(limit);
+        if (rc == Z_STREAM_END) return have;
         if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
         const bool consumed = zs.avail_in != inBefore;
         refill();
         // No progress with all input handed over: truncated or invalid data.
         if (produced == 0 && !consumed && zs.avail_in == 0 && fed == input.size()) throw DeflateError::corruptStream();
     }
+}
+
+// A vector as the codec's room: reserved for the expected size (reserved room
+// costs no memory until it is written) and grown a step at a time.
+class VectorRoom {
+public:
+    VectorRoom(std::uint64_t expected, std::int64_t limit) {
+        const std::uint64_t cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)) + 1;
+        bytes.reserve(static_cast<std::size_t>(std::min(expected, cap)));
+        Common::adviseHugePages(bytes);
+    }
+    std::uint8_t* data() { return bytes.data(); }
+    std::size_t size() const { return bytes.size(); }
+    void grow(std::size_t, std::size_t cap) { bytes.resize(std::min(bytes.size() + growStep, cap)); }
+    std::vector<std::uint8_t> bytes;
+};
+
+// Runs the codec over the whole input into a new vector.
+std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> input, std::int64_t limit,
+                                  std::int64_t sizeHint, int level = 0) {
+    Stream stream(op, level);
+    // Room for the expected size and a little more: a stream whose size is
+    // known exactly still needs space to report its end without a regrowth.
+    VectorRoom out(static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize, limit);
+    out.bytes.resize(run(stream, input, limit, out));
+    return std::move(out.bytes);
 }
 
 }  // namespace
@@ -181,53 +201,40 @@ std::uint8_t* InflateBuffer::grow(std::size_t keep, std::size_t n) {
     return data_.get();
 }
 
+namespace {
+
+// An InflateBuffer as the codec's room: prepared for the expected size, and
+// doubled when a stream is longer.
+class BufferRoom {
+public:
+    BufferRoom(InflateBuffer& buffer, std::size_t room) : buffer_(buffer), data_(buffer.prepare(room)), size_(room) {}
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    void grow(std::size_t have, std::size_t cap) {
+        size_ = std::min(std::max(size_ * 2, size_ + growStep), cap);
+        data_ = buffer_.grow(have, size_);
+    }
+
+private:
+    InflateBuffer& buffer_;
+    std::uint8_t* data_;
+    std::size_t size_;
+};
+
+}  // namespace
+
 std::span<const std::uint8_t> inflateRawInto(InflateBuffer& buffer, std::span<const std::uint8_t> input, std::int64_t limit,
                                              std::int64_t sizeHint) {
     if (input.empty()) return {};
     Stream stream(Operation::decode, 0);
-    const std::uint64_t bound = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0));
-    // One byte past the limit is room enough to see that the data exceeds it.
-    const std::uint64_t cap = bound + 1;
+    const std::uint64_t cap = static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)) + 1;
     // Room for the expected size: a stream of that size is inflated in one call,
     // which needs no window of its own. A longer one grows the room (a size that
     // lies costs speed, never correctness).
     const std::uint64_t expected = static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, static_cast<std::int64_t>(input.size())));
-    std::size_t room = static_cast<std::size_t>(std::min(expected + 64, cap));
-    std::uint8_t* out = buffer.prepare(room);
-    std::size_t have = 0;
-
-    z_stream& zs = stream.z();
-    std::size_t fed = 0;
-    auto refill = [&] {
-        if (zs.avail_in == 0 && fed < input.size()) {
-            const std::size_t n = std::min(input.size() - fed, slice);
-            zs.next_in = const_cast<Bytef*>(input.data() + fed);
-            zs.avail_in = static_cast<uInt>(n);
-            fed += n;
-        }
-    };
-    refill();
-    for (;;) {
-        if (have == room) {
-            if (room >= cap) throw DeflateError::expandsPastLimit(limit);
-            room = static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(room * 2ull, room + growStep), cap));
-            out = buffer.grow(have, room);
-        }
-        zs.next_out = out + have;
-        const std::size_t space = std::min(room - have, slice);
-        zs.avail_out = static_cast<uInt>(space);
-        const uInt inBefore = zs.avail_in;
-        const int rc = inflate(&zs, fed == input.size() ? Z_FINISH : Z_NO_FLUSH);
-        const std::size_t produced = space - zs.avail_out;
-        have += produced;
-        if (static_cast<std::uint64_t>(have) > bound) throw DeflateError::expandsPastLimit(limit);
-        if (rc == Z_STREAM_END) return {out, have};
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
-        const bool consumed = zs.avail_in != inBefore;
-        refill();
-        // No progress with all input handed over: truncated or invalid data.
-        if (produced == 0 && !consumed && zs.avail_in == 0 && fed == input.size()) throw DeflateError::corruptStream();
-    }
+    BufferRoom out(buffer, static_cast<std::size_t>(std::min(expected + 64, cap)));
+    const std::size_t have = run(stream, input, limit, out);
+    return {out.data(), have};
 }
 
 struct DeflateStream::Codec {

@@ -1,4 +1,6 @@
 #include <memory>
+#include <optional>
+#include <span>
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -25,52 +27,12 @@ std::string removeAll(const icu::RegexPattern& pattern, const std::string& text)
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // The entry's bytes as text (a view: valid while the entry keeps its data).
-std::string_view decodeOrFail(const ZipEntry& entry) {
-    const std::string_view text = detail::asChars(entry.data);
-    if (!detail::isValidUtf8(text)) throw DocumentError::partNotUTF8(entry.name);
+// `valid`, when given, is whether they are UTF-8, checked already.
+std::string_view decodeOrFail(std::string_view name, std::span<const std::uint8_t> data, std::optional<bool> valid = std::nullopt) {
+    const std::string_view text = detail::asChars(data);
+    if (!(valid ? *valid : detail::isValidUtf8(text))) throw DocumentError::partNotUTF8(std::string(name));
     return text;
 }
-
-}  // namespace
-
-bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
-                      DocxRewrite& out, bool keepXml) {
-    if (isDocxTextPart(entry.name)) {
-        const std::string_view xml = decodeOrFail(entry);
-        std::vector<std::uint8_t> written;
-        PartTextPass pass = cleanDocxPartText(xml, options, written);
-        out.changedNodes += pass.changedNodes;
-        out.changedNodesByPart[entry.name] = pass.changedNodes;
-        if (extras.rsids) written = bytesOf(removeAll(DocxPatterns::rsidAttr(), std::string(detail::asChars(written))));
-        if (!bytesEqual(detail::asChars(written), xml)) out.changedParts.push_back(entry.name);
-        if (keepXml) out.xmlByPart[entry.name] = std::string(detail::asChars(written));
-        entry.data = std::move(written);  // the old bytes are released here
-        out.passByPart[entry.name] = std::move(pass);
-        return true;
-    }
-    if (entry.name == DocxPart::settings && extras.rsids) {
-        const std::string_view xml = decodeOrFail(entry);
-        const std::string result = removeAll(DocxPatterns::rsidsBlock(), std::string(xml));
-        if (result != xml) out.changedParts.push_back(entry.name);
-        entry.data = bytesOf(result);
-        return true;
-    }
-    if ((entry.name == DocxPart::core || entry.name == DocxPart::app) && extras.metadata) {
-        const std::string_view xml = decodeOrFail(entry);
-        const std::string result =
-            blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
-        if (result != xml) out.changedParts.push_back(entry.name);
-        entry.data = bytesOf(result);
-        return true;
-    }
-    if (entry.name == DocxPart::custom && extras.metadata) {
-        out.changedParts.push_back(entry.name);
-        return false;
-    }
-    return true;
-}
-
-namespace {
 
 // Whether rewriteDocxEntry leaves the entry as it is (and in the package).
 bool keptAsItIs(std::string_view name, const DocumentExtras& extras) {
@@ -82,13 +44,48 @@ bool keptAsItIs(std::string_view name, const DocumentExtras& extras) {
 
 }  // namespace
 
+bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+                      DocxRewrite& out, bool keepXml) {
+    if (keptAsItIs(entry.name, extras)) return true;
+    if (isDocxTextPart(entry.name)) {
+        const std::string_view xml = decodeOrFail(entry.name, entry.data);
+        std::vector<std::uint8_t> written;
+        PartTextPass pass = cleanDocxPartText(xml, options, written);
+        out.changedNodes += pass.changedNodes;
+        out.changedNodesByPart[entry.name] = pass.changedNodes;
+        if (extras.rsids) written = bytesOf(removeAll(DocxPatterns::rsidAttr(), std::string(detail::asChars(written))));
+        if (!bytesEqual(detail::asChars(written), xml)) out.changedParts.push_back(entry.name);
+        if (keepXml) out.xmlByPart[entry.name] = std::string(detail::asChars(written));
+        entry.data = std::move(written);  // the old bytes are released here
+        out.passByPart[entry.name] = std::move(pass);
+        return true;
+    }
+    if (entry.name == DocxPart::settings) {
+        const std::string_view xml = decodeOrFail(entry.name, entry.data);
+        const std::string result = removeAll(DocxPatterns::rsidsBlock(), std::string(xml));
+        if (result != xml) out.changedParts.push_back(entry.name);
+        entry.data = bytesOf(result);
+        return true;
+    }
+    if (entry.name == DocxPart::core || entry.name == DocxPart::app) {
+        const std::string_view xml = decodeOrFail(entry.name, entry.data);
+        const std::string result =
+            blankTags(xml, entry.name == DocxPart::core ? DocxMetadata::coreFields() : DocxMetadata::appFields());
+        if (result != xml) out.changedParts.push_back(entry.name);
+        entry.data = bytesOf(result);
+        return true;
+    }
+    // The custom properties, with the metadata removed: left out of the package.
+    out.changedParts.push_back(entry.name);
+    return false;
+}
+
 void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUtf8, const ParvelleEngine::CleanOptions& options,
                           const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer, std::string* joinedCleaned) {
     // A text part is packed as its XML is written: the rewritten part is never held
     // whole. Its bytes equal the old ones exactly when no element was rewritten.
     if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
-        const std::string_view xml = detail::asChars(entry.data);
-        if (!(validUtf8 ? *validUtf8 : detail::isValidUtf8(xml))) throw DocumentError::partNotUTF8(std::string(entry.name));
+        const std::string_view xml = decodeOrFail(entry.name, entry.data, validUtf8);
         const std::string name(entry.name);
         PartTextPass pass;
         // Should the part not be written after all, the caller fails as a whole.

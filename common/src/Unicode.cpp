@@ -1,7 +1,12 @@
 #include "common/Unicode.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Common {
 
@@ -107,14 +112,31 @@ bool appendCodePoints(std::u32string& out, std::string_view utf8) {
     return clean;
 }
 
+std::size_t firstNonAscii(std::string_view text, std::size_t from) {
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    while (i + 32 <= n) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(a)) | (static_cast<unsigned>(_mm_movemask_epi8(b)) << 16);
+        if (high) return i + static_cast<std::size_t>(std::countr_zero(high));
+        i += 32;
+    }
+#endif
+    while (i + 8 <= n && asciiBlock(s + i)) i += 8;
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+
 std::size_t codePointCount(std::string_view utf8) {
     const std::size_t size = utf8.size();
     std::size_t n = 0, i = 0;
     while (i < size) {
-        while (i + 8 <= size && asciiBlock(utf8.data() + i)) {
-            n += 8;
-            i += 8;
-        }
+        const std::size_t ascii = firstNonAscii(utf8, i);
+        n += ascii - i;
+        i = ascii;
         if (i >= size) break;
         decodeOne(utf8, i);
         ++n;

@@ -96,6 +96,21 @@ TEST(Unicode, BlockwiseDecodingMatchesPlainDecoding) {
     }
 }
 
+// Every place a non-ASCII byte can sit in, and start from, across the wide and
+// narrow steps of the search.
+TEST(Unicode, FirstNonAsciiFindsTheFirstHighByteAtOrAfterTheStart) {
+    for (std::size_t length = 0; length <= 72; ++length) {
+        for (std::size_t high = 0; high <= length; ++high) {
+            std::string text(length, 'a');
+            if (high < length) text[high] = static_cast<char>(0x80 | (high % 0x7F));
+            for (std::size_t from = 0; from <= length; ++from) {
+                const std::size_t expected = high < length && high >= from ? high : length;
+                ASSERT_EQ(firstNonAscii(text, from), expected) << length << " " << high << " " << from;
+            }
+        }
+    }
+}
+
 TEST(Unicode, FromCodePointsSkipsNonScalars) {
     const std::u32string cps{U'a', 0xD800, 0xDFFF, 0x110000, 0x10FFFF, U'b'};
     EXPECT_EQ(fromCodePoints(cps), "a\xF4\x8F\xBF\xBF" "b");

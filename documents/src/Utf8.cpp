@@ -1,11 +1,6 @@
 #include "Utf8.h"
 
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "common/Unicode.h"
 
@@ -31,37 +26,11 @@ std::size_t findText(std::string_view text, std::string_view needle, std::size_t
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : std::string_view::npos;
 }
 
-namespace {
-
-// The first byte at or after i that is not ASCII (n when none). Markup is ASCII
-// and so is most text, so long stretches are passed over 32 bytes at a time.
-std::size_t skipAscii(const char* s, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-    while (i + 32 <= n) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(a)) | (static_cast<unsigned>(_mm_movemask_epi8(b)) << 16);
-        if (high) return i + static_cast<std::size_t>(std::countr_zero(high));
-        i += 32;
-    }
-#endif
-    while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        if (word & 0x8080808080808080ull) break;
-        i += 8;
-    }
-    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    return i;
-}
-
-}  // namespace
-
 bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
-        i = skipAscii(s.data(), i, n);
+        i = Common::firstNonAscii(s, i);
         if (i >= n) break;
         const auto b0 = static_cast<unsigned char>(s[i]);
         int need;

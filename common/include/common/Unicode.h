@@ -34,5 +34,8 @@ std::string fromUtf16(std::u16string_view utf16);
 
 // Number of code points in well-formed or ill-formed UTF-8 (as toCodePoints counts them).
 std::size_t codePointCount(std::string_view utf8);
+// The first byte at or after `from` that is not ASCII (the size when none): long
+// ASCII stretches, as markup and most text are, are passed over many bytes at a time.
+std::size_t firstNonAscii(std::string_view text, std::size_t from = 0);
 
 }  // namespace Common

@@ -8,8 +8,8 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "Parvelle/CleanSelectionCoordinator.h"
-#include "Parvelle/EngineCleaner.h"
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 
 using namespace Parvelle;

@@ -7,7 +7,7 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/App/SingleInstance.h"
 #include "Parvelle/MenuBar/PopoverView.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Theme.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

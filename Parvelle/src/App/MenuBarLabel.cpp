@@ -7,9 +7,9 @@
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
 
-#include "Parvelle/AppModel.h"
-#include "Parvelle/BrandMark.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/App/AppModel.h"
+#include "Parvelle/Design/BrandMark.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

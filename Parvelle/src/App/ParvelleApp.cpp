@@ -11,12 +11,12 @@
 
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/PopoverController.h"
-#include "Parvelle/AppPaths.h"
-#include "Parvelle/EngineCleaner.h"
+#include "Parvelle/Preferences/AppPaths.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

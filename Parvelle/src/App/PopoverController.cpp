@@ -6,14 +6,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Parvelle/AppModel.h"
+#include "Parvelle/App/AppModel.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
-#include "Parvelle/MenuBar/ButtonStyle.h"
+#include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/ProseHabitsView.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/CleanOptionCopy.h"
-#include "Parvelle/MenuBar/PanelCopy.h"
-#include "Parvelle/MenuBar/Symbols.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Palette.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Copy/CleanOptionCopy.h"
+#include "Parvelle/Copy/PanelCopy.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

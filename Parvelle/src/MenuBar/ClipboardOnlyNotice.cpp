@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/MenuBar/ButtonStyle.h"
-#include "Parvelle/MenuBar/PopoverCopy.h"
-#include "Parvelle/MenuBar/Symbols.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Copy/PopoverCopy.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/BrandMark.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Palette.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/BrandMark.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

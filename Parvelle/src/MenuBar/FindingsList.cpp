@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/BrandMark.h"
-#include "Parvelle/CleanOptionCopy.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/BrandMark.h"
+#include "Parvelle/Copy/CleanOptionCopy.h"
 #include "Parvelle/MenuBar/GlyphView.h"
-#include "Parvelle/MenuBar/PopoverCopy.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/PopoverCopy.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

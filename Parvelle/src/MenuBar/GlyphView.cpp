@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/MenuBar/Symbols.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
 #include "common/Unicode.h"
 
 namespace Parvelle {

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Parvelle/Palette.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

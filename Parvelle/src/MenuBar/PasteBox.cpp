@@ -16,13 +16,13 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/MenuBar/ButtonStyle.h"
-#include "Parvelle/MenuBar/PanelCopy.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Palette.h"
-#include "Parvelle/PasteboardSnapshot.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Copy/PanelCopy.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Cleaning/PasteboardSnapshot.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

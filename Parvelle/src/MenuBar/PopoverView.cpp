@@ -8,16 +8,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/BrandMark.h"
-#include "Parvelle/MenuBar/ButtonStyle.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/BrandMark.h"
+#include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
-#include "Parvelle/MenuBar/PopoverCopy.h"
-#include "Parvelle/MenuBar/Surfaces.h"
-#include "Parvelle/MenuBar/Symbols.h"
-#include "Parvelle/MenuBar/TextLabel.h"
+#include "Parvelle/Copy/PopoverCopy.h"
+#include "Parvelle/Design/Surfaces.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Theme.h"
 #include "Reveal.h"
 
 namespace Parvelle {

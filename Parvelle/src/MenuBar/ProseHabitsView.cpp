@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/MenuBar/Disclosure.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Disclosure.h"
 #include "Parvelle/MenuBar/GlyphView.h"
-#include "Parvelle/MenuBar/Surfaces.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Palette.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Design/Surfaces.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

@@ -6,13 +6,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Parvelle/AppStrings.h"
-#include "Parvelle/MenuBar/Disclosure.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Disclosure.h"
 #include "Parvelle/MenuBar/FindingsList.h"
-#include "Parvelle/MenuBar/PopoverCopy.h"
-#include "Parvelle/MenuBar/Symbols.h"
-#include "Parvelle/MenuBar/TextLabel.h"
-#include "Parvelle/Theme.h"
+#include "Parvelle/Copy/PopoverCopy.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "Parvelle/AppStrings.h"
+#include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Platform/Accessibility.h"
-#include "../QtTestSupport.h"
+#include "QtTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

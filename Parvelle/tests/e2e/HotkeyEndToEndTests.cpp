@@ -12,14 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "Parvelle/CleanOnCopyMonitor.h"
-#include "Parvelle/CleanSelectionCoordinator.h"
-#include "Parvelle/EngineCleaner.h"
+#include "Parvelle/Cleaning/CleanOnCopyMonitor.h"
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/SystemState.h"
-#include "../QtTestSupport.h"
+#include "QtTestSupport.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "Parvelle/MenuBarBadge.h"
-#include "Parvelle/Palette.h"
+#include "Parvelle/Design/MenuBarBadge.h"
+#include "Parvelle/Design/Palette.h"
 
 class QSequentialAnimationGroup;
 class QSystemTrayIcon;

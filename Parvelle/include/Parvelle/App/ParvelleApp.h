@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "Parvelle/AppModel.h"
+#include "Parvelle/App/AppModel.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 
 class QMenu;

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/RawEnum.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Support/RawEnum.h"
 
 class QAbstractButton;
 class QButtonGroup;

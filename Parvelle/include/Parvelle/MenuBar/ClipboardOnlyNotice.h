@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "Parvelle/MenuBar/Surfaces.h"
+#include "Parvelle/Design/Surfaces.h"
 
 namespace Parvelle {
 

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "Parvelle/MenuBar/MenuBarNoticeCenter.h"
-#include "Parvelle/RawEnum.h"
+#include "Parvelle/Support/RawEnum.h"
 
 namespace Parvelle {
 

@@ -7,9 +7,9 @@
 
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/MenuBar/Surfaces.h"
-#include "Parvelle/Palette.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Design/Surfaces.h"
+#include "Parvelle/Design/Palette.h"
 
 namespace Parvelle {
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/MenuBar/GlyphShape.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Design/GlyphShape.h"
 
 namespace Parvelle {
 

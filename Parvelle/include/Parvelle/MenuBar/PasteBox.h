@@ -21,10 +21,10 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/CleanRecord.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Cleaning/CleanRecord.h"
 #include "Parvelle/Platform/Pasteboard.h"
-#include "Parvelle/TextCleaning.h"
+#include "Parvelle/Cleaning/TextCleaning.h"
 
 class QMimeData;
 

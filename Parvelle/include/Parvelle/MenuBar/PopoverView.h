@@ -1,4 +1,7 @@
 #pragma once
+// MenuBar: the popover under the tray icon with its sections (verdict, findings,
+// glyphs, paste box, options, prose habits) and the notices under the icon.
+//
 // The popover: a header band (mark, name, hotkey badge), a middle area of
 // sections that scrolls past 470 points, and a footer band (undo, settings,
 // quit). It owns no service: its host sets what it shows through the setters
@@ -13,8 +16,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/MenuBar/Surfaces.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Design/Surfaces.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -11,7 +11,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "Parvelle/ProseHabits.h"
+#include "Parvelle/Cleaning/ProseHabits.h"
 
 namespace Parvelle {
 

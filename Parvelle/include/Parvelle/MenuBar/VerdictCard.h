@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "Parvelle/CleanModel.h"
-#include "Parvelle/MenuBar/Surfaces.h"
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Design/Surfaces.h"
 
 class QVBoxLayout;
 

@@ -1,4 +1,6 @@
 #pragma once
+// Onboarding: the first-run welcome, the permission step and the try-out, with
+// the notices that keep an unfinished setup in view.
 
 #include <cstdint>
 

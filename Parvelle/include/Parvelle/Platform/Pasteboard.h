@@ -1,4 +1,7 @@
 #pragma once
+// Platform: the interfaces the app reaches the desktop through, with their X11,
+// freedesktop and in-memory (fake) implementations; it uses nothing above it.
+//
 // The clipboard seen as an ordered list of items, each offering its data under
 // several type identifiers (MIME types here), with a change count that moves on
 // every change. The X11 clipboard holds a single item and keeps no change

@@ -1,8 +1,11 @@
 #pragma once
+// Voice: the voice feature's app side (its state, coordinator, stores and
+// windows).
+//
 // The pronoun the voice profile uses for the user. The voice engine writes the
 // profile with it; the preferences store it as its raw value.
 
-#include "Parvelle/RawEnum.h"
+#include "Parvelle/Support/RawEnum.h"
 
 namespace Parvelle {
 

@@ -1,0 +1,194 @@
+#pragma once
+// App: the process entry, the single running copy, the central model that owns
+// every service, the tray label and the popover's controller.
+//
+// The one central object of the running app: it owns every long-lived service
+// (undo stack, clean pulse, permission request, hotkey clean, clean-on-copy),
+// holds the state the popover shows (preferences, paste box, last clean,
+// status line, unfolded sections, prose-habits report, trust flags) and offers
+// the user's actions. Everything runs on the main thread.
+//
+// Each property has its own change signal; a write of an equal value is stored
+// silently. Every effective change of the preferences is saved at once and
+// brings clean-on-copy in line with its switch.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Parvelle/Cleaning/CleanOnCopyMonitor.h"
+#include "Parvelle/Cleaning/CleanRecord.h"
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/Design/MenuBarBadge.h"
+#include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Platform/KeySynthesizing.h"
+#include "Parvelle/Platform/LoginItem.h"
+#include "Parvelle/Platform/Pasteboard.h"
+#include "Parvelle/Platform/SystemState.h"
+#include "Parvelle/Preferences/Preferences.h"
+#include "Parvelle/Preferences/PreferencesStore.h"
+#include "Parvelle/Cleaning/ProseHabits.h"
+#include "Parvelle/Cleaning/TextCleaning.h"
+
+namespace Parvelle {
+
+class AppModel : public QObject {
+    Q_OBJECT
+public:
+    // The collaborators the model works through; none is owned and each must
+    // outlive the model.
+    struct Services {
+        PreferencesStore* preferencesStore = nullptr;
+        std::shared_ptr<const TextCleaning> cleaner;
+        AccessibilityService* accessibility = nullptr;
+        Pasteboard* pasteboard = nullptr;  // the general clipboard
+        KeySynthesizing* keys = nullptr;
+        const FrontmostApplicationProviding* frontmost = nullptr;
+        const ScreenLockQuerying* screenLock = nullptr;
+        LoginItemService* loginItem = nullptr;
+        // Delayed main-thread work of the hotkey clean (the clipboard restore);
+        // empty: the main event loop.
+        CleanSelectionCoordinator::Schedule schedule;
+        // The current time; empty: the clock.
+        std::function<QDateTime()> now;
+        // Shows the continue notices under the tray icon; none: no notices.
+        std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
+    };
+
+    static constexpr int undoCapacity = 10;
+    static constexpr double cleanOnCopyInterval = 0.5;
+    static constexpr double accessibilityAnswerWait = 20.0;
+
+    struct VisibleClean {
+        std::string original;
+        CleanResult result;
+        bool operator==(const VisibleClean&) const = default;
+    };
+
+    explicit AppModel(Services services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // --- state ---
+    const Preferences& preferences() const { return m_preferences; }
+    // An equal value is stored silently; any other is saved and re-syncs clean-on-copy.
+    void setPreferences(const Preferences& preferences);
+    // Changes one field through the setter above.
+    void updatePreferences(const std::function<void(Preferences&)>& change);
+
+    std::shared_ptr<const TextCleaning> cleaner() const { return m_cleaner; }
+    // Always notifies; the next clean uses the new cleaner.
+    void setCleaner(std::shared_ptr<const TextCleaning> cleaner);
+
+    QString pasteBoxText() const { return QString::fromStdString(m_pasteBox->text()); }
+    void setPasteBoxText(const QString& text) { m_pasteBox->setText(text.toStdString()); }
+    const std::optional<CleanResult>& pasteBoxResult() const { return m_pasteBox->result(); }
+    const std::optional<std::string>& pasteBoxOriginal() const { return m_pasteBox->original(); }
+    const std::optional<CleanRecord>& lastRecord() const { return m_lastRecord; }
+    const std::optional<QString>& status() const { return m_status; }
+    bool isShowingFindings() const { return m_isShowingFindings; }
+    void setShowingFindings(bool showing);
+    bool isShowingHabits() const { return m_isShowingHabits; }
+    void setShowingHabits(bool showing);
+    const std::optional<ProseHabitsReport>& proseHabits() const { return m_proseHabits; }
+    bool isAccessibilityTrusted() const { return m_isAccessibilityTrusted; }
+    bool isAwaitingAccessibilityAnswer() const { return m_isAwaitingAccessibilityAnswer; }
+    bool isShowingOnboarding() const { return m_isShowingOnboarding; }
+
+    // --- services ---
+    UndoStack& undoStack() { return m_undoStack; }
+    const UndoStack& undoStack() const { return m_undoStack; }
+    CleanPulse& cleanPulse() { return m_cleanPulse; }
+    AccessibilityPermissionRequest& permission() { return m_permission; }
+    CleanSelectionCoordinator& coordinator() { return *m_coordinator; }
+    // The paste box's state and actions (its section in the popover shows it).
+    PasteBoxModel& pasteBox() { return *m_pasteBox; }
+    // Present when a continue-notice presenter was handed in.
+    ContinueNoticeCenter* continueNotices() const { return m_continueNotices.get(); }
+    // Present exactly while clean-on-copy is on.
+    CleanOnCopyMonitor* cleanOnCopyMonitor() const { return m_cleanOnCopyMonitor.get(); }
+    // How many clean-on-copy monitors exist in the process (at most one).
+    static int liveMonitorCount();
+
+    // --- actions ---
+    void handleHotkey();
+    void undoLastClean();
+    void cleanPasteBox();
+    // A paste into the box: cleaned, put on the clipboard, and said in the status line.
+    void pasteBoxDidReceivePaste(const QString& text);
+    void copyPasteBoxResult();
+    std::optional<VisibleClean> visibleClean() const;
+    void refreshProseHabits();
+
+    void refreshAccessibilityState();
+    void allowAccessibility();
+    void openAccessibilitySettings();
+    void setLaunchAtLogin(bool enabled);
+    void refreshLaunchAtLogin();
+    void popoverDidAppear();
+    MenuBarBadge menuBarBadge() const { return menuBarBadgeOf(!m_preferences.hasCompletedOnboarding); }
+
+    // The status text of a hotkey outcome; none where the status stays as it is (busy).
+    static std::optional<QString> statusText(const HotkeyOutcome& outcome, bool isAccessibilityTrusted);
+
+signals:
+    void preferencesChanged();
+    void cleanerChanged();
+    void pasteBoxTextChanged();
+    void pasteBoxResultChanged();
+    void pasteBoxOriginalChanged();
+    void lastRecordChanged();
+    void statusChanged();
+    void showingFindingsChanged(bool showing);
+    void showingHabitsChanged(bool showing);
+    void proseHabitsChanged();
+    void accessibilityTrustedChanged(bool trusted);
+    void awaitingAccessibilityAnswerChanged(bool awaiting);
+    void showingOnboardingChanged(bool showing);
+    // The undo stack gained or lost entries.
+    void undoStackChanged();
+
+private:
+    void syncCleanOnCopy();
+    void pasteboardDidChange(std::int64_t changeCount);
+    bool isCleanOnCopyPaused() const;
+    void didCleanOnCopy(const CleanRecord& record);
+    void setStatus(std::optional<QString> status);
+    void setLastRecord(std::optional<CleanRecord> record);
+    void setAccessibilityTrusted(bool trusted);
+    void setAwaitingAccessibilityAnswer(bool awaiting);
+    bool awaitingRule() const;
+    QDateTime now() const;
+
+    Services m_services;
+    PreferencesStore* m_preferencesStore;
+    UndoStack m_undoStack{undoCapacity};
+    CleanPulse m_cleanPulse;
+    AccessibilityService& m_accessibility;
+    AccessibilityPermissionRequest m_permission;
+    std::shared_ptr<const TextCleaning> m_cleaner;
+    std::unique_ptr<CleanSelectionCoordinator> m_coordinator;
+    std::unique_ptr<CleanOnCopyMonitor> m_cleanOnCopyMonitor;
+    std::unique_ptr<PasteBoxCoordinator> m_pasteBoxCoordinator;
+    std::unique_ptr<PasteBoxModel> m_pasteBox;
+    std::unique_ptr<ContinueNoticeCenter> m_continueNotices;
+
+    Preferences m_preferences;
+    std::optional<CleanRecord> m_lastRecord;
+    std::optional<QString> m_status;
+    bool m_isShowingFindings = false;
+    bool m_isShowingHabits = false;
+    std::optional<ProseHabitsReport> m_proseHabits;
+    std::optional<std::string> m_proseHabitsSource;
+    bool m_isAccessibilityTrusted = false;
+    bool m_isAwaitingAccessibilityAnswer = false;
+    bool m_isShowingOnboarding = false;
+};
+
+}  // namespace Parvelle

@@ -1,0 +1,133 @@
+#pragma once
+// One clean on behalf of the global hotkey: read the text the user means (the
+// selection in the application in front, else the clipboard), clean it, write
+// it back where it came from, record it for undo. A clipboard borrowed for the
+// synthesised copy is always given back.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "Parvelle/Cleaning/CleanRecord.h"
+#include "Parvelle/Cleaning/CleanTarget.h"
+#include "Parvelle/Cleaning/PasteboardSnapshot.h"
+#include "Parvelle/Preferences/Preferences.h"
+#include "Parvelle/Cleaning/TextCleaning.h"
+#include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Platform/KeySynthesizing.h"
+#include "Parvelle/Platform/SystemState.h"
+
+namespace Parvelle {
+
+template <> struct RawEnumTable<CleanTarget> {
+    static constexpr std::array<std::pair<CleanTarget, std::string_view>, 2> cases{{
+        {CleanTarget::selection, "selection"},
+        {CleanTarget::clipboard, "clipboard"},
+    }};
+};
+
+// "in your selection" / "on your clipboard"
+std::string inPlaceText(CleanTarget target);
+
+struct HotkeyOutcome {
+    struct Cleaned {
+        CleanRecord record;
+        CleanTarget target;
+        bool operator==(const Cleaned&) const = default;
+    };
+    struct NothingToClean {
+        CleanTarget target;
+        bool operator==(const NothingToClean&) const = default;
+    };
+    struct DisabledForApp {
+        std::string bundleIdentifier;
+        bool operator==(const DisabledForApp&) const = default;
+    };
+    struct NoSelection {
+        bool operator==(const NoSelection&) const = default;
+    };
+    struct ProtectedClipboard {
+        bool operator==(const ProtectedClipboard&) const = default;
+    };
+    struct Busy {
+        bool operator==(const Busy&) const = default;
+    };
+    // The cleaned text could not be put on the clipboard; the user's clipboard
+    // was written back and nothing was recorded.
+    struct WriteFailed {
+        CleanTarget target;
+        bool operator==(const WriteFailed&) const = default;
+    };
+
+    std::variant<Cleaned, NothingToClean, DisabledForApp, NoSelection, ProtectedClipboard, Busy, WriteFailed> value;
+
+    template <typename T>
+    bool is() const { return std::holds_alternative<T>(value); }
+    template <typename T>
+    const T* as() const { return std::get_if<T>(&value); }
+    bool operator==(const HotkeyOutcome&) const = default;
+};
+
+class CleanSelectionCoordinator : public QObject {
+    Q_OBJECT
+public:
+    using Schedule = std::function<void(double delaySeconds, std::function<void()> action)>;
+
+    struct Dependencies {
+        SelectionAccessing* accessibility = nullptr;
+        UndoStack* undoStack = nullptr;
+        std::function<std::shared_ptr<const TextCleaning>()> cleaner;
+        std::function<CleanOptions()> options;
+        std::function<Preferences()> preferences;
+        Pasteboard* pasteboard = nullptr;
+        KeySynthesizing* keys = nullptr;
+        const FrontmostApplicationProviding* frontmost = nullptr;
+        Schedule schedule;  // defaults to mainQueueSchedule
+        std::function<void(std::int64_t)> pasteboardDidChange;
+        std::function<void()> didPress;
+    };
+
+    explicit CleanSelectionCoordinator(Dependencies dependencies, QObject* parent = nullptr);
+
+    HotkeyOutcome cleanSelection();
+    std::optional<CleanRecord> undoLastClean();
+
+    bool isCleaning() const { return m_isCleaning; }
+    // Whether a borrowed clipboard is still waiting to be given back.
+    bool hasPendingRestore() const { return m_pendingRestore.has_value(); }
+    // Gives a borrowed clipboard back now, before anything else writes to the
+    // clipboard, so that it is never lost or pasted over a selection.
+    void flushPendingRestore();
+
+    static void mainQueueSchedule(double delaySeconds, std::function<void()> action);
+
+    static constexpr double copyTimeout = 0.4;
+    static constexpr double restoreDelay = 0.15;
+
+private:
+    struct Read {
+        QString text;
+        std::optional<PasteboardSnapshot> savedPasteboard;
+        std::optional<PasteboardSnapshot> clipboardSnapshot;
+        std::optional<FocusedSelection> selection;
+    };
+    enum class ReadFailure { nothing, protectedClipboard };
+    using ReadOutcome = std::variant<Read, ReadFailure>;
+    enum class WriteResult { accessibility, simulatedPaste, pasteboard, failed };
+
+    ReadOutcome readSelection();
+    ReadOutcome readClipboard();
+    WriteResult writeBack(const QString& cleaned, const Read& read);
+    PasteboardSnapshot::WriteOutcome write(const PasteboardSnapshot& snapshot);
+    HotkeyOutcome run();
+
+    Dependencies m_deps;
+    bool m_isCleaning = false;
+    std::optional<PasteboardSnapshot> m_pendingRestore;
+    std::uint64_t m_restoreGeneration = 0;
+};
+
+}  // namespace Parvelle

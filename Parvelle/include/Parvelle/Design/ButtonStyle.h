@@ -1,0 +1,100 @@
+#pragma once
+// The application's buttons: the capsule button in three kinds and two sizes,
+// the plain symbol-and-title button of the popover footer, and a plain button
+// whose label is a whole row.
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QString>
+
+#include "Parvelle/Design/TextLabel.h"
+
+class QVariantAnimation;
+
+namespace Parvelle {
+
+class ParvelleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // filled with primary; card with a border; label only.
+    enum class Kind { primary, secondary, quiet };
+    enum class Size { regular, small };
+
+    ParvelleButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    Size buttonSize() const { return size_; }
+
+    // The colours of the current state in a palette.
+    struct Look {
+        QColor label;
+        QColor fill;    // transparent when there is none
+        QColor border;  // transparent when there is none
+    };
+    static Look look(Kind kind, bool enabled, const Palette& palette);
+    static QFont fontFor(Size size);
+    static QMargins padding(Size size);
+
+    // 0.75 while pressed, 1 otherwise (animated over 0.15 s).
+    double opacity() const { return opacity_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    // The capsule is the hit area, also for the quiet kind.
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void animateOpacity(double target);
+
+    Kind kind_;
+    Size size_;
+    double opacity_ = 1.0;
+    QVariantAnimation* animation_ = nullptr;
+};
+
+// A plain button: an optional symbol followed by an optional title, no
+// background, in one colour (`disabledColor` while disabled).
+class PlainButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PlainButton(const QString& symbolName, const QString& title, const QFont& font, double symbolSide,
+                ColorRole color, ColorRole disabledColor, QWidget* parent = nullptr);
+
+    QString symbolName() const { return symbol_; }
+    QColor resolvedColor() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString symbol_;
+    double symbolSide_;
+    ColorRole color_;
+    ColorRole disabledColor_;
+    static constexpr double spacing = 5;
+};
+
+// A plain button whose label is the widget it hosts (a whole row); the hosted
+// widget takes no mouse events of its own.
+class RowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit RowButton(QWidget* parent = nullptr);
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace Parvelle

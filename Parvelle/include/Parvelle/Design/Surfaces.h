@@ -1,0 +1,49 @@
+#pragma once
+// Backgrounds of the popover's views: a hairline divider and a panel that
+// fills and edges a rounded rectangle (or capsule) behind its children, in
+// palette colours read at each paint.
+
+#include <QPainterPath>
+#include <QWidget>
+
+#include "Parvelle/Design/TextLabel.h"
+
+class QPainter;
+
+namespace Parvelle {
+
+// Fills a rounded rectangle and strokes its border inside the edge.
+void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                       const QColor& border, double borderWidth = 1.0);
+
+// A one-pixel line in the palette's line colour across its width.
+class Divider : public QWidget {
+    Q_OBJECT
+public:
+    explicit Divider(QWidget* parent = nullptr);
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    // radius < 0 draws a capsule; an empty role draws no fill or no border.
+    Panel(ColorRole fill, ColorRole border, double radius, QWidget* parent = nullptr);
+    void setColors(ColorRole fill, ColorRole border);
+    // Only the top corners rounded (a strip on top of a rounded card).
+    void setTopCornersOnly(bool topOnly);
+    QColor fillColor() const;
+    QColor borderColor() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorRole fill_;
+    ColorRole border_;
+    double radius_;
+    bool topOnly_ = false;
+};
+
+}  // namespace Parvelle

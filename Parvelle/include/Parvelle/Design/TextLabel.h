@@ -1,0 +1,72 @@
+#pragma once
+// A plain-text label for the popover's views: never rich text, wraps at word
+// boundaries, may be capped at a number of lines (the last one elided), and
+// takes its colour from the palette of the tree it sits in at each paint, so a
+// change of scheme recolours it.
+
+#include <functional>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include "Parvelle/Design/Palette.h"
+
+namespace Parvelle {
+
+// A colour chosen from a palette when drawing.
+using ColorRole = std::function<QColor(const Palette&)>;
+// A palette field, optionally at an opacity.
+ColorRole paletteColor(QColor Palette::*field, double opacity = 1.0);
+
+// The decimal digits of a count, independent of the locale.
+QString decimal(std::int64_t value);
+
+class TextLabel : public QWidget {
+    Q_OBJECT
+public:
+    TextLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(ColorRole color);
+    QColor resolvedColor() const;
+
+    // Wrapping onto as many lines as needed (the default) or one line only.
+    void setWrapping(bool wraps);
+    bool wraps() const { return wraps_; }
+    // At most this many lines, the last one elided; 0 for no limit.
+    void setMaximumLines(int lines);
+    // A one-line label that does not fit may shrink its font down to this
+    // fraction of its size before it is elided (1 = never shrinks).
+    void setMinimumScale(double scale);
+    // The lines the text takes at a width (after the line limit).
+    int lineCountForWidth(int width) const;
+
+    bool hasHeightForWidth() const override { return wraps_; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Laid {
+        QStringList lines;
+        QFont font;
+        int height = 0;
+    };
+    Laid layOut(int width) const;
+    int naturalWidth() const;
+
+    QString text_;
+    ColorRole color_;
+    bool wraps_ = true;
+    int maxLines_ = 0;
+    double minScale_ = 1.0;
+};
+
+}  // namespace Parvelle

@@ -1,0 +1,127 @@
+#include <QtGlobal>
+
+#include "Parvelle/Batch/DocumentCleaning.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Parvelle/Cleaning/ProseHabits.h"
+#include "documents/Documents.h"
+#include "engine/Model.h"
+
+namespace Parvelle {
+
+namespace {
+
+CleanResult mapResult(const ParvelleEngine::CleanResult& r, const std::string& original) {
+    std::vector<Finding> findings;
+    findings.reserve(r.findings.size());
+    for (const auto& f : r.findings) findings.push_back(EngineCleaner::map(f));
+    return CleanResult::fromOriginal(original, r.text, std::move(findings));
+}
+
+DocumentKind kindOf(ParvelleDocuments::DocumentFormat f) {
+    switch (f) {
+    case ParvelleDocuments::DocumentFormat::docx: return DocumentKind::docx;
+    case ParvelleDocuments::DocumentFormat::markdown: return DocumentKind::markdown;
+    case ParvelleDocuments::DocumentFormat::text: return DocumentKind::text;
+    }
+    return DocumentKind::text;
+}
+
+std::vector<DocumentPartCount> partsOf(const std::vector<ParvelleDocuments::DocumentPart>& parts) {
+    std::vector<DocumentPartCount> out;
+    out.reserve(parts.size());
+    for (const auto& p : parts) {
+        CleanSummary s;
+        s.removed = p.summary.removed;
+        s.replaced = p.summary.replaced;
+        s.keptLoadBearing = p.summary.keptLoadBearing;
+        s.foundNotTargeted = p.summary.foundNotTargeted;
+        out.push_back({p.name, documentPartKindFromRole(ParvelleDocuments::rawValue(p.role)), s});
+    }
+    return out;
+}
+
+DocumentRefusal refusalOf(const ParvelleDocuments::DocumentError& e) {
+    using K = ParvelleDocuments::DocumentError::Kind;
+    switch (e.kind()) {
+    case K::unsupportedFormat: return {DocumentRefusal::UnsupportedFormat{e.extension()}};
+    case K::notPortedYet: return {DocumentRefusal::NotPortedYet{e.extension()}};
+    case K::partNotUTF8: return {DocumentRefusal::NotUTF8{e.part()}};
+    case K::zip: return {DocumentRefusal::DamagedPackage{e.description()}};
+    case K::tooLarge: return {DocumentRefusal::TooLarge{e.bytes(), e.limit()}};
+    }
+    return {DocumentRefusal::Unreadable{e.description()}};
+}
+
+// Runs a call into the document formats, turning their errors into refusals;
+// any other error (a DeflateError, for one) passes unchanged.
+template <class F>
+auto refusing(F&& call) {
+    try {
+        return call();
+    } catch (const ParvelleDocuments::DocumentError& e) {
+        throw refusalOf(e);
+    } catch (const ParvelleDocuments::ZipError& e) {
+        throw DocumentRefusal{DocumentRefusal::DamagedPackage{e.description()}};
+    }
+}
+
+}  // namespace
+
+EngineDocumentCleaner::EngineDocumentCleaner(HabitsFunction habits)
+    : habits_(habits ? std::move(habits) : HabitsFunction(&ProseHabits::analyze)) {}
+
+DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data, const std::string& fileName,
+                                              const CleanOptions& options) const {
+    const auto analysis =
+        refusing([&] { return ParvelleDocuments::analyzeDocument(data, fileName, EngineCleaner::engineOptions(options)); });
+    const std::string text = analysis.text();
+    DocumentReport report;
+    report.kind = kindOf(analysis.format);
+    report.byteCount = analysis.byteCount;
+    report.result = mapResult(analysis.result, text);
+    report.parts = partsOf(analysis.parts);
+    report.changedNodes = 0;
+    if (habits_) report.habits = habits_(text);
+    return report;
+}
+
+CleanedDocumentBytes EngineDocumentCleaner::clean(std::span<const std::uint8_t> data, const std::string& fileName,
+                                                  const CleanOptions& options) const {
+    auto cleaned = refusing([&] {
+        return ParvelleDocuments::cleanDocument(data, fileName, EngineCleaner::engineOptions(options), ParvelleDocuments::DocumentExtras::none());
+    });
+    std::string before;
+    for (const auto& p : cleaned.parts) before += p.text;
+    CleanedDocumentBytes out;
+    out.report.kind = kindOf(cleaned.format);
+    out.report.byteCount = static_cast<std::int64_t>(data.size());
+    out.report.result = mapResult(cleaned.result, before);
+    out.report.parts = partsOf(cleaned.parts);
+    out.report.changedNodes = cleaned.changedNodes;
+    if (habits_) out.report.habits = habits_(before);
+    out.changed = cleaned.changed();
+    out.bytes = std::move(cleaned.bytes);
+    return out;
+}
+
+namespace DocumentCleanerFactory {
+std::unique_ptr<DocumentCleaning> live(EngineDocumentCleaner::HabitsFunction habits) {
+    return std::make_unique<EngineDocumentCleaner>(std::move(habits));
+}
+}  // namespace DocumentCleanerFactory
+
+namespace DocumentClassification {
+std::variant<DocumentKind, DocumentRefusal> kind(const std::string& fileName) {
+    const auto support = ParvelleDocuments::classifyDocument(fileName);
+    switch (support.kind) {
+    case ParvelleDocuments::DocumentFormatSupport::Kind::supported: return kindOf(support.format);
+    case ParvelleDocuments::DocumentFormatSupport::Kind::notPortedYet:
+        return DocumentRefusal{DocumentRefusal::NotPortedYet{support.extension}};
+    case ParvelleDocuments::DocumentFormatSupport::Kind::unsupported:
+        return DocumentRefusal{DocumentRefusal::UnsupportedFormat{support.extension}};
+    }
+    return DocumentRefusal{DocumentRefusal::UnsupportedFormat{support.extension}};
+}
+}  // namespace DocumentClassification
+
+}  // namespace Parvelle

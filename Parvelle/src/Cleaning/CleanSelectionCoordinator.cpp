@@ -1,0 +1,150 @@
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace Parvelle {
+
+std::string inPlaceText(CleanTarget target) {
+    return target == CleanTarget::selection ? "in your selection" : "on your clipboard";
+}
+
+CleanSelectionCoordinator::CleanSelectionCoordinator(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {
+    if (!m_deps.schedule) m_deps.schedule = &CleanSelectionCoordinator::mainQueueSchedule;
+    if (!m_deps.pasteboardDidChange) m_deps.pasteboardDidChange = [](std::int64_t) {};
+    if (!m_deps.didPress) m_deps.didPress = [] {};
+}
+
+void CleanSelectionCoordinator::mainQueueSchedule(double delaySeconds, std::function<void()> action) {
+    QTimer::singleShot(static_cast<int>(delaySeconds * 1000.0), Qt::PreciseTimer, qApp, std::move(action));
+}
+
+PasteboardSnapshot::WriteOutcome CleanSelectionCoordinator::write(const PasteboardSnapshot& snapshot) {
+    const auto outcome = snapshot.write(*m_deps.pasteboard);
+    m_deps.pasteboardDidChange(outcome.changeCount);
+    return outcome;
+}
+
+void CleanSelectionCoordinator::flushPendingRestore() {
+    if (!m_pendingRestore) return;
+    const PasteboardSnapshot saved = std::move(*m_pendingRestore);
+    m_pendingRestore.reset();
+    ++m_restoreGeneration;  // the scheduled restore, when it fires, finds nothing to do
+    write(saved);
+}
+
+HotkeyOutcome CleanSelectionCoordinator::cleanSelection() {
+    m_deps.didPress();
+    if (m_isCleaning) return {HotkeyOutcome::Busy{}};
+    m_isCleaning = true;
+    HotkeyOutcome outcome = run();
+    m_isCleaning = false;
+    return outcome;
+}
+
+HotkeyOutcome CleanSelectionCoordinator::run() {
+    // A clipboard still borrowed by the previous clean goes back first.
+    flushPendingRestore();
+
+    const Preferences preferences = m_deps.preferences();
+    if (m_deps.frontmost) {
+        if (const auto identifier = m_deps.frontmost->bundleIdentifier()) {
+            const std::string id = identifier->toStdString();
+            for (const auto& disabled : preferences.disabledBundleIdentifiers)
+                if (disabled == id) return {HotkeyOutcome::DisabledForApp{id}};
+        }
+    }
+
+    ReadOutcome readOutcome = readSelection();
+    if (const auto* failure = std::get_if<ReadFailure>(&readOutcome)) {
+        if (*failure == ReadFailure::protectedClipboard) return {HotkeyOutcome::ProtectedClipboard{}};
+        return {HotkeyOutcome::NoSelection{}};
+    }
+    const Read& read = std::get<Read>(readOutcome);
+    const CleanTarget target = read.clipboardSnapshot ? CleanTarget::clipboard : CleanTarget::selection;
+
+    const CleanOptions options = m_deps.options();
+    const auto cleaner = m_deps.cleaner();
+    const std::string original = read.text.toStdString();
+    CleanResult result = cleaner->clean(original, options);
+
+    if (!result.didChangeText) {
+        if (read.savedPasteboard) write(*read.savedPasteboard);
+        return {HotkeyOutcome::NothingToClean{target}};
+    }
+
+    const WriteResult written = writeBack(textFromUtf8(result.text), read);
+    if (written == WriteResult::failed) return {HotkeyOutcome::WriteFailed{target}};
+
+    const CleanRecord record = CleanRecord::make(
+        original, std::move(result), CleanRecord::Source::hotkey,
+        written == WriteResult::accessibility    ? CleanRecord::WriteBack::accessibility
+        : written == WriteResult::simulatedPaste ? CleanRecord::WriteBack::simulatedPaste
+                                                 : CleanRecord::WriteBack::pasteboard);
+    m_deps.undoStack->push(record);
+    return {HotkeyOutcome::Cleaned{record, target}};
+}
+
+CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readSelection() {
+    if (!m_deps.accessibility->isTrusted()) return readClipboard();
+
+    std::optional<FocusedSelection> selection = m_deps.accessibility->focusedSelection();
+    if (selection && selection->text && !selection->text->isEmpty())
+        return Read{*selection->text, std::nullopt, std::nullopt, selection};
+
+    const PasteboardSnapshot snapshot = PasteboardSnapshot::capture(*m_deps.pasteboard);
+    const auto copied = m_deps.keys->copySelection(*m_deps.pasteboard, snapshot.changeCount, copyTimeout);
+    if (copied && !copied->isEmpty()) return Read{*copied, snapshot, std::nullopt, selection};
+
+    if (m_deps.pasteboard->changeCount() != snapshot.changeCount) write(snapshot);
+    return readClipboard();
+}
+
+CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readClipboard() {
+    if (PasteboardHygiene::isOffLimits(*m_deps.pasteboard)) return ReadFailure::protectedClipboard;
+    const auto text = m_deps.pasteboard->string();
+    if (!text || text->isEmpty()) return ReadFailure::nothing;
+    return Read{*text, std::nullopt, PasteboardSnapshot::capture(*m_deps.pasteboard), std::nullopt};
+}
+
+CleanSelectionCoordinator::WriteResult CleanSelectionCoordinator::writeBack(const QString& cleaned, const Read& read) {
+    if (read.clipboardSnapshot) {
+        if (write(read.clipboardSnapshot->replacingString(cleaned)).didWrite) return WriteResult::pasteboard;
+        // Give the user's clipboard back as it was.
+        write(*read.clipboardSnapshot);
+        return WriteResult::failed;
+    }
+    if (read.selection && read.selection->replace && read.selection->replace(cleaned)) {
+        if (read.savedPasteboard) write(*read.savedPasteboard);
+        return WriteResult::accessibility;
+    }
+    if (!write(PasteboardSnapshot::plainText(cleaned)).didWrite) {
+        // Pasting now would paste whatever the clipboard holds over the selection.
+        if (read.savedPasteboard) write(*read.savedPasteboard);
+        return WriteResult::failed;
+    }
+    m_deps.keys->paste();
+    if (read.savedPasteboard) {
+        m_pendingRestore = read.savedPasteboard;
+        const std::uint64_t generation = ++m_restoreGeneration;
+        QPointer<CleanSelectionCoordinator> self(this);
+        m_deps.schedule(restoreDelay, [self, generation] {
+            if (!self || self->m_restoreGeneration != generation || !self->m_pendingRestore) return;
+            self->flushPendingRestore();
+        });
+    }
+    return WriteResult::simulatedPaste;
+}
+
+std::optional<CleanRecord> CleanSelectionCoordinator::undoLastClean() {
+    if (m_deps.undoStack->isEmpty()) return std::nullopt;
+    flushPendingRestore();
+    std::optional<CleanRecord> record = m_deps.undoStack->pop();
+    if (record && record->writeBack != CleanRecord::WriteBack::none)
+        write(PasteboardSnapshot::plainText(textFromUtf8(record->original)));
+    return record;
+}
+
+}  // namespace Parvelle

@@ -1,0 +1,72 @@
+#include "Parvelle/Design/Surfaces.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "Parvelle/Design/Theme.h"
+
+namespace Parvelle {
+
+void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                       const QColor& border, double borderWidth) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double r = radius < 0 ? std::min(rect.width(), rect.height()) / 2 : radius;
+    if (fill.isValid() && fill.alpha() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(rect, r, r);
+        painter.fillPath(path, fill);
+    }
+    if (border.isValid() && border.alpha() > 0 && borderWidth > 0) {
+        const double h = borderWidth / 2;
+        painter.setPen(QPen(border, borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(rect.adjusted(h, h, -h, -h), std::max(0.0, r - h), std::max(0.0, r - h));
+    }
+    painter.restore();
+}
+
+Divider::Divider(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::palette(this).line);
+}
+
+Panel::Panel(ColorRole fill, ColorRole border, double radius, QWidget* parent)
+    : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {}
+
+void Panel::setColors(ColorRole fill, ColorRole border) {
+    fill_ = std::move(fill);
+    border_ = std::move(border);
+    update();
+}
+
+void Panel::setTopCornersOnly(bool topOnly) {
+    topOnly_ = topOnly;
+    update();
+}
+
+QColor Panel::fillColor() const { return fill_ ? fill_(Theme::palette(this)) : QColor(); }
+QColor Panel::borderColor() const { return border_ ? border_(Theme::palette(this)) : QColor(); }
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRectF r = QRectF(rect());
+    if (topOnly_) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius = std::max(0.0, radius_);
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
+        p.setClipRect(r);
+        p.fillPath(path, fillColor());
+        return;
+    }
+    paintRoundedPanel(p, r, radius_, fillColor(), borderColor());
+}
+
+}  // namespace Parvelle

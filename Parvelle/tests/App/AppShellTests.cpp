@@ -1,0 +1,313 @@
+// The running app on fakes: the order of start-up (model, then hotkey; launch
+// tasks once when the mark shows), a process that outlives its windows and
+// ends on Quit, the tray mark, the popover's placement, one instance per user,
+// and the popover drawn from the model in light and dark.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "Parvelle/App/MenuBarLabel.h"
+#include "Parvelle/App/ParvelleApp.h"
+#include "Parvelle/App/PopoverController.h"
+#include "Parvelle/App/SingleInstance.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/MenuBar/ProseHabitsView.h"
+#include "Parvelle/MenuBar/VerdictCard.h"
+#include "Parvelle/Platform/fake/FakePasteboard.h"
+#include "Parvelle/Design/Theme.h"
+#include "QtTestSupport.h"
+
+using namespace Parvelle;
+
+namespace {
+
+const QString kZwsp = QStringLiteral("\u200B");
+
+struct NoKeys : KeySynthesizing {
+    std::optional<QString> copySelection(Pasteboard&, std::int64_t, double) override { return std::nullopt; }
+    void paste() override {}
+};
+
+struct AppFixture {
+    QTemporaryDir dir;
+    FakePasteboard* board = nullptr;
+    FakeHotkeyGrabber* grabber = nullptr;
+    FakeLoginItem* loginItem = nullptr;
+    std::unique_ptr<ParvelleApp> app;
+
+    explicit AppFixture(bool tray = false, bool trusted = false) {
+        auto platform = std::make_unique<ParvelleApp::Platform>();
+        platform->settings =
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        platform->preferencesStore =
+            std::make_unique<PreferencesStore>(platform->settings.get(), dir.filePath(QStringLiteral("p.json")));
+        platform->cleaner = TextCleanerFactory::live();
+        platform->accessibility = std::make_unique<AccessibilityService>(trusted);
+        auto pasteboard = std::make_unique<FakePasteboard>();
+        board = pasteboard.get();
+        platform->pasteboard = std::move(pasteboard);
+        platform->keys = std::make_unique<NoKeys>();
+        platform->frontmost = std::make_unique<FakeFrontmostApplication>();
+        platform->screenLock = std::make_unique<FakeScreenLock>();
+        auto login = std::make_unique<FakeLoginItem>();
+        loginItem = login.get();
+        platform->loginItem = std::move(login);
+        grabber = new FakeHotkeyGrabber;
+        platform->grabber = grabber;
+        platform->trayAvailable = tray;
+        app = std::make_unique<ParvelleApp>(std::move(platform));
+    }
+};
+
+QString renderDir() {
+    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-popover-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+TEST(AppShell, StartUpBuildsTheModelThenTheHotkeyAndRunsLaunchTasksOnce) {
+    AppFixture f;
+    // The hotkey is registered once the model exists: a press cleans through it.
+    ASSERT_TRUE(f.grabber->grabbed);
+    EXPECT_EQ(*f.grabber->grabbed, GlobalShortcuts::defaultShortcut(GlobalShortcuts::cleanSelection));
+    EXPECT_EQ(f.grabber->grabbed->description(), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_TRUE(f.app->hotkeyError().isEmpty());
+    EXPECT_FALSE(f.app->delegate().didRunLaunchTasks());
+    EXPECT_FALSE(f.app->delegate().shouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    int launches = 0;
+    auto tasks = f.app->delegate().launchTasks;
+    f.app->delegate().launchTasks = [&](AppModel& model) {
+        ++launches;
+        tasks(model);
+    };
+    f.app->start();
+    f.app->start();  // the mark shown again
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(f.app->delegate().model(), &f.app->model());
+    // No tray: the popover opens as an ordinary window at start.
+    EXPECT_FALSE(f.app->popover().isPopupMode());
+    EXPECT_TRUE(f.app->popover().view()->isVisible());
+
+    f.board->simulateCopyText("x" + kZwsp + "y");
+    f.grabber->press();
+    EXPECT_EQ(f.board->string(), QStringLiteral("xy"));
+    EXPECT_EQ(f.app->model().status(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+    EXPECT_EQ(f.app->popover().view()->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+    f.app->popover().view()->hide();
+}
+
+TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
+    AppFixture f;
+    f.app->start();
+    QWidget* popover = f.app->popover().view();
+    ASSERT_TRUE(popover->isVisible());
+    bool aliveAfterClose = false;
+    QTimer::singleShot(0, [&] { popover->close(); });
+    QTimer::singleShot(150, [&] {
+        aliveAfterClose = true;  // the loop still runs with no window open
+        f.app->popover().showWindow();
+        f.app->popover().view()->footer()->quitButton()->click();
+    });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });  // a guard, never expected
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(aliveAfterClose);
+}
+
+TEST(AppShell, TrayMenuSwitchesCleanOnCopyAndTheLoginItem) {
+    AppFixture f(true);
+    f.app->start();
+    ASSERT_NE(f.app->menu(), nullptr);
+    auto* cleanOnCopy = f.app->menu()->findChild<QAction*>(QStringLiteral("cleanOnCopyAction"));
+    auto* login = f.app->menu()->findChild<QAction*>(QStringLiteral("launchAtLoginAction"));
+    ASSERT_TRUE(cleanOnCopy && login);
+    EXPECT_FALSE(cleanOnCopy->isChecked());
+    cleanOnCopy->trigger();
+    EXPECT_TRUE(f.app->model().preferences().cleanOnCopyEnabled);
+    EXPECT_NE(f.app->model().cleanOnCopyMonitor(), nullptr);
+    f.app->model().updatePreferences([](Preferences& p) { p.cleanOnCopyEnabled = false; });
+    EXPECT_FALSE(cleanOnCopy->isChecked());
+    EXPECT_EQ(f.app->model().cleanOnCopyMonitor(), nullptr);
+
+    login->trigger();
+    EXPECT_TRUE(f.loginItem->enabled);
+    EXPECT_TRUE(f.app->model().preferences().launchAtLogin);
+    f.loginItem->refuse = true;
+    login->trigger();  // refused: the menu shows what the system says
+    EXPECT_TRUE(login->isChecked());
+    EXPECT_EQ(f.app->model().status(), AppStrings::Status::loginItemRefused);
+}
+
+TEST(AppShell, SecondLaunchAsksTheFirstToShowItself) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return asked.count() == 1; }));
+
+    // A socket left behind by a copy that is gone does not block the next launch.
+    QFile stale(dir.filePath(QStringLiteral("stale")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance fresh(dir.filePath(QStringLiteral("stale")));
+    EXPECT_TRUE(fresh.claim());
+}
+
+TEST(AppShell, PopoverPlacement) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize size(400, 300);
+    struct Case {
+        QRect anchor;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {QRect(600, 0, 24, 24), QPoint(412, 28)},     // top bar: centred below the icon
+        {QRect(1260, 0, 20, 24), QPoint(880, 28)},    // right edge: kept on the screen
+        {QRect(0, 0, 20, 24), QPoint(0, 28)},         // left edge
+        {QRect(600, 776, 24, 24), QPoint(412, 472)},  // bottom panel: above the icon
+    };
+    for (const Case& c : cases) EXPECT_EQ(PopoverController::placement(c.anchor, size, screen), c.expected);
+    EXPECT_EQ(PopoverController::placementAtPointer(QPoint(640, 10), size, screen), QPoint(440, 14));
+    EXPECT_EQ(PopoverController::placementAtPointer(QPoint(1270, 790), size, screen), QPoint(880, 500));
+}
+
+TEST(AppShell, TrayMarkBadgePulseAndReducedMotion) {
+    AppFixture f(false, true);
+    SystemAppearance appearance;
+    MenuBarLabel label(f.app->model(), appearance, nullptr);
+    EXPECT_EQ(label.badge(), MenuBarBadge::setupUnfinished);
+    EXPECT_EQ(label.accessibilityText(), QStringLiteral("Parvelle, setup not finished"));
+    f.app->model().updatePreferences([](Preferences& p) { p.hasCompletedOnboarding = true; });
+    EXPECT_EQ(label.accessibilityText(), QStringLiteral("Parvelle"));
+    EXPECT_FALSE(label.isPulsing());  // the first showing does not dip
+
+    // The mark is drawn in the scheme's ink.
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        appearance.setColorScheme(scheme);
+        const QImage image = label.icon().pixmap(QSize(18, 18)).toImage();
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            for (int x = 0; x < image.width() && !inked; ++x)
+                if (image.pixelColor(x, y).alpha() == 255 && near(image.pixelColor(x, y), Palette::of(scheme).ink))
+                    inked = true;
+        EXPECT_TRUE(inked);
+    }
+
+    // A clean that changed text dips the mark to 0.4 and back within half a second.
+    f.board->simulateCopyText("x" + kZwsp);
+    f.app->model().handleHotkey();
+    EXPECT_TRUE(label.isPulsing());
+    double lowest = 1.0;
+    QObject::connect(&label, &MenuBarLabel::markOpacityChanged, [&](double o) { lowest = std::min(lowest, o); });
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !label.isPulsing(); }, 1500));
+    EXPECT_NEAR(lowest, MenuBarLabel::dipOpacity, 0.1);
+    EXPECT_DOUBLE_EQ(label.markOpacity(), 1.0);
+
+    // With reduced motion nothing moves; a clean that changed nothing never pulses.
+    appearance.setReduceMotion(true);
+    f.board->simulateCopyText("y" + kZwsp);
+    f.app->model().handleHotkey();
+    EXPECT_FALSE(label.isPulsing());
+    appearance.setReduceMotion(false);
+    f.board->simulateCopyText("plain");
+    f.app->model().handleHotkey();
+    EXPECT_FALSE(label.isPulsing());
+}
+
+TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("-light") : QStringLiteral("-dark");
+        const Palette& palette = Palette::of(scheme);
+        AppFixture f(true, false);
+        PopoverView* view = f.app->popover().view();
+        Theme::setScheme(view, scheme);
+        auto grab = [&](const QString& name) {
+            view->fitToContent();
+            QCoreApplication::processEvents();
+            view->fitToContent();
+            QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            image.save(renderDir() + QStringLiteral("/app-popover-") + name + suffix + QStringLiteral(".png"));
+            return image;
+        };
+
+        // Nothing yet, clipboard-only: no rows of features the app does not have yet.
+        QImage image = grab(QStringLiteral("nothing-yet"));
+        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection")}));
+        EXPECT_FALSE(view->footer()->settingsButton()->isVisibleTo(view));
+        EXPECT_FALSE(view->footer()->canUndo());
+        EXPECT_TRUE(near(image.pixelColor(200, 2), palette.card));
+        EXPECT_EQ(image.width(), PopoverView::fixedWidth);
+
+        // Dismissing the notice is remembered in the preferences.
+        view->clipboardOnlyNotice()->dismissButton()->click();
+        EXPECT_TRUE(f.app->model().preferences().hasSeenDegradedModeNotice);
+        EXPECT_EQ(view->visibleSections(), QStringList{QStringLiteral("pasteSection")});
+
+        // A clean with findings.
+        f.board->simulateCopyText("x" + kZwsp + "y\u00A0z");
+        f.app->model().handleHotkey();
+        image = grab(QStringLiteral("findings"));
+        EXPECT_EQ(view->visibleSections(),
+                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("verdictSection"), QStringLiteral("statusLine")}));
+        EXPECT_EQ(view->statusText(), *f.app->model().status());
+        EXPECT_TRUE(view->footer()->canUndo());
+        EXPECT_FALSE(view->verdictSection()->card()->isQuiet());
+
+        // Unfolding the prose habits computes the report of the text before the clean.
+        HabitsDisclosure* habits = f.app->popover().habits();
+        EXPECT_EQ(habits->view(), nullptr);
+        emit habits->expansionRequested(true);
+        EXPECT_TRUE(f.app->model().isShowingHabits());
+        ASSERT_TRUE(f.app->model().proseHabits());
+        EXPECT_TRUE(habits->isExpanded());
+        ASSERT_NE(habits->view(), nullptr);
+        EXPECT_EQ(habits->view()->report(), *f.app->model().proseHabits());
+        grab(QStringLiteral("habits"));
+        emit habits->expansionRequested(false);
+        EXPECT_FALSE(habits->isExpanded());
+
+        // Nothing to clean: the status says so and the card keeps the last clean that changed text.
+        f.board->simulateCopyText("plain");
+        f.app->model().handleHotkey();
+        EXPECT_EQ(view->statusText(), AppStrings::Status::nothingToClean(CleanTarget::clipboard));
+        EXPECT_FALSE(view->verdictSection()->card()->isQuiet());
+        // A clean text in the paste box: the quiet card.
+        f.app->model().setPasteBoxText(QStringLiteral("plain"));
+        f.app->model().cleanPasteBox();
+        image = grab(QStringLiteral("nothing-to-clean"));
+        EXPECT_TRUE(view->verdictSection()->card()->isQuiet());
+        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("pasteSection"), QStringLiteral("verdictSection")}));
+        f.app->model().setPasteBoxText(QString());
+        f.app->model().cleanPasteBox();  // an empty box drops its result
+
+        // Undo from the footer.
+        view->footer()->undoButton()->click();
+        EXPECT_EQ(view->statusText(), AppStrings::Status::undoneToClipboard);
+        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("pasteSection"), QStringLiteral("statusLine")}));
+        EXPECT_FALSE(view->footer()->canUndo());
+    }
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Parvelle/Batch/DocumentCleaning.h"
+
+using namespace Parvelle;
+
+namespace {
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string contents(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "(unreadable)";
+    return f.readAll().toStdString();
+}
+
+}  // namespace
+
+TEST(DocumentOutputName, Names) {
+    using namespace DocumentOutputName;
+    EXPECT_EQ(fileName("report.docx", 1), "report (cleaned).docx");
+    EXPECT_EQ(fileName("report.docx", 0), "report (cleaned).docx");
+    EXPECT_EQ(fileName("report.docx", 2), "report (cleaned 2).docx");
+    EXPECT_EQ(fileName("memo.final.md", 3), "memo.final (cleaned 3).md");
+    EXPECT_EQ(fileName("notes", 1), "notes (cleaned)");
+    EXPECT_EQ(fileName(".profile", 1), ".profile (cleaned)");
+    // A full stop that carries a combining mark is no full stop.
+    EXPECT_EQ(fileName(QStringLiteral("b.c.\u0301d"), 1), QStringLiteral("b (cleaned).c.\u0301d"));
+    EXPECT_EQ(fileName(QStringLiteral("b.\u0301d"), 1), QStringLiteral("b.\u0301d (cleaned)"));
+    EXPECT_EQ(path("/tmp/x/report.docx", 99), "/tmp/x/report (cleaned 99).docx");
+    EXPECT_EQ(marker, "cleaned");
+    EXPECT_EQ(maxAttempts, 99);
+}
+
+TEST(DocumentOutputName, Destination) {
+    using namespace DocumentOutputName;
+    const QString source = "/docs/report.docx";
+    std::set<QString> taken;
+    auto exists = [&](const QString& p) { return taken.count(p) > 0; };
+    EXPECT_EQ(destination(source, std::nullopt, exists), "/docs/report (cleaned).docx");
+    taken.insert("/docs/report (cleaned).docx");
+    EXPECT_EQ(destination(source, std::nullopt, exists), "/docs/report (cleaned 2).docx");
+    for (int n = 2; n <= 98; ++n) taken.insert(path(source, n));
+    EXPECT_EQ(destination(source, std::nullopt, exists), "/docs/report (cleaned 99).docx");
+    taken.insert(path(source, 99));
+    EXPECT_EQ(destination(source, std::nullopt, exists), std::nullopt);
+    // The earlier copy is chosen again, even when a lower name is free.
+    taken.clear();
+    EXPECT_EQ(destination(source, QString("/docs/./report (cleaned 2).docx"), exists), "/docs/./report (cleaned 2).docx");
+    // A previous path that is no candidate is ignored.
+    EXPECT_EQ(destination(source, QString("/elsewhere/report (cleaned).docx"), exists), "/docs/report (cleaned).docx");
+}
+
+TEST(FileSystemDocumentStore, ReadWriteExistsSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FileSystemDocumentStore store;
+    const QString file = dir.filePath("a.txt");
+    EXPECT_FALSE(store.exists(file));
+    EXPECT_EQ(store.size(file), std::nullopt);
+    EXPECT_THROW(store.read(file), DocumentFileError);
+    store.write(bytes("first"), file);
+    store.write(bytes("second"), file);  // replaces
+    EXPECT_EQ(store.read(file), bytes("second"));
+    EXPECT_EQ(store.size(file), 6);
+    EXPECT_TRUE(store.exists(dir.path()));  // folders exist too
+    EXPECT_EQ(store.size(dir.path()), std::nullopt);
+    store.write({}, dir.filePath("empty"));
+    EXPECT_EQ(store.read(dir.filePath("empty")), std::vector<std::uint8_t>{});
+}
+
+// A new copy is created exclusively: a file that appeared at the chosen name
+// meanwhile is never replaced, not even by a dangling link's target.
+TEST(FileSystemDocumentStore, CreateNeverReplaces) {
+    QTemporaryDir dir;
+    FileSystemDocumentStore store;
+    const QString target = dir.filePath("report (cleaned).docx");
+    store.create(bytes("copy"), target);
+    EXPECT_EQ(contents(target), "copy");
+    try {
+        store.create(bytes("other"), target);
+        FAIL();
+    } catch (const DocumentFileError& e) {
+        EXPECT_EQ(e.reason(), DocumentFileError::Reason::alreadyExists);
+    }
+    EXPECT_EQ(contents(target), "copy");
+    const QString link = dir.filePath("link (cleaned).docx");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("nowhere")).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(store.exists(link));
+    EXPECT_THROW(store.create(bytes("x"), link), DocumentFileError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    // The copy gets the usual permissions for a new file.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+}
+
+TEST(FileSystemDocumentStore, CreateInAMissingFolderFails) {
+    FileSystemDocumentStore store;
+    EXPECT_THROW(store.create(bytes("x"), "/nonexistent-parvelle-folder/x.txt"), DocumentFileError);
+}

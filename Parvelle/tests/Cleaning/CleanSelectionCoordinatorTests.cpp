@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include "Parvelle/Cleaning/CleanOnCopyMonitor.h"
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
+#include "Parvelle/Platform/fake/FakePasteboard.h"
+#include "QtTestSupport.h"
+
+using namespace Parvelle;
+
+namespace {
+
+const QString kZwsp = QStringLiteral("\u200B");
+
+// Removes U+200B and nothing else.
+class ZwspCleaner : public TextCleaning {
+public:
+    std::vector<Finding> find(const std::string& text) const override { return clean(text, CleanOptions::none()).findings; }
+    CleanResult clean(const std::string& text, const CleanOptions&) const override {
+        std::vector<Finding> findings;
+        std::string out;
+        const std::string zwsp = "\xE2\x80\x8B";
+        for (std::size_t i = 0; i < text.size();) {
+            if (text.compare(i, zwsp.size(), zwsp) == 0) {
+                Finding f;
+                f.cp = 0x200B;
+                f.name = "ZERO WIDTH SPACE";
+                findings.push_back(f);
+                i += zwsp.size();
+            } else {
+                out.push_back(text[i++]);
+            }
+        }
+        return CleanResult::fromOriginal(text, out, findings);
+    }
+};
+
+struct FakeSelection : SelectionAccessing {
+    bool trusted = true;
+    std::optional<FocusedSelection> selection;
+    bool isTrusted() const override { return trusted; }
+    std::optional<FocusedSelection> focusedSelection() override { return selection; }
+};
+
+// Plays the application in front: on Ctrl+C it copies its selection (or does nothing).
+struct FakeKeys : KeySynthesizing {
+    FakePasteboard* board = nullptr;
+    std::optional<QString> selectedText;
+    std::optional<PasteboardItemData> copiesItem;  // e.g. an image
+    int copies = 0, pastes = 0;
+    QString pastedText;
+    std::function<void()> duringCopy;
+    std::optional<QString> copySelection(Pasteboard& pasteboard, std::int64_t previous, double) override {
+        ++copies;
+        if (duringCopy) duringCopy();
+        if (selectedText) board->simulateCopyText(*selectedText);
+        if (copiesItem) board->simulateCopy({*copiesItem});
+        if (pasteboard.changeCount() == previous) return std::nullopt;
+        return pasteboard.string();
+    }
+    void paste() override {
+        ++pastes;
+        pastedText = board->string().value_or(QString());
+    }
+};
+
+PasteboardItemData richItem(const QString& plain) {
+    PasteboardItemData item;
+    item.types = {"text/html", "text/plain"};
+    item.payloads.insert("text/html", "<p>rich</p>");
+    item.payloads.insert("text/plain", plain.toUtf8());
+    return item;
+}
+
+struct Fixture {
+    FakePasteboard board;
+    FakeSelection accessibility;
+    FakeKeys keys;
+    FakeFrontmostApplication frontmost;
+    UndoStack undo;
+    Preferences preferences;
+    std::vector<std::function<void()>> scheduled;
+    std::vector<std::int64_t> reported;
+    int presses = 0;
+    std::unique_ptr<CleanSelectionCoordinator> coordinator;
+
+    Fixture() {
+        keys.board = &board;
+        CleanSelectionCoordinator::Dependencies deps;
+        deps.accessibility = &accessibility;
+        deps.undoStack = &undo;
+        deps.cleaner = [] { return std::make_shared<ZwspCleaner>(); };
+        deps.options = [] { return CleanOptions::none(); };
+        deps.preferences = [this] { return preferences; };
+        deps.pasteboard = &board;
+        deps.keys = &keys;
+        deps.frontmost = &frontmost;
+        deps.schedule = [this](double delay, std::function<void()> action) {
+            EXPECT_DOUBLE_EQ(delay, 0.15);
+            scheduled.push_back(std::move(action));
+        };
+        deps.pasteboardDidChange = [this](std::int64_t count) { reported.push_back(count); };
+        deps.didPress = [this] { ++presses; };
+        coordinator = std::make_unique<CleanSelectionCoordinator>(std::move(deps));
+    }
+    void runScheduled() {
+        auto actions = std::move(scheduled);
+        scheduled.clear();
+        for (auto& action : actions) action();
+    }
+};
+
+}  // namespace
+
+TEST(CleanSelectionCoordinator, NothingSelectedCleansTheClipboardKeepingOtherTypes) {
+    Fixture f;
+    f.board.simulateCopy({richItem("x" + kZwsp + "y")});
+    const auto outcome = f.coordinator->cleanSelection();
+    const auto* cleaned = outcome.as<HotkeyOutcome::Cleaned>();
+    ASSERT_NE(cleaned, nullptr);
+    EXPECT_EQ(cleaned->target, CleanTarget::clipboard);
+    EXPECT_EQ(cleaned->record.writeBack, CleanRecord::WriteBack::pasteboard);
+    EXPECT_EQ(cleaned->record.source, CleanRecord::Source::hotkey);
+    EXPECT_EQ(f.board.string(), QStringLiteral("xy"));
+    EXPECT_EQ(f.board.items[0].payloads.value("text/html"), QByteArray("<p>rich</p>"));
+    EXPECT_EQ(f.keys.copies, 1);
+    EXPECT_EQ(f.undo.count(), 1);
+    ASSERT_FALSE(f.reported.empty());
+    EXPECT_EQ(f.reported.back(), f.board.changeCount());
+    EXPECT_EQ(f.presses, 1);
+}
+
+TEST(CleanSelectionCoordinator, SelectionIsPastedAndTheClipboardRestoredAfterwards) {
+    Fixture f;
+    f.board.simulateCopy({richItem("before")});
+    const auto before = PasteboardSnapshot::capture(f.board).items;
+    f.keys.selectedText = "a" + kZwsp + "b";
+    const auto outcome = f.coordinator->cleanSelection();
+    const auto* cleaned = outcome.as<HotkeyOutcome::Cleaned>();
+    ASSERT_NE(cleaned, nullptr);
+    EXPECT_EQ(cleaned->target, CleanTarget::selection);
+    EXPECT_EQ(cleaned->record.writeBack, CleanRecord::WriteBack::simulatedPaste);
+    EXPECT_EQ(f.keys.pastes, 1);
+    EXPECT_EQ(f.keys.pastedText, QStringLiteral("ab"));
+    EXPECT_TRUE(f.coordinator->hasPendingRestore());
+    ASSERT_EQ(f.scheduled.size(), 1u);
+    f.runScheduled();
+    EXPECT_EQ(f.board.items, before);
+    EXPECT_EQ(f.reported.back(), f.board.changeCount());
+    EXPECT_FALSE(f.coordinator->hasPendingRestore());
+}
+
+TEST(CleanSelectionCoordinator, ANewCleanFirstGivesBackAClipboardStillBorrowed) {
+    Fixture f;
+    f.board.simulateCopy({richItem("precious")});
+    const auto before = PasteboardSnapshot::capture(f.board).items;
+    f.keys.selectedText = "a" + kZwsp + "b";
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    ASSERT_TRUE(f.coordinator->hasPendingRestore());
+
+    // Second press before the 0.15 s restore ran: the user's clipboard comes
+    // back before the copy, so it is what gets saved again, never the cleaned text.
+    f.keys.selectedText = "c" + kZwsp + "d";
+    QByteArray clipboardWhenCopying;
+    f.keys.duringCopy = [&] { clipboardWhenCopying = f.board.items.at(0).payloads.value("text/plain"); };
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    EXPECT_EQ(clipboardWhenCopying, QByteArray("precious"));
+    f.runScheduled();  // the first, stale restore does nothing; the second restores
+    EXPECT_EQ(f.board.items, before);
+
+    // Undo also gives a borrowed clipboard back before it writes.
+    f.keys.selectedText = "e" + kZwsp + "f";
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    const auto undone = f.coordinator->undoLastClean();
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(f.board.string(), QString("e" + kZwsp + "f"));
+    f.runScheduled();
+    EXPECT_EQ(f.board.string(), QString("e" + kZwsp + "f")) << "a stale restore overwrote the undo";
+}
+
+TEST(CleanSelectionCoordinator, AFailedClipboardWriteIsNeitherRecordedNorReportedAsAClean) {
+    Fixture f;
+    f.board.simulateCopy({richItem("x" + kZwsp + "y")});
+    const auto before = PasteboardSnapshot::capture(f.board).items;
+    f.board.refuseWrites = true;
+    const auto outcome = f.coordinator->cleanSelection();
+    ASSERT_TRUE(outcome.is<HotkeyOutcome::WriteFailed>());
+    EXPECT_EQ(outcome.as<HotkeyOutcome::WriteFailed>()->target, CleanTarget::clipboard);
+    EXPECT_TRUE(f.undo.isEmpty());
+
+    // Paste route: nothing is pasted when the cleaned text never reached the clipboard.
+    Fixture g;
+    g.board.simulateCopy({richItem("saved")});
+    g.keys.selectedText = "a" + kZwsp + "b";
+    g.keys.duringCopy = [&] { g.board.refuseWrites = false; };
+    g.board.refuseWrites = true;
+    g.keys.duringCopy = [&] {};
+    const auto pasted = g.coordinator->cleanSelection();
+    EXPECT_TRUE(pasted.is<HotkeyOutcome::WriteFailed>());
+    EXPECT_EQ(g.keys.pastes, 0);
+    EXPECT_TRUE(g.undo.isEmpty());
+    EXPECT_FALSE(g.coordinator->hasPendingRestore());
+    (void)before;
+}
+
+TEST(CleanSelectionCoordinator, RefusalsAndQuietOutcomes) {
+    {  // excluded application
+        Fixture f;
+        f.frontmost.identifier = QStringLiteral("Gnome-terminal");
+        f.board.simulateCopyText("x" + kZwsp);
+        const auto outcome = f.coordinator->cleanSelection();
+        ASSERT_TRUE(outcome.is<HotkeyOutcome::DisabledForApp>());
+        EXPECT_EQ(outcome.as<HotkeyOutcome::DisabledForApp>()->bundleIdentifier, "Gnome-terminal");
+        EXPECT_EQ(f.keys.copies, 0);
+        EXPECT_EQ(f.board.string(), QString("x" + kZwsp));
+    }
+    {  // protected clipboard, for each marker
+        for (const char* marker : {"org.nspasteboard.ConcealedType", "org.nspasteboard.TransientType",
+                                   "x-kde-passwordManagerHint"}) {
+            Fixture f;
+            f.accessibility.trusted = false;
+            PasteboardItemData item = richItem("pw" + kZwsp);
+            item.types.append(marker);
+            item.payloads.insert(marker, "secret");
+            f.board.simulateCopy({item});
+            EXPECT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::ProtectedClipboard>()) << marker;
+            EXPECT_EQ(f.board.writeCount, 0);
+        }
+    }
+    {  // untrusted with only an image: no selection, no keystroke
+        Fixture f;
+        f.accessibility.trusted = false;
+        PasteboardItemData image;
+        image.types = {"image/png"};
+        image.payloads.insert("image/png", "PNG");
+        f.board.simulateCopy({image});
+        EXPECT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::NoSelection>());
+        EXPECT_EQ(f.keys.copies, 0);
+    }
+    {  // clean selection: the borrowed clipboard comes back at once, nothing recorded
+        Fixture f;
+        f.board.simulateCopy({richItem("before")});
+        const auto before = PasteboardSnapshot::capture(f.board).items;
+        f.keys.selectedText = QStringLiteral("clean");
+        const auto outcome = f.coordinator->cleanSelection();
+        ASSERT_TRUE(outcome.is<HotkeyOutcome::NothingToClean>());
+        EXPECT_EQ(outcome.as<HotkeyOutcome::NothingToClean>()->target, CleanTarget::selection);
+        EXPECT_EQ(f.board.items, before);
+        EXPECT_TRUE(f.undo.isEmpty());
+    }
+    {  // a copy that put only an image: clipboard restored, then read itself
+        Fixture f;
+        f.board.simulateCopyText("x" + kZwsp + "y");
+        PasteboardItemData image;
+        image.types = {"image/png"};
+        image.payloads.insert("image/png", "PNG");
+        f.keys.copiesItem = image;
+        const auto outcome = f.coordinator->cleanSelection();
+        ASSERT_TRUE(outcome.is<HotkeyOutcome::Cleaned>());
+        EXPECT_EQ(outcome.as<HotkeyOutcome::Cleaned>()->target, CleanTarget::clipboard);
+        EXPECT_EQ(f.board.string(), QStringLiteral("xy"));
+    }
+}
+
+TEST(CleanSelectionCoordinator, APressDuringTheCopyWaitIsBusy) {
+    Fixture f;
+    f.board.simulateCopyText(QStringLiteral("text"));
+    std::optional<HotkeyOutcome> inner;
+    f.keys.duringCopy = [&] { inner = f.coordinator->cleanSelection(); };
+    f.coordinator->cleanSelection();
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_TRUE(inner->is<HotkeyOutcome::Busy>());
+    EXPECT_EQ(f.presses, 2);
+    EXPECT_FALSE(f.coordinator->isCleaning());
+}
+
+TEST(CleanSelectionCoordinator, UndoPutsTheOriginalBackNewestFirst) {
+    Fixture f;
+    EXPECT_FALSE(f.coordinator->undoLastClean().has_value());
+    f.board.simulateCopyText("one" + kZwsp);
+    f.coordinator->cleanSelection();
+    f.board.simulateCopyText("two" + kZwsp);
+    f.coordinator->cleanSelection();
+    EXPECT_EQ(f.coordinator->undoLastClean()->original, "two\xE2\x80\x8B");
+    EXPECT_EQ(f.board.string(), QString("two" + kZwsp));
+    EXPECT_EQ(f.reported.back(), f.board.changeCount());
+    EXPECT_EQ(f.coordinator->undoLastClean()->original, "one\xE2\x80\x8B");
+    EXPECT_TRUE(f.undo.isEmpty());
+}
+
+namespace {
+struct MonitorFixture {
+    FakePasteboard board;
+    bool paused = false;
+    std::vector<CleanRecord> records;
+    ZwspCleaner cleaner;
+    std::function<void()> duringClean;
+    CleanOnCopyMonitor monitor{board, 0.5, [this] { return paused; },
+                               [this](const std::string& text) {
+                                   if (duringClean) duringClean();
+                                   return cleaner.clean(text, CleanOptions::none());
+                               },
+                               [this](const CleanRecord& r) { records.push_back(r); }};
+};
+using Skip = CleanOnCopyOutcome::Skip;
+}  // namespace
+
+TEST(CleanOnCopyMonitor, PollOutcomes) {
+    MonitorFixture m;
+    m.board.simulateCopyText("already" + kZwsp);
+    m.monitor.start();
+    m.monitor.start();
+    EXPECT_TRUE(m.monitor.isRunning());
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::noChange));  // what was there at start is left alone
+
+    m.board.simulateCopy({richItem("a" + kZwsp + "b" + kZwsp)});
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::cleaned(2));
+    EXPECT_EQ(m.board.string(), QStringLiteral("ab"));
+    EXPECT_EQ(m.board.items[0].payloads.value("text/html"), QByteArray("<p>rich</p>"));
+    ASSERT_EQ(m.records.size(), 1u);
+    EXPECT_EQ(m.records[0].source, CleanRecord::Source::cleanOnCopy);
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::noChange));
+
+    m.board.simulateCopyText(QStringLiteral("clean"));
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::alreadyClean));
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::noChange));
+
+    PasteboardItemData hint = richItem("pw" + kZwsp);
+    hint.types.append("x-kde-passwordManagerHint");
+    hint.payloads.insert("x-kde-passwordManagerHint", "secret");
+    m.board.simulateCopy({hint});
+    m.board.undeliverableTypes = {"text/plain"};  // proves the data is never read
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::skippedProtected));
+    m.board.undeliverableTypes.clear();
+
+    PasteboardItemData image;
+    image.types = {"image/png"};
+    image.payloads.insert("image/png", "PNG");
+    m.board.simulateCopy({image});
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::skippedNonText));
+
+    m.paused = true;
+    m.board.simulateCopyText("later" + kZwsp);
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::paused));
+    m.paused = false;
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::cleaned(1));
+
+    // An own write reported through suppress is not cleaned.
+    PasteboardSnapshot::plainText("own" + kZwsp).write(m.board);
+    m.monitor.suppress(m.board.changeCount());
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::noChange));
+
+    m.monitor.stop();
+    m.monitor.stop();
+    EXPECT_FALSE(m.monitor.isRunning());
+}
+
+TEST(CleanOnCopyMonitor, NeverOverwritesACopyThatLandedMeanwhileAndReportsRefusedWrites) {
+    MonitorFixture m;
+    m.monitor.start();
+    m.board.simulateCopyText("first" + kZwsp);
+    m.duringClean = [&] { m.board.simulateCopyText("second" + kZwsp); };
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::changedMeanwhile));
+    EXPECT_EQ(m.board.string(), QString("second" + kZwsp));
+    EXPECT_TRUE(m.records.empty());
+    m.duringClean = nullptr;
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::cleaned(1));
+    EXPECT_EQ(m.board.string(), QStringLiteral("second"));
+
+    m.board.simulateCopyText("third" + kZwsp);
+    m.board.refuseWrites = true;
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::writeFailed));
+    EXPECT_EQ(m.records.size(), 1u);
+}
+
+TEST(CleanOnCopyMonitor, TimerPollsOnTheEventLoop) {
+    ParvelleTest::app();
+    FakePasteboard board;
+    ZwspCleaner cleaner;
+    int cleaned = 0;
+    CleanOnCopyMonitor monitor(board, 0.02, [] { return false; },
+                               [&](const std::string& t) { return cleaner.clean(t, CleanOptions::none()); },
+                               [&](const CleanRecord&) { ++cleaned; });
+    monitor.start();
+    board.simulateCopyText("x" + kZwsp);
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return cleaned == 1; }));
+    EXPECT_EQ(board.string(), QStringLiteral("x"));
+}
+
+TEST(CleanSelectionCoordinator, ALeadingByteOrderMarkSurvivesTheWriteBackAndUndo) {
+    Fixture f;
+    const QString original = QStringLiteral("\uFEFFx") + kZwsp;
+    f.board.simulateCopyText(original);
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    EXPECT_EQ(f.board.string(), QStringLiteral("\uFEFFx"));  // this cleaner leaves the mark alone
+    ASSERT_TRUE(f.coordinator->undoLastClean().has_value());
+    EXPECT_EQ(f.board.string(), original);
+}

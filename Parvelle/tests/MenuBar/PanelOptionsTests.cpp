@@ -1,0 +1,138 @@
+// The clean-options panel: presets and single switches change the options
+// exactly as intended, NFC held on while NFKC is on, the level shown for each
+// preset and for custom options, and "Reset to Standard".
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/MenuBar/CleanOptionsPanel.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Support/RawEnum.h"
+#include "Parvelle/Design/Theme.h"
+#include "QtTestSupport.h"
+
+using namespace Parvelle;
+
+TEST(CleanLevel, PresetsAndCustom) {
+    EXPECT_EQ(CleanLevel::of(CleanOptions::none()), CleanLevel::of(CleanPreset::standard));
+    EXPECT_EQ(CleanLevel::of(CleanOptions::max()), CleanLevel::of(CleanPreset::maximum));
+    CleanOptions nfcOnly;
+    nfcOnly.nfc = true;
+    EXPECT_TRUE(CleanLevel::of(nfcOnly).isCustom());
+    CleanOptions everything = CleanOptions::max();
+    everything.nfc = true;  // turned on before NFKC was
+    EXPECT_TRUE(CleanLevel::of(everything).isCustom());
+    EXPECT_EQ(fromRaw<CleanPreset>("standard"), CleanPreset::standard);
+    EXPECT_EQ(fromRaw<CleanPreset>("maximum"), CleanPreset::maximum);
+    EXPECT_FALSE(fromRaw<CleanPreset>("custom").has_value());
+}
+
+TEST(NFCLock, FollowsNFKC) {
+    CleanOptions options;
+    EXPECT_FALSE(NFCLock::isLocked(options));
+    EXPECT_FALSE(NFCLock::caption(options).has_value());
+    NFCLock::apply(true, options);
+    EXPECT_TRUE(options.nfc);
+    options.nfkc = true;
+    EXPECT_TRUE(NFCLock::isLocked(options));
+    EXPECT_EQ(NFCLock::caption(options), std::optional<QString>(QStringLiteral("Included in compatibility normalisation (NFKC)")));
+    NFCLock::apply(false, options);  // ignored while NFKC is on
+    EXPECT_TRUE(options.nfc);
+    CleanOptions maxed = CleanOptions::max();
+    EXPECT_TRUE(NFCLock::displayedValue(maxed));
+    NFCLock::apply(true, maxed);
+    EXPECT_FALSE(maxed.nfc);
+}
+
+TEST(CleanOptionsEdit, EverySwitchChangesOnlyItsOwnField) {
+    for (const auto& [key, name] : RawEnumTable<CleanOptionKey>::cases) {
+        CleanOptions expected;
+        expected[key] = true;
+        EXPECT_EQ(CleanOptionsEdit::setSwitch(CleanOptions::none(), key, true), expected) << name;
+        EXPECT_EQ(CleanOptionsEdit::setSwitch(expected, key, false), CleanOptions::none()) << name;
+    }
+    // Custom changes nothing; a preset replaces all thirteen.
+    CleanOptions some;
+    some.punct = true;
+    EXPECT_EQ(CleanOptionsEdit::choosePreset(some, std::nullopt), some);
+    EXPECT_EQ(CleanOptionsEdit::choosePreset(some, CleanPreset::maximum), CleanOptions::max());
+    EXPECT_EQ(CleanOptionsEdit::choosePreset(some, CleanPreset::standard), CleanOptions::none());
+}
+
+TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
+    ParvelleTest::app();
+    CleanOptionsPanel panel;
+    QSignalSpy edited(&panel, &CleanOptionsPanel::optionsEdited);
+    auto last = [&] { return edited.last()[0].value<CleanOptions>(); };
+
+    // All off: Standard, no Custom segment, reset disabled.
+    EXPECT_EQ(panel.segmentTitles(), (QStringList{"Standard", "Maximum"}));
+    EXPECT_EQ(panel.selectedSegment(), QStringLiteral("Standard"));
+    EXPECT_EQ(panel.levelText(), QStringLiteral("Standard"));
+    EXPECT_FALSE(panel.resetButton()->isEnabled());
+
+    // Maximum: every switch on but nfc; NFC shows on, locked, with the caption.
+    panel.segment(QStringLiteral("Maximum"))->click();
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(last(), CleanOptions::max());
+    EXPECT_FALSE(last().nfc);
+    EXPECT_EQ(panel.levelText(), QStringLiteral("Maximum"));
+    EXPECT_EQ(panel.selectedSegment(), QStringLiteral("Maximum"));
+    EXPECT_TRUE(panel.toggle(CleanOptionKey::nfc)->isChecked());
+    EXPECT_FALSE(panel.toggle(CleanOptionKey::nfc)->isEnabled());
+    ASSERT_NE(panel.lockCaption(CleanOptionKey::nfc), nullptr);
+    EXPECT_EQ(panel.lockCaption(CleanOptionKey::nfc)->text(), AppStrings::Advanced::nfcIncluded);
+
+    // One switch off: Custom appears and is selected.
+    panel.toggle(CleanOptionKey::punct)->click();
+    CleanOptions expected = CleanOptions::max();
+    expected.punct = false;
+    EXPECT_EQ(last(), expected);
+    EXPECT_EQ(panel.segmentTitles(), (QStringList{"Standard", "Maximum", "Custom"}));
+    EXPECT_EQ(panel.selectedSegment(), QStringLiteral("Custom"));
+    EXPECT_EQ(panel.levelText(), QStringLiteral("Custom"));
+    // Choosing Custom changes nothing.
+    const int before = edited.count();
+    panel.segment(QStringLiteral("Custom"))->click();
+    EXPECT_EQ(edited.count(), before);
+    EXPECT_EQ(panel.options(), expected);
+
+    // NFKC off shows the stored nfc again (off after Maximum).
+    panel.toggle(CleanOptionKey::nfkc)->click();
+    EXPECT_FALSE(last().nfkc);
+    EXPECT_FALSE(last().nfc);
+    EXPECT_FALSE(panel.toggle(CleanOptionKey::nfc)->isChecked());
+    EXPECT_TRUE(panel.toggle(CleanOptionKey::nfc)->isEnabled());
+    EXPECT_EQ(panel.lockCaption(CleanOptionKey::nfc), nullptr);
+
+    // Turning NFC on, then NFKC on, hides the stored nfc behind the lock; Reset clears both.
+    panel.toggle(CleanOptionKey::nfc)->click();
+    EXPECT_TRUE(last().nfc);
+    panel.toggle(CleanOptionKey::nfkc)->click();
+    EXPECT_TRUE(last().nfc && last().nfkc);
+    EXPECT_TRUE(panel.resetButton()->isEnabled());
+    panel.resetButton()->click();
+    EXPECT_EQ(last(), CleanOptions::none());
+    EXPECT_EQ(panel.segmentTitles(), (QStringList{"Standard", "Maximum"}));
+    EXPECT_FALSE(panel.resetButton()->isEnabled());
+
+    // Options set from outside show at once, without an edit.
+    const int count = edited.count();
+    panel.setOptions(CleanOptions::max());
+    EXPECT_EQ(edited.count(), count);
+    EXPECT_EQ(panel.levelText(), QStringLiteral("Maximum"));
+
+    const QString dir = QDir::tempPath() + QStringLiteral("/parvelle-panel-renders");
+    QDir().mkpath(dir);
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Theme::setScheme(&panel, scheme);
+        panel.resize(459, panel.heightForWidth(459));
+        panel.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/options-dark.png")
+                                                                        : QStringLiteral("/options-light.png")));
+    }
+}

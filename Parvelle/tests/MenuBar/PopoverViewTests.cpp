@@ -1,0 +1,637 @@
+// The popover's views drawn offscreen: button looks, chips, the findings list,
+// the verdict card and the popover frame in its main states, light and dark.
+// Renders are saved as PNG files under $PARVELLE_RENDER_DIR (default: a
+// folder in the temp directory) for a look by eye.
+#include <optional>
+#include <vector>
+
+#include <QDir>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QMimeData>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QDropEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/Design/Disclosure.h"
+#include "Parvelle/MenuBar/FindingsList.h"
+#include "Parvelle/MenuBar/GlyphView.h"
+#include "Parvelle/Copy/PopoverCopy.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/MenuBar/VerdictCard.h"
+#include "Parvelle/Design/Theme.h"
+
+using namespace Parvelle;
+
+namespace {
+
+QString renderDir() {
+    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-popover-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage render(QWidget& widget, const QString& name) {
+    widget.ensurePolished();
+    if (auto* popover = qobject_cast<PopoverView*>(&widget)) popover->fitToContent();
+    else widget.adjustSize();
+    QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+// Close in each channel (anti-aliasing and blending leave small differences).
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QColor at(const QImage& image, QWidget* root, QWidget* child, QPoint offset) {
+    const QPoint p = child->mapTo(root, offset);
+    return image.pixelColor(p);
+}
+
+bool contains(const QImage& image, QColor color, QRect area, int tolerance = 3) {
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(image.pixelColor(x, y), color, tolerance)) return true;
+    return false;
+}
+
+Finding finding(std::int64_t index, std::uint32_t cp, const char* name, Kind kind, Flag flag, CleanAction action,
+                std::optional<std::string> replacement = std::nullopt, std::int64_t line = 1, std::int64_t col = 1) {
+    Finding f;
+    f.index = index;
+    f.cp = cp;
+    f.name = name;
+    f.kind = kind;
+    f.flag = flag;
+    f.action = action;
+    f.replacement = std::move(replacement);
+    f.line = line;
+    f.col = col;
+    return f;
+}
+
+CleanResult result(std::vector<Finding> findings, bool didChange) {
+    CleanResult r;
+    r.text = "cleaned";
+    r.summary = CleanSummary::counting(findings);
+    r.findings = std::move(findings);
+    r.didChangeText = didChange;
+    return r;
+}
+
+std::vector<Finding> manyFindings(int count) {
+    std::vector<Finding> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back(finding(i, 0x200B, "ZERO WIDTH SPACE", Kind::invisible, Flag::default_, CleanAction::removed));
+    return list;
+}
+
+const ColorScheme kSchemes[] = {ColorScheme::light, ColorScheme::dark};
+QString schemeName(ColorScheme s) { return s == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+}  // namespace
+
+// --- Buttons ---
+
+TEST(PopoverButtons, LookOfEveryKindAndState) {
+    for (ColorScheme scheme : kSchemes) {
+        const Palette& p = Palette::of(scheme);
+        struct Row {
+            ParvelleButton::Kind kind;
+            bool enabled;
+            QColor label, fill, border;
+        };
+        const QColor none = Qt::transparent;
+        const Row table[] = {
+            {ParvelleButton::Kind::primary, true, p.onPrimary, p.primary, none},
+            {ParvelleButton::Kind::primary, false, p.ink3, p.line2, none},
+            {ParvelleButton::Kind::secondary, true, p.ink, p.card, p.controlBorder},
+            {ParvelleButton::Kind::secondary, false, p.ink3, p.card, p.line2},
+            {ParvelleButton::Kind::quiet, true, p.ink2, none, none},
+            {ParvelleButton::Kind::quiet, false, p.ink3, none, none},
+        };
+        for (const Row& row : table) {
+            const auto look = ParvelleButton::look(row.kind, row.enabled, p);
+            EXPECT_EQ(look.label, row.label);
+            EXPECT_EQ(look.fill.alpha() == 0 ? none : look.fill, row.fill);
+            EXPECT_EQ(look.border.alpha() == 0 ? none : look.border, row.border);
+        }
+    }
+}
+
+TEST(PopoverButtons, SizesDifferOnlyInFontAndPadding) {
+    ParvelleButton regular(QStringLiteral("Allow access"), ParvelleButton::Kind::primary, ParvelleButton::Size::regular);
+    ParvelleButton small(QStringLiteral("Allow access"), ParvelleButton::Kind::primary, ParvelleButton::Size::small);
+    EXPECT_EQ(ParvelleButton::padding(ParvelleButton::Size::regular), QMargins(14, 7, 14, 7));
+    EXPECT_EQ(ParvelleButton::padding(ParvelleButton::Size::small), QMargins(10, 4, 10, 4));
+    EXPECT_GT(regular.sizeHint().width(), small.sizeHint().width());
+    EXPECT_GT(regular.sizeHint().height(), small.sizeHint().height());
+    EXPECT_EQ(regular.font().weight(), QFont::DemiBold);
+}
+
+TEST(PopoverButtons, DrawsTheCapsuleAndTakesClicksOnItsPadding) {
+    for (ColorScheme scheme : kSchemes) {
+        QWidget root;
+        Theme::setScheme(&root, scheme);
+        const Palette& p = Palette::of(scheme);
+        auto* primary = new ParvelleButton(QStringLiteral("Go"), ParvelleButton::Kind::primary,
+                                           ParvelleButton::Size::regular, &root);
+        primary->resize(primary->sizeHint());
+        QImage image = primary->grab().toImage();
+        EXPECT_TRUE(near(image.pixelColor(4, image.height() / 2), p.primary));
+        EXPECT_FALSE(near(image.pixelColor(0, 0), p.primary));  // outside the capsule's curve
+        primary->setEnabled(false);
+        image = primary->grab().toImage();
+        EXPECT_TRUE(near(image.pixelColor(4, image.height() / 2), p.line2));
+    }
+    ParvelleButton quiet(QStringLiteral("Got it"), ParvelleButton::Kind::quiet, ParvelleButton::Size::small);
+    quiet.resize(quiet.sizeHint());
+    QSignalSpy clicked(&quiet, &QAbstractButton::clicked);
+    QTest::mouseClick(&quiet, Qt::LeftButton, {}, QPoint(quiet.height() / 2 + 2, quiet.height() / 2));
+    EXPECT_EQ(clicked.count(), 1);  // on the invisible capsule's padding
+    QTest::mouseClick(&quiet, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(clicked.count(), 1);  // the corner lies outside the capsule
+}
+
+// --- Symbols ---
+
+TEST(PopoverSymbols, EveryMappedSymbolDrawsInTheTint) {
+    for (const QString& name : Symbols::names()) {
+        const QImage image = Symbols::image(name, 24, QColor(200, 10, 10));
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        bool tinted = false;
+        for (int y = 0; y < image.height() && !tinted; ++y)
+            for (int x = 0; x < image.width() && !tinted; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                tinted = c.alpha() == 255 && near(c, QColor(200, 10, 10), 2);
+            }
+        EXPECT_TRUE(tinted) << name.toStdString();
+    }
+    EXPECT_TRUE(Symbols::image(QStringLiteral("no.such.symbol"), 24, Qt::black).isNull());
+    for (const char* needed : {"info.circle", "checkmark.circle", "arrow.turn.down.left", "arrow.down", "arrow.right",
+                               "hand.raised", "arrow.uturn.backward", "gearshape", "power"}) {
+        EXPECT_FALSE(Symbols::fileFor(QString::fromLatin1(needed)).isEmpty()) << needed;
+    }
+}
+
+// --- Chips and the findings list ---
+
+TEST(PopoverFindings, ChipColoursFollowToneAndStyle) {
+    for (ColorScheme scheme : kSchemes) {
+        QWidget root;
+        Theme::setScheme(&root, scheme);
+        const Palette& p = Palette::of(scheme);
+        for (Tone tone : {Tone::changed, Tone::kept, Tone::untouched}) {
+            auto* filled = new Chip(QStringLiteral("Kept"), tone, Chip::Style::filled, &root);
+            EXPECT_EQ(filled->textColor(), Tones::ink(tone, p));
+            EXPECT_EQ(filled->fillColor(), Tones::fill(tone, p));
+            EXPECT_EQ(filled->borderColor(), Tones::border(tone, p));
+            auto* outline = new Chip(QStringLiteral("Joiners"), tone, Chip::Style::outline, &root);
+            EXPECT_EQ(outline->textColor(), p.ink2);
+            EXPECT_FALSE(outline->fillColor().isValid());
+            EXPECT_EQ(outline->borderColor(), p.line2);
+        }
+    }
+}
+
+TEST(PopoverFindings, EmptyStates) {
+    FindingsList plain({}, false);
+    EXPECT_TRUE(plain.isEmptyState());
+    EXPECT_NE(plain.findChild<TextLabel*>(QStringLiteral("emptyHeadline")), nullptr);
+    EXPECT_EQ(plain.findChild<TextLabel*>(QStringLiteral("emptyHeadline"))->text(), AppStrings::Findings::empty);
+    EXPECT_EQ(plain.findChild<TextLabel*>(QStringLiteral("emptyAdjusted")), nullptr);
+    EXPECT_EQ(plain.findChild<QWidget*>(QStringLiteral("findingsHeader")), nullptr);
+
+    FindingsList adjusted({}, true);
+    ASSERT_NE(adjusted.findChild<TextLabel*>(QStringLiteral("emptyAdjusted")), nullptr);
+    EXPECT_EQ(adjusted.findChild<TextLabel*>(QStringLiteral("emptyAdjusted"))->text(),
+              AppStrings::Findings::emptyButAdjusted);
+
+    // With findings the flag has no effect: the card is shown.
+    FindingsList card(manyFindings(1), true);
+    EXPECT_FALSE(card.isEmptyState());
+    EXPECT_EQ(card.findChild<TextLabel*>(QStringLiteral("emptyAdjusted")), nullptr);
+}
+
+TEST(PopoverFindings, AtMost300RowsAndANoteForTheRest) {
+    struct Case {
+        int findings;
+        int rows;
+        const char* note;
+    };
+    const Case table[] = {
+        {300, 300, nullptr},
+        {301, 300, "1 more character is not listed here, to keep the popover responsive."},
+        {302, 300, "2 more characters are not listed here, to keep the popover responsive."},
+        {1000, 300, "700 more characters are not listed here, to keep the popover responsive."},
+    };
+    for (const Case& c : table) {
+        FindingsList list(manyFindings(c.findings), false);
+        EXPECT_EQ(list.rowCount(), c.rows);
+        EXPECT_EQ(list.findChildren<QWidget*>(QStringLiteral("findingRow")).size(), c.rows);
+        if (c.note) {
+            ASSERT_NE(list.truncationNote(), nullptr) << c.findings;
+            EXPECT_EQ(list.truncationNote()->text(), QString::fromUtf8(c.note));
+        } else {
+            EXPECT_EQ(list.truncationNote(), nullptr);
+        }
+    }
+}
+
+TEST(PopoverFindings, RowsShowNamePositionAndChips) {
+    const std::vector<Finding> findings = {
+        finding(0, 0x200D, "ZERO WIDTH JOINER", Kind::glue, Flag::aggressive, CleanAction::keptLoadBearing, {}, 3, 14),
+        finding(1, 0x200B, "ZERO WIDTH SPACE", Kind::invisible, Flag::default_, CleanAction::foundNotTargeted),
+        finding(2, 0x00AD, "SOFT HYPHEN", Kind::invisible, Flag::aggressive, CleanAction::removed),
+        finding(3, 0x2019, "RIGHT SINGLE QUOTATION MARK", Kind::punct, Flag::punct, CleanAction::replaced, "'"),
+    };
+    FindingsList list(findings, false);
+    const auto rows = list.findChildren<QWidget*>(QStringLiteral("findingRow"));
+    ASSERT_EQ(rows.size(), 4);
+    auto chips = [&](int row) {
+        QStringList texts;
+        for (auto* chip : rows[row]->findChildren<Chip*>()) texts << chip->text();
+        return texts;
+    };
+    EXPECT_EQ(chips(0), (QStringList{QStringLiteral("Kept"), QStringLiteral("Joiners")}));
+    EXPECT_EQ(rows[0]->findChild<Chip*>(QStringLiteral("switchChip"))->style(), Chip::Style::outline);
+    EXPECT_EQ(rows[0]->findChild<Chip*>(QStringLiteral("actionChip"))->tone(), Tone::kept);
+    EXPECT_EQ(chips(1), QStringList{QStringLiteral("Left alone")});
+    EXPECT_EQ(chips(2), QStringList{QStringLiteral("Removed")});  // never a switch chip once removed
+    EXPECT_EQ(chips(3), QStringList{QStringLiteral("Replaced")});
+    EXPECT_EQ(rows[0]->findChild<TextLabel*>(QStringLiteral("position"))->text(), QStringLiteral("line 3, col 14"));
+    EXPECT_EQ(rows[1]->findChild<TextLabel*>(QStringLiteral("position"))->text(), QStringLiteral("line 1, col 1"));
+    EXPECT_EQ(rows[0]->accessibleName(),
+              AppStrings::Findings::cellLabel(findings[0]) + QStringLiteral(", ZERO WIDTH JOINER, line 3, col 14, Kept, Joiners"));
+
+    // The header reads in upper case, one line each.
+    const auto heads = list.findChild<QWidget*>(QStringLiteral("findingsHeader"))->findChildren<TextLabel*>();
+    ASSERT_EQ(heads.size(), 3);
+    EXPECT_EQ(heads[0]->text(), AppStrings::Findings::colCharacter);
+    EXPECT_EQ(heads[0]->font().capitalization(), QFont::AllUppercase);
+    EXPECT_FALSE(heads[1]->wraps());
+}
+
+TEST(PopoverFindings, LongNamesStopAfterTwoLines) {
+    Finding f = finding(0, 0xFE0F, "", Kind::invisible, Flag::default_, CleanAction::removed);
+    f.name = std::string(40, 'X') + " " + std::string(40, 'Y') + " " + std::string(40, 'Z') + " " + std::string(40, 'W');
+    FindingsList list({f}, false);
+    list.resize(368, 400);
+    auto* name = list.findChild<TextLabel*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->lineCountForWidth(150), 2);
+    EXPECT_EQ(name->heightForWidth(150), name->heightForWidth(10));
+}
+
+// --- Verdict card and tiles ---
+
+TEST(PopoverVerdict, HeadlineNotesAndTiles) {
+    struct Case {
+        const char* what;
+        CleanSummary summary;
+        bool didChange;
+        const char* headline;
+        QStringList notes;
+        std::vector<std::int64_t> tiles;
+        bool extra;
+    };
+    const auto& V = AppStrings::Verdict::intactNote;
+    const Case table[] = {
+        {"one removed", {1, 0, 0, 0}, true, "We removed 1 hidden character.", {V}, {1, 0, 0}, false},
+        {"two removed one replaced", {2, 1, 0, 0}, true, "We removed 3 hidden characters.",
+         {V, QStringLiteral("1 visible character was replaced, because you asked for it under Advanced.")}, {3, 0, 0},
+         true},
+        {"only kept", {0, 0, 2, 0}, false, "Nothing was hiding in this text.",
+         {AppStrings::Verdict::keptNote(2)}, {0, 2, 0}, false},
+        {"kept and removed", {1, 0, 1, 0}, true, "We removed 1 hidden character.",
+         {AppStrings::Verdict::keptNote(1)}, {1, 1, 0}, false},
+        {"only not targeted", {0, 0, 0, 4}, false, "Nothing was hiding in this text.",
+         {AppStrings::Verdict::notTargetedNote(4)}, {0, 0, 4}, false},
+        {"formatting only", {0, 0, 0, 0}, true, "Your Advanced switches changed this text.", {}, {0, 0, 0}, false},
+    };
+    for (const Case& c : table) {
+        CleanResult r;
+        r.summary = c.summary;
+        r.didChangeText = c.didChange;
+        if (!c.summary.isEmpty())
+            r.findings = manyFindings(1);  // only whether the list is empty matters to the card
+        VerdictCard card(r);
+        EXPECT_FALSE(card.isQuiet()) << c.what;
+        EXPECT_EQ(card.headline(), QString::fromUtf8(c.headline)) << c.what;
+        EXPECT_EQ(card.notes(), c.notes) << c.what;
+        ASSERT_NE(card.tiles(), nullptr);
+        const auto tiles = card.tiles()->tiles();
+        ASSERT_EQ(tiles.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(tiles[i]->findChild<TextLabel*>(QStringLiteral("tileValue"))->text(), decimal(c.tiles[i]))
+                << c.what;
+        EXPECT_EQ(tiles[0]->findChild<TextLabel*>(QStringLiteral("tileExtra")) != nullptr, c.extra) << c.what;
+    }
+}
+
+TEST(PopoverVerdict, QuietCardAndTileWording) {
+    VerdictCard quiet(result({}, false));
+    EXPECT_TRUE(quiet.isQuiet());
+    EXPECT_EQ(quiet.headline(), QStringLiteral("Nothing was hiding in this text."));
+    EXPECT_EQ(quiet.notes(), QStringList{AppStrings::Verdict::cleanNote});
+    EXPECT_EQ(quiet.tiles(), nullptr);
+
+    SummaryTiles future({3, 0, 1, 2}, TileVoice::whatIsThere);
+    QStringList labels;
+    for (Panel* tile : future.tiles()) labels << tile->findChild<TextLabel*>(QStringLiteral("tileLabel"))->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("to remove"), QStringLiteral("to keep"), QStringLiteral("found")}));
+    SummaryTiles past({3, 0, 1, 2}, TileVoice::whatHappened);
+    EXPECT_EQ(past.tiles()[0]->accessibleName(), QStringLiteral("3 removed, hidden"));
+    EXPECT_EQ(past.tiles()[2]->accessibleName(), QStringLiteral("2 found, not targeted"));
+}
+
+TEST(PopoverVerdict, FindingsDisclosureShowsForFindingsOrFormattingOnly) {
+    VerdictSection section;
+    section.setResult(result({}, false));
+    EXPECT_TRUE(section.findingsDisclosure()->isHidden());
+    section.setResult(result({}, true));  // formatting only: count 0 in the label
+    EXPECT_FALSE(section.findingsDisclosure()->isHidden());
+    EXPECT_EQ(section.findingsDisclosure()->title(), QStringLiteral("See every character we found (0)"));
+    section.setResult(result(manyFindings(1), false));
+    EXPECT_FALSE(section.findingsDisclosure()->isHidden());
+    EXPECT_EQ(section.findingsDisclosure()->title(), QStringLiteral("See the 1 character we found"));
+}
+
+// --- The popover ---
+
+namespace {
+
+// Stand-ins for the sections that other views fill.
+QWidget* placeholder(const QString& name, int height) {
+    auto* w = new Panel(paletteColor(&Palette::paper2), paletteColor(&Palette::line2), Tokens::rSm);
+    w->setObjectName(name);
+    w->setFixedHeight(height);
+    return w;
+}
+
+struct PopoverFixture {
+    PopoverView popover;
+    explicit PopoverFixture(ColorScheme scheme) {
+        Theme::setScheme(&popover, scheme);
+        popover.setShortcutText(QStringLiteral("Ctrl+Alt+V"));
+        popover.setPasteSection(placeholder(QStringLiteral("pasteBox"), 90));
+        popover.setFilesRow(placeholder(QStringLiteral("files"), 44));
+        popover.setVoiceSection(placeholder(QStringLiteral("voice"), 44));
+        popover.setFinishSetupRowContent(placeholder(QStringLiteral("finishSetup"), 40));
+    }
+};
+
+std::vector<Finding> sampleFindings() {
+    return {
+        finding(1, 0x200B, "ZERO WIDTH SPACE", Kind::invisible, Flag::default_, CleanAction::removed, {}, 1, 2),
+        finding(5, 0x00A0, "NO-BREAK SPACE", Kind::space, Flag::spaces, CleanAction::replaced, " ", 1, 6),
+        finding(9, 0x0430, "CYRILLIC SMALL LETTER A", Kind::confusable, Flag::confusables, CleanAction::replaced, "a",
+                2, 1),
+        finding(12, 0x200D, "ZERO WIDTH JOINER", Kind::glue, Flag::aggressive, CleanAction::keptLoadBearing, {}, 2, 4),
+    };
+}
+
+}  // namespace
+
+TEST(PopoverFrame, NothingYet) {
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        const Palette& p = Palette::of(scheme);
+        const QImage image = render(f.popover, QStringLiteral("popover-nothing-yet-") + schemeName(scheme));
+        EXPECT_EQ(f.popover.visibleSections(),
+                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("filesRow"), QStringLiteral("voiceSection")}));
+        EXPECT_EQ(image.width(), 400);
+        EXPECT_TRUE(near(at(image, &f.popover, f.popover.header(), QPoint(200, 2)), p.card));
+        EXPECT_TRUE(near(at(image, &f.popover, f.popover.middle(), QPoint(4, 4)), p.paper));
+        EXPECT_TRUE(f.popover.hotkeyBadge()->isVisibleTo(&f.popover));
+        EXPECT_FALSE(f.popover.footer()->canUndo());
+        EXPECT_EQ(f.popover.footer()->undoButton()->resolvedColor(), p.ink3);
+        // Short content: the middle area is exactly as tall as its sections.
+        EXPECT_LT(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
+        EXPECT_FALSE(f.popover.scrollArea()->verticalScrollBar()->isVisibleTo(f.popover.scrollArea()));
+    }
+}
+
+TEST(PopoverFrame, CleanWithFindings) {
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        const Palette& p = Palette::of(scheme);
+        f.popover.setVisibleClean(PopoverView::VisibleClean{"x\u200By", result(sampleFindings(), true)});
+        f.popover.setStatus(QStringLiteral("Cleaned 3 characters on your clipboard."));
+        f.popover.setCanUndo(true);
+        f.popover.setFindingsExpanded(true);
+        f.popover.setDesignRender(true);
+        const QImage image = render(f.popover, QStringLiteral("popover-findings-") + schemeName(scheme));
+        EXPECT_EQ(f.popover.visibleSections(),
+                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("verdictSection"),
+                               QStringLiteral("statusLine"), QStringLiteral("filesRow"),
+                               QStringLiteral("voiceSection")}));
+        VerdictCard* card = f.popover.verdictSection()->card();
+        EXPECT_EQ(card->headline(), QStringLiteral("We removed 3 hidden characters."));
+        EXPECT_TRUE(near(at(image, &f.popover, card, QPoint(card->width() / 2, 6)), p.card));
+        QWidget* firstTile = card->tiles()->tiles()[0];
+        EXPECT_TRUE(near(at(image, &f.popover, firstTile, QPoint(firstTile->width() - 4, firstTile->height() / 2)),
+                         p.amberSoft));
+        EXPECT_EQ(f.popover.statusText(), QStringLiteral("Cleaned 3 characters on your clipboard."));
+        EXPECT_TRUE(f.popover.footer()->canUndo());
+        EXPECT_EQ(f.popover.footer()->undoButton()->resolvedColor(), p.ink2);
+        auto* list = f.popover.verdictSection()->findingsList();
+        EXPECT_TRUE(list->isVisibleTo(&f.popover));
+        EXPECT_EQ(list->rowCount(), 4);
+        // The look-alike rule is drawn in amber under the Cyrillic letter.
+        const auto cells = list->findChildren<GlyphCell*>();
+        ASSERT_EQ(cells.size(), 4);
+        QWidget* lookalike = cells[2]->findChild<QWidget*>(QStringLiteral("glyph"));
+        const QRect glyphArea(lookalike->mapTo(&f.popover, QPoint(0, 0)), lookalike->size());
+        EXPECT_TRUE(contains(image, p.amber, glyphArea, 40));
+    }
+}
+
+TEST(PopoverFrame, NothingToClean) {
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        const Palette& p = Palette::of(scheme);
+        f.popover.setVisibleClean(PopoverView::VisibleClean{"plain", result({}, false)});
+        f.popover.setStatus(AppStrings::Status::nothingOnClipboard);
+        const QImage image = render(f.popover, QStringLiteral("popover-nothing-to-clean-") + schemeName(scheme));
+        VerdictCard* card = f.popover.verdictSection()->card();
+        EXPECT_TRUE(card->isQuiet());
+        EXPECT_TRUE(f.popover.verdictSection()->findingsDisclosure()->isHidden());
+        EXPECT_TRUE(near(at(image, &f.popover, card, QPoint(card->width() / 2, card->height() - 4)), p.primarySoft));
+        EXPECT_TRUE(contains(image, p.primary, QRect(card->mapTo(&f.popover, QPoint(0, 0)), QSize(48, 48)), 40));
+    }
+}
+
+TEST(PopoverFrame, ClipboardOnly) {
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        const Palette& p = Palette::of(scheme);
+        f.popover.setOnboardingComplete(false);
+        f.popover.setAccessibilityTrusted(false);
+        f.popover.setDegradedNoticeSeen(false);
+        const QImage image = render(f.popover, QStringLiteral("popover-clipboard-only-") + schemeName(scheme));
+        EXPECT_EQ(f.popover.visibleSections(),
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("clipboardOnlyNotice"),
+                               QStringLiteral("pasteSection"), QStringLiteral("filesRow"),
+                               QStringLiteral("voiceSection")}));
+        ClipboardOnlyNotice* notice = f.popover.clipboardOnlyNotice();
+        EXPECT_TRUE(near(at(image, &f.popover, notice, QPoint(notice->width() / 2, notice->height() - 4)),
+                         p.amberSoft));
+        EXPECT_EQ(notice->findChild<TextLabel*>(QStringLiteral("noticeTitle"))->resolvedColor(), p.amberInk);
+        EXPECT_EQ(f.popover.finishSetupRow()->accessibleName(), AppStrings::Setup::resumeRowAccessibility);
+
+        QSignalSpy dismissed(&f.popover, &PopoverView::degradedNoticeDismissed);
+        QSignalSpy allow(&f.popover, &PopoverView::allowAccessRequested);
+        QSignalSpy resume(&f.popover, &PopoverView::resumeOnboardingRequested);
+        notice->dismissButton()->click();
+        notice->allowButton()->click();
+        f.popover.finishSetupRow()->click();
+        EXPECT_EQ(dismissed.count(), 1);
+        EXPECT_EQ(allow.count(), 1);
+        EXPECT_EQ(resume.count(), 1);
+
+        // Dismissed or trusted: the notice takes no space.
+        f.popover.setDegradedNoticeSeen(true);
+        EXPECT_FALSE(f.popover.visibleSections().contains(QStringLiteral("clipboardOnlyNotice")));
+        f.popover.setDegradedNoticeSeen(false);
+        f.popover.setAccessibilityTrusted(true);
+        EXPECT_FALSE(f.popover.visibleSections().contains(QStringLiteral("clipboardOnlyNotice")));
+    }
+}
+
+TEST(PopoverFrame, TallContentScrollsUnlessDesignRender) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setVisibleClean(PopoverView::VisibleClean{"x", result(manyFindings(40), true)});
+    f.popover.setFindingsExpanded(true);
+    f.popover.fitToContent();
+    EXPECT_EQ(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
+    const int capped = f.popover.height();
+
+    f.popover.setFindingsExpanded(false);  // shrinking the content shrinks the area
+    EXPECT_LT(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
+
+    f.popover.setFindingsExpanded(true);
+    f.popover.setDesignRender(true);
+    EXPECT_TRUE(f.popover.scrollArea()->isHidden());
+    EXPECT_GT(f.popover.height(), capped + 200);
+    f.popover.setDesignRender(false);
+    EXPECT_EQ(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
+}
+
+TEST(PopoverFrame, BadgeFooterAndDrops) {
+    PopoverFixture f(ColorScheme::light);
+    EXPECT_EQ(f.popover.hotkeyBadge()->accessibleName(), QStringLiteral("Clean selection or clipboard: Ctrl+Alt+V"));
+    EXPECT_EQ(f.popover.hotkeyBadge()->toolTip(), AppStrings::Shortcut::name);
+    f.popover.setShortcutText(std::nullopt);
+    EXPECT_TRUE(f.popover.hotkeyBadge()->isHidden());
+
+    EXPECT_EQ(f.popover.footer()->settingsButton()->toolTip(), QStringLiteral("Settings"));
+    EXPECT_EQ(f.popover.footer()->quitButton()->toolTip(), QStringLiteral("Quit Parvelle"));
+    EXPECT_TRUE(f.popover.footer()->settingsButton()->text().isEmpty());
+    QSignalSpy undo(&f.popover, &PopoverView::undoRequested);
+    QSignalSpy quit(&f.popover, &PopoverView::quitRequested);
+    QSignalSpy settings(&f.popover, &PopoverView::settingsRequested);
+    f.popover.footer()->undoButton()->click();  // disabled: nothing to undo
+    f.popover.setCanUndo(true);
+    f.popover.footer()->undoButton()->click();
+    f.popover.footer()->quitButton()->click();
+    f.popover.footer()->settingsButton()->click();
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(settings.count(), 1);
+
+    QSignalSpy dropped(&f.popover, &PopoverView::filesDropped);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.docx")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.md"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.popover, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(f.popover.isFileDropTargeted());
+    f.popover.resize(400, 300);
+    const QImage highlighted = f.popover.grab().toImage();
+    EXPECT_TRUE(contains(highlighted, Palette::light().primary, QRect(0, 100, 6, 100), 30));
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.popover, &drop);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).value<QList<QUrl>>().size(), 2);
+    EXPECT_FALSE(f.popover.isFileDropTargeted());
+
+    QMimeData none;
+    none.setUrls({});
+    QDropEvent empty(QPointF(10, 10), Qt::CopyAction, &none, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f.popover, &empty);
+    EXPECT_EQ(dropped.count(), 1);
+}
+
+TEST(PopoverFrame, ShowingAnnouncesItselfAndRevealsANewVerdict) {
+    for (bool reduceMotion : {false, true}) {
+        PopoverFixture f(ColorScheme::light);
+        f.popover.setReduceMotion(reduceMotion);
+        QSignalSpy appeared(&f.popover, &PopoverView::appeared);
+        f.popover.show();
+        EXPECT_EQ(appeared.count(), 1);
+        f.popover.setVisibleClean(PopoverView::VisibleClean{"a", result(manyFindings(2), true)});
+        // The group fades in (with a 4-point drop unless motion is reduced), then settles.
+        EXPECT_NE(f.popover.verdictSection()->graphicsEffect(), nullptr);
+        const QRectF bounds = f.popover.verdictSection()->graphicsEffect()->boundingRectFor(QRectF(0, 0, 10, 10));
+        EXPECT_EQ(bounds.height() > 12, !reduceMotion);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.popover.verdictSection()->graphicsEffect() == nullptr; }, 2000));
+        f.popover.hide();
+        f.popover.show();
+        EXPECT_EQ(appeared.count(), 2);
+    }
+}
+
+TEST(PopoverFrame, TogglingTheFindingsIsReported) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setVisibleClean(PopoverView::VisibleClean{"a", result(manyFindings(2), true)});
+    QSignalSpy toggled(&f.popover, &PopoverView::findingsExpandedChanged);
+    Disclosure* disclosure = f.popover.verdictSection()->findingsDisclosure();
+    auto* header = disclosure->findChild<QAbstractButton*>();
+    ASSERT_NE(header, nullptr);
+    header->click();
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_TRUE(toggled.at(0).at(0).toBool());
+    EXPECT_TRUE(disclosure->isExpanded());
+    // Setting the state from the model reports nothing back.
+    f.popover.setFindingsExpanded(false);
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(disclosure->isExpanded());
+}
+
+TEST(PopoverFrame, LongStatusWrapsAndASchemeChangeRecolours) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setStatus(QStringLiteral("Short."));
+    f.popover.fitToContent();
+    const int oneLine = f.popover.height();
+    const QString sentence = QStringLiteral("Original text is back on your clipboard. Press Ctrl+V to restore it. ");
+    f.popover.setStatus(sentence + sentence + sentence);
+    const QImage light = render(f.popover, QStringLiteral("popover-long-status-light"));
+    auto* text = f.popover.statusLine()->findChild<TextLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->lineCountForWidth(text->width()), 3);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));  // never cut off
+    EXPECT_GT(f.popover.height(), oneLine);
+
+    Theme::setScheme(&f.popover, ColorScheme::dark);
+    const QImage dark = render(f.popover, QStringLiteral("popover-long-status-dark"));
+    EXPECT_TRUE(near(at(light, &f.popover, f.popover.middle(), QPoint(4, 4)), Palette::light().paper));
+    EXPECT_TRUE(near(at(dark, &f.popover, f.popover.middle(), QPoint(4, 4)), Palette::dark().paper));
+    EXPECT_EQ(text->resolvedColor(), Palette::dark().ink2);
+}

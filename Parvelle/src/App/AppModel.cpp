@@ -290,8 +290,22 @@ void AppModel::refreshLaunchAtLogin() {
 
 void AppModel::popoverDidAppear() {
     refreshAccessibilityState();
+    if (m_hotkeyProblem) setStatus(m_hotkeyProblem);
     // The user found the app: a continue notice that is up has done its job.
     if (m_continueNotices) m_continueNotices->dismiss();
+}
+
+// --- hotkey registration ---
+
+void AppModel::setHotkeyProblem(std::optional<QString> problem) {
+    if (problem == m_hotkeyProblem) return;
+    const bool shown = m_hotkeyProblem && m_status == m_hotkeyProblem;
+    m_hotkeyProblem = std::move(problem);
+    if (m_hotkeyProblem)
+        setStatus(m_hotkeyProblem);
+    else if (shown)
+        setStatus(std::nullopt);
+    emit hotkeyProblemChanged();
 }
 
 }  // namespace Parvelle

@@ -13,6 +13,7 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/Preferences/AppPaths.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
@@ -74,14 +75,20 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
 
     // The hotkey is registered last, once the model exists. The handler does
     // nothing when the model is gone.
+    // A refused grab (another program holds the keys) is said in the status line.
     QPointer<AppModel> weak(m_model.get());
-    if (!m_shortcuts->onKeyUp(GlobalShortcuts::cleanSelection, [weak] {
-            if (weak) weak->handleHotkey();
-        })) {
-        m_hotkeyError = m_shortcuts->lastError();
-        qWarning("Parvelle: the hotkey %s could not be registered: %s",
-                 qPrintable(m_shortcuts->description(GlobalShortcuts::cleanSelection)), qPrintable(m_hotkeyError));
-    }
+    connect(m_shortcuts.get(), &GlobalShortcuts::registrationChanged, this, &ParvelleApp::reportHotkeyRegistration);
+    m_shortcuts->onKeyUp(GlobalShortcuts::cleanSelection, [weak] {
+        if (weak) weak->handleHotkey();
+    });
+}
+
+void ParvelleApp::reportHotkeyRegistration() {
+    const QString name = GlobalShortcuts::cleanSelection;
+    if (const auto refusal = m_shortcuts->refusal(name))
+        m_model->setHotkeyProblem(AppStrings::Status::hotkeyRefused(m_shortcuts->description(name), *refusal));
+    else
+        m_model->setHotkeyProblem(std::nullopt);
 }
 
 ParvelleApp::~ParvelleApp() {

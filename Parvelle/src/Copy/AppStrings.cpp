@@ -59,6 +59,17 @@ QString Status::nothingToClean(CleanTarget target) { return QStringLiteral("Noth
 
 QString Status::disabledForApp(const QString& app) { return QStringLiteral("Parvelle is switched off for ") + app + QChar(u'.'); }
 
+QString Status::hotkeyRefused(const QString& shortcut, GrabRefusal refusal) {
+    QString why;
+    switch (refusal) {
+        case GrabRefusal::heldElsewhere: why = QStringLiteral(" is already taken by another application"); break;
+        case GrabRefusal::noKey: why = QStringLiteral(" needs a key this keyboard does not have"); break;
+        case GrabRefusal::noDisplay:
+        case GrabRefusal::refused: why = QStringLiteral(" was refused by the desktop"); break;
+    }
+    return shortcut + why + QStringLiteral(", so the hotkey does nothing. Pick another shortcut in Settings.");
+}
+
 // Paste
 
 QString Paste::status(std::int64_t changed, bool didChangeText, bool hasFindings, bool didCopy) {

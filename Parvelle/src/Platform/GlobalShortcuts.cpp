@@ -18,13 +18,21 @@ std::optional<Shortcut> Shortcut::fromDescription(const QString& text) {
     return Shortcut{combination.key(), combination.keyboardModifiers()};
 }
 
-bool FakeHotkeyGrabber::grab(const Shortcut& shortcut, QString* error) {
-    if (refuse) {
-        if (error) *error = QStringLiteral("the shortcut is taken");
-        return false;
+QString describe(GrabRefusal refusal, const Shortcut& shortcut) {
+    const QString keys = shortcut.description();
+    switch (refusal) {
+        case GrabRefusal::noDisplay: return QStringLiteral("no X display");
+        case GrabRefusal::noKey: return QStringLiteral("the keyboard has no key for %1").arg(keys);
+        case GrabRefusal::heldElsewhere: return QStringLiteral("another application holds %1").arg(keys);
+        case GrabRefusal::refused: break;
     }
+    return QStringLiteral("the X server refused the grab of %1").arg(keys);
+}
+
+std::optional<GrabRefusal> FakeHotkeyGrabber::grab(const Shortcut& shortcut) {
+    if (refuse) return refuse;
     grabbed = shortcut;
-    return true;
+    return std::nullopt;
 }
 
 Shortcut GlobalShortcuts::defaultShortcut(const QString&) {
@@ -68,17 +76,25 @@ bool GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> handler
     return regrab(name);
 }
 
+std::optional<GrabRefusal> GlobalShortcuts::refusal(const QString& name) const {
+    const auto it = m_refusals.find(name);
+    if (it == m_refusals.end()) return std::nullopt;
+    return it->second;
+}
+
 bool GlobalShortcuts::regrab(const QString& name) {
     m_grabber->ungrab();
-    QString error;
-    if (m_grabber->grab(shortcut(name), &error)) {
-        m_lastError.clear();
-        return true;
+    const Shortcut wanted = shortcut(name);
+    const std::optional<GrabRefusal> refused = m_grabber->grab(wanted);
+    if (refused) {
+        m_refusals[name] = *refused;
+        qWarning("global shortcut %s (%s) not registered: %s", qPrintable(name), qPrintable(wanted.description()),
+                 qPrintable(describe(*refused, wanted)));
+    } else {
+        m_refusals.erase(name);
     }
-    m_lastError = error;
-    qWarning("global shortcut %s (%s) not registered: %s", qPrintable(name), qPrintable(shortcut(name).description()),
-             qPrintable(error));
-    return false;
+    emit registrationChanged(name);
+    return !refused;
 }
 
 }  // namespace Parvelle

@@ -47,7 +47,7 @@ struct AppFixture {
     FakeLoginItem* loginItem = nullptr;
     std::unique_ptr<ParvelleApp> app;
 
-    explicit AppFixture(bool tray = false, bool trusted = false) {
+    explicit AppFixture(bool tray = false, bool trusted = false, std::optional<GrabRefusal> refuseHotkey = {}) {
         auto platform = std::make_unique<ParvelleApp::Platform>();
         platform->settings =
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
@@ -65,6 +65,7 @@ struct AppFixture {
         loginItem = login.get();
         platform->loginItem = std::move(login);
         grabber = new FakeHotkeyGrabber;
+        grabber->refuse = refuseHotkey;
         platform->grabber = grabber;
         platform->trayAvailable = tray;
         app = std::make_unique<ParvelleApp>(std::move(platform));
@@ -116,6 +117,40 @@ TEST(AppShell, StartUpBuildsTheModelThenTheHotkeyAndRunsLaunchTasksOnce) {
     EXPECT_EQ(f.app->model().status(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
     EXPECT_EQ(f.app->popover().view()->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
     f.app->popover().view()->hide();
+}
+
+TEST(AppShell, ARefusedHotkeyIsSaidInTheStatusLineUntilAGrabHolds) {
+    AppFixture f(false, false, GrabRefusal::heldElsewhere);
+    const QString refused = AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::heldElsewhere);
+    EXPECT_EQ(refused, QStringLiteral("Ctrl+Alt+V is already taken by another application, so the hotkey does nothing. "
+                                      "Pick another shortcut in Settings."));
+    EXPECT_EQ(f.app->hotkeyError(), refused);
+    EXPECT_EQ(f.app->model().status(), refused);
+    f.app->start();
+    PopoverView* view = f.app->popover().view();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->statusText(), refused);
+    EXPECT_TRUE(view->visibleSections().contains(QStringLiteral("statusLine")));
+
+    // Another status takes the line; opening the popover says it again.
+    f.app->model().setPasteBoxText(QStringLiteral("plain"));
+    f.app->model().cleanPasteBox();
+    view->hide();
+    f.app->popover().showWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->statusText(), refused);
+
+    // The user picks a shortcut that is free: the text goes.
+    f.grabber->refuse.reset();
+    f.app->shortcuts().setShortcut(GlobalShortcuts::cleanSelection, Shortcut{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.app->hotkeyError().isEmpty());
+    EXPECT_EQ(f.app->model().status(), std::nullopt);
+    EXPECT_FALSE(view->visibleSections().contains(QStringLiteral("statusLine")));
+    // Every reason has its own sentence.
+    EXPECT_NE(AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::noKey), refused);
+    EXPECT_NE(AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::refused), refused);
+    view->hide();
 }
 
 TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -159,9 +160,16 @@ TEST(GlobalShortcuts, DefaultStoredChoiceAndKeyUpHandler) {
     EXPECT_TRUE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, std::nullopt));
     EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection), QStringLiteral("Ctrl+Alt+V"));
 
-    grabber->refuse = true;
+    // A refused grab is kept per name and announced; the next grab that holds clears it.
+    QSignalSpy registrations(&shortcuts, &GlobalShortcuts::registrationChanged);
+    grabber->refuse = GrabRefusal::heldElsewhere;
     EXPECT_FALSE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, choice));
-    EXPECT_FALSE(shortcuts.lastError().isEmpty());
+    EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), GrabRefusal::heldElsewhere);
+    EXPECT_EQ(registrations.count(), 1);
+    grabber->refuse.reset();
+    EXPECT_TRUE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, std::nullopt));
+    EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), std::nullopt);
+    EXPECT_EQ(registrations.count(), 2);
 }
 
 TEST(GlobalShortcuts, UnreadableStoredChoiceFallsBackToTheDefault) {

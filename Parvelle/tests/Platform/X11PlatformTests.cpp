@@ -56,8 +56,7 @@ TEST(X11Platform, HotkeyFiresOncePerPressOnReleaseWhateverTheLocks) {
     ASSERT_NE(keyboard.display(), nullptr);
 
     X11HotkeyGrabber grabber;
-    QString error;
-    ASSERT_TRUE(grabber.grab(Shortcut{Qt::Key_V, Qt::ControlModifier | Qt::AltModifier}, &error)) << error.toStdString();
+    ASSERT_EQ(grabber.grab(Shortcut{Qt::Key_V, Qt::ControlModifier | Qt::AltModifier}), std::nullopt);
     int fired = 0;
     QObject::connect(&grabber, &HotkeyGrabbing::released, [&] { ++fired; });
 
@@ -105,9 +104,7 @@ TEST(X11Platform, AGrabHeldByAnotherClientIsReported) {
     XSync(d, False);
 
     X11HotkeyGrabber grabber;
-    QString error;
-    EXPECT_FALSE(grabber.grab(Shortcut{Qt::Key_F7, Qt::ControlModifier}, &error));
-    EXPECT_TRUE(error.contains("another application")) << error.toStdString();
+    EXPECT_EQ(grabber.grab(Shortcut{Qt::Key_F7, Qt::ControlModifier}), GrabRefusal::heldElsewhere);
 }
 
 TEST(X11Platform, FrontmostApplicationIsTheActiveWindowsClass) {

@@ -137,6 +137,13 @@ public:
     // The status text of a hotkey outcome; none where the status stays as it is (busy).
     static std::optional<QString> statusText(const HotkeyOutcome& outcome, bool isAccessibilityTrusted);
 
+    // --- hotkey registration ---
+    // Why the hotkey does nothing (its grab was refused), said in the status
+    // line now and each time the popover appears; none once it holds again,
+    // which also clears that text from the status line.
+    const std::optional<QString>& hotkeyProblem() const { return m_hotkeyProblem; }
+    void setHotkeyProblem(std::optional<QString> problem);
+
 signals:
     void preferencesChanged();
     void cleanerChanged();
@@ -153,6 +160,7 @@ signals:
     void showingOnboardingChanged(bool showing);
     // The undo stack gained or lost entries.
     void undoStackChanged();
+    void hotkeyProblemChanged();
 
 private:
     void syncCleanOnCopy();
@@ -189,6 +197,7 @@ private:
     bool m_isAccessibilityTrusted = false;
     bool m_isAwaitingAccessibilityAnswer = false;
     bool m_isShowingOnboarding = false;
+    std::optional<QString> m_hotkeyProblem;
 };
 
 }  // namespace Parvelle

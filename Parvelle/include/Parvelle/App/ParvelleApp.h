@@ -81,11 +81,13 @@ public:
     QMenu* menu() const { return m_menu; }
     QSystemTrayIcon* tray() const { return m_tray; }
     bool hasTray() const { return m_hasTray; }
-    // The hotkey could not be grabbed; empty when it was.
-    QString hotkeyError() const { return m_hotkeyError; }
+    // Why the hotkey could not be grabbed, as the status line says it; empty when it was.
+    QString hotkeyError() const { return m_model->hotkeyProblem().value_or(QString()); }
 
 private:
     void buildMenu();
+    // Hands the state of the hotkey's grab to the model's status line.
+    void reportHotkeyRegistration();
 
     std::unique_ptr<Platform> m_platform;
     AppDelegate m_delegate;
@@ -96,7 +98,6 @@ private:
     QMenu* m_menu = nullptr;
     MenuBarLabel* m_label = nullptr;
     bool m_hasTray = false;
-    QString m_hotkeyError;
 };
 
 }  // namespace Parvelle

@@ -20,6 +20,7 @@
 #include "Parvelle/Batch/DocumentRefusal.h"
 #include "Parvelle/Design/GlyphShape.h"
 #include "Parvelle/Onboarding/TryoutVerdict.h"
+#include "Parvelle/Platform/GrabRefusal.h"
 #include "Parvelle/Cleaning/ProseHabits.h"
 #include "Parvelle/Voice/VoicePronoun.h"
 
@@ -45,6 +46,8 @@ QString cleaned(CleanTarget target, std::int64_t changed, bool didChangeText);
 QString cleaned(std::int64_t changed, bool didChangeText);
 QString nothingToClean(CleanTarget target);
 QString disabledForApp(const QString& app);
+// The hotkey could not be grabbed: which shortcut, why, and where to pick another.
+QString hotkeyRefused(const QString& shortcut, GrabRefusal refusal);
 }  // namespace Status
 
 namespace Paste {

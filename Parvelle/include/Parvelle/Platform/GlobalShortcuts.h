@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "Parvelle/Platform/GrabRefusal.h"
+
 namespace Parvelle {
 
 struct Shortcut {
@@ -24,14 +26,16 @@ struct Shortcut {
     bool operator==(const Shortcut& other) const { return key == other.key && modifiers == other.modifiers; }
 };
 
+// "another application holds Ctrl+Alt+V": for the log, not for the user.
+QString describe(GrabRefusal refusal, const Shortcut& shortcut);
+
 // A system-wide grab of one shortcut that reports each press once, on release.
 class HotkeyGrabbing : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // False, with a reason, when the shortcut could not be grabbed (no display,
-    // a key the keyboard lacks, or another client holds it).
-    virtual bool grab(const Shortcut& shortcut, QString* error) = 0;
+    // Nothing when the shortcut is grabbed, else why it could not be.
+    virtual std::optional<GrabRefusal> grab(const Shortcut& shortcut) = 0;
     virtual void ungrab() = 0;
 signals:
     void released();
@@ -42,7 +46,7 @@ class X11HotkeyGrabber : public HotkeyGrabbing {
 public:
     explicit X11HotkeyGrabber(QObject* parent = nullptr);
     ~X11HotkeyGrabber() override;
-    bool grab(const Shortcut& shortcut, QString* error) override;
+    std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override;
 
 private:
@@ -56,8 +60,9 @@ class FakeHotkeyGrabber : public HotkeyGrabbing {
 public:
     using HotkeyGrabbing::HotkeyGrabbing;
     std::optional<Shortcut> grabbed;
-    bool refuse = false;
-    bool grab(const Shortcut& shortcut, QString* error) override;
+    // Refuses every grab with this reason while set.
+    std::optional<GrabRefusal> refuse;
+    std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override { grabbed.reset(); }
     void press() { emit released(); }
 };
@@ -77,10 +82,14 @@ public:
     bool setShortcut(const QString& name, std::optional<Shortcut> shortcut);
     // Registers the key-up handler and grabs the shortcut.
     bool onKeyUp(const QString& name, std::function<void()> handler);
-    QString lastError() const { return m_lastError; }
+    // Why the last grab of the name's shortcut failed; nothing while it holds
+    // (or before a handler was registered).
+    std::optional<GrabRefusal> refusal(const QString& name) const;
 
 signals:
     void shortcutChanged(const QString& name);
+    // The name's shortcut was grabbed again, or refused: see refusal().
+    void registrationChanged(const QString& name);
 
 private:
     bool regrab(const QString& name);
@@ -89,7 +98,7 @@ private:
     HotkeyGrabbing* m_grabber;
     QSettings* m_settings;
     std::map<QString, std::function<void()>> m_handlers;
-    QString m_lastError;
+    std::map<QString, GrabRefusal> m_refusals;
 };
 
 }  // namespace Parvelle

@@ -93,19 +93,13 @@ X11HotkeyGrabber::X11HotkeyGrabber(QObject* parent) : HotkeyGrabbing(parent), m_
 
 X11HotkeyGrabber::~X11HotkeyGrabber() { ungrab(); }
 
-bool X11HotkeyGrabber::grab(const Shortcut& shortcut, QString* error) {
+std::optional<GrabRefusal> X11HotkeyGrabber::grab(const Shortcut& shortcut) {
     ungrab();
-    if (!m_state->connection) {
-        if (error) *error = QStringLiteral("no X display");
-        return false;
-    }
+    if (!m_state->connection) return GrabRefusal::noDisplay;
     Display* display = m_state->connection->display();
     const KeySym keysym = keysymFor(shortcut.key);
     const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    if (keycode == 0) {
-        if (error) *error = QStringLiteral("the keyboard has no key for %1").arg(shortcut.description());
-        return false;
-    }
+    if (keycode == 0) return GrabRefusal::noKey;
     const unsigned int mask = maskFor(shortcut.modifiers);
     const Window root = DefaultRootWindow(display);
 
@@ -120,17 +114,14 @@ bool X11HotkeyGrabber::grab(const Shortcut& shortcut, QString* error) {
     if (g_grabError != 0) {
         for (unsigned int locks : kLockCombinations) XUngrabKey(display, keycode, mask | locks, root);
         XSync(display, False);
-        if (error)
-            *error = g_grabError == BadAccess ? QStringLiteral("another application holds %1").arg(shortcut.description())
-                                              : QStringLiteral("the X server refused the grab of %1").arg(shortcut.description());
-        return false;
+        return g_grabError == BadAccess ? GrabRefusal::heldElsewhere : GrabRefusal::refused;
     }
     m_state->keycode = keycode;
     m_state->mask = mask;
     m_state->grabbed = true;
     m_state->down = false;
     m_state->drain.start();
-    return true;
+    return std::nullopt;
 }
 
 void X11HotkeyGrabber::ungrab() {

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
 
 namespace Parvelle {
 
@@ -68,6 +69,8 @@ AppModel::AppModel(Services services, QObject* parent)
 
     if (m_services.continueNoticePresenter)
         m_continueNotices = std::make_unique<ContinueNoticeCenter>(m_services.continueNoticePresenter);
+
+    m_voice = makeVoiceCoordinator();
 
     syncCleanOnCopy();
 }

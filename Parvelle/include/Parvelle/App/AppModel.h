@@ -12,6 +12,7 @@
 // silently. Every effective change of the preferences is saved at once and
 // brings clean-on-copy in line with its switch.
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -37,7 +38,14 @@
 #include "Parvelle/Cleaning/ProseHabits.h"
 #include "Parvelle/Cleaning/TextCleaning.h"
 
+namespace VoiceRuntime {
+class OllamaClient;
+}
+
 namespace Parvelle {
+
+class VoiceCoordinator;
+class VoiceWindowPresenting;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -60,6 +68,12 @@ public:
         std::function<QDateTime()> now;
         // Shows the continue notices under the tray icon; none: no notices.
         std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
+        // The voice feature: the model server client (none: 127.0.0.1:11434,
+        // 600 s), its folder (empty: AppPaths::voiceDirectory()) and this
+        // machine's memory (none: MemTotal).
+        std::shared_ptr<VoiceRuntime::OllamaClient> voiceClient;
+        QString voiceDirectory;
+        std::optional<std::uint64_t> physicalMemory;
     };
 
     static constexpr int undoCapacity = 10;
@@ -116,6 +130,18 @@ public:
     // How many clean-on-copy monitors exist in the process (at most one).
     static int liveMonitorCount();
 
+    // --- voice ---
+    // The voice feature's coordinator, created with the model and never replaced.
+    VoiceCoordinator& voice() const { return *m_voice; }
+    // The Voice window's owner (none until it is handed in; not owned).
+    void setVoiceWindow(VoiceWindowPresenting* window) { m_voiceWindow = window; }
+    // Opens the Voice window; text waiting in the paste box becomes a blank
+    // draft. With showingImport, also asks for the import page.
+    void openVoice(bool showingImport);
+    // Rewrites the clipboard; opens the Voice window when the feature then
+    // needs it.
+    QCoro::Task<> rewriteClipboard();
+
     // --- actions ---
     void handleHotkey();
     void undoLastClean();
@@ -163,6 +189,7 @@ signals:
     void hotkeyProblemChanged();
 
 private:
+    std::unique_ptr<VoiceCoordinator> makeVoiceCoordinator();
     void syncCleanOnCopy();
     void pasteboardDidChange(std::int64_t changeCount);
     bool isCleanOnCopyPaused() const;
@@ -186,6 +213,8 @@ private:
     std::unique_ptr<PasteBoxCoordinator> m_pasteBoxCoordinator;
     std::unique_ptr<PasteBoxModel> m_pasteBox;
     std::unique_ptr<ContinueNoticeCenter> m_continueNotices;
+    std::unique_ptr<VoiceCoordinator> m_voice;
+    VoiceWindowPresenting* m_voiceWindow = nullptr;
 
     Preferences m_preferences;
     std::optional<CleanRecord> m_lastRecord;

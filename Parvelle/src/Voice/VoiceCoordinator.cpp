@@ -1,0 +1,184 @@
+// The coordinator's creation, its properties and the setup operations.
+#include "Parvelle/Voice/VoiceCoordinator.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Support/SystemLog.h"
+#include "Parvelle/Voice/VoiceText.h"
+#include "VoiceEngine/DraftStructure.h"
+
+namespace Parvelle {
+
+using VoiceRuntime::VoiceModelState;
+
+QUrl VoiceCoordinator::ollamaHomepage() { return QUrl(QStringLiteral("https://ollama.com/download")); }
+
+VoiceCoordinator::VoiceCoordinator(Services services, QObject* parent)
+    : QObject(parent),
+      m_lifecycle(services.client, services.physicalMemory),
+      m_session(services.client, std::string(VoiceRuntime::ModelLifecycle::modelID), keepAlive,
+                std::make_shared<const VoiceRuntime::VoiceEngineServices>()),
+      m_corpus(std::filesystem::path(services.directory.toStdString())),
+      m_profiles(services.directory),
+      m_pronoun(std::move(services.pronoun)),
+      m_seeds(services.seeds.empty() ? RewriteSession::defaultSeeds : std::move(services.seeds)),
+      m_now(std::move(services.now)),
+      m_pasteboard(services.pasteboard),
+      m_pasteboardDidChange(std::move(services.pasteboardDidChange)),
+      m_progressInterval(services.progressInterval),
+      m_temporaryDirectory(std::move(services.temporaryDirectory)),
+      m_workerHook(std::move(services.workerHook)),
+      m_log(std::move(services.log)) {
+    if (!m_log) m_log = [](std::string_view category, std::string_view message) { SystemLog::error(category, message); };
+}
+
+VoiceCoordinator::~VoiceCoordinator() {
+    // A run still in flight stops its request; it finds the coordinator gone.
+    if (m_rewriteCancel) m_rewriteCancel->cancel();
+}
+
+// --- properties ---
+
+void VoiceCoordinator::setState(VoiceState state) {
+    if (state == m_state) return;
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void VoiceCoordinator::setDraft(const QString& draft) {
+    if (canonicallyEqual(draft.toStdString(), m_draft.toStdString())) return;
+    m_draft = draft;
+    emit draftChanged();
+}
+
+void VoiceCoordinator::setMeta(std::optional<VoiceCorpusMeta> meta) {
+    if (meta == m_meta) return;
+    m_meta = std::move(meta);
+    emit metaChanged();
+}
+
+void VoiceCoordinator::setModelState(std::optional<VoiceModelState> state) {
+    if (state == m_modelState) return;
+    m_modelState = state;
+    emit modelStateChanged();
+}
+
+void VoiceCoordinator::setProfileStamp(std::optional<VoiceProfileStamp> stamp) {
+    if (stamp == m_profileStamp) return;
+    m_profileStamp = std::move(stamp);
+    emit profileStampChanged();
+}
+
+void VoiceCoordinator::setRewrittenDraft(const QString& text) {
+    if (canonicallyEqual(text.toStdString(), m_rewrittenDraft.toStdString())) return;
+    m_rewrittenDraft = text;
+    emit rewrittenDraftChanged();
+}
+
+void VoiceCoordinator::setLastRewrite(std::optional<RewriteResult> result) {
+    if (result == m_lastRewrite) return;
+    m_lastRewrite = std::move(result);
+    emit lastRewriteChanged();
+}
+
+void VoiceCoordinator::setAttempt(int attempt, bool always) {
+    if (attempt == m_attempt && !always) return;
+    m_attempt = attempt;
+    emit attemptChanged();
+}
+
+bool VoiceCoordinator::canRewrite() const { return !VoiceText::isBlank(m_draft); }
+
+int VoiceCoordinator::blocksInRun() const {
+    return static_cast<int>(VoiceEngine::VoiceStructure::blocks(m_rewrittenDraft.toStdString()).size());
+}
+
+std::optional<VoiceCorpusMeta> VoiceCoordinator::loadMetaOrNone() const {
+    try {
+        return m_corpus.loadMeta();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+VoicePronoun VoiceCoordinator::currentPronoun() const { return m_pronoun ? m_pronoun() : VoicePronoun::they; }
+
+QDateTime VoiceCoordinator::currentTime() const { return m_now ? m_now() : QDateTime::currentDateTimeUtc(); }
+
+// --- setup ---
+
+QCoro::Task<> VoiceCoordinator::refresh() {
+    QPointer self(this);
+    setState(VoiceState::checkingOllama());
+    const VoiceModelState answer = co_await m_lifecycle.state();
+    if (!self) co_return;
+    setModelState(answer);
+    switch (answer) {
+        case VoiceModelState::ollamaMissing: setState(VoiceState::ollamaMissing()); co_return;
+        case VoiceModelState::modelMissing: setState(VoiceState::modelMissing()); co_return;
+        case VoiceModelState::insufficientMemory: setState(VoiceState::insufficientMemory()); co_return;
+        case VoiceModelState::ready: break;
+    }
+    setMeta(loadMetaOrNone());
+    setProfileStamp(m_profiles.stamp());
+    if (isCorpusReady()) {
+        co_await ensureProfile();
+    } else {
+        setState(VoiceState::corpusNotReady(m_meta));
+    }
+}
+
+QCoro::Task<> VoiceCoordinator::refreshOnAppear() {
+    if (m_importPanelRequested) {
+        m_importPanelRequested = false;
+        if (m_state.is(VoiceState::Case::corpusNotReady)) co_return;
+    }
+    switch (m_state.kind()) {
+        case VoiceState::Case::pullingModel:
+        case VoiceState::Case::importing:
+        case VoiceState::Case::rewriting:
+        case VoiceState::Case::result:
+        case VoiceState::Case::buildingProfile: co_return;
+        default: break;
+    }
+    co_await refresh();
+}
+
+QCoro::Task<> VoiceCoordinator::ensureProfile() {
+    QPointer self(this);
+    const std::uint64_t generation = m_generation;
+    const QString corpusPath = QString::fromStdString(m_corpus.corpusURL().string());
+    const std::optional<std::string> fingerprint =
+        co_await QtConcurrent::run([corpusPath] { return VoiceProfileStore::fingerprint(corpusPath); });
+    if (!self || generation != m_generation) co_return;
+    if (!fingerprint) {
+        setMeta(loadMetaOrNone());
+        setProfileStamp(m_profiles.stamp());
+        setState(VoiceState::corpusNotReady(m_meta));
+        co_return;
+    }
+    const VoicePronoun pronoun = currentPronoun();
+    if (m_profiles.isStale(*fingerprint, std::string(rawValue(pronoun)))) {
+        co_await rebuildProfile(*fingerprint, pronoun);
+        co_return;
+    }
+    setProfileStamp(m_profiles.stamp());
+    setState(VoiceState::ready());
+}
+
+void VoiceCoordinator::showImportPanel(bool pendingAppearance) {
+    setMeta(loadMetaOrNone());
+    setProfileStamp(m_profiles.stamp());
+    m_importPanelRequested = pendingAppearance;
+    setState(VoiceState::corpusNotReady(m_meta));
+}
+
+void VoiceCoordinator::reloadCorpus() {
+    setMeta(loadMetaOrNone());
+    setProfileStamp(m_profiles.stamp());
+}
+
+}  // namespace Parvelle

@@ -1,0 +1,217 @@
+// The coordinator's operations that change what the feature keeps on disk or
+// in the model server: import, profile build, forget, download and release.
+#include <QCoroFuture>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include "VoiceStaging.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Voice/VoiceText.h"
+#include "VoiceEngine/TextReaders.h"
+
+namespace Parvelle {
+
+namespace {
+
+const QStringList corpusFiles = {QStringLiteral("corpus.jsonl"), QStringLiteral("corpus.meta.json")};
+const QStringList profileFiles = {VoiceProfileStore::profileName, VoiceProfileStore::stampName};
+
+}  // namespace
+
+QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceImportFormat format,
+                                               std::optional<std::string> user,
+                                               std::optional<VoiceEngine::VoiceRegister> reg) {
+    QPointer self(this);
+    setState(VoiceState::importing(0));
+    const std::uint64_t generation = m_generation;
+    // Stored rows are appended to whenever the corpus file exists, even when
+    // its summary is missing or unreadable.
+    std::error_code error;
+    const bool appending = m_meta.has_value() || std::filesystem::exists(m_corpus.corpusURL(), error);
+    const QString directory = m_profiles.directory();
+    const auto hook = m_workerHook;
+    const std::filesystem::path from(path.toStdString());
+    const VoiceStaging::ImportOutcome outcome = co_await QtConcurrent::run([=] {
+        if (hook) hook(Job::import);
+        return VoiceStaging::importMessages(directory, from, format, user, appending, reg);
+    });
+    if (!self) {
+        VoiceStaging::discard(outcome.folder);
+        co_return;
+    }
+    if (generation != m_generation) {
+        VoiceStaging::discard(outcome.folder);
+        co_return;
+    }
+    if (outcome.error || !outcome.meta) {
+        VoiceStaging::discard(outcome.folder);
+        setState(VoiceState::failed(outcome.error.value_or(VoiceError::importFailed)));
+        co_return;
+    }
+    if (!VoiceStaging::commit(outcome.folder, directory, corpusFiles)) {
+        setState(VoiceState::failed(VoiceError::importFailed));
+        co_return;
+    }
+    setMeta(outcome.meta);
+    setState(VoiceState::importing(1));
+    if (outcome.meta->ready) {
+        co_await ensureProfile();
+    } else {
+        setState(VoiceState::corpusNotReady(outcome.meta));
+    }
+}
+
+QCoro::Task<> VoiceCoordinator::importPasted(QString text) {
+    if (VoiceText::isBlank(text)) co_return;
+    const QString base = m_temporaryDirectory.isEmpty() ? QDir::tempPath() : m_temporaryDirectory;
+    const QString name = QStringLiteral("voice-paste-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = QDir(base).filePath(name);
+    const auto removeFolder = [folder] { QDir(folder).removeRecursively(); };
+    if (!QDir().mkpath(base) ||
+        !QDir(base).mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        removeFolder();
+        setState(VoiceState::failed(VoiceError::importFailed));
+        co_return;
+    }
+    const QString file = QDir(folder).filePath(QString::fromUtf8(VoiceEngine::VoiceImporter::pastedConversation) +
+                                               QStringLiteral(".txt"));
+    QSaveFile save(file);
+    const QByteArray bytes = text.toUtf8();
+    if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
+        removeFolder();
+        setState(VoiceState::failed(VoiceError::importFailed));
+        co_return;
+    }
+    co_await importMessages(file, VoiceEngine::VoiceImportFormat::text, std::nullopt, VoiceEngine::VoiceRegister::chat);
+    removeFolder();
+}
+
+std::vector<VoiceEngine::VoiceSlackUser> VoiceCoordinator::slackUsers(const QString& path) const {
+    return VoiceEngine::VoiceImporter::slackUsers(std::filesystem::path(path.toStdString()));
+}
+
+std::vector<VoiceEngine::VoiceMboxSender> VoiceCoordinator::mboxSenders(const QString& path) const {
+    return VoiceEngine::VoiceImporter::mboxSenders(std::filesystem::path(path.toStdString()));
+}
+
+QCoro::Task<> VoiceCoordinator::rebuildProfile() {
+    QPointer self(this);
+    const VoiceState remembered = m_state;
+    reloadCorpus();
+    if (!isCorpusReady()) {
+        setState(VoiceState::corpusNotReady(m_meta));
+        co_return;
+    }
+    const std::uint64_t generation = m_generation;
+    const QString corpusPath = QString::fromStdString(m_corpus.corpusURL().string());
+    const std::optional<std::string> fingerprint =
+        co_await QtConcurrent::run([corpusPath] { return VoiceProfileStore::fingerprint(corpusPath); });
+    if (!self || generation != m_generation) co_return;
+    if (!fingerprint) {
+        setState(VoiceState::corpusNotReady(m_meta));
+        co_return;
+    }
+    co_await rebuildProfile(*fingerprint, currentPronoun());
+    if (!self) co_return;
+    if (remembered.is(VoiceState::Case::result) && m_state.is(VoiceState::Case::ready)) setState(remembered);
+}
+
+QCoro::Task<> VoiceCoordinator::rebuildProfile(std::string fingerprint, VoicePronoun pronoun) {
+    QPointer self(this);
+    setState(VoiceState::buildingProfile());
+    const std::uint64_t generation = m_generation;
+    const QString directory = m_profiles.directory();
+    const auto hook = m_workerHook;
+    const auto now = [clock = m_now] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
+    const VoiceStaging::ProfileOutcome outcome = co_await QtConcurrent::run([=] {
+        if (hook) hook(Job::profile);
+        return VoiceStaging::buildProfile(directory, fingerprint, pronoun, now);
+    });
+    if (!self || generation != m_generation) {
+        VoiceStaging::discard(outcome.folder);
+        co_return;
+    }
+    if (!outcome.stamp || !VoiceStaging::commit(outcome.folder, directory, profileFiles)) {
+        VoiceStaging::discard(outcome.folder);
+        setState(VoiceState::failed(VoiceError::profile));
+        co_return;
+    }
+    setProfileStamp(outcome.stamp);
+    setState(VoiceState::ready());
+}
+
+bool VoiceCoordinator::forget() {
+    // Work still running commits nothing from here on.
+    ++m_generation;
+    bool removed = true;
+    try {
+        m_corpus.forget();
+    } catch (...) {
+        removed = false;
+    }
+    try {
+        m_profiles.forget();
+    } catch (...) {
+        removed = false;
+    }
+    if (!VoiceStaging::discardAll(m_profiles.directory())) removed = false;
+    if (removed) {
+        setMeta(std::nullopt);
+        setProfileStamp(std::nullopt);
+    } else {
+        reloadCorpus();
+    }
+    setDraft(QString());
+    setRewrittenDraft(QString());
+    setLastRewrite(std::nullopt);
+    if (m_attempt != 0) setAttempt(0);
+    setState(VoiceState::corpusNotReady(m_meta));
+    return removed;
+}
+
+QCoro::Task<> VoiceCoordinator::downloadModel() {
+    QPointer self(this);
+    if (!hasEnoughMemory()) {
+        setState(VoiceState::insufficientMemory());
+        co_return;
+    }
+    setState(VoiceState::pullingModel(0, 0));
+    try {
+        co_await m_lifecycle.pull([self](const VoiceRuntime::OllamaPullProgress& report) {
+            if (!self) return;
+            const std::int64_t completed = report.completed;
+            const std::int64_t total = report.total;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, completed, total] {
+                    if (self && self->m_state.is(VoiceState::Case::pullingModel))
+                        self->setState(VoiceState::pullingModel(completed, total));
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const VoiceRuntime::VoiceModelError& error) {
+        if (self)
+            setState(error.kind() == VoiceRuntime::VoiceModelError::Kind::insufficientMemory
+                         ? VoiceState::insufficientMemory()
+                         : VoiceState::failed(VoiceError::download));
+        co_return;
+    } catch (...) {
+        if (self) setState(VoiceState::failed(VoiceError::download));
+        co_return;
+    }
+    if (!self) co_return;
+    co_await refresh();
+}
+
+QCoro::Task<> VoiceCoordinator::releaseModel() {
+    if (isRewriting()) co_return;
+    try {
+        co_await m_lifecycle.unload();
+    } catch (...) {
+    }
+}
+
+}  // namespace Parvelle

@@ -1,0 +1,122 @@
+#include "VoiceStaging.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include "VoiceEngine/CorpusStore.h"
+#include "VoiceEngine/ProfileStatistics.h"
+#include "VoiceEngine/ProfileText.h"
+
+namespace Parvelle::VoiceStaging {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new, empty staging folder (mode 0700); empty when it cannot be made.
+QString makeFolder(const QString& voiceDirectory) {
+    if (!QDir().mkpath(voiceDirectory)) return {};
+    const QString name = folderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir dir(voiceDirectory);
+    if (!dir.mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
+    return dir.filePath(name);
+}
+
+fs::path pathOf(const QString& path) { return fs::path(path.toStdString()); }
+
+}  // namespace
+
+VoiceError importError(std::exception_ptr error) {
+    using Case = VoiceEngine::VoiceImportError::Case;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VoiceEngine::VoiceImportError& e) {
+        switch (e.which()) {
+            case Case::unresolvedUser: return VoiceError::importNoMessages;
+            case Case::notADirectory: return VoiceError::importNotAFolder;
+            case Case::notAMailbox: return VoiceError::importNotAMailbox;
+            case Case::unsafeArchiveEntry: return VoiceError::importUnsafeArchive;
+            case Case::noMessagesForUser: return VoiceError::importNoMessages;
+            case Case::unreadable: return VoiceError::importUnreadable;
+        }
+    } catch (...) {
+    }
+    return VoiceError::importFailed;
+}
+
+ImportOutcome importMessages(const QString& voiceDirectory, const fs::path& from,
+                             VoiceEngine::VoiceImportFormat format, const std::optional<std::string>& user,
+                             bool appending, std::optional<VoiceEngine::VoiceRegister> reg) {
+    ImportOutcome outcome;
+    outcome.folder = makeFolder(voiceDirectory);
+    if (outcome.folder.isEmpty()) {
+        outcome.error = VoiceError::importFailed;
+        return outcome;
+    }
+    try {
+        const VoiceEngine::VoiceCorpusStore stored(pathOf(voiceDirectory));
+        const VoiceEngine::VoiceCorpusStore staged(pathOf(outcome.folder));
+        if (appending) {
+            std::error_code missing;
+            if (fs::exists(stored.corpusURL(), missing)) fs::copy_file(stored.corpusURL(), staged.corpusURL());
+            if (fs::exists(stored.metaURL(), missing)) fs::copy_file(stored.metaURL(), staged.metaURL());
+        }
+        outcome.meta = staged.importMessages(from, format, user, {}, appending, std::nullopt, reg).meta;
+    } catch (...) {
+        outcome.error = importError(std::current_exception());
+    }
+    return outcome;
+}
+
+ProfileOutcome buildProfile(const QString& voiceDirectory, const std::string& fingerprint, VoicePronoun pronoun,
+                            const std::function<QDateTime()>& now) {
+    ProfileOutcome outcome;
+    try {
+        std::vector<std::string> texts;
+        {
+            const auto rows = VoiceEngine::VoiceCorpusStore(pathOf(voiceDirectory)).load();
+            texts.reserve(rows.size());
+            for (const auto& row : rows) texts.push_back(row.text);
+        }
+        const auto enginePronoun = VoiceEngine::voicePronoun(rawValue(pronoun)).value_or(VoiceEngine::VoicePronoun::they);
+        const auto stats = VoiceEngine::VoiceStats::profileStats(texts);
+        const std::string text =
+            VoiceEngine::VoiceProfile::render(VoiceEngine::VoiceProfile::sections(stats, std::nullopt, enginePronoun, std::nullopt));
+        outcome.folder = makeFolder(voiceDirectory);
+        if (outcome.folder.isEmpty()) return outcome;
+        outcome.stamp = VoiceProfileStore(outcome.folder).write(text, fingerprint, std::string(rawValue(pronoun)), now());
+    } catch (...) {
+        outcome.stamp.reset();
+    }
+    return outcome;
+}
+
+bool commit(const QString& folder, const QString& voiceDirectory, const QStringList& names) {
+    bool moved = true;
+    for (const QString& name : names) {
+        std::error_code error;
+        fs::rename(pathOf(QDir(folder).filePath(name)), pathOf(QDir(voiceDirectory).filePath(name)), error);
+        if (error) {
+            moved = false;
+            break;
+        }
+    }
+    discard(folder);
+    return moved;
+}
+
+void discard(const QString& folder) {
+    if (!folder.isEmpty()) QDir(folder).removeRecursively();
+}
+
+bool discardAll(const QString& voiceDirectory) {
+    const QDir dir(voiceDirectory);
+    bool removed = true;
+    const auto entries = dir.entryList({folderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        if (!QDir(dir.filePath(name)).removeRecursively()) removed = false;
+    }
+    return removed;
+}
+
+}  // namespace Parvelle::VoiceStaging

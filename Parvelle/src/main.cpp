@@ -2,14 +2,21 @@
 // the selection or the clipboard on a global hotkey, and out of every copy.
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 
 #include "Parvelle/App/ParvelleApp.h"
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/App/SingleInstance.h"
+#include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Platform/GraphicalSession.h"
 
 int main(int argc, char** argv) {
+    if (!Parvelle::GraphicalSession::available(argc, argv)) {
+        std::fprintf(stderr, "%s\n", qPrintable(Parvelle::AppStrings::Launch::noGraphicalSession));
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Parvelle"));
     QApplication::setApplicationName(QStringLiteral("Parvelle"));

@@ -179,6 +179,27 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     }
 }
 
+TEST(AppEndToEnd, WithoutADisplayTheAppSaysItNeedsAGraphicalSessionAndExitsWithOne) {
+    // No display at all, and a display that does not answer.
+    for (const QString& display : {QString(), QStringLiteral(":4093")}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (display.isEmpty())
+            env.remove(QStringLiteral("DISPLAY"));
+        else
+            env.insert(QStringLiteral("DISPLAY"), display);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(PARVELLE_APP), {});
+        ASSERT_TRUE(app.waitForFinished(10000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << display.toStdString();
+        EXPECT_EQ(app.exitCode(), 1) << display.toStdString();
+        EXPECT_EQ(QString::fromUtf8(app.readAllStandardError()), AppStrings::Launch::noGraphicalSession + "\n");
+        EXPECT_TRUE(app.readAllStandardOutput().isEmpty());
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication qtApp(argc, argv);

@@ -50,6 +50,12 @@ QString disabledForApp(const QString& app);
 QString hotkeyRefused(const QString& shortcut, GrabRefusal refusal);
 }  // namespace Status
 
+namespace Launch {
+// Printed on standard error when the app is started without a display.
+inline const QString noGraphicalSession =
+    QStringLiteral("Parvelle needs a graphical session (X11, or XWayland), and none was found.");
+}  // namespace Launch
+
 namespace Paste {
 inline const QString cleaned = QStringLiteral("Cleaned and copied");
 inline const QString nothingHiding = QStringLiteral("Nothing was hiding. Copied as-is");

@@ -99,12 +99,15 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
             waiting.resume();
         }
     };
+    // Precise timers: a coarse one may fire up to 5 % before its limit.
     auto* idle = new QTimer(socket);
+    idle->setTimerType(Qt::PreciseTimer);
     idle->setSingleShot(true);
     idle->setInterval(std::max<std::chrono::milliseconds>(timeouts.idle, std::chrono::milliseconds(1)));
     QObject::connect(idle, &QTimer::timeout, socket, stop);
     if (!request.unlimitedTotalTime) {
         auto* total = new QTimer(socket);
+        total->setTimerType(Qt::PreciseTimer);
         total->setSingleShot(true);
         QObject::connect(total, &QTimer::timeout, socket, stop);
         total->start(std::max<std::chrono::milliseconds>(timeouts.total, std::chrono::milliseconds(1)));

@@ -79,6 +79,8 @@ TEST_F(OllamaClientTest, SilentServerTimesOutAsUnreachable) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(run(impatient.isReachable()));
+    // The limit is never cut short.
+    EXPECT_GE(timer.elapsed(), 300);
     auto error = errorOf(impatient.tags());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), Kind::unreachable);

@@ -219,7 +219,14 @@ const std::vector<WordPattern>& hedgeRegexes() {
 }
 
 const std::vector<PhraseUnits>& tellPhraseUnits() {
-    static const std::vector<PhraseUnits> list = phraseUnits(std::begin(kTellPhrases), std::end(kTellPhrases));
+    static const std::vector<PhraseUnits> list = [] {
+        std::vector<PhraseUnits> out = phraseUnits(std::begin(kTellPhrases), std::end(kTellPhrases));
+        // "great question." keeps its name in the report, but its full stop is
+        // not part of the phrase: "great question!" and "great question," count too.
+        for (PhraseUnits& entry : out)
+            if (entry.phrase == "great question.") entry.units = toU16("great question");
+        return out;
+    }();
     return list;
 }
 

@@ -172,6 +172,10 @@ TEST(StyleAnalysis, TellWordsAndPhrasesCountOnLowerCase) {
     EXPECT_EQ(r.tellWords, OrderedCounts({{"robust", 2}, {"realm", 1}}));
     EXPECT_EQ(r.tellPhrases, OrderedCounts({{"in conclusion", 1}, {"in the realm of", 1}}));
 
+    // "great question." is found whatever mark ends it, and reported under its own name.
+    const StyleReport asked = analyzeStyle("Great question! A great question, he said. Great question. Great questions.");
+    EXPECT_EQ(asked.tellPhrases, OrderedCounts({{"great question.", 4}}));
+
     // Combined ranking: words before phrases of the same count.
     const std::string text = "In conclusion we delve and delve into robust " + repeated("cat", 72) + ".";
     const StyleReport c = analyzeStyle(text);

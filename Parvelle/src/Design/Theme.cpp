@@ -197,7 +197,10 @@ namespace {
 // Qt takes whole pixel sizes; a fractional size goes through the point size at
 // the screen's logical resolution, which gives the same pixels.
 QFont sized(const QString& family, double pixelSize, QFont::Weight weight) {
-    QFont font(family);
+    QFont font;
+    // The colour emoji font is named as the second family: reached only through
+    // Qt's own fallback, its glyphs draw as flat silhouettes.
+    font.setFamilies({family, QStringLiteral("Noto Color Emoji")});
     font.setWeight(weight);
     if (pixelSize == static_cast<double>(static_cast<int>(pixelSize))) {
         font.setPixelSize(static_cast<int>(pixelSize));

@@ -4,12 +4,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Copy/CleanOptionCopy.h"
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Support/RawEnum.h"
@@ -135,4 +138,33 @@ TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
         panel.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/options-dark.png")
                                                                         : QStringLiteral("/options-light.png")));
     }
+}
+
+TEST(CleanOptionsPanel, EmojiInTheCopyDrawFromTheColourEmojiFont) {
+    ParvelleTest::app();
+    // Every code point of the family emoji in the joiner switch's copy is in
+    // the colour emoji font, which the app's fonts name after their own family.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    ASSERT_TRUE(CleanOptionCopy::why(CleanOptionKey::aggressive).contains(family));
+    const QFont font = Fonts::ui(Tokens::tSmall);
+    ASSERT_TRUE(font.families().contains(QStringLiteral("Noto Color Emoji")));
+    const QRawFont emoji = QRawFont::fromFont(QFont(QStringLiteral("Noto Color Emoji")));
+    for (char32_t cp : family.toUcs4()) EXPECT_TRUE(emoji.supportsCharacter(cp)) << std::hex << static_cast<std::uint32_t>(cp);
+
+    // A face drawn in the app's font comes out in colour, not as a flat silhouette.
+    QImage image(64, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(Fonts::ui(Tokens::tSmall * 2));
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 64, 40), Qt::AlignCenter, QStringLiteral("\U0001F600"));
+    }
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80) ++coloured;
+        }
+    EXPECT_GT(coloured, 20);
 }

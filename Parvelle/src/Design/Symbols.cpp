@@ -31,6 +31,13 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("chevron.right"), QStringLiteral("chevron-right.svg")},
         {QStringLiteral("chevron.down"), QStringLiteral("chevron-down.svg")},
         {QStringLiteral("lock"), QStringLiteral("lock.svg")},
+        // The Voice window's setup pages.
+        {QStringLiteral("bolt.horizontal.circle"), QStringLiteral("bolt-horizontal-circle.svg")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamationmark-triangle.svg")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("arrow-down-circle.svg")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("tray-and-arrow-down.svg")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("doc-on-clipboard.svg")},
+        {QStringLiteral("exclamationmark.circle"), QStringLiteral("exclamationmark-circle.svg")},
     };
     return map;
 }

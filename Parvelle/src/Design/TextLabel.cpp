@@ -27,6 +27,14 @@ QString decimal(std::int64_t value) {
     return QString::fromLatin1(buffer, static_cast<qsizetype>(end - buffer));
 }
 
+TextLabel* eyebrowLabel(const QString& text) {
+    QFont font = Fonts::ui(Tokens::tEyebrow, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    auto* label = new TextLabel(text.toUpper(), font, paletteColor(&Palette::ink3));
+    label->setWrapping(false);
+    return label;
+}
+
 TextLabel::TextLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent)
     : QWidget(parent), text_(text), color_(std::move(color)) {
     setFont(font);

@@ -389,19 +389,6 @@ void PasteTextEditor::showEvent(QShowEvent* event) {
 namespace {
 ColorRole role(QColor Palette::*field) { return paletteColor(field); }
 
-class EyebrowLabel : public TextLabel {
-public:
-    explicit EyebrowLabel(const QString& text, QWidget* parent = nullptr)
-        : TextLabel(text.toUpper(), eyebrowFont(), paletteColor(&Palette::ink3), parent) {
-        setWrapping(false);
-    }
-    static QFont eyebrowFont() {
-        QFont font = Fonts::ui(Tokens::tEyebrow, QFont::DemiBold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        return font;
-    }
-};
-
 class BoxCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -425,7 +412,7 @@ PasteSection::PasteSection(PasteBoxModel& model, QWidget* parent) : QWidget(pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(static_cast<int>(Tokens::s2));
-    column->addWidget(new EyebrowLabel(PanelCopy::PasteBox::eyebrow));
+    column->addWidget(eyebrowLabel(PanelCopy::PasteBox::eyebrow));
 
     box_ = new BoxCard;
     box_->setFixedHeight(84 + 2 * static_cast<int>(Tokens::s2));

@@ -115,14 +115,6 @@ TextLabel* mono(const QString& value, double size, QFont::Weight weight, QColor 
     return label;
 }
 
-TextLabel* eyebrow(const QString& value) {
-    QFont font = Fonts::ui(Tokens::tEyebrow, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    auto* label = new TextLabel(value.toUpper(), font, paletteColor(&Palette::ink3));
-    label->setWrapping(false);
-    return label;
-}
-
 QVBoxLayout* vstack(QWidget* host, int spacing) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -352,7 +344,7 @@ ProseHabitsView::ProseHabitsView(const ProseHabitsReport& report, double textWid
         QVBoxLayout* s = nullptr;
         // Rhythm.
         column->addWidget(sectionBox(s));
-        s->addWidget(eyebrow(AppStrings::Habits::rhythmHeading));
+        s->addWidget(eyebrowLabel(AppStrings::Habits::rhythmHeading));
         if (report.rhythm) {
             auto* bars = new QWidget;
             auto* barsLayout = vstack(bars, 4);
@@ -367,18 +359,18 @@ ProseHabitsView::ProseHabitsView(const ProseHabitsReport& report, double textWid
         }
         // Rates.
         column->addWidget(sectionBox(s));
-        s->addWidget(eyebrow(AppStrings::Habits::perThousandHeading));
+        s->addWidget(eyebrowLabel(AppStrings::Habits::perThousandHeading));
         if (!report.rates.empty()) s->addWidget(table(report.rates, textWidth));
         else s->addWidget(text(AppStrings::Habits::ratesNeedMoreText(report.words), Tokens::tSmall, QFont::Normal, &Palette::ink3));
         // Counts.
         if (!report.counts.empty()) {
             column->addWidget(sectionBox(s));
-            s->addWidget(eyebrow(AppStrings::Habits::inThisTextHeading));
+            s->addWidget(eyebrowLabel(AppStrings::Habits::inThisTextHeading));
             s->addWidget(table(report.counts, textWidth));
         }
         // Tells.
         column->addWidget(sectionBox(s));
-        s->addWidget(eyebrow(AppStrings::Habits::tellsHeading));
+        s->addWidget(eyebrowLabel(AppStrings::Habits::tellsHeading));
         if (!report.tells.empty()) {
             s->addWidget(termChips(report.tells));
             s->addWidget(text(AppStrings::Habits::tellsNote, Tokens::tMicro, QFont::Normal, &Palette::ink3));
@@ -387,14 +379,14 @@ ProseHabitsView::ProseHabitsView(const ProseHabitsReport& report, double textWid
         }
         // Openers.
         column->addWidget(sectionBox(s));
-        s->addWidget(eyebrow(AppStrings::Habits::openersHeading));
+        s->addWidget(eyebrowLabel(AppStrings::Habits::openersHeading));
         if (!report.openers.empty()) s->addWidget(termChips(report.openers));
         else s->addWidget(text(AppStrings::Habits::openersEmpty, Tokens::tSmall, QFont::Normal, &Palette::ink3));
         // Observations.
         column->addWidget(sectionBox(s));
         auto* headingRow = new QHBoxLayout;
         headingRow->setSpacing(8);
-        headingRow->addWidget(eyebrow(AppStrings::Habits::observationsHeading));
+        headingRow->addWidget(eyebrowLabel(AppStrings::Habits::observationsHeading));
         headingRow->addStretch();
         if (!report.observations.empty()) {
             auto* counts = text(AppStrings::Habits::observationCounts(report.high, report.medium, report.low),

@@ -23,6 +23,10 @@ ColorRole paletteColor(QColor Palette::*field, double opacity = 1.0);
 // The decimal digits of a count, independent of the locale.
 QString decimal(std::int64_t value);
 
+class TextLabel;
+// A section caption: 10.5 points semibold, tracking 0.6, in capitals, ink3, one line.
+TextLabel* eyebrowLabel(const QString& text);
+
 class TextLabel : public QWidget {
     Q_OBJECT
 public:

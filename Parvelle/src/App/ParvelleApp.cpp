@@ -78,6 +78,12 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     // A refused grab (another program holds the keys) is said in the status line.
     QPointer<AppModel> weak(m_model.get());
     connect(m_shortcuts.get(), &GlobalShortcuts::registrationChanged, this, &ParvelleApp::reportHotkeyRegistration);
+    // A new shortcut the desktop refused (Settings keeps the old one) is said there too.
+    connect(m_shortcuts.get(), &GlobalShortcuts::shortcutRefused, this,
+            [this](const QString& name, const Shortcut& refused, GrabRefusal refusal) {
+                m_model->shortcutChangeRefused(
+                    AppStrings::Shortcut::refused(refused.description(), refusal, m_shortcuts->description(name)));
+            });
     m_shortcuts->onKeyUp(GlobalShortcuts::cleanSelection, [weak] {
         if (weak) weak->handleHotkey();
     });

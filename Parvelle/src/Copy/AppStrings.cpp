@@ -59,15 +59,21 @@ QString Status::nothingToClean(CleanTarget target) { return QStringLiteral("Noth
 
 QString Status::disabledForApp(const QString& app) { return QStringLiteral("Parvelle is switched off for ") + app + QChar(u'.'); }
 
-QString Status::hotkeyRefused(const QString& shortcut, GrabRefusal refusal) {
-    QString why;
+namespace {
+// What follows a shortcut's name when its grab was refused.
+QString refusedBecause(GrabRefusal refusal) {
     switch (refusal) {
-        case GrabRefusal::heldElsewhere: why = QStringLiteral(" is already taken by another application"); break;
-        case GrabRefusal::noKey: why = QStringLiteral(" needs a key this keyboard does not have"); break;
+        case GrabRefusal::heldElsewhere: return QStringLiteral(" is already taken by another application");
+        case GrabRefusal::noKey: return QStringLiteral(" needs a key this keyboard does not have");
         case GrabRefusal::noDisplay:
-        case GrabRefusal::refused: why = QStringLiteral(" was refused by the desktop"); break;
+        case GrabRefusal::refused: break;
     }
-    return shortcut + why + QStringLiteral(", so the hotkey does nothing. Pick another shortcut in Settings.");
+    return QStringLiteral(" was refused by the desktop");
+}
+}  // namespace
+
+QString Status::hotkeyRefused(const QString& shortcut, GrabRefusal refusal) {
+    return shortcut + refusedBecause(refusal) + QStringLiteral(", so the hotkey does nothing. Pick another shortcut in Settings.");
 }
 
 // Paste
@@ -79,6 +85,18 @@ QString Paste::status(std::int64_t changed, bool didChangeText, bool hasFindings
 }
 
 QString Shortcut::blurb(bool isAccessibilityTrusted) { return isAccessibilityTrusted ? blurbGranted : blurbClipboardOnly; }
+
+QString Shortcut::recorderHelp(const QString& defaultShortcut) {
+    return QStringLiteral("Click, then press the new shortcut. Esc cancels; Backspace goes back to %1.").arg(defaultShortcut);
+}
+
+QString Shortcut::refused(const QString& shortcut, GrabRefusal refusal, const QString& kept) {
+    return shortcut + refusedBecause(refusal) + QStringLiteral(", so the shortcut stays ") + kept + QChar(u'.');
+}
+
+QString Shortcut::notHeld(const QString& shortcut, GrabRefusal refusal) {
+    return shortcut + refusedBecause(refusal) + QStringLiteral(", so the hotkey does nothing. Record another one.");
+}
 
 // Findings
 

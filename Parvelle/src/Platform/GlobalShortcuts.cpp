@@ -2,12 +2,40 @@
 
 #include <QKeySequence>
 
+#include <algorithm>
+
 namespace Parvelle {
 
 const QString GlobalShortcuts::cleanSelection = QStringLiteral("cleanSelection");
 
 QString Shortcut::description() const {
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))).toString(QKeySequence::PortableText);
+}
+
+QStringList Shortcut::keyNames() const {
+    QStringList names;
+    // The order of description().
+    const std::pair<Qt::KeyboardModifier, QString> order[] = {
+        {Qt::MetaModifier, QStringLiteral("Meta")},
+        {Qt::ControlModifier, QStringLiteral("Ctrl")},
+        {Qt::AltModifier, QStringLiteral("Alt")},
+        {Qt::ShiftModifier, QStringLiteral("Shift")},
+    };
+    for (const auto& [modifier, name] : order)
+        if (modifiers & modifier) names << name;
+    names << QKeySequence(key).toString(QKeySequence::PortableText);
+    return names;
+}
+
+std::set<int> Shortcut::heldPositions(Qt::KeyboardModifiers held) const {
+    std::set<int> positions;
+    int position = 0;
+    for (Qt::KeyboardModifier modifier : {Qt::MetaModifier, Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier}) {
+        if (!(modifiers & modifier)) continue;
+        if (held & modifier) positions.insert(position);
+        ++position;
+    }
+    return positions;
 }
 
 std::optional<Shortcut> Shortcut::fromDescription(const QString& text) {
@@ -31,6 +59,8 @@ QString describe(GrabRefusal refusal, const Shortcut& shortcut) {
 
 std::optional<GrabRefusal> FakeHotkeyGrabber::grab(const Shortcut& shortcut) {
     if (refuse) return refuse;
+    if (std::find(heldElsewhere.begin(), heldElsewhere.end(), shortcut) != heldElsewhere.end())
+        return GrabRefusal::heldElsewhere;
     grabbed = shortcut;
     return std::nullopt;
 }
@@ -60,15 +90,31 @@ Shortcut GlobalShortcuts::shortcut(const QString& name) const {
     return defaultShortcut(name);
 }
 
-bool GlobalShortcuts::setShortcut(const QString& name, std::optional<Shortcut> choice) {
+bool GlobalShortcuts::setShortcut(const QString& name, std::optional<Shortcut> choice,
+                                  std::optional<GrabRefusal>* refusalOut) {
+    const Shortcut previous = shortcut(name);
+    const Shortcut next = choice ? *choice : defaultShortcut(name);
+    if (refusalOut) refusalOut->reset();
+    if (m_handlers.count(name) && !(next == previous && !refusal(name))) {
+        const std::optional<GrabRefusal> before = refusal(name);
+        if (const auto refused = grab(name, next)) {
+            // The old shortcut stays the name's shortcut: hold it again.
+            grab(name, previous);
+            announceRegistration(name, before);
+            if (refusalOut) *refusalOut = refused;
+            emit shortcutRefused(name, next, *refused);
+            return false;
+        }
+        announceRegistration(name, before);
+    }
     if (m_settings) {
         if (choice)
             m_settings->setValue(settingsKey(name), choice->description());
         else
             m_settings->remove(settingsKey(name));
     }
-    emit shortcutChanged(name);
-    return m_handlers.count(name) ? regrab(name) : true;
+    if (!(next == previous)) emit shortcutChanged(name);
+    return true;
 }
 
 bool GlobalShortcuts::onKeyUp(const QString& name, std::function<void()> handler) {
@@ -83,8 +129,18 @@ std::optional<GrabRefusal> GlobalShortcuts::refusal(const QString& name) const {
 }
 
 bool GlobalShortcuts::regrab(const QString& name) {
+    const std::optional<GrabRefusal> before = refusal(name);
+    const bool held = !grab(name, shortcut(name));
+    announceRegistration(name, before);
+    return held;
+}
+
+void GlobalShortcuts::announceRegistration(const QString& name, std::optional<GrabRefusal> before) {
+    if (refusal(name) != before) emit registrationChanged(name);
+}
+
+std::optional<GrabRefusal> GlobalShortcuts::grab(const QString& name, const Shortcut& wanted) {
     m_grabber->ungrab();
-    const Shortcut wanted = shortcut(name);
     const std::optional<GrabRefusal> refused = m_grabber->grab(wanted);
     if (refused) {
         m_refusals[name] = *refused;
@@ -93,8 +149,7 @@ bool GlobalShortcuts::regrab(const QString& name) {
     } else {
         m_refusals.erase(name);
     }
-    emit registrationChanged(name);
-    return !refused;
+    return refused;
 }
 
 }  // namespace Parvelle

@@ -170,6 +170,10 @@ public:
     const std::optional<QString>& hotkeyProblem() const { return m_hotkeyProblem; }
     void setHotkeyProblem(std::optional<QString> problem);
 
+    // --- shortcut changes ---
+    // A new shortcut was refused and the old one stays: the status line says so.
+    void shortcutChangeRefused(const QString& text) { setStatus(text); }
+
 signals:
     void preferencesChanged();
     void cleanerChanged();

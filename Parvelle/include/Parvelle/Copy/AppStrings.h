@@ -72,6 +72,16 @@ inline const QString blurbGranted = QStringLiteral("Press this anywhere. With te
 inline const QString blurbClipboardOnly = QStringLiteral("Press this anywhere. Without Accessibility permission Parvelle cleans your clipboard and leaves the cleaned text on it, ready to paste.");
 
 QString blurb(bool isAccessibilityTrusted);
+
+// The shortcut recorder.
+inline const QString recordPrompt = QStringLiteral("Type the new shortcut");
+inline const QString needsModifier = QStringLiteral("Hold Ctrl, Alt or Meta with the key.");
+// The recorder's tooltip, naming the shortcut Backspace goes back to.
+QString recorderHelp(const QString& defaultShortcut);
+// A new shortcut was refused; `kept` is the shortcut that stays.
+QString refused(const QString& shortcut, GrabRefusal refusal, const QString& kept);
+// The current shortcut is not held, said under the recorder.
+QString notHeld(const QString& shortcut, GrabRefusal refusal);
 }  // namespace Shortcut
 
 namespace Findings {

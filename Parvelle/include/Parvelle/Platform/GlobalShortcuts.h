@@ -6,11 +6,14 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "Parvelle/Platform/GrabRefusal.h"
 
@@ -22,6 +25,11 @@ struct Shortcut {
 
     // "Ctrl+Alt+V"
     QString description() const;
+    // The keys one by one, modifiers first in the order of description() (Meta,
+    // Ctrl, Alt, Shift), then the key itself: {"Ctrl", "Alt", "V"}.
+    QStringList keyNames() const;
+    // The positions in keyNames() of the modifiers among `held`.
+    std::set<int> heldPositions(Qt::KeyboardModifiers held) const;
     static std::optional<Shortcut> fromDescription(const QString& text);
     bool operator==(const Shortcut& other) const { return key == other.key && modifiers == other.modifiers; }
 };
@@ -62,6 +70,8 @@ public:
     std::optional<Shortcut> grabbed;
     // Refuses every grab with this reason while set.
     std::optional<GrabRefusal> refuse;
+    // Shortcuts that another application holds: their grabs are refused.
+    std::vector<Shortcut> heldElsewhere;
     std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override { grabbed.reset(); }
     void press() { emit released(); }
@@ -78,8 +88,13 @@ public:
 
     Shortcut shortcut(const QString& name) const;
     QString description(const QString& name) const { return shortcut(name).description(); }
-    // Stores the user's choice (none: back to the default) and grabs it.
-    bool setShortcut(const QString& name, std::optional<Shortcut> shortcut);
+    // Makes the user's choice (none: back to the default) the shortcut of the
+    // name. While a handler is registered the new shortcut is grabbed first:
+    // when that grab is refused nothing is stored, the old shortcut is grabbed
+    // again (its refusal() says whether it holds), shortcutRefused is sent and
+    // false returned with the reason.
+    bool setShortcut(const QString& name, std::optional<Shortcut> shortcut,
+                     std::optional<GrabRefusal>* refusal = nullptr);
     // Registers the key-up handler and grabs the shortcut.
     bool onKeyUp(const QString& name, std::function<void()> handler);
     // Why the last grab of the name's shortcut failed; nothing while it holds
@@ -88,11 +103,17 @@ public:
 
 signals:
     void shortcutChanged(const QString& name);
-    // The name's shortcut was grabbed again, or refused: see refusal().
+    // A new shortcut for the name was refused; the old one stays.
+    void shortcutRefused(const QString& name, const Parvelle::Shortcut& refused, Parvelle::GrabRefusal refusal);
+    // Whether the name's shortcut holds (or why not) changed: see refusal().
     void registrationChanged(const QString& name);
 
 private:
     bool regrab(const QString& name);
+    // Grabs the shortcut for the name and records the outcome in refusal().
+    std::optional<GrabRefusal> grab(const QString& name, const Shortcut& shortcut);
+    // Sends registrationChanged when refusal() differs from before.
+    void announceRegistration(const QString& name, std::optional<GrabRefusal> before);
     static QString settingsKey(const QString& name);
 
     HotkeyGrabbing* m_grabber;

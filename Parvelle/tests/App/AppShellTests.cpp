@@ -153,6 +153,20 @@ TEST(AppShell, ARefusedHotkeyIsSaidInTheStatusLineUntilAGrabHolds) {
     view->hide();
 }
 
+TEST(AppShell, ARefusedShortcutChangeKeepsTheOldHotkeyAndSaysSo) {
+    AppFixture f;
+    const Shortcut taken{Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier};
+    f.grabber->heldElsewhere = {taken};
+    EXPECT_FALSE(f.app->shortcuts().setShortcut(GlobalShortcuts::cleanSelection, taken));
+    EXPECT_EQ(f.app->model().status(),
+              QStringLiteral("Ctrl+Shift+X is already taken by another application, so the shortcut stays Ctrl+Alt+V."));
+    // The old hotkey still cleans, and is no problem to report.
+    EXPECT_TRUE(f.app->hotkeyError().isEmpty());
+    f.board->simulateCopyText("x" + kZwsp + "y");
+    f.grabber->press();
+    EXPECT_EQ(f.board->string(), QStringLiteral("xy"));
+}
+
 TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
     AppFixture f;
     f.app->start();

@@ -38,6 +38,7 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("tray.and.arrow.down"), QStringLiteral("tray-and-arrow-down.svg")},
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("doc-on-clipboard.svg")},
         {QStringLiteral("exclamationmark.circle"), QStringLiteral("exclamationmark-circle.svg")},
+        {QStringLiteral("arrow.down.app"), QStringLiteral("arrow-down-app.svg")},
     };
     return map;
 }
@@ -105,6 +106,12 @@ SymbolView::SymbolView(const QString& symbolName, double side, ColorRole color, 
     const int s = static_cast<int>(std::ceil(side_));
     setFixedSize(s, s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setSymbol(const QString& symbolName) {
+    if (symbolName == name_) return;
+    name_ = symbolName;
+    update();
 }
 
 void SymbolView::setColor(ColorRole color) {

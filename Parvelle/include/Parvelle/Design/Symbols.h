@@ -39,6 +39,7 @@ class SymbolView : public QWidget {
 public:
     SymbolView(const QString& symbolName, double side, ColorRole color, QWidget* parent = nullptr);
     QString symbolName() const { return name_; }
+    void setSymbol(const QString& symbolName);
     void setColor(ColorRole color);
     QColor resolvedColor() const;
     QSize sizeHint() const override;

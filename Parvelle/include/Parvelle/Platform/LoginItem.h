@@ -13,6 +13,9 @@ public:
     virtual bool isEnabled() const = 0;
     // Registers or unregisters; false (with a reason) when the change failed.
     virtual bool setEnabled(bool enabled, QString* error = nullptr) = 0;
+    // The app now lives at another path: from here on the entry names that
+    // executable, and an entry that is on is rewritten for it at once.
+    virtual bool relocate(const QString& executable, QString* error = nullptr) = 0;
 };
 
 class XdgAutostartLoginItem : public LoginItemService {
@@ -23,10 +26,15 @@ public:
 
     bool isEnabled() const override;
     bool setEnabled(bool enabled, QString* error = nullptr) override;
+    bool relocate(const QString& executable, QString* error = nullptr) override;
     QString filePath() const;
+    QString executable() const { return m_executable; }
 
     // The desktop entry written for the given executable.
     static QByteArray desktopEntry(const QString& executable);
+    // The Exec value that runs the executable: quoted by the desktop-entry
+    // rules where its path needs it, then escaped as a string value.
+    static QString execValue(const QString& executable);
 
 private:
     QString m_dir;
@@ -36,6 +44,11 @@ private:
 struct FakeLoginItem : LoginItemService {
     bool enabled = false;
     bool refuse = false;
+    QString executable;
+    bool relocate(const QString& path, QString* = nullptr) override {
+        executable = path;
+        return true;
+    }
     bool isEnabled() const override { return enabled; }
     bool setEnabled(bool value, QString* error = nullptr) override {
         if (refuse) {

@@ -9,18 +9,14 @@
 namespace Parvelle {
 
 namespace {
-// Desktop-entry Exec values quote arguments containing reserved characters.
-QString quoteExec(const QString& path) {
+// An argument holding one of these is quoted; inside the quotes the double
+// quote, backquote, dollar sign and backslash take a backslash, as the
+// desktop-entry specification says.
+bool needsQuotes(const QString& argument) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool needsQuotes = false;
-    for (QChar c : path) needsQuotes = needsQuotes || reserved.contains(c);
-    if (!needsQuotes) return path;
-    QString escaped;
-    for (QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') escaped += u'\\';
-        escaped += c;
-    }
-    return u'"' + escaped + u'"';
+    for (QChar c : argument)
+        if (reserved.contains(c)) return true;
+    return argument.isEmpty();
 }
 }  // namespace
 
@@ -39,10 +35,43 @@ QByteArray XdgAutostartLoginItem::desktopEntry(const QString& executable) {
     entry += "Type=Application\n";
     entry += "Name=Parvelle\n";
     entry += "Comment=Cleans invisible characters from text\n";
-    entry += "Exec=" + quoteExec(executable).toUtf8() + "\n";
+    entry += "Exec=" + execValue(executable).toUtf8() + "\n";
     entry += "Terminal=false\n";
     entry += "X-GNOME-Autostart-enabled=true\n";
     return entry;
+}
+
+QString XdgAutostartLoginItem::execValue(const QString& executable) {
+    // A per cent sign would start a field code.
+    QString argument = executable;
+    argument.replace(u'%', QStringLiteral("%%"));
+    QString quoted;
+    if (needsQuotes(argument)) {
+        quoted += u'"';
+        for (QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+            quoted += c;
+        }
+        quoted += u'"';
+    } else {
+        quoted = argument;
+    }
+    // The value is a string: its own escapes apply before the quoting is read.
+    QString value;
+    for (QChar c : quoted) {
+        if (c == u'\\') value += QStringLiteral("\\\\");
+        else if (c == u'\n') value += QStringLiteral("\\n");
+        else if (c == u'\t') value += QStringLiteral("\\t");
+        else if (c == u'\r') value += QStringLiteral("\\r");
+        else value += c;
+    }
+    return value;
+}
+
+bool XdgAutostartLoginItem::relocate(const QString& executable, QString* error) {
+    m_executable = executable;
+    if (!QFile::exists(filePath()) || !isEnabled()) return true;
+    return setEnabled(true, error);
 }
 
 bool XdgAutostartLoginItem::isEnabled() const {

@@ -1,0 +1,42 @@
+#pragma once
+// Owns the move window. The window is built when the offer is first presented
+// and dropped when it closes; closing it, by any means, declines an offer that
+// was not declined yet, exactly once.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "Parvelle/Install/RelocationOffer.h"
+
+namespace Parvelle {
+
+class RelocationView;
+
+class RelocationWindowController : public QObject {
+    Q_OBJECT
+public:
+    // move: what an offer runs when the user accepts (see RelocationOffer::Move).
+    explicit RelocationWindowController(RelocationOffer::Move move, QObject* parent = nullptr);
+    ~RelocationWindowController() override;
+
+    // Shows the offer to move bundle to destination; when the window is already
+    // open it is only brought to the front (the arguments are not used). The
+    // decline callback runs first, then the window closes.
+    void present(const QString& bundle, const QString& destination, std::function<void()> onDecline);
+
+    RelocationView* window() const { return m_window; }
+    RelocationOffer* offer() const { return m_offer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void windowWillClose();
+
+    RelocationOffer::Move m_move;
+    QPointer<RelocationView> m_window;
+    QPointer<RelocationOffer> m_offer;
+};
+
+}  // namespace Parvelle

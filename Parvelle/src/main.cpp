@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     if (!instance.claim()) return 0;
 
     Parvelle::SystemAppearance::followDesktop();
-    Parvelle::ParvelleApp app(Parvelle::ParvelleApp::Platform::production());
+    auto platform = Parvelle::ParvelleApp::Platform::production();
+    platform->instance = &instance;
+    Parvelle::ParvelleApp app(std::move(platform));
     QObject::connect(&instance, &Parvelle::SingleInstance::activationRequested, &app,
                      &Parvelle::ParvelleApp::showPopover);
 

@@ -71,6 +71,7 @@ AppModel::AppModel(Services services, QObject* parent)
         m_continueNotices = std::make_unique<ContinueNoticeCenter>(m_services.continueNoticePresenter);
 
     m_voice = makeVoiceCoordinator();
+    if (m_services.relocation) m_relocation = std::make_unique<RelocationCoordinator>(*m_services.relocation);
 
     syncCleanOnCopy();
 }

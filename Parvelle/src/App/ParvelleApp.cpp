@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -11,6 +12,7 @@
 
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/PopoverController.h"
+#include "Parvelle/App/SingleInstance.h"
 #include "Parvelle/Preferences/AppPaths.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Copy/AppStrings.h"
@@ -42,6 +44,9 @@ std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
     platform->loginItem = std::make_unique<XdgAutostartLoginItem>();
     platform->continueNoticePresenter = std::make_shared<ContinueNoticePanel>();
     platform->grabber = new X11HotkeyGrabber;
+    platform->files = std::make_unique<LocalFileOperations>();
+    platform->trash = std::make_unique<FreedesktopTrash>();
+    platform->launcher = std::make_unique<SystemProcessLauncher>();
     return platform;
 }
 
@@ -60,6 +65,7 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     services.screenLock = m_platform->screenLock.get();
     services.loginItem = m_platform->loginItem.get();
     services.continueNoticePresenter = m_platform->continueNoticePresenter;
+    services.relocation = relocationEnvironment();
     m_model = std::make_unique<AppModel>(std::move(services));
 
     HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;
@@ -68,8 +74,11 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     m_popover = std::make_unique<PopoverController>(*m_model, m_shortcuts.get());
     connect(m_popover.get(), &PopoverController::quitRequested, this, &ParvelleApp::quit);
 
-    // Without a tray there is nothing to click, so the popover opens as a window.
-    m_delegate.launchTasks = [this](AppModel&) {
+    m_delegate.launchTasks = [this](AppModel& model) {
+        // The offer to move comes before onboarding; onboarding waits for its
+        // decline (relocationDeclined) and follows at once when no offer is due.
+        model.offerRelocationIfNeeded();
+        // Without a tray there is nothing to click, so the popover opens as a window.
         if (!m_hasTray) m_popover->showWindow();
     };
 
@@ -135,6 +144,25 @@ void ParvelleApp::start() {
     if (m_tray) m_tray->show();
     // The mark is showing: the delegate takes the model and runs the launch tasks once.
     m_delegate.attach(m_model.get());
+}
+
+std::optional<RelocationCoordinator::Environment> ParvelleApp::relocationEnvironment() {
+    if (!m_platform->files || !m_platform->trash || !m_platform->launcher) return std::nullopt;
+    RelocationCoordinator::Environment environment;
+    environment.executablePath = QCoreApplication::applicationFilePath();
+    environment.homeDirectory = QDir::homePath();
+    environment.files = m_platform->files.get();
+    environment.trash = m_platform->trash.get();
+    environment.loginItem = m_platform->loginItem.get();
+    environment.relaunch.launcher = m_platform->launcher.get();
+    if (SingleInstance* instance = m_platform->instance) {
+        environment.relaunch.releaseInstance = [instance] { instance->release(); };
+        environment.relaunch.reclaimInstance = [instance] { instance->claim(); };
+        const QString name = instance->serverName();
+        environment.relaunch.newCopyAnswers = [name] { return SingleInstance::answers(name); };
+    }
+    environment.quit = [this] { quit(); };
+    return environment;
 }
 
 void ParvelleApp::buildMenu() {

@@ -33,6 +33,22 @@ bool SingleInstance::notifyRunning() const {
     return true;
 }
 
+bool SingleInstance::answers(const QString& serverName) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(1000)) return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::release() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    QLocalServer::removeServer(m_name);
+}
+
 bool SingleInstance::claim() {
     if (m_server) return true;
     if (notifyRunning()) return false;

@@ -18,6 +18,10 @@ RelocationWindowController::~RelocationWindowController() {
     delete m_offer;
 }
 
+RelocationView* RelocationWindowController::window() const { return m_window; }
+
+RelocationOffer* RelocationWindowController::offer() const { return m_offer; }
+
 void RelocationWindowController::present(const QString& bundle, const QString& destination,
                                          std::function<void()> onDecline) {
     if (m_window) {

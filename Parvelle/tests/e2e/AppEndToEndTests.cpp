@@ -17,11 +17,8 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Platform/Accessibility.h"
 #include "QtTestSupport.h"
+#include "e2e/X11TestSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#undef Status  // Xlib's macro would hide AppStrings::Status
 
 using namespace Parvelle;
 
@@ -42,70 +39,9 @@ void pressHotkey() {
     XCloseDisplay(display);
 }
 
-// A helper program (tray host, window manager) for the length of a test; absent when not installed.
-class Helper {
-public:
-    Helper(const QString& program, const QStringList& arguments) {
-        const QString path = QStandardPaths::findExecutable(program);
-        if (path.isEmpty()) return;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(path, arguments);
-        m_process.waitForStarted(3000);
-    }
-    ~Helper() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
+std::optional<QRect> popoverOnScreen() { return ParvelleTest::windowOnScreen("Parvelle"); }
 
-private:
-    QProcess m_process;
-};
-
-// The on-screen rectangle of a mapped window titled "Parvelle" (the popover), if any.
-std::optional<QRect> findPopover(Display* display, Window window) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) && name) {
-            const bool match = QByteArray(name) == "Parvelle";
-            XFree(name);
-            if (match) {
-                int x = 0, y = 0;
-                Window child;
-                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-                return QRect(x, y, attributes.width, attributes.height);
-            }
-        }
-    }
-    Window root, parent;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<QRect> found;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) found = findPopover(display, children[i]);
-        if (children) XFree(children);
-    }
-    return found;
-}
-
-std::optional<QRect> popoverOnScreen() {
-    Display* display = XOpenDisplay(nullptr);
-    auto found = findPopover(display, DefaultRootWindow(display));
-    XCloseDisplay(display);
-    return found;
-}
-
-QString readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
-}
+QString readFile(const QString& path) { return QString::fromUtf8(ParvelleTest::readAll(path)); }
 
 }  // namespace
 
@@ -113,24 +49,15 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !AccessibilityService().isTrusted())
         GTEST_SKIP() << "needs an X server with XTEST";
     QTemporaryDir home;
-    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString statusFile = home.filePath(QStringLiteral("status.txt"));
 
-    Helper windowManager(QStringLiteral("openbox"), {});
-    Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
+    ParvelleTest::Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                            QStringLiteral("right"), QStringLiteral("--height"), QStringLiteral("24")});
     if (tray.running()) ParvelleTest::waitUntil([] { return false; }, 500);  // let it take the tray selection
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
     env.insert(QStringLiteral("PARVELLE_TEST_STATUS_FILE"), statusFile);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
     QProcess app;
     app.setProcessEnvironment(env);

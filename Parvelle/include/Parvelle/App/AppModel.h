@@ -28,6 +28,7 @@
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/Design/MenuBarBadge.h"
+#include "Parvelle/Install/RelocationCoordinator.h"
 #include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/LoginItem.h"
@@ -74,6 +75,9 @@ public:
         std::shared_ptr<VoiceRuntime::OllamaClient> voiceClient;
         QString voiceDirectory;
         std::optional<std::uint64_t> physicalMemory;
+        // Where this copy runs and what moving it into ~/Applications works
+        // through; none: the move is never offered.
+        std::optional<RelocationCoordinator::Environment> relocation;
     };
 
     static constexpr int undoCapacity = 10;
@@ -160,6 +164,15 @@ public:
     void popoverDidAppear();
     MenuBarBadge menuBarBadge() const { return menuBarBadgeOf(!m_preferences.hasCompletedOnboarding); }
 
+    // --- install location ---
+    // Offers the move into ~/Applications when this copy runs from a marked
+    // install folder outside the settled places and the user has not declined
+    // before; true when the offer was shown. Declining is saved, then
+    // relocationDeclined() is emitted.
+    bool offerRelocationIfNeeded();
+    // Present when the model was given a relocation environment.
+    RelocationCoordinator* relocation() const { return m_relocation.get(); }
+
     // The status text of a hotkey outcome; none where the status stays as it is (busy).
     static std::optional<QString> statusText(const HotkeyOutcome& outcome, bool isAccessibilityTrusted);
 
@@ -190,6 +203,8 @@ signals:
     void showingOnboardingChanged(bool showing);
     // The undo stack gained or lost entries.
     void undoStackChanged();
+    // The user declined the move into ~/Applications (the decline is saved).
+    void relocationDeclined();
     void hotkeyProblemChanged();
 
 private:
@@ -219,6 +234,7 @@ private:
     std::unique_ptr<ContinueNoticeCenter> m_continueNotices;
     std::unique_ptr<VoiceCoordinator> m_voice;
     VoiceWindowPresenting* m_voiceWindow = nullptr;
+    std::unique_ptr<RelocationCoordinator> m_relocation;
 
     Preferences m_preferences;
     std::optional<CleanRecord> m_lastRecord;

@@ -12,7 +12,10 @@
 #include <optional>
 
 #include "Parvelle/App/AppModel.h"
+#include "Parvelle/Platform/FileOperations.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Parvelle/Platform/ProcessLauncher.h"
+#include "Parvelle/Platform/Trash.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -21,6 +24,7 @@ namespace Parvelle {
 
 class MenuBarLabel;
 class PopoverController;
+class SingleInstance;
 
 // Runs the launch tasks the first time the tray mark is shown; later showings
 // only refresh its model reference. Closing the last window never ends the process.
@@ -57,6 +61,12 @@ public:
         HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
         // Whether the desktop has a tray; none: ask QSystemTrayIcon.
         std::optional<bool> trayAvailable;
+        // The move into ~/Applications works through these; without all three it is never offered.
+        std::unique_ptr<FileOperations> files;
+        std::unique_ptr<Trash> trash;
+        std::unique_ptr<ProcessLauncher> launcher;
+        // This copy's claim as the one running copy, handed to the new copy on a move.
+        SingleInstance* instance = nullptr;
 
         static std::unique_ptr<Platform> production();
     };
@@ -86,6 +96,7 @@ public:
 
 private:
     void buildMenu();
+    std::optional<RelocationCoordinator::Environment> relocationEnvironment();
     // Hands the state of the hotkey's grab to the model's status line.
     void reportHotkeyRegistration();
 

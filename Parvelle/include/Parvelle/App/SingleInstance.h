@@ -20,7 +20,11 @@ public:
     // True when this process is the first copy (it then listens); false after
     // another copy was told to show itself.
     bool claim();
+    // Gives the claim up (stops listening), so that another copy can take it.
+    void release();
     QString serverName() const { return m_name; }
+    // Whether a running copy listens under the name; asks it for nothing.
+    static bool answers(const QString& serverName);
 
 signals:
     // Another launch asked this copy to show itself.

@@ -25,8 +25,8 @@ public:
     // decline callback runs first, then the window closes.
     void present(const QString& bundle, const QString& destination, std::function<void()> onDecline);
 
-    RelocationView* window() const { return m_window; }
-    RelocationOffer* offer() const { return m_offer; }
+    RelocationView* window() const;
+    RelocationOffer* offer() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,104 @@
+#pragma once
+// What the end-to-end tests of the app executable share: helper programs
+// (tray host, window manager) for the length of a test, a private home for
+// the app, and finding the app's windows on the X server by title.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStandardPaths>
+#include <QString>
+#include <optional>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Status  // Xlib's macro would hide AppStrings::Status
+
+namespace ParvelleTest {
+
+// A helper program for the length of a test; absent when not installed.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& arguments) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty()) return;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(path, arguments);
+        m_process.waitForStarted(3000);
+    }
+    ~Helper() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(2000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+// An environment in which the app keeps everything under `home` (its own
+// config, data and runtime folders) and talks to the X server.
+inline QProcessEnvironment appEnvironment(const QString& home) {
+    for (const char* sub : {"config", "data", "runtime"}) QDir(home).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
+// The first mapped window under `window` with the title, as its X id and on-screen rectangle.
+inline std::optional<std::pair<Window, QRect>> findWindowNamed(Display* display, Window window, const QByteArray& title) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            const bool match = QByteArray(name) == title;
+            XFree(name);
+            if (match) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                return std::make_pair(window, QRect(x, y, attributes.width, attributes.height));
+            }
+        }
+    }
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<std::pair<Window, QRect>> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = findWindowNamed(display, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// The on-screen rectangle of a mapped window with the title, if any.
+inline std::optional<QRect> windowOnScreen(const QByteArray& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    auto found = findWindowNamed(display, DefaultRootWindow(display), title);
+    XCloseDisplay(display);
+    if (!found) return std::nullopt;
+    return found->second;
+}
+
+inline QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace ParvelleTest

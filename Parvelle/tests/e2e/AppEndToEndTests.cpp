@@ -71,7 +71,13 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     const QString dirty = QStringLiteral("x\u200By");
     QGuiApplication::clipboard()->setText(dirty);
     ParvelleTest::waitUntil([] { return false; }, 300);
-    pressHotkey();
+    // The app listens for a second launch a moment before its hotkey grab is
+    // in place: a press that came too early leaves the status line unwritten,
+    // and is pressed again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        pressHotkey();
+        if (ParvelleTest::waitUntil([&] { return !readFile(statusFile).isEmpty(); }, 2000)) break;
+    }
 
     const QString expected = AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true);
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return readFile(statusFile) == expected; }, 5000))

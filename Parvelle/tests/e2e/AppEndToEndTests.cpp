@@ -74,9 +74,9 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     // The app listens for a second launch a moment before its hotkey grab is
     // in place: a press that came too early leaves the status line unwritten,
     // and is pressed again.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         pressHotkey();
-        if (ParvelleTest::waitUntil([&] { return !readFile(statusFile).isEmpty(); }, 2000)) break;
+        if (ParvelleTest::waitUntil([&] { return !readFile(statusFile).isEmpty(); }, 3000)) break;
     }
 
     const QString expected = AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true);

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Parvelle"));
     QApplication::setApplicationName(QStringLiteral("Parvelle"));
     QApplication::setDesktopFileName(QStringLiteral("parvelle"));
+    QApplication::setApplicationVersion(QStringLiteral(PARVELLE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per user: a second launch shows the first one's popover and ends.

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Updates/UpdateResultWindow.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 
 namespace Parvelle {
@@ -72,6 +73,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
     m_voice = makeVoiceCoordinator();
     if (m_services.relocation) m_relocation = std::make_unique<RelocationCoordinator>(*m_services.relocation);
+    setUpUpdater();
 
     syncCleanOnCopy();
 }

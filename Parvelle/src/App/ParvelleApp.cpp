@@ -66,6 +66,7 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     services.loginItem = m_platform->loginItem.get();
     services.continueNoticePresenter = m_platform->continueNoticePresenter;
     services.relocation = relocationEnvironment();
+    services.updater = ParvelleUpdater::release(m_platform->settings.get());
     m_model = std::make_unique<AppModel>(std::move(services));
 
     HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;
@@ -75,6 +76,8 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     connect(m_popover.get(), &PopoverController::quitRequested, this, &ParvelleApp::quit);
 
     m_delegate.launchTasks = [this](AppModel& model) {
+        // Without a feed in the build this does nothing and says so (false).
+        model.updater().start();
         // The offer to move comes before onboarding; onboarding waits for its
         // decline (relocationDeclined) and follows at once when no offer is due.
         model.offerRelocationIfNeeded();

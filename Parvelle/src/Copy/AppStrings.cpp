@@ -280,6 +280,49 @@ QString Updates::lastChecked(const QDateTime& date) {
 
 QString Updates::installedVersion(const QString& version) { return QStringLiteral("Parvelle ") + version; }
 
+QString Updates::availableTitle(const QString& version) {
+    return QStringLiteral("Parvelle ") + version + QStringLiteral(" is available");
+}
+
+QString Updates::installedLine(const QString& version) {
+    return QStringLiteral("You have version ") + version + QStringLiteral(".");
+}
+
+QString Updates::upToDateBody(const QString& version) {
+    return QStringLiteral("Version ") + version + QStringLiteral(" is the newest there is.");
+}
+
+QString Updates::feedError(AppcastError error) {
+    switch (error) {
+    case AppcastError::tooLarge: return QStringLiteral("The update server sent far more than a list of versions, so it was not read.");
+    case AppcastError::notXml:
+    case AppcastError::notAFeed: return QStringLiteral("The update server did not send a list of versions.");
+    case AppcastError::tooDeep:
+    case AppcastError::tooManyItems:
+    case AppcastError::documentType: return QStringLiteral("The list of versions from the update server is not in a form Parvelle reads.");
+    case AppcastError::badVersion: return QStringLiteral("The list of versions names a version number Parvelle cannot read.");
+    case AppcastError::noDownloadPage: return QStringLiteral("The list of versions does not say where to download them.");
+    case AppcastError::noVersions: return QStringLiteral("The list of versions from the update server is empty.");
+    }
+    return {};
+}
+
+QString Updates::checkFailure(const UpdateCheckResult& result) {
+    if (result.feedError) return feedError(*result.feedError);
+    using Failure = UpdateCheckResult::Failure;
+    switch (result.failure.value_or(Failure::unreachable)) {
+    case Failure::unreachable:
+        return result.detail.isEmpty() ? QStringLiteral("The update server could not be reached.")
+                                       : QStringLiteral("The update server could not be reached: ") + result.detail;
+    case Failure::httpStatus:
+        return QStringLiteral("The update server answered with status ") + n(result.httpStatus) +
+               QStringLiteral(".");
+    case Failure::installedVersionUnknown:
+        return QStringLiteral("This copy of Parvelle does not know its own version, so there is nothing to compare with.");
+    }
+    return {};
+}
+
 // Habits
 
 QString Habits::counts(std::int64_t words, std::int64_t sentences, std::int64_t paragraphs) {

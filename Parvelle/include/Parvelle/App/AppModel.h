@@ -29,6 +29,7 @@
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/Design/MenuBarBadge.h"
 #include "Parvelle/Install/RelocationCoordinator.h"
+#include "Parvelle/Updates/ParvelleUpdater.h"
 #include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/LoginItem.h"
@@ -45,6 +46,7 @@ class OllamaClient;
 
 namespace Parvelle {
 
+class UpdateResultPresenter;
 class VoiceCoordinator;
 class VoiceWindowPresenting;
 
@@ -78,6 +80,8 @@ public:
         // Where this copy runs and what moving it into ~/Applications works
         // through; none: the move is never offered.
         std::optional<RelocationCoordinator::Environment> relocation;
+        // The update checks; none: the release updater, keeping its entries in memory.
+        std::shared_ptr<ParvelleUpdater> updater;
     };
 
     static constexpr int undoCapacity = 10;
@@ -173,6 +177,12 @@ public:
     // Present when the model was given a relocation environment.
     RelocationCoordinator* relocation() const { return m_relocation.get(); }
 
+    // --- updates ---
+    // Not started here: the launch tasks start it once.
+    ParvelleUpdater& updater() const { return *m_updater; }
+    // The window that tells a check's outcome; none until the first one is shown.
+    UpdateResultPresenter* updateResults() const { return m_updateResults.get(); }
+
     // The status text of a hotkey outcome; none where the status stays as it is (busy).
     static std::optional<QString> statusText(const HotkeyOutcome& outcome, bool isAccessibilityTrusted);
 
@@ -210,6 +220,7 @@ signals:
 private:
     std::unique_ptr<VoiceCoordinator> makeVoiceCoordinator();
     void syncCleanOnCopy();
+    void setUpUpdater();
     void pasteboardDidChange(std::int64_t changeCount);
     bool isCleanOnCopyPaused() const;
     void didCleanOnCopy(const CleanRecord& record);
@@ -235,6 +246,8 @@ private:
     std::unique_ptr<VoiceCoordinator> m_voice;
     VoiceWindowPresenting* m_voiceWindow = nullptr;
     std::unique_ptr<RelocationCoordinator> m_relocation;
+    std::shared_ptr<ParvelleUpdater> m_updater;
+    std::unique_ptr<UpdateResultPresenter> m_updateResults;
 
     Preferences m_preferences;
     std::optional<CleanRecord> m_lastRecord;

@@ -22,6 +22,7 @@
 #include "Parvelle/Onboarding/TryoutVerdict.h"
 #include "Parvelle/Platform/GrabRefusal.h"
 #include "Parvelle/Cleaning/ProseHabits.h"
+#include "Parvelle/Updates/Appcast.h"
 #include "Parvelle/Voice/VoicePronoun.h"
 
 namespace Parvelle::AppStrings {
@@ -355,6 +356,21 @@ inline const QString whatItDoes = QStringLiteral("Once a day, the update server 
 
 QString lastChecked(const QDateTime& date);
 QString installedVersion(const QString& version);
+
+// The update check's own window and the section's words when the build has no feed.
+inline const QString notSetUp = QStringLiteral("Update checks are not set up in this build of Parvelle.");
+inline const QString resultWindowTitle = QStringLiteral("Parvelle updates");
+inline const QString upToDateTitle = QStringLiteral("Parvelle is up to date");
+inline const QString failedTitle = QStringLiteral("The update check did not finish");
+inline const QString openDownloadPage = QStringLiteral("Open the download page");
+inline const QString close = QStringLiteral("Close");
+inline const QString neverDownloads = QStringLiteral("Nothing has been downloaded. The download page opens in your browser, and what happens next is up to you.");
+
+QString availableTitle(const QString& version);
+QString installedLine(const QString& version);
+QString upToDateBody(const QString& version);
+QString feedError(AppcastError error);
+QString checkFailure(const UpdateCheckResult& result);
 }  // namespace Updates
 
 namespace Presets {

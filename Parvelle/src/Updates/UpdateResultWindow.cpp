@@ -1,0 +1,134 @@
+#include "Parvelle/Updates/UpdateResultWindow.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/Design/WindowCentering.h"
+
+namespace Parvelle {
+
+namespace {
+constexpr int kWidth = 420;
+constexpr double kSymbolFont = 14;
+}  // namespace
+
+UpdateResultView::UpdateResultView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("updateResult"));
+    setFixedWidth(kWidth);
+    const int pad = static_cast<int>(Tokens::s5);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(pad, pad, pad, pad);
+    stack->setSpacing(static_cast<int>(Tokens::s4));
+
+    auto* heading = new QHBoxLayout();
+    heading->setSpacing(static_cast<int>(Tokens::s2));
+    m_symbol = new SymbolView(QStringLiteral("checkmark.circle"), Symbols::sideForFont(kSymbolFont),
+                              paletteColor(&Palette::primary));
+    heading->addWidget(m_symbol, 0, Qt::AlignTop);
+    QFont titleFont = Fonts::rounded(Tokens::tLead, QFont::ExtraBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
+    m_title = new TextLabel(QString(), titleFont, paletteColor(&Palette::ink));
+    m_title->setObjectName(QStringLiteral("title"));
+    heading->addWidget(m_title, 1);
+    stack->addLayout(heading);
+
+    m_body = new TextLabel(QString(), Fonts::ui(Tokens::tBody), paletteColor(&Palette::ink2));
+    m_body->setObjectName(QStringLiteral("body"));
+    stack->addWidget(m_body);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(static_cast<int>(Tokens::s2));
+    m_open = new ParvelleButton(AppStrings::Updates::openDownloadPage, ParvelleButton::Kind::primary,
+                                ParvelleButton::Size::regular);
+    m_open->setObjectName(QStringLiteral("openButton"));
+    m_close = new ParvelleButton(AppStrings::Updates::close, ParvelleButton::Kind::secondary,
+                                 ParvelleButton::Size::regular);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    row->addWidget(m_open);
+    row->addWidget(m_close);
+    row->addStretch(1);
+    stack->addLayout(row);
+
+    connect(m_open, &QAbstractButton::clicked, this, [this] {
+        if (m_result.newest) emit openRequested(m_result.newest->link);
+    });
+    connect(m_close, &QAbstractButton::clicked, this, &UpdateResultView::closeRequested);
+    setResult(m_result);
+}
+
+void UpdateResultView::setResult(const UpdateCheckResult& result) {
+    m_result = result;
+    using Outcome = UpdateCheckResult::Outcome;
+    const QString version = AppStrings::Updates::installedLine(result.installedVersion);
+    switch (result.outcome) {
+    case Outcome::updateAvailable:
+        m_symbol->setSymbol(QStringLiteral("arrow.down.app"));
+        m_symbol->setColor(paletteColor(&Palette::primary));
+        m_title->setText(AppStrings::Updates::availableTitle(result.newest->version.text()));
+        m_body->setText(version + u' ' + AppStrings::Updates::neverDownloads);
+        break;
+    case Outcome::upToDate:
+        m_symbol->setSymbol(QStringLiteral("checkmark.circle"));
+        m_symbol->setColor(paletteColor(&Palette::primary));
+        m_title->setText(AppStrings::Updates::upToDateTitle);
+        m_body->setText(AppStrings::Updates::upToDateBody(result.installedVersion));
+        break;
+    case Outcome::failed:
+        m_symbol->setSymbol(QStringLiteral("exclamationmark.triangle"));
+        m_symbol->setColor(paletteColor(&Palette::clay));
+        m_title->setText(AppStrings::Updates::failedTitle);
+        m_body->setText(AppStrings::Updates::checkFailure(result));
+        break;
+    }
+    // The download page is the only action, and only when there is a new version.
+    const bool available = result.outcome == Outcome::updateAvailable;
+    m_open->setVisible(available);
+    m_close->setVisible(!available);
+    updateGeometry();
+}
+
+QSize UpdateResultView::sizeHint() const { return {kWidth, layout()->totalHeightForWidth(kWidth)}; }
+
+void UpdateResultView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::palette(this).paper);
+}
+
+UpdateResultPresenter::UpdateResultPresenter(std::function<bool(const QUrl&)> openUrl, QObject* parent)
+    : QObject(parent), m_openUrl(std::move(openUrl)) {
+    if (!m_openUrl) m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+UpdateResultPresenter::~UpdateResultPresenter() { delete m_window; }
+
+void UpdateResultPresenter::show(const UpdateCheckResult& result) {
+    if (!m_window) {
+        auto* window = new UpdateResultView;
+        window->setWindowTitle(AppStrings::Updates::resultWindowTitle);
+        window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        Theme::followSystem(window);
+        connect(window, &UpdateResultView::closeRequested, window, &QWidget::close);
+        connect(window, &UpdateResultView::openRequested, this, [this, window](const QUrl& page) {
+            // Only a web page is ever opened.
+            if (page.scheme() == u"https" || page.scheme() == u"http") m_openUrl(page);
+            window->close();
+        });
+        m_window = window;
+    }
+    m_window->setResult(result);
+    m_window->setFixedHeight(m_window->sizeHint().height());
+    if (!m_window->isVisible()) WindowCentering::center(m_window);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+}  // namespace Parvelle

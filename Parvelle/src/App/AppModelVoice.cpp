@@ -37,7 +37,8 @@ void AppModel::openVoice(bool showingImport) {
 
 QCoro::Task<> AppModel::rewriteClipboard() {
     QPointer<AppModel> weak(this);
-    co_await m_voice->rewriteClipboard();
+    auto rewriting = m_voice->rewriteClipboard();
+    co_await rewriting;
     if (weak && m_voice->needsWindow()) openVoice(false);
 }
 

@@ -1,5 +1,8 @@
 #include "Parvelle/App/MenuBarLabel.h"
 
+#include <cmath>
+#include <utility>
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -8,13 +11,20 @@
 #include <QSystemTrayIcon>
 
 #include "Parvelle/App/AppModel.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 
 MenuBarLabel::MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSystemTrayIcon* tray, QObject* parent)
-    : QObject(parent), m_model(model), m_appearance(appearance), m_tray(tray), m_dip(new QSequentialAnimationGroup(this)) {
+    : QObject(parent),
+      m_model(model),
+      m_appearance(appearance),
+      m_tray(tray),
+      m_dip(new QSequentialAnimationGroup(this)),
+      m_breath(new QSequentialAnimationGroup(this)) {
     auto* down = new QPropertyAnimation(this, "markOpacity", m_dip);
     down->setDuration(dipMilliseconds);
     down->setStartValue(1.0);
@@ -28,13 +38,34 @@ MenuBarLabel::MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSyste
     m_dip->addAnimation(down);
     m_dip->addAnimation(up);
 
+    // Full opacity to 0.55 and back, 0.6 s each way, until stopped.
+    for (const auto& [from, to] : {std::pair{1.0, breathOpacity}, std::pair{breathOpacity, 1.0}}) {
+        auto* half = new QPropertyAnimation(this, "breathLevel", m_breath);
+        half->setDuration(breathMilliseconds);
+        half->setStartValue(from);
+        half->setEndValue(to);
+        half->setEasingCurve(QEasingCurve::InOutQuad);
+        m_breath->addAnimation(half);
+    }
+    m_breath->setLoopCount(-1);
+    m_wasRewriting = isRewriting();
+    connect(&m_model.voice(), &VoiceCoordinator::stateChanged, this, [this] {
+        const bool rewriting = isRewriting();
+        if (rewriting == m_wasRewriting) return;
+        m_wasRewriting = rewriting;
+        if (rewriting) startRewritePulse();
+        else stopRewritePulse();
+        refresh();
+    });
+
     // Only changes after the label exists pulse: the count at its first showing does not.
     connect(&m_model.cleanPulse(), &CleanPulse::countChanged, this, [this] { pulse(); });
     connect(&m_model, &AppModel::preferencesChanged, this, [this] { refresh(); });
     connect(&m_appearance, &SystemAppearance::colorSchemeChanged, this, [this] { refresh(); });
     connect(&m_appearance, &SystemAppearance::reduceMotionChanged, this, [this](bool reduce) {
-        if (reduce && m_dip->state() == QAbstractAnimation::Running) {
+        if (reduce && (m_dip->state() == QAbstractAnimation::Running || isBreathing())) {
             m_dip->stop();
+            m_breath->stop();
             setMarkOpacity(1.0);
         }
     });
@@ -43,7 +74,14 @@ MenuBarLabel::MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSyste
 
 MenuBarBadge MenuBarLabel::badge() const { return m_model.menuBarBadge(); }
 
-QString MenuBarLabel::accessibilityText() const { return accessibilityDescription(badge()); }
+QString MenuBarLabel::accessibilityText() const {
+    const QString text = accessibilityDescription(badge());
+    return isRewriting() ? AppStrings::Voice::menuBarRewriting(text) : text;
+}
+
+bool MenuBarLabel::isRewriting() const { return m_model.voice().isRewriting(); }
+
+bool MenuBarLabel::isBreathing() const { return m_breath->state() == QAbstractAnimation::Running; }
 
 QIcon MenuBarLabel::icon() const { return m_icon; }
 
@@ -57,9 +95,26 @@ void MenuBarLabel::setMarkOpacity(double opacity) {
 }
 
 void MenuBarLabel::pulse() {
-    if (m_appearance.reduceMotion()) return;
+    // A running rewrite's breathing is not interrupted.
+    if (m_appearance.reduceMotion() || isRewriting()) return;
     m_dip->stop();
     m_dip->start();
+}
+
+void MenuBarLabel::startRewritePulse() {
+    if (m_appearance.reduceMotion()) return;
+    m_dip->stop();
+    m_breath->start();
+}
+
+void MenuBarLabel::stopRewritePulse() {
+    m_breath->stop();
+    m_dip->stop();
+    setMarkOpacity(1.0);
+}
+
+void MenuBarLabel::setBreathLevel(double level) {
+    setMarkOpacity(std::round(level / breathStep) * breathStep);
 }
 
 void MenuBarLabel::refresh() {

@@ -12,6 +12,8 @@
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/ProseHabitsView.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/MenuBar/VoiceSection.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Design/Theme.h"
 
@@ -50,6 +52,7 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
         m_model.setShowingHabits(expanded);
         m_model.refreshProseHabits();
     });
+    installVoiceSection();
     applyWindowFlags();
 
     connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });
@@ -78,6 +81,26 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
 }
 
 PopoverController::~PopoverController() { delete m_view; }
+
+void PopoverController::installVoiceSection() {
+    auto* section = new VoiceSection(m_model.voice());
+    m_view->setVoiceSection(section);
+    connect(section, &VoiceSection::openVoiceRequested, this, [this] { m_model.openVoice(false); });
+    connect(section, &VoiceSection::rewriteClipboardRequested, this, [this] {
+        // Runs on to its end; closing the popover does not stop it.
+        QCoro::Task<> rewriting = m_model.rewriteClipboard();
+    });
+    // The popover takes the section's new height when its pieces change.
+    auto shown = std::make_shared<QStringList>(section->visiblePieces());
+    auto fit = [this, section, shown] {
+        const QStringList now = section->visiblePieces();
+        if (now == *shown) return;
+        *shown = now;
+        if (m_view->isVisible()) m_view->fitToContent();
+    };
+    connect(&m_model.voice(), &VoiceCoordinator::stateChanged, this, fit);
+    connect(&m_model.voice(), &VoiceCoordinator::lastRewriteChanged, this, fit);
+}
 
 void PopoverController::sync() {
     m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());

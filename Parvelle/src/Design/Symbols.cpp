@@ -39,6 +39,8 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("doc-on-clipboard.svg")},
         {QStringLiteral("exclamationmark.circle"), QStringLiteral("exclamationmark-circle.svg")},
         {QStringLiteral("arrow.down.app"), QStringLiteral("arrow-down-app.svg")},
+        // The popover's voice row.
+        {QStringLiteral("text.bubble"), QStringLiteral("text-bubble.svg")},
     };
     return map;
 }

@@ -113,7 +113,9 @@ QDateTime VoiceCoordinator::currentTime() const { return m_now ? m_now() : QDate
 QCoro::Task<> VoiceCoordinator::refresh() {
     QPointer self(this);
     setState(VoiceState::checkingOllama());
-    const VoiceModelState answer = co_await m_lifecycle.state();
+    // Each awaited task is a named value: GCC 12 mishandles temporaries inside co_await.
+    auto asking = m_lifecycle.state();
+    const VoiceModelState answer = co_await asking;
     if (!self) co_return;
     setModelState(answer);
     switch (answer) {
@@ -125,7 +127,8 @@ QCoro::Task<> VoiceCoordinator::refresh() {
     setMeta(loadMetaOrNone());
     setProfileStamp(m_profiles.stamp());
     if (isCorpusReady()) {
-        co_await ensureProfile();
+        auto ensuring = ensureProfile();
+        co_await ensuring;
     } else {
         setState(VoiceState::corpusNotReady(m_meta));
     }
@@ -144,15 +147,22 @@ QCoro::Task<> VoiceCoordinator::refreshOnAppear() {
         case VoiceState::Case::buildingProfile: co_return;
         default: break;
     }
-    co_await refresh();
+    auto refreshing = refresh();
+    co_await refreshing;
+}
+
+QCoro::Task<std::optional<std::string>> VoiceCoordinator::corpusFingerprint() const {
+    const QString corpusPath = QString::fromStdString(m_corpus.corpusURL().string());
+    auto job = [corpusPath] { return VoiceProfileStore::fingerprint(corpusPath); };
+    QFuture<std::optional<std::string>> reading = QtConcurrent::run(std::move(job));
+    co_return co_await reading;
 }
 
 QCoro::Task<> VoiceCoordinator::ensureProfile() {
     QPointer self(this);
     const std::uint64_t generation = m_generation;
-    const QString corpusPath = QString::fromStdString(m_corpus.corpusURL().string());
-    const std::optional<std::string> fingerprint =
-        co_await QtConcurrent::run([corpusPath] { return VoiceProfileStore::fingerprint(corpusPath); });
+    auto reading = corpusFingerprint();
+    const std::optional<std::string> fingerprint = co_await reading;
     if (!self || generation != m_generation) co_return;
     if (!fingerprint) {
         setMeta(loadMetaOrNone());
@@ -162,7 +172,8 @@ QCoro::Task<> VoiceCoordinator::ensureProfile() {
     }
     const VoicePronoun pronoun = currentPronoun();
     if (m_profiles.isStale(*fingerprint, std::string(rawValue(pronoun)))) {
-        co_await rebuildProfile(*fingerprint, pronoun);
+        auto building = rebuildProfile(*fingerprint, pronoun);
+        co_await building;
         co_return;
     }
     setProfileStamp(m_profiles.stamp());

@@ -31,7 +31,10 @@ QCoro::Task<> VoiceCoordinator::rewriteClipboard() {
         case VoiceState::Case::ollamaMissing:
         case VoiceState::Case::insufficientMemory:
         case VoiceState::Case::modelMissing:
-            co_await refresh();
+        {
+            auto refreshing = refresh();
+            co_await refreshing;
+        }
             if (!self || !m_state.is(VoiceState::Case::ready)) co_return;
             break;
         case VoiceState::Case::result:
@@ -49,17 +52,20 @@ QCoro::Task<> VoiceCoordinator::rewriteClipboard() {
         co_return;
     }
     setAttempt(0);
-    co_await start(*text);
+    auto starting = start(*text);
+    co_await starting;
 }
 
 QCoro::Task<> VoiceCoordinator::rewrite() {
     setAttempt(0);
-    co_await start(m_draft);
+    auto starting = start(m_draft);
+    co_await starting;
 }
 
 QCoro::Task<> VoiceCoordinator::tryAgain() {
     setAttempt(m_attempt + 1, true);
-    co_await start(m_rewrittenDraft);
+    auto starting = start(m_rewrittenDraft);
+    co_await starting;
 }
 
 std::optional<QString> VoiceCoordinator::clipboardText() const {
@@ -82,7 +88,8 @@ QCoro::Task<> VoiceCoordinator::start(QString text) {
     const CancellationToken cancel;
     const std::uint64_t number = ++m_runNumber;
     m_rewriteCancel = cancel;
-    co_await run(std::move(text), cancel);
+    auto running = run(std::move(text), cancel);
+    co_await running;
     if (!self) co_return;
     if (m_runNumber == number) m_rewriteCancel.reset();
 }
@@ -91,7 +98,10 @@ QCoro::Task<> VoiceCoordinator::run(QString text, CancellationToken cancel) {
     QPointer self(this);
     const QString trimmed = VoiceText::trimmed(text);
     if (trimmed.isEmpty()) co_return;
-    co_await ensureProfile();
+    {
+        auto ensuring = ensureProfile();
+        co_await ensuring;
+    }
     if (!self) co_return;
     if (!m_state.is(VoiceState::Case::ready)) {
         if (!m_state.is(VoiceState::Case::failed) && !m_state.is(VoiceState::Case::corpusNotReady))

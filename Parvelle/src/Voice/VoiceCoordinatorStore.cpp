@@ -34,10 +34,12 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
     const QString directory = m_profiles.directory();
     const auto hook = m_workerHook;
     const std::filesystem::path from(path.toStdString());
-    const VoiceStaging::ImportOutcome outcome = co_await QtConcurrent::run([=] {
+    auto job = [=] {
         if (hook) hook(Job::import);
         return VoiceStaging::importMessages(directory, from, format, user, appending, reg);
-    });
+    };
+    QFuture<VoiceStaging::ImportOutcome> working = QtConcurrent::run(std::move(job));
+    const VoiceStaging::ImportOutcome outcome = co_await working;
     if (!self) {
         VoiceStaging::discard(outcome.folder);
         co_return;
@@ -58,7 +60,8 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
     setMeta(outcome.meta);
     setState(VoiceState::importing(1));
     if (outcome.meta->ready) {
-        co_await ensureProfile();
+        auto ensuring = ensureProfile();
+        co_await ensuring;
     } else {
         setState(VoiceState::corpusNotReady(outcome.meta));
     }
@@ -85,7 +88,9 @@ QCoro::Task<> VoiceCoordinator::importPasted(QString text) {
         setState(VoiceState::failed(VoiceError::importFailed));
         co_return;
     }
-    co_await importMessages(file, VoiceEngine::VoiceImportFormat::text, std::nullopt, VoiceEngine::VoiceRegister::chat);
+    auto importing = importMessages(file, VoiceEngine::VoiceImportFormat::text, std::nullopt,
+                                    VoiceEngine::VoiceRegister::chat);
+    co_await importing;
     removeFolder();
 }
 
@@ -106,15 +111,17 @@ QCoro::Task<> VoiceCoordinator::rebuildProfile() {
         co_return;
     }
     const std::uint64_t generation = m_generation;
-    const QString corpusPath = QString::fromStdString(m_corpus.corpusURL().string());
-    const std::optional<std::string> fingerprint =
-        co_await QtConcurrent::run([corpusPath] { return VoiceProfileStore::fingerprint(corpusPath); });
+    auto reading = corpusFingerprint();
+    const std::optional<std::string> fingerprint = co_await reading;
     if (!self || generation != m_generation) co_return;
     if (!fingerprint) {
         setState(VoiceState::corpusNotReady(m_meta));
         co_return;
     }
-    co_await rebuildProfile(*fingerprint, currentPronoun());
+    {
+        auto building = rebuildProfile(*fingerprint, currentPronoun());
+        co_await building;
+    }
     if (!self) co_return;
     if (remembered.is(VoiceState::Case::result) && m_state.is(VoiceState::Case::ready)) setState(remembered);
 }
@@ -126,10 +133,12 @@ QCoro::Task<> VoiceCoordinator::rebuildProfile(std::string fingerprint, VoicePro
     const QString directory = m_profiles.directory();
     const auto hook = m_workerHook;
     const auto now = [clock = m_now] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
-    const VoiceStaging::ProfileOutcome outcome = co_await QtConcurrent::run([=] {
+    auto job = [=] {
         if (hook) hook(Job::profile);
         return VoiceStaging::buildProfile(directory, fingerprint, pronoun, now);
-    });
+    };
+    QFuture<VoiceStaging::ProfileOutcome> working = QtConcurrent::run(std::move(job));
+    const VoiceStaging::ProfileOutcome outcome = co_await working;
     if (!self || generation != m_generation) {
         VoiceStaging::discard(outcome.folder);
         co_return;
@@ -180,7 +189,7 @@ QCoro::Task<> VoiceCoordinator::downloadModel() {
     }
     setState(VoiceState::pullingModel(0, 0));
     try {
-        co_await m_lifecycle.pull([self](const VoiceRuntime::OllamaPullProgress& report) {
+        VoiceRuntime::OllamaClient::PullProgressHandler onProgress = [self](const VoiceRuntime::OllamaPullProgress& report) {
             if (!self) return;
             const std::int64_t completed = report.completed;
             const std::int64_t total = report.total;
@@ -191,7 +200,9 @@ QCoro::Task<> VoiceCoordinator::downloadModel() {
                         self->setState(VoiceState::pullingModel(completed, total));
                 },
                 Qt::QueuedConnection);
-        });
+        };
+        auto pulling = m_lifecycle.pull(std::move(onProgress));
+        co_await pulling;
     } catch (const VoiceRuntime::VoiceModelError& error) {
         if (self)
             setState(error.kind() == VoiceRuntime::VoiceModelError::Kind::insufficientMemory
@@ -203,13 +214,15 @@ QCoro::Task<> VoiceCoordinator::downloadModel() {
         co_return;
     }
     if (!self) co_return;
-    co_await refresh();
+    auto refreshing = refresh();
+    co_await refreshing;
 }
 
 QCoro::Task<> VoiceCoordinator::releaseModel() {
     if (isRewriting()) co_return;
     try {
-        co_await m_lifecycle.unload();
+        auto unloading = m_lifecycle.unload();
+        co_await unloading;
     } catch (...) {
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The tray mark: the brand mark in the scheme's foreground colour (Linux trays
 // do not tint), a badge while setup is unfinished, one short dip of opacity per
-// clean that changed text (none with reduced motion), and the accessibility
-// text as the tray's tool tip.
+// clean that changed text (none with reduced motion), a slow breathing while a
+// rewrite in the user's voice runs (which no dip interrupts), and the
+// accessibility text as the tray's tool tip.
 
 #include <QIcon>
 #include <QObject>
@@ -23,9 +24,14 @@ class SystemAppearance;
 class MenuBarLabel : public QObject {
     Q_OBJECT
     Q_PROPERTY(double markOpacity READ markOpacity WRITE setMarkOpacity NOTIFY markOpacityChanged)
+    Q_PROPERTY(double breathLevel READ markOpacity WRITE setBreathLevel)
 public:
     static constexpr double dipOpacity = 0.4;
     static constexpr int dipMilliseconds = 250;
+    static constexpr double breathOpacity = 0.55;
+    static constexpr int breathMilliseconds = 600;
+    // The breathing redraws the tray icon in steps of this much opacity.
+    static constexpr double breathStep = 0.05;
 
     // tray may be null (no tray on this desktop); the label then only keeps its state.
     MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSystemTrayIcon* tray, QObject* parent = nullptr);
@@ -37,6 +43,9 @@ public:
     // The icon as the tray shows it now.
     QIcon icon() const;
     bool isPulsing() const;
+    bool isBreathing() const;
+    // The voice coordinator's state is rewriting.
+    bool isRewriting() const;
 
 signals:
     void markOpacityChanged(double opacity);
@@ -44,12 +53,17 @@ signals:
 
 private:
     void pulse();
+    void startRewritePulse();
+    void stopRewritePulse();
+    void setBreathLevel(double level);
     void refresh();
 
     AppModel& m_model;
     SystemAppearance& m_appearance;
     QPointer<QSystemTrayIcon> m_tray;
     QSequentialAnimationGroup* m_dip;
+    QSequentialAnimationGroup* m_breath;
+    bool m_wasRewriting = false;
     double m_markOpacity = 1.0;
     QIcon m_icon;
 };

@@ -51,6 +51,7 @@ signals:
 
 private:
     void applyWindowFlags();
+    void installVoiceSection();
 
     AppModel& m_model;
     GlobalShortcuts* m_shortcuts;

@@ -203,6 +203,8 @@ private:
     VoicePronoun currentPronoun() const;
     QDateTime currentTime() const;
 
+    // The SHA-256 of corpus.jsonl, read on a worker; none when it cannot be read.
+    QCoro::Task<std::optional<std::string>> corpusFingerprint() const;
     QCoro::Task<> rebuildProfile(std::string fingerprint, VoicePronoun pronoun);
     QCoro::Task<> start(QString text);
     QCoro::Task<> run(QString text, VoiceRuntime::CancellationToken cancel);

@@ -1,0 +1,305 @@
+// The coordinator's imports (mbox, chat-export zip, text, paste), forgetting,
+// and the model download, against a temporary voice folder and the fake server.
+#include "Voice/VoiceFixture.h"
+#include "Voice/ReadOnlyFolder.h"
+#include "documents/Zip.h"
+
+using namespace Parvelle;
+using namespace ParvelleTest;
+using Case = VoiceState::Case;
+using FakeOllama::Answer;
+using VoiceEngine::VoiceImportFormat;
+
+namespace {
+
+class VoiceStoreTest : public VoiceFixture {
+protected:
+    // A sent mailbox with messages of the user and of somebody else.
+    QString mailbox(int mine, int theirs) {
+        QByteArray text;
+        auto message = [&](const char* from, int i, const std::string& body) {
+            text += "From " + QByteArray(from) + " Mon Jan  5 10:00:00 2026\n";
+            text += "From: " + QByteArray(from) + "\n";
+            text += "To: team@example.com\n";
+            text += "Subject: Plan " + QByteArray::number(i) + "\n";
+            text += "Date: Mon, 5 Jan 2026 10:00:00 +0000\n";
+            text += "Message-ID: <" + QByteArray(from) + QByteArray::number(i) + "@example.com>\n";
+            text += "Content-Type: text/plain; charset=utf-8\n\n";
+            text += QByteArray::fromStdString(body) + "\n\n";
+        };
+        for (int i = 0; i < mine; ++i) message("me@example.com", i, userMessage(i));
+        for (int i = 0; i < theirs; ++i)
+            message("boss@example.com", i, "Please send me the numbers for the quarter by Monday morning, thanks.");
+        return writeFile(QStringLiteral("Sent.mbox"), text);
+    }
+
+    // A chat export as its zip: users, one channel, the user's messages and another's.
+    QString chatExport(int mine) {
+        nlohmann::json messages = nlohmann::json::array();
+        for (int i = 0; i < mine; ++i)
+            messages.push_back({{"type", "message"}, {"user", "U1"}, {"text", userMessage(i)},
+                                {"ts", std::to_string(1767600000 + i) + ".000100"}});
+        messages.push_back({{"type", "message"}, {"user", "U2"}, {"text", "Somebody else wrote this one for sure."},
+                            {"ts", "1767700000.000100"}});
+        const auto entry = [](std::string name, const std::string& data) {
+            ParvelleDocuments::ZipEntry e;
+            e.name = std::move(name);
+            e.data.assign(data.begin(), data.end());
+            return e;
+        };
+        const auto bytes = ParvelleDocuments::writeZip({
+            entry("users.json", R"([{"id":"U1","name":"ann","real_name":"Ann Example"},{"id":"U2","name":"bob"}])"),
+            entry("channels.json", R"([{"id":"C1","name":"general"}])"),
+            entry("general/2026-01-05.json", messages.dump()),
+        });
+        return writeFile(QStringLiteral("Export.zip"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<qsizetype>(bytes.size())));
+    }
+
+    QStringList pasteFolders() const {
+        return QDir(tempDir).entryList({QStringLiteral("voice-paste-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+}  // namespace
+
+TEST_F(VoiceStoreTest, AMailboxThroughTheCoordinator) {
+    serveModel();
+    auto voice = makeCoordinator();
+    const QString box = mailbox(60, 5);
+    const auto senders = voice->mboxSenders(box);
+    ASSERT_EQ(senders.size(), 2u);
+    EXPECT_EQ(senders[0].address, "me@example.com");
+    EXPECT_EQ(senders[0].messages, 60);
+    runTask(voice->importMessages(box, VoiceImportFormat::mbox, std::string("me@example.com")));
+    EXPECT_EQ(voice->state(), VoiceState::ready()) << voice->state().describe();
+    EXPECT_EQ(voice->meta()->messages, 60);
+    const auto rows = corpusStore().load();
+    ASSERT_EQ(rows.size(), 60u);
+    for (const auto& row : rows) EXPECT_EQ(row.text.find("numbers for the quarter"), std::string::npos);
+    // Somebody who sent nothing; a file that is no mailbox.
+    runTask(voice->importMessages(box, VoiceImportFormat::mbox, std::string("nobody@example.com")));
+    EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importNoMessages));
+    EXPECT_EQ(voice->meta()->messages, 60);  // kept from before
+    runTask(voice->importMessages(root.filePath(QStringLiteral("missing.mbox")), VoiceImportFormat::mbox,
+                                  std::string("me@example.com")));
+    EXPECT_TRUE(voice->state().is(Case::failed));
+    EXPECT_EQ(corpusStore().load().size(), 60u);
+    EXPECT_TRUE(strayEntries().isEmpty());
+}
+
+TEST_F(VoiceStoreTest, AChatExportZipThroughTheCoordinator) {
+    serveModel();
+    auto voice = makeCoordinator();
+    const QString archive = chatExport(12);
+    const auto users = voice->slackUsers(archive);
+    ASSERT_EQ(users.size(), 2u);
+    runTask(voice->importMessages(archive, VoiceImportFormat::slackExport, std::string("U1")));
+    ASSERT_TRUE(voice->state().asCorpusNotReady()) << voice->state().describe();
+    EXPECT_EQ(voice->state().asCorpusNotReady()->meta->messages, 12);  // below the threshold
+    EXPECT_EQ(voice->state().asCorpusNotReady()->meta, voice->meta());
+    // An unknown user gives the same error as a user without messages.
+    runTask(voice->importMessages(archive, VoiceImportFormat::slackExport, std::string("nobody")));
+    EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importNoMessages));
+    // A file that is not a zip or folder.
+    runTask(voice->importMessages(writeFile(QStringLiteral("notes.txt"), "hello"), VoiceImportFormat::slackExport,
+                                  std::string("U1")));
+    EXPECT_TRUE(voice->state().is(Case::failed));
+    EXPECT_EQ(voice->meta()->messages, 12);
+}
+
+TEST_F(VoiceStoreTest, SecondImportsAppendEvenWithoutAReadableSummary) {
+    serveModel();
+    auto voice = makeCoordinator();
+    runTask(voice->importMessages(textFileOf(20), VoiceImportFormat::text));
+    EXPECT_EQ(voice->meta()->messages, 20);
+    // The same messages again are counted and skipped.
+    runTask(voice->importMessages(textFileOf(20), VoiceImportFormat::text));
+    EXPECT_EQ(voice->meta()->messages, 20);
+
+    // A summary that is gone or broken never makes the next import drop the rows.
+    for (const QByteArray& summary : {QByteArray(), QByteArray("{ not json")}) {
+        QFile::remove(voiceFile("corpus.meta.json"));
+        if (!summary.isEmpty()) writeFile(QStringLiteral("share/Parvelle/voice/corpus.meta.json"), summary);
+        auto fresh = makeCoordinator();
+        runTask(fresh->refresh());
+        EXPECT_EQ(fresh->meta(), std::nullopt);
+        QByteArray more;
+        for (int i = 100; i < 105; ++i) more += QByteArray::fromStdString(userMessage(i)) + "\n\n";
+        runTask(fresh->importMessages(writeFile(QStringLiteral("more.txt"), more), VoiceImportFormat::text));
+        ASSERT_TRUE(fresh->meta());
+        EXPECT_GE(fresh->meta()->messages, 25);
+    }
+    EXPECT_GE(corpusStore().load().size(), 25u);
+}
+
+TEST_F(VoiceStoreTest, PastedTextLeavesNoTemporaryFolder) {
+    serveModel();
+    auto voice = makeCoordinator();
+    // Blank pastes change nothing, not even the state.
+    StateLog log(*voice);
+    runTask(voice->importPasted(QStringLiteral(" \n\n\t ")));
+    EXPECT_TRUE(log.states.empty());
+    EXPECT_FALSE(QFileInfo::exists(tempDir));
+
+    QString pasted = QStringLiteral("\n\n");
+    for (int i = 0; i < 5; ++i) pasted += QString::fromStdString(userMessage(i)) + QStringLiteral("\n\n");
+    runTask(voice->importPasted(pasted));
+    EXPECT_TRUE(voice->state().is(Case::corpusNotReady));
+    EXPECT_EQ(voice->meta()->messages, 5);
+    const auto rows = corpusStore().load();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].conversation, std::optional<std::string>("pasted"));
+    EXPECT_EQ(rows[0].register_, VoiceEngine::VoiceRegister::chat);
+    EXPECT_TRUE(pasteFolders().isEmpty());
+
+    // A failed import (the folder read-only) leaves none either, and loses nothing.
+    ReadOnlyFolder readOnly(voiceDir);
+    if (!readOnly.holds()) GTEST_SKIP() << "cannot make a folder read-only here";
+    runTask(voice->importPasted(QStringLiteral("One more message of mine that says a little more than eight words.")));
+    EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importFailed));
+    EXPECT_TRUE(pasteFolders().isEmpty());
+    EXPECT_EQ(corpusStore().load().size(), 5u);
+}
+
+TEST_F(VoiceStoreTest, AReadOnlyVoiceFolderLosesNothing) {
+    serveModel();
+    storeCorpus(60);
+    auto voice = makeCoordinator();
+    runTask(voice->refresh());
+    ASSERT_EQ(voice->state(), VoiceState::ready());
+    const QByteArray corpus = readVoiceFile("corpus.jsonl");
+    const QByteArray profile = readVoiceFile("profile.txt");
+    const QByteArray stamp = readVoiceFile("profile.meta.json");
+    {
+        ReadOnlyFolder readOnly(voiceDir);
+        if (!readOnly.holds()) GTEST_SKIP() << "cannot make a folder read-only here";
+        runTask(voice->importMessages(textFileOf(70, QStringLiteral("more.txt")), VoiceImportFormat::text));
+        EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importFailed));
+        runTask(voice->rebuildProfile());
+        EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::profile));
+        EXPECT_FALSE(voice->forget());  // the deletion is reported as failed
+        EXPECT_TRUE(voice->state().asCorpusNotReady());
+        EXPECT_TRUE(voice->meta());  // what is left is shown
+        EXPECT_TRUE(voice->profileStamp());
+    }
+    EXPECT_EQ(readVoiceFile("corpus.jsonl"), corpus);
+    EXPECT_EQ(readVoiceFile("profile.txt"), profile);
+    EXPECT_EQ(readVoiceFile("profile.meta.json"), stamp);
+    EXPECT_TRUE(strayEntries().isEmpty());
+}
+
+TEST_F(VoiceStoreTest, ForgetStaysForgottenWhileWorkIsRunning) {
+    serveModel();
+    for (const auto job : {VoiceCoordinator::Job::profile, VoiceCoordinator::Job::import}) {
+        auto voice = makeCoordinator();
+        Barrier barrier;
+        workerHook = [&](VoiceCoordinator::Job j) {
+            if (j == job) barrier.arrive();
+        };
+        // An import that makes the corpus ready, then builds the profile.
+        auto importing = voice->importMessages(textFileOf(60), VoiceImportFormat::text);
+        ASSERT_TRUE(barrier.waitForArrival());
+        EXPECT_EQ(voice->state(), job == VoiceCoordinator::Job::profile ? VoiceState::buildingProfile()
+                                                                        : VoiceState::importing(0));
+        voice->setDraft(QStringLiteral("a draft"));
+        EXPECT_TRUE(voice->forget());
+        barrier.open();
+        runTask(std::move(importing));
+        workerHook = nullptr;
+        // Nothing came back: no files, no summary, no stamp, and the state says so.
+        EXPECT_EQ(voice->state(), VoiceState::corpusNotReady(std::nullopt));
+        EXPECT_EQ(voice->meta(), std::nullopt);
+        EXPECT_EQ(voice->profileStamp(), std::nullopt);
+        EXPECT_TRUE(voice->draft().isEmpty());
+        for (const char* name : {"corpus.jsonl", "corpus.meta.json", "profile.txt", "profile.meta.json"})
+            EXPECT_FALSE(QFile::exists(voiceFile(QString::fromLatin1(name)))) << name;
+        EXPECT_TRUE(strayEntries().isEmpty()) << strayEntries().join(", ").toStdString();
+    }
+}
+
+TEST_F(VoiceStoreTest, ForgetClearsEverything) {
+    serveModel();
+    storeCorpus(60);
+    const std::string draft = "We will meet Anna on Friday to go over the budget for the spring launch.";
+    server.enqueue("POST", "/api/chat", streamedReply(draft));
+    auto voice = makeCoordinator();
+    runTask(voice->refresh());
+    voice->setDraft(QString::fromStdString(draft));
+    runTask(voice->rewrite());
+    runTask(voice->tryAgain());
+    ASSERT_TRUE(voice->lastRewrite());
+    int attemptSignals = 0;
+    QObject::connect(voice.get(), &VoiceCoordinator::attemptChanged, [&] { ++attemptSignals; });
+    EXPECT_TRUE(voice->forget());
+    EXPECT_EQ(voice->state(), VoiceState::corpusNotReady(std::nullopt));
+    EXPECT_EQ(voice->lastRewrite(), std::nullopt);
+    EXPECT_TRUE(voice->rewrittenDraft().isEmpty());
+    EXPECT_TRUE(voice->draft().isEmpty());
+    EXPECT_EQ(voice->attempt(), 0);
+    EXPECT_EQ(attemptSignals, 1);
+    EXPECT_TRUE(QDir(voiceDir).isEmpty());
+    EXPECT_TRUE(voice->forget());  // nothing left to delete is no failure
+    EXPECT_EQ(attemptSignals, 1);
+}
+
+TEST_F(VoiceStoreTest, DownloadWithProgressThenReady) {
+    serveModel(false);
+    storeCorpus(60);
+    auto voice = makeCoordinator();
+    runTask(voice->refresh());
+    ASSERT_EQ(voice->state(), VoiceState::modelMissing());
+    server.enqueue("POST", "/api/pull",
+                   Answer::lines({R"({"status":"pulling manifest"})",
+                                  R"({"status":"pulling abc","digest":"abc","completed":1000,"total":8000})",
+                                  R"({"status":"pulling abc","digest":"abc","completed":8000,"total":8000})",
+                                  R"({"status":"success"})"},
+                                 20));
+    StateLog log(*voice);
+    // The server holds the model once the pull has been asked for.
+    QObject::connect(&server, &FakeOllama::Server::requestReceived, [&] {
+        if (!server.requestsTo("/api/pull").isEmpty()) serveModel(true);
+    });
+    runTask(voice->downloadModel());
+    EXPECT_EQ(voice->state(), VoiceState::ready());
+    EXPECT_EQ(log.states.front(), VoiceState::pullingModel(0, 0));
+    std::vector<std::pair<std::int64_t, std::int64_t>> bytes;
+    for (const auto& s : log.states)
+        if (const auto* p = s.asPullingModel()) bytes.push_back({p->completed, p->total});
+    EXPECT_NE(std::find(bytes.begin(), bytes.end(), std::make_pair<std::int64_t, std::int64_t>(1000, 8000)),
+              bytes.end());
+    EXPECT_EQ(nlohmann::json::parse(server.requestsTo("/api/pull")[0].body.toStdString())["name"], "gemma4:12b");
+}
+
+TEST_F(VoiceStoreTest, DownloadFailures) {
+    serveModel(false);
+    {
+        // Too little memory: not even asked.
+        auto voice = makeCoordinator({.physicalMemory = 8ull << 30});
+        runTask(voice->downloadModel());
+        EXPECT_EQ(voice->state(), VoiceState::insufficientMemory());
+        EXPECT_TRUE(server.requestsTo("/api/pull").isEmpty());
+    }
+    struct Row {
+        const char* what;
+        Answer answer;
+    };
+    std::vector<Row> rows = {
+        {"an error line", Answer::lines({R"({"status":"pulling","completed":5,"total":10})",
+                                         R"({"error":"manifest unknown"})"})},
+        {"an error status", Answer::json(500, R"({"error":"no space"})")},
+    };
+    {
+        Answer dropped = Answer::lines({R"({"status":"pulling","completed":5,"total":10})"});
+        dropped.dropAtEnd = true;
+        rows.push_back({"a stream that breaks off", dropped});
+    }
+    for (auto& row : rows) {
+        auto voice = makeCoordinator();
+        server.enqueue("POST", "/api/pull", row.answer);
+        runTask(voice->downloadModel());
+        // Reports still queued when the pull failed do not overwrite the failure.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::download)) << row.what;
+    }
+}

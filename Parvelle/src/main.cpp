@@ -11,6 +11,7 @@
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Platform/GraphicalSession.h"
+#include "App/TestHooks.h"
 
 int main(int argc, char** argv) {
     if (!Parvelle::GraphicalSession::available(argc, argv)) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     Parvelle::SystemAppearance::followDesktop();
     auto platform = Parvelle::ParvelleApp::Platform::production();
     platform->instance = &instance;
+    Parvelle::TestHooks::adjustPlatform(*platform);
     Parvelle::ParvelleApp app(std::move(platform));
     QObject::connect(&instance, &Parvelle::SingleInstance::activationRequested, &app,
                      &Parvelle::ParvelleApp::showPopover);
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
                 file.write(app.popover().view()->statusText().toUtf8());
         });
     }
+
+    Parvelle::TestHooks::reportVoice(app);
 
     app.start();
     return QApplication::exec();

@@ -20,6 +20,8 @@
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Voice/VoiceServerAddress.h"
+#include "VoiceRuntime/OllamaClient.h"
 
 namespace Parvelle {
 
@@ -47,6 +49,8 @@ std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
     platform->files = std::make_unique<LocalFileOperations>();
     platform->trash = std::make_unique<FreedesktopTrash>();
     platform->launcher = std::make_unique<SystemProcessLauncher>();
+    platform->voiceClient =
+        std::make_shared<VoiceRuntime::OllamaClient>(VoiceServerAddress::fromEnvironment(), 600.0);
     return platform;
 }
 
@@ -67,6 +71,8 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     services.continueNoticePresenter = m_platform->continueNoticePresenter;
     services.relocation = relocationEnvironment();
     services.updater = ParvelleUpdater::release(m_platform->settings.get());
+    services.voiceClient = m_platform->voiceClient;
+    services.physicalMemory = m_platform->physicalMemory;
     m_model = std::make_unique<AppModel>(std::move(services));
 
     HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Parvelle/Voice/VoiceState.h"
+#include "Parvelle/Voice/VoiceServerAddress.h"
 #include "Parvelle/Voice/VoiceText.h"
 
 using namespace Parvelle;
@@ -158,5 +159,37 @@ TEST(VoiceText, TrimmingAndBlankness) {
     for (const auto& row : rows) {
         EXPECT_EQ(VoiceText::trimmed(row.text), row.trimmed) << row.text.toStdString();
         EXPECT_EQ(VoiceText::isBlank(row.text), row.trimmed.isEmpty()) << row.text.toStdString();
+    }
+}
+
+TEST(VoiceServerAddress, OnlyLoopbackAddressesAreTaken) {
+    struct Row {
+        const char* host;
+        const char* url;  // empty: refused
+    };
+    const std::vector<Row> rows = {
+        {"", ""},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:11500", "http://localhost:11500"},
+        {"localhost", "http://localhost:11434"},
+        {"[::1]:11434", "http://[::1]:11434"},
+        {":11500", "http://127.0.0.1:11500"},
+        {"127.0.0.2:9", "http://127.0.0.2:9"},
+        {"0.0.0.0:11434", ""},
+        {"192.168.1.10:11434", ""},
+        {"example.com", ""},
+        {"https://127.0.0.1:11434", ""},
+        {"http://user@127.0.0.1:1", ""},
+        {"127.0.0.1:1/some/path", ""},
+        {"localhost.example.com", ""},
+    };
+    for (const auto& row : rows) {
+        const auto address = VoiceServerAddress::loopbackAddress(QString::fromLatin1(row.host));
+        if (*row.url == 0) {
+            EXPECT_FALSE(address) << row.host << " -> " << address->toString().toStdString();
+        } else {
+            ASSERT_TRUE(address) << row.host;
+            EXPECT_EQ(address->toString(), QString::fromLatin1(row.url)) << row.host;
+        }
     }
 }

@@ -67,6 +67,10 @@ public:
         std::unique_ptr<ProcessLauncher> launcher;
         // This copy's claim as the one running copy, handed to the new copy on a move.
         SingleInstance* instance = nullptr;
+        // The voice feature's model server client and this machine's memory;
+        // none: the application model's defaults.
+        std::shared_ptr<VoiceRuntime::OllamaClient> voiceClient;
+        std::optional<std::uint64_t> physicalMemory;
 
         static std::unique_ptr<Platform> production();
     };

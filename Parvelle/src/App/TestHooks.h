@@ -1,0 +1,15 @@
+#pragma once
+// What the end-to-end tests ask of the running app through its environment
+// (nothing happens unless the variables are set):
+//   PARVELLE_TEST_PHYSICAL_MEMORY  the memory in bytes the voice feature assumes
+//   PARVELLE_TEST_VOICE_FILE       a file rewritten with the voice state and the
+//                                  screen rectangles of the popover's voice controls
+
+#include "Parvelle/App/ParvelleApp.h"
+
+namespace Parvelle::TestHooks {
+
+void adjustPlatform(ParvelleApp::Platform& platform);
+void reportVoice(ParvelleApp& app);
+
+}  // namespace Parvelle::TestHooks

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <functional>
@@ -31,6 +32,15 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Where renders are saved: $PARVELLE_RENDER_DIR, else the named folder in the
+// temporary folder; made when missing.
+inline QString renderDirectory(const QString& fallbackName) {
+    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::tempPath() + u'/' + fallbackName;
+    QDir().mkpath(dir);
+    return dir;
 }
 
 }  // namespace ParvelleTest

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -13,30 +12,10 @@
 
 namespace Parvelle {
 
-namespace {
-constexpr double kSymbolFont = 14;
-}  // namespace
-
-RelocationView::RelocationView(RelocationOffer& offer, QWidget* parent) : QWidget(parent), m_offer(offer) {
+RelocationView::RelocationView(RelocationOffer& offer, QWidget* parent)
+    : DialogPanel(static_cast<int>(Tokens::relocationWidth), parent), m_offer(offer) {
     setObjectName(QStringLiteral("relocation"));
-    setFixedWidth(static_cast<int>(Tokens::relocationWidth));
-
-    const int pad = static_cast<int>(Tokens::s5);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(pad, pad, pad, pad);
-    stack->setSpacing(static_cast<int>(Tokens::s4));
-
-    auto* heading = new QHBoxLayout();
-    heading->setSpacing(static_cast<int>(Tokens::s2));
-    m_symbol = new SymbolView(QStringLiteral("arrow.down.app"), Symbols::sideForFont(kSymbolFont),
-                              paletteColor(&Palette::primary));
-    heading->addWidget(m_symbol, 0, Qt::AlignTop);
-    QFont titleFont = Fonts::rounded(Tokens::tLead, QFont::ExtraBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
-    m_title = new TextLabel(AppStrings::Relocation::title, titleFont, paletteColor(&Palette::ink));
-    m_title->setObjectName(QStringLiteral("title"));
-    heading->addWidget(m_title, 1);
-    stack->addLayout(heading);
+    QVBoxLayout* stack = content();
 
     auto* paragraphs = new QVBoxLayout();
     paragraphs->setSpacing(static_cast<int>(Tokens::s3));
@@ -80,9 +59,9 @@ void RelocationView::sync() {
     using State = RelocationOffer::State;
     const State state = m_offer.state();
     const bool failed = state == State::failed;
-    m_symbol->setSymbol(failed ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("arrow.down.app"));
-    m_symbol->setColor(paletteColor(failed ? &Palette::clay : &Palette::primary));
-    m_title->setText(failed ? AppStrings::Relocation::failedTitle : AppStrings::Relocation::title);
+    setHeading(failed ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("arrow.down.app"),
+               paletteColor(failed ? &Palette::clay : &Palette::primary),
+               failed ? AppStrings::Relocation::failedTitle : AppStrings::Relocation::title);
     m_detail->setText(state == State::offering ? AppStrings::Relocation::how
                       : state == State::moving ? AppStrings::Relocation::moving
                                                : AppStrings::Relocation::failed);
@@ -92,11 +71,6 @@ void RelocationView::sync() {
     m_close->setVisible(failed);
     m_buttons->setEnabled(state != State::moving);
     adjustSize();
-}
-
-QSize RelocationView::sizeHint() const {
-    const int width = static_cast<int>(Tokens::relocationWidth);
-    return {width, layout()->totalHeightForWidth(width)};
 }
 
 void RelocationView::keyPressEvent(QKeyEvent* event) {
@@ -112,11 +86,6 @@ void RelocationView::keyPressEvent(QKeyEvent* event) {
     }
     if (target->isEnabled()) target->click();
     event->accept();
-}
-
-void RelocationView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::palette(this).paper);
 }
 
 }  // namespace Parvelle

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -16,28 +15,11 @@ namespace Parvelle {
 
 namespace {
 constexpr int kWidth = 420;
-constexpr double kSymbolFont = 14;
 }  // namespace
 
-UpdateResultView::UpdateResultView(QWidget* parent) : QWidget(parent) {
+UpdateResultView::UpdateResultView(QWidget* parent) : DialogPanel(kWidth, parent) {
     setObjectName(QStringLiteral("updateResult"));
-    setFixedWidth(kWidth);
-    const int pad = static_cast<int>(Tokens::s5);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(pad, pad, pad, pad);
-    stack->setSpacing(static_cast<int>(Tokens::s4));
-
-    auto* heading = new QHBoxLayout();
-    heading->setSpacing(static_cast<int>(Tokens::s2));
-    m_symbol = new SymbolView(QStringLiteral("checkmark.circle"), Symbols::sideForFont(kSymbolFont),
-                              paletteColor(&Palette::primary));
-    heading->addWidget(m_symbol, 0, Qt::AlignTop);
-    QFont titleFont = Fonts::rounded(Tokens::tLead, QFont::ExtraBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
-    m_title = new TextLabel(QString(), titleFont, paletteColor(&Palette::ink));
-    m_title->setObjectName(QStringLiteral("title"));
-    heading->addWidget(m_title, 1);
-    stack->addLayout(heading);
+    QVBoxLayout* stack = content();
 
     m_body = new TextLabel(QString(), Fonts::ui(Tokens::tBody), paletteColor(&Palette::ink2));
     m_body->setObjectName(QStringLiteral("body"));
@@ -69,21 +51,18 @@ void UpdateResultView::setResult(const UpdateCheckResult& result) {
     const QString version = AppStrings::Updates::installedLine(result.installedVersion);
     switch (result.outcome) {
     case Outcome::updateAvailable:
-        m_symbol->setSymbol(QStringLiteral("arrow.down.app"));
-        m_symbol->setColor(paletteColor(&Palette::primary));
-        m_title->setText(AppStrings::Updates::availableTitle(result.newest->version.text()));
+        setHeading(QStringLiteral("arrow.down.app"), paletteColor(&Palette::primary),
+                   AppStrings::Updates::availableTitle(result.newest->version.text()));
         m_body->setText(version + u' ' + AppStrings::Updates::neverDownloads);
         break;
     case Outcome::upToDate:
-        m_symbol->setSymbol(QStringLiteral("checkmark.circle"));
-        m_symbol->setColor(paletteColor(&Palette::primary));
-        m_title->setText(AppStrings::Updates::upToDateTitle);
+        setHeading(QStringLiteral("checkmark.circle"), paletteColor(&Palette::primary),
+                   AppStrings::Updates::upToDateTitle);
         m_body->setText(AppStrings::Updates::upToDateBody(result.installedVersion));
         break;
     case Outcome::failed:
-        m_symbol->setSymbol(QStringLiteral("exclamationmark.triangle"));
-        m_symbol->setColor(paletteColor(&Palette::clay));
-        m_title->setText(AppStrings::Updates::failedTitle);
+        setHeading(QStringLiteral("exclamationmark.triangle"), paletteColor(&Palette::clay),
+                   AppStrings::Updates::failedTitle);
         m_body->setText(AppStrings::Updates::checkFailure(result));
         break;
     }
@@ -92,13 +71,6 @@ void UpdateResultView::setResult(const UpdateCheckResult& result) {
     m_open->setVisible(available);
     m_close->setVisible(!available);
     updateGeometry();
-}
-
-QSize UpdateResultView::sizeHint() const { return {kWidth, layout()->totalHeightForWidth(kWidth)}; }
-
-void UpdateResultView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::palette(this).paper);
 }
 
 UpdateResultPresenter::UpdateResultPresenter(std::function<bool(const QUrl&)> openUrl, QObject* parent)

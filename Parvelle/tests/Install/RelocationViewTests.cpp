@@ -34,12 +34,7 @@ struct MoveLog {
     }
 };
 
-QString renderDir() {
-    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-install-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
+QString renderDir() { return ParvelleTest::renderDirectory(QStringLiteral("parvelle-install-renders")); }
 
 QImage render(QWidget& widget, const QString& name) {
     widget.ensurePolished();

@@ -23,12 +23,7 @@ using namespace Parvelle;
 
 namespace {
 
-QString renderDir() {
-    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-updates-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
+QString renderDir() { return ParvelleTest::renderDirectory(QStringLiteral("parvelle-updates-renders")); }
 
 // The section as it sits in the settings form: on paper, at the form's width.
 QImage renderSection(UpdatesSection& section, ColorScheme scheme, const QString& name) {

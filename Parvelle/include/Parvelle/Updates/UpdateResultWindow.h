@@ -6,7 +6,7 @@
 
 #include <QPointer>
 #include <QUrl>
-#include <QWidget>
+#include "Parvelle/Design/DialogPanel.h"
 #include <functional>
 
 #include "Parvelle/Updates/AppcastUpdater.h"
@@ -14,10 +14,9 @@
 namespace Parvelle {
 
 class ParvelleButton;
-class SymbolView;
 class TextLabel;
 
-class UpdateResultView : public QWidget {
+class UpdateResultView : public DialogPanel {
     Q_OBJECT
 public:
     explicit UpdateResultView(QWidget* parent = nullptr);
@@ -25,25 +24,16 @@ public:
     void setResult(const UpdateCheckResult& result);
     const UpdateCheckResult& result() const { return m_result; }
 
-    TextLabel* title() const { return m_title; }
     TextLabel* body() const { return m_body; }
-    SymbolView* symbol() const { return m_symbol; }
     ParvelleButton* openButton() const { return m_open; }
     ParvelleButton* closeButton() const { return m_close; }
-
-    QSize sizeHint() const override;
 
 signals:
     void openRequested(const QUrl& page);
     void closeRequested();
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     UpdateCheckResult m_result;
-    SymbolView* m_symbol;
-    TextLabel* m_title;
     TextLabel* m_body;
     ParvelleButton* m_open;
     ParvelleButton* m_close;

@@ -22,6 +22,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceServerAddress.h"
 #include "VoiceRuntime/OllamaClient.h"
+#include "Parvelle/Voice/VoiceWindowController.h"
 
 namespace Parvelle {
 
@@ -80,6 +81,8 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     m_shortcuts = std::make_unique<GlobalShortcuts>(grabber, m_platform->settings.get());
     m_popover = std::make_unique<PopoverController>(*m_model, m_shortcuts.get());
     connect(m_popover.get(), &PopoverController::quitRequested, this, &ParvelleApp::quit);
+    m_voiceWindow = std::make_unique<VoiceWindowController>(VoiceWindowController::environmentOf(*m_model));
+    m_model->setVoiceWindow(m_voiceWindow.get());
 
     m_delegate.launchTasks = [this](AppModel& model) {
         // Without a feed in the build this does nothing and says so (false).
@@ -116,6 +119,8 @@ void ParvelleApp::reportHotkeyRegistration() {
 }
 
 ParvelleApp::~ParvelleApp() {
+    m_model->setVoiceWindow(nullptr);
+    m_voiceWindow.reset();
     m_popover.reset();
     delete m_label;
     delete m_tray;

@@ -196,7 +196,8 @@ constexpr int kProsePad = 12;
 ReadOnlyProse::ReadOnlyProse(const QString& value, QWidget* parent)
     : Panel(paletteColor(&Palette::card), paletteColor(&Palette::line), Tokens::rSm, parent) {
     setObjectName(QStringLiteral("readOnlyProse"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height is its text's at the width it gets (heightForWidth), never more.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     view_ = new QTextEdit(this);
@@ -257,7 +258,10 @@ QSize ReadOnlyProse::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize ReadOnlyProse::minimumSizeHint() const { return {2 * kProsePad + 24, heightForWidth(2 * kProsePad + 24)}; }
+// Its height comes from heightForWidth; the least it takes is one line.
+QSize ReadOnlyProse::minimumSizeHint() const {
+    return {2 * kProsePad + 24, static_cast<int>(std::ceil(QFontMetricsF(view_->font()).height())) + 2 * kProsePad};
+}
 
 void ReadOnlyProse::resizeEvent(QResizeEvent* event) {
     Panel::resizeEvent(event);

@@ -131,6 +131,8 @@ public:
     CleanSelectionCoordinator& coordinator() { return *m_coordinator; }
     // The paste box's state and actions (its section in the popover shows it).
     PasteBoxModel& pasteBox() { return *m_pasteBox; }
+    // The paste box's clipboard writer (the Voice window's "Copy rewrite" writes through it).
+    PasteBoxCoordinator& pasteBoxCoordinator() { return *m_pasteBoxCoordinator; }
     // Present when a continue-notice presenter was handed in.
     ContinueNoticeCenter* continueNotices() const { return m_continueNotices.get(); }
     // Present exactly while clean-on-copy is on.

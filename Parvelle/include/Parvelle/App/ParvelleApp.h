@@ -25,6 +25,7 @@ namespace Parvelle {
 class MenuBarLabel;
 class PopoverController;
 class SingleInstance;
+class VoiceWindowController;
 
 // Runs the launch tasks the first time the tray mark is shown; later showings
 // only refresh its model reference. Closing the last window never ends the process.
@@ -90,6 +91,8 @@ public:
     AppDelegate& delegate() { return m_delegate; }
     GlobalShortcuts& shortcuts() { return *m_shortcuts; }
     PopoverController& popover() { return *m_popover; }
+    // The Voice window's owner (the window itself is built when first opened).
+    VoiceWindowController& voiceWindow() { return *m_voiceWindow; }
     MenuBarLabel* label() const { return m_label; }
     // The tray's context menu: Open, Clean on copy, Launch at login, Quit.
     QMenu* menu() const { return m_menu; }
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<PopoverController> m_popover;
+    std::unique_ptr<VoiceWindowController> m_voiceWindow;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     MenuBarLabel* m_label = nullptr;

@@ -1,0 +1,213 @@
+#include "Parvelle/Voice/VoiceView.h"
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QBoxLayout>
+
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Voice/VoiceDraftPage.h"
+#include "Parvelle/Voice/VoiceImportControls.h"
+#include "Parvelle/Voice/VoiceOpenPanel.h"
+#include "Parvelle/Voice/VoicePageBlocks.h"
+#include "Parvelle/Voice/VoiceResultPage.h"
+#include "Parvelle/Voice/VoiceRewritingPage.h"
+#include "Parvelle/Voice/VoiceSetupPages.h"
+
+namespace Parvelle {
+
+namespace {
+
+using Case = VoiceState::Case;
+
+VoiceRewritingPage::Progress progressOf(const VoiceState::Rewriting& rewriting, const VoiceCoordinating& voice) {
+    VoiceRewritingPage::Progress progress;
+    progress.seedsRun = rewriting.seedsRun;
+    progress.seed = rewriting.seed;
+    progress.fraction = rewriting.fraction;
+    progress.partial = rewriting.partial;
+    progress.pass = rewriting.pass;
+    progress.seedCount = voice.seedsPerRun();
+    progress.blockCount = voice.blocksInRun();
+    return progress;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+VoiceView::VoiceView(Environment environment, QWidget* parent) : QWidget(parent), environment_(std::move(environment)) {
+    setObjectName(QStringLiteral("voiceView"));
+    if (!environment_.openUrl) environment_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!environment_.choose) {
+        environment_.choose = [this](VoiceImportSource source, std::function<void(const QString&)> completion) {
+            VoiceOpenPanel::begin(source, window(), std::move(completion));
+        };
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("voiceScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("voiceContent"));
+    content->setAutoFillBackground(false);
+    // A row, so that the column's height is asked at its own width.
+    auto* contentLayout = new QHBoxLayout(content);
+    contentLayout->setContentsMargins(margin, margin, margin, margin);
+    column_ = new QWidget;
+    column_->setObjectName(QStringLiteral("voiceColumn"));
+    column_->setFixedWidth(columnWidth);
+    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_->setContentsMargins(0, 0, 0, 0);
+    columnLayout_->setSpacing(0);
+    contentLayout->addWidget(column_, 0, Qt::AlignTop);
+    contentLayout->addStretch(1);
+    scroll_->setWidget(content);
+
+    VoiceCoordinating* voice = environment_.voice.get();
+    connect(voice, &VoiceCoordinating::stateChanged, this, &VoiceView::sync);
+    connect(voice, &VoiceCoordinating::draftChanged, this, [this] {
+        if (auto* draft = pageAs<VoiceDraftPage>()) {
+            draft->setDraft(utf8(this->voice().draft()));
+            draft->setCanRewrite(this->voice().canRewrite());
+        }
+    });
+    connect(voice, &VoiceCoordinating::rewrittenDraftChanged, this, [this] {
+        if (auto* rewriting = pageAs<VoiceRewritingPage>()) rewriting->setDraft(utf8(this->voice().rewrittenDraft()));
+    });
+    sync();
+}
+
+void VoiceView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each time the content comes on screen (not when the desktop un-minimises it).
+    if (!event->spontaneous()) voice().refreshOnAppear();
+}
+
+void VoiceView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::palette(this).paper);
+}
+
+void VoiceView::sync() {
+    const VoiceState& state = voice().state();
+    if (page_ && state.kind() == pageCase_ && update(state)) return;
+    QWidget* next = makePage(state);
+    if (page_) {
+        page_->hide();
+        columnLayout_->removeWidget(page_);
+        // Later: the old page may be the sender of the signal that led here.
+        page_->deleteLater();
+    }
+    page_ = next;
+    pageCase_ = state.kind();
+    columnLayout_->addWidget(page_);
+}
+
+// Brings the page on show in line with a new state of its own case; false
+// when the page has to be made anew.
+bool VoiceView::update(const VoiceState& state) {
+    switch (state.kind()) {
+    case Case::pullingModel:
+        pageAs<VoicePages::Pulling>()->setProgress(state.asPullingModel()->completed, state.asPullingModel()->total);
+        return true;
+    case Case::corpusNotReady:
+        pageAs<VoiceBlocks::SetupFrame>()->findChild<VoiceImportControls*>()->setMeta(state.asCorpusNotReady()->meta);
+        return true;
+    case Case::importing:
+        pageAs<VoiceBlocks::ImportingPage>()->setFraction(state.asImporting()->fraction);
+        return true;
+    case Case::rewriting:
+        pageAs<VoiceRewritingPage>()->setProgress(progressOf(*state.asRewriting(), voice()));
+        return true;
+    case Case::result:
+    case Case::failed: return false;
+    default: return true;  // the other pages show nothing of the state's own
+    }
+}
+
+QWidget* VoiceView::makePage(const VoiceState& state) {
+    VoiceCoordinating* voice = environment_.voice.get();
+    auto refresh = [voice] { voice->refresh(); };
+    switch (state.kind()) {
+    case Case::pullingModel:
+        return new VoicePages::Pulling(state.asPullingModel()->completed, state.asPullingModel()->total);
+    case Case::corpusNotReady: return importPage(state.asCorpusNotReady()->meta);
+    case Case::importing: return new VoiceBlocks::ImportingPage(state.asImporting()->fraction);
+    case Case::rewriting:
+        return new VoiceRewritingPage(utf8(voice->rewrittenDraft()), progressOf(*state.asRewriting(), *voice));
+    case Case::result: return resultPage(*state.asResult());
+    case Case::failed: return VoicePages::failure(message(state.asFailed()->error), refresh);
+    case Case::checkingOllama: return VoiceBlocks::working(AppStrings::Voice::checking);
+    case Case::ollamaMissing:
+        return VoicePages::ollamaMissing([this] { environment_.openUrl(VoiceCoordinator::ollamaHomepage()); },
+                                         refresh);
+    case Case::insufficientMemory: return VoicePages::memoryGate();
+    case Case::modelMissing: return VoicePages::modelOffer([voice] { voice->downloadModel(); });
+    case Case::buildingProfile: return VoiceBlocks::buildingPage();
+    case Case::ready: return draftPage();
+    case Case::clipboardEmpty: return VoicePages::clipboardEmpty(refresh);
+    }
+    return VoiceBlocks::working(AppStrings::Voice::checking);
+}
+
+QWidget* VoiceView::importPage(const std::optional<VoiceCorpusMeta>& meta) {
+    VoiceCoordinating* voice = environment_.voice.get();
+    VoiceImportControls::Actions actions;
+    actions.slackUsers = [voice](const QString& path) { return voice->slackUsers(path); };
+    actions.mboxSenders = [voice](const QString& path) { return voice->mboxSenders(path); };
+    actions.importMessages = [voice](const QString& path, VoiceEngine::VoiceImportFormat format,
+                                     const std::optional<std::string>& user) {
+        voice->importMessages(path, format, user);
+    };
+    actions.importPasted = [voice](const QString& text) { voice->importPasted(text); };
+    actions.choose = environment_.choose;
+    auto* page = new VoiceBlocks::SetupFrame(QStringLiteral("tray.and.arrow.down"), AppStrings::Voice::corpusTitle,
+                                             AppStrings::Voice::corpusBody,
+                                             new VoiceImportControls(choice_, meta, std::move(actions)));
+    page->setObjectName(QStringLiteral("importPanel"));
+    return page;
+}
+
+QWidget* VoiceView::draftPage() {
+    auto* page = new VoiceDraftPage(utf8(voice().draft()), voice().canRewrite());
+    connect(page, &VoiceDraftPage::draftEdited, this,
+            [this](const std::string& draft) { voice().setDraft(QString::fromStdString(draft)); });
+    connect(page, &VoiceDraftPage::rewriteRequested, this, [this] { voice().rewrite(); });
+    return page;
+}
+
+QWidget* VoiceView::resultPage(const RewriteResult& result) {
+    auto* page = new VoiceResultPage(utf8(voice().rewrittenDraft()), result, didCopy_);
+    connect(page, &VoiceResultPage::copyRequested, this, [this](const std::string& text) {
+        if (environment_.copyText) environment_.copyText(text);
+        setDidCopy(true);
+    });
+    connect(page, &VoiceResultPage::tryAgainRequested, this, [this] {
+        setDidCopy(false);
+        voice().tryAgain();
+    });
+    connect(page, &VoiceResultPage::backRequested, this, [this] {
+        setDidCopy(false);
+        voice().backToDraft();
+    });
+    return page;
+}
+
+void VoiceView::setDidCopy(bool didCopy) {
+    didCopy_ = didCopy;
+    if (auto* result = pageAs<VoiceResultPage>()) result->setDidCopy(didCopy);
+}
+
+}  // namespace Parvelle

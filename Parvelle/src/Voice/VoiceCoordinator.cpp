@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include "ProgressThrottle.h"
 #include "Parvelle/Cleaning/CleanModel.h"
 #include "Parvelle/Support/SystemLog.h"
 #include "Parvelle/Voice/VoiceText.h"
@@ -31,7 +32,8 @@ VoiceCoordinator::VoiceCoordinator(Services services, QObject* parent)
       m_progressInterval(services.progressInterval),
       m_temporaryDirectory(std::move(services.temporaryDirectory)),
       m_workerHook(std::move(services.workerHook)),
-      m_log(std::move(services.log)) {
+      m_log(std::move(services.log)),
+      m_progressThrottle(std::make_unique<ProgressThrottle>(m_progressInterval)) {
     if (!m_log) m_log = [](std::string_view category, std::string_view message) { SystemLog::error(category, message); };
 }
 

@@ -1,9 +1,8 @@
 // The coordinator's rewrite: where the text comes from, one run at a time,
 // progress reports turned into states at a bounded rate, and the copy.
-#include <chrono>
-
 #include <QPointer>
 
+#include "ProgressThrottle.h"
 #include "Parvelle/Cleaning/PasteboardSnapshot.h"
 #include "Parvelle/Platform/Pasteboard.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
@@ -13,15 +12,6 @@ namespace Parvelle {
 
 using VoiceRuntime::CancellationToken;
 using VoiceRuntime::RewriteProgress;
-
-namespace {
-
-qint64 monotonicMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 QCoro::Task<> VoiceCoordinator::rewriteClipboard() {
     QPointer self(this);
@@ -117,7 +107,7 @@ QCoro::Task<> VoiceCoordinator::run(QString text, CancellationToken cancel) {
     const auto count = static_cast<std::int64_t>(m_seeds.size());
     for (const std::int64_t seed : m_seeds) seeds.push_back(seed + m_attempt * count);
     setRewrittenDraft(trimmed);
-    m_lastProgressAt.reset();
+    m_progressThrottle->reset();
     setState(VoiceState::rewriting(1, seeds.front(), 0, {}, RewritePass::whole));
 
     // The session's reports reach the coordinator through the event loop, so
@@ -151,7 +141,7 @@ QCoro::Task<> VoiceCoordinator::run(QString text, CancellationToken cancel) {
 
 void VoiceCoordinator::noteSeed(std::int64_t index, std::int64_t seed) {
     if (!isRewriting()) return;
-    m_lastProgressAt.reset();
+    m_progressThrottle->reset();
     RewriteProgress progress;
     progress.seedIndex = index;
     progress.seedCount = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_seeds.size()));
@@ -165,11 +155,7 @@ void VoiceCoordinator::noteSeed(std::int64_t index, std::int64_t seed) {
 }
 
 void VoiceCoordinator::noteProgress(const RewriteProgress& progress) {
-    if (!isRewriting()) return;
-    const qint64 now = monotonicMilliseconds();
-    const auto interval = static_cast<qint64>(m_progressInterval * 1000.0);
-    if (m_lastProgressAt && now - *m_lastProgressAt < interval) return;
-    m_lastProgressAt = now;
+    if (!isRewriting() || !m_progressThrottle->accept()) return;
     setState(VoiceState::rewriting(progress.seedIndex + 1, progress.seed, progress.fraction(), progress.partial,
                                    progress.pass));
 }

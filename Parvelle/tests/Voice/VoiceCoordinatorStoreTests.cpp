@@ -144,7 +144,23 @@ TEST_F(VoiceStoreTest, PastedTextLeavesNoTemporaryFolder) {
 
     QString pasted = QStringLiteral("\n\n");
     for (int i = 0; i < 5; ++i) pasted += QString::fromStdString(userMessage(i)) + QStringLiteral("\n\n");
+    // While the import runs, the pasted text waits in a folder of the user's only, as pasted.
+    QFile::Permissions mode;
+    QByteArray written;
+    workerHook = [&](VoiceCoordinator::Job) {
+        const QStringList folders = pasteFolders();
+        if (folders.size() != 1) return;
+        const QString folder = QDir(tempDir).filePath(folders[0]);
+        mode = QFileInfo(folder).permissions();
+        QFile file(QDir(folder).filePath(QStringLiteral("pasted.txt")));
+        if (file.open(QIODevice::ReadOnly)) written = file.readAll();
+    };
     runTask(voice->importPasted(pasted));
+    workerHook = nullptr;
+    EXPECT_EQ(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                      QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_EQ(written, pasted.toUtf8());
     EXPECT_TRUE(voice->state().is(Case::corpusNotReady));
     EXPECT_EQ(voice->meta()->messages, 5);
     const auto rows = corpusStore().load();

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "Parvelle/Voice/VoiceState.h"
+#include "Parvelle/Support/SystemLog.h"
 #include "Parvelle/Voice/VoiceServerAddress.h"
+#include "Voice/ProgressThrottle.h"
 #include "Parvelle/Voice/VoiceText.h"
 
 using namespace Parvelle;
@@ -192,4 +194,26 @@ TEST(VoiceServerAddress, OnlyLoopbackAddressesAreTaken) {
             EXPECT_EQ(address->toString(), QString::fromLatin1(row.url)) << row.host;
         }
     }
+}
+
+TEST(ProgressThrottle, TakesAReportPerIntervalOnTheMonotonicClock) {
+    static_assert(ProgressThrottle::Clock::is_steady);
+    using std::chrono::milliseconds;
+    ProgressThrottle throttle(0.05);
+    const auto t0 = ProgressThrottle::Clock::time_point(std::chrono::hours(1));
+    EXPECT_TRUE(throttle.accept(t0));                      // the first report
+    EXPECT_FALSE(throttle.accept(t0 + milliseconds(10)));  // too soon
+    EXPECT_FALSE(throttle.accept(t0 + milliseconds(49)));
+    EXPECT_TRUE(throttle.accept(t0 + milliseconds(50)));  // exactly the interval
+    EXPECT_FALSE(throttle.accept(t0 + milliseconds(60)));
+    throttle.reset();  // a seed starts: the next report is taken whatever its timing
+    EXPECT_TRUE(throttle.accept(t0 + milliseconds(61)));
+    ProgressThrottle none(0);
+    EXPECT_TRUE(none.accept(t0));
+    EXPECT_TRUE(none.accept(t0));
+}
+
+TEST(SystemLog, TheCategoryHeadsTheLine) {
+    EXPECT_EQ(SystemLog::line("voice", "rewrite failed: no answer"), "voice: rewrite failed: no answer");
+    EXPECT_STREQ(SystemLog::ident, "parvelle");
 }

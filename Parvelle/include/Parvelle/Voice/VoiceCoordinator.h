@@ -40,6 +40,7 @@
 namespace Parvelle {
 
 class Pasteboard;
+class ProgressThrottle;
 
 class VoiceCoordinator : public QObject {
     Q_OBJECT
@@ -237,8 +238,8 @@ private:
     // The running rewrite's token and number; present from start to the run's end.
     std::optional<VoiceRuntime::CancellationToken> m_rewriteCancel;
     std::uint64_t m_runNumber = 0;
-    // Monotonic milliseconds of the last accepted progress report; none: the distant past.
-    std::optional<qint64> m_lastProgressAt;
+    // When the last progress report was taken, on the monotonic clock.
+    std::unique_ptr<ProgressThrottle> m_progressThrottle;
     bool m_importPanelRequested = false;
     // Stepped by forget(): work started before it commits nothing.
     std::uint64_t m_generation = 0;

@@ -64,6 +64,21 @@ QWidget* rowGroup(RowButton* row, const QString& noteText, const QString& name) 
     return group;
 }
 
+// A ring and a line of progress beside it (one line only, or wrapping).
+QHBoxLayout* ringRow(ProgressRing*& ring, TextLabel*& line, bool oneLine) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(static_cast<int>(Tokens::s2));
+    ring = new ProgressRing;
+    row->addWidget(ring, 0, Qt::AlignVCenter);
+    line = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), role(&Palette::ink2));
+    if (oneLine) {
+        line->setWrapping(false);
+        line->setMaximumLines(1);
+    }
+    row->addWidget(line, oneLine ? 0 : 1, Qt::AlignVCenter);
+    return row;
+}
+
 void discard(QCoro::Task<>&& task) {
     // A dropped task runs on to its end.
     QCoro::Task<> running = std::move(task);
@@ -93,14 +108,7 @@ VoiceSection::VoiceSection(VoiceCoordinator& voice, QWidget* parent) : QWidget(p
     column->addWidget(clipboardGroup_);
 
     {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(static_cast<int>(Tokens::s2));
-        progressRing_ = new ProgressRing;
-        line->addWidget(progressRing_, 0, Qt::AlignVCenter);
-        progressLine_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), role(&Palette::ink2));
-        progressLine_->setWrapping(false);
-        progressLine_->setMaximumLines(1);
-        line->addWidget(progressLine_, 0, Qt::AlignVCenter);
+        auto* line = ringRow(progressRing_, progressLine_, true);
         line->addStretch(1);
         line->addSpacing(static_cast<int>(Tokens::s2));
         cancel_ = new ParvelleButton(V::cancel, ParvelleButton::Kind::quiet, ParvelleButton::Size::small);
@@ -110,12 +118,7 @@ VoiceSection::VoiceSection(VoiceCoordinator& voice, QWidget* parent) : QWidget(p
         column->addWidget(progressCard_);
     }
     {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(static_cast<int>(Tokens::s2));
-        downloadRing_ = new ProgressRing;
-        line->addWidget(downloadRing_, 0, Qt::AlignVCenter);
-        downloadLine_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), role(&Palette::ink2));
-        line->addWidget(downloadLine_, 1, Qt::AlignVCenter);
+        auto* line = ringRow(downloadRing_, downloadLine_, false);
         downloadCard_ = card(static_cast<int>(Tokens::s2), line);
         downloadCard_->setObjectName(QStringLiteral("downloadProgress"));
         column->addWidget(downloadCard_);

@@ -1,6 +1,8 @@
 // The coordinator's creation, its properties and the setup operations.
 #include "Parvelle/Voice/VoiceCoordinator.h"
 
+#include <functional>
+
 #include <QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent>
@@ -44,46 +46,46 @@ VoiceCoordinator::~VoiceCoordinator() {
 
 // --- properties ---
 
+namespace {
+
+// Stores the value when it differs from the slot's (by `same`); true when it did.
+template <class T, class Same = std::equal_to<>>
+bool assign(T& slot, T value, Same same = {}) {
+    if (same(slot, value)) return false;
+    slot = std::move(value);
+    return true;
+}
+
+bool sameText(const QString& a, const QString& b) { return canonicallyEqual(a.toStdString(), b.toStdString()); }
+
+}  // namespace
+
 void VoiceCoordinator::setState(VoiceState state) {
-    if (state == m_state) return;
-    m_state = std::move(state);
-    emit stateChanged();
+    if (assign(m_state, std::move(state))) emit stateChanged();
 }
 
 void VoiceCoordinator::setDraft(const QString& draft) {
-    if (canonicallyEqual(draft.toStdString(), m_draft.toStdString())) return;
-    m_draft = draft;
-    emit draftChanged();
+    if (assign(m_draft, draft, sameText)) emit draftChanged();
 }
 
 void VoiceCoordinator::setMeta(std::optional<VoiceCorpusMeta> meta) {
-    if (meta == m_meta) return;
-    m_meta = std::move(meta);
-    emit metaChanged();
+    if (assign(m_meta, std::move(meta))) emit metaChanged();
 }
 
 void VoiceCoordinator::setModelState(std::optional<VoiceModelState> state) {
-    if (state == m_modelState) return;
-    m_modelState = state;
-    emit modelStateChanged();
+    if (assign(m_modelState, state)) emit modelStateChanged();
 }
 
 void VoiceCoordinator::setProfileStamp(std::optional<VoiceProfileStamp> stamp) {
-    if (stamp == m_profileStamp) return;
-    m_profileStamp = std::move(stamp);
-    emit profileStampChanged();
+    if (assign(m_profileStamp, std::move(stamp))) emit profileStampChanged();
 }
 
 void VoiceCoordinator::setRewrittenDraft(const QString& text) {
-    if (canonicallyEqual(text.toStdString(), m_rewrittenDraft.toStdString())) return;
-    m_rewrittenDraft = text;
-    emit rewrittenDraftChanged();
+    if (assign(m_rewrittenDraft, text, sameText)) emit rewrittenDraftChanged();
 }
 
 void VoiceCoordinator::setLastRewrite(std::optional<RewriteResult> result) {
-    if (result == m_lastRewrite) return;
-    m_lastRewrite = std::move(result);
-    emit lastRewriteChanged();
+    if (assign(m_lastRewrite, std::move(result))) emit lastRewriteChanged();
 }
 
 void VoiceCoordinator::setAttempt(int attempt, bool always) {

@@ -18,12 +18,11 @@
 #include "Parvelle/Platform/Accessibility.h"
 #include "QtTestSupport.h"
 #include "Voice/VoiceFixture.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "e2e/X11TestSupport.h"
 
 namespace {
 
+using ParvelleTest::Helper;
 using ParvelleTest::waitUntil;
 
 void clickAt(QPoint point) {
@@ -34,30 +33,6 @@ void clickAt(QPoint point) {
     XFlush(display);
     XCloseDisplay(display);
 }
-
-class Helper {
-public:
-    Helper(const QString& program, const QStringList& arguments) {
-        const QString path = QStandardPaths::findExecutable(program);
-        if (path.isEmpty()) return;
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(path, arguments);
-        m_process.waitForStarted(3000);
-    }
-    ~Helper() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(2000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-};
 
 // What the app's voice hook file says: its state and the controls on screen.
 struct VoiceReport {
@@ -85,9 +60,7 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !Parvelle::AccessibilityService().isTrusted())
         GTEST_SKIP() << "needs an X server with XTEST";
     QTemporaryDir home;
-    for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
     const QString voiceDir = home.filePath(QStringLiteral("data/Parvelle/voice"));
     const QString hookFile = home.filePath(QStringLiteral("voice.txt"));
 
@@ -118,16 +91,9 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
                                            QStringLiteral("right"), QStringLiteral("--height"), QStringLiteral("24")});
     if (tray.running()) waitUntil([] { return false; }, 500);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("OLLAMA_HOST"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
     env.insert(QStringLiteral("PARVELLE_TEST_PHYSICAL_MEMORY"), QString::number(32ull << 30));
     env.insert(QStringLiteral("PARVELLE_TEST_VOICE_FILE"), hookFile);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
     QProcess app;
     app.setProcessEnvironment(env);

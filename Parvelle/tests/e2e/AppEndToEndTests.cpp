@@ -59,6 +59,12 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
     env.insert(QStringLiteral("PARVELLE_TEST_STATUS_FILE"), statusFile);
 
+    // On the clipboard before the app starts: a change the app would only hear
+    // of later could pass for the copy of a selection its Ctrl+C asked for.
+    const QString dirty = QStringLiteral("x\u200By");
+    QGuiApplication::clipboard()->setText(dirty);
+    ParvelleTest::waitUntil([] { return false; }, 300);
+
     QProcess app;
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -67,10 +73,6 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     // Up once it listens for a second launch.
     ASSERT_TRUE(ParvelleTest::waitUntil(
         [&] { return QFile::exists(home.filePath(QStringLiteral("runtime/parvelle-instance"))); }, 10000));
-
-    const QString dirty = QStringLiteral("x\u200By");
-    QGuiApplication::clipboard()->setText(dirty);
-    ParvelleTest::waitUntil([] { return false; }, 300);
     // The app listens for a second launch a moment before its hotkey grab is
     // in place: a press that came too early leaves the status line unwritten,
     // and is pressed again.

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     }
 
     Parvelle::TestHooks::reportVoice(app);
+    Parvelle::TestHooks::reportOnboarding(app);
 
     app.start();
     return QApplication::exec();

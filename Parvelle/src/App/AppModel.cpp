@@ -6,6 +6,9 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Updates/UpdateResultWindow.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Onboarding/OnboardingContinuity.h"
+#include "Parvelle/Onboarding/OnboardingWindowController.h"
+#include "Parvelle/Onboarding/TryoutCoordinator.h"
 
 namespace Parvelle {
 
@@ -25,6 +28,7 @@ AppModel::AppModel(Services services, QObject* parent)
     // Loaded and stored directly: building the model never saves.
     m_preferences = m_preferencesStore->load();
     m_isAccessibilityTrusted = m_accessibility.isTrusted();
+    m_trustSituation = m_accessibility.situation();
     m_isShowingOnboarding = !m_preferences.hasCompletedOnboarding;
 
     QPointer<AppModel> weak(this);
@@ -41,7 +45,10 @@ AppModel::AppModel(Services services, QObject* parent)
     deps.pasteboardDidChange = [weak](std::int64_t changeCount) {
         if (weak) weak->pasteboardDidChange(changeCount);
     };
-    deps.didPress = [] {};
+    // Every press reaches the try-out first, also one the clean then refuses.
+    deps.didPress = [weak] {
+        if (weak && weak->m_tryout) weak->m_tryout->hotkeyDidFire();
+    };
     m_coordinator = std::make_unique<CleanSelectionCoordinator>(std::move(deps));
 
     PasteBoxCoordinator::Dependencies box;
@@ -70,6 +77,7 @@ AppModel::AppModel(Services services, QObject* parent)
 
     if (m_services.continueNoticePresenter)
         m_continueNotices = std::make_unique<ContinueNoticeCenter>(m_services.continueNoticePresenter);
+    buildOnboarding();
 
     m_voice = makeVoiceCoordinator();
     if (m_services.relocation) m_relocation = std::make_unique<RelocationCoordinator>(*m_services.relocation);
@@ -146,6 +154,7 @@ void AppModel::didCleanOnCopy(const CleanRecord& record) {
     setLastRecord(record);
     refreshProseHabits();
     m_cleanPulse.record(record);
+    if (m_tryout && record.source == CleanRecord::Source::cleanOnCopy) m_tryout->cleanOnCopyDidClean(record);
 }
 
 void AppModel::setCleaner(std::shared_ptr<const TextCleaning> cleaner) {
@@ -265,9 +274,13 @@ bool AppModel::awaitingRule() const {
 }
 
 void AppModel::refreshAccessibilityState() {
+    const bool wasTrusted = m_isAccessibilityTrusted;
     m_permission.refresh();
+    setTrustSituation(m_accessibility.situation());
     setAccessibilityTrusted(m_permission.isTrusted);
     setAwaitingAccessibilityAnswer(awaitingRule());
+    // A fresh grant reaches the onboarding, with where its window stands.
+    if (!wasTrusted && m_isAccessibilityTrusted) m_continuity->accessibilityWasGranted(m_onboardingWindow->surface());
 }
 
 void AppModel::allowAccessibility() {
@@ -298,7 +311,7 @@ void AppModel::popoverDidAppear() {
     refreshAccessibilityState();
     if (m_hotkeyProblem) setStatus(m_hotkeyProblem);
     // The user found the app: a continue notice that is up has done its job.
-    if (m_continueNotices) m_continueNotices->dismiss();
+    m_continuity->popoverDidAppear();
 }
 
 // --- hotkey registration ---

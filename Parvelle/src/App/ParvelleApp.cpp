@@ -18,6 +18,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Onboarding/OnboardingWindowController.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceServerAddress.h"
@@ -89,10 +90,14 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
         model.updater().start();
         // The offer to move comes before onboarding; onboarding waits for its
         // decline (relocationDeclined) and follows at once when no offer is due.
-        model.offerRelocationIfNeeded();
+        const bool offered = model.offerRelocationIfNeeded();
         // Without a tray there is nothing to click, so the popover opens as a window.
         if (!m_hasTray) m_popover->showWindow();
+        // An unfinished setup opens onboarding at its saved step.
+        if (!offered) model.showOnboardingIfNeeded();
     };
+    connect(m_model.get(), &AppModel::relocationDeclined, m_model.get(), &AppModel::showOnboardingIfNeeded);
+    m_model->onboardingWindow().setShortcuts(m_shortcuts.get());
 
     // The hotkey is registered last, once the model exists. The handler does
     // nothing when the model is gone.

@@ -8,6 +8,7 @@
 
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/FinishSetupRow.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/ProseHabitsView.h"
@@ -40,10 +41,10 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     m_view->setObjectName(QStringLiteral("popover"));
     m_view->setWindowTitle(QStringLiteral("Parvelle"));
     Theme::followSystem(m_view);
-    // Sections whose features are not part of the app yet stay out: the
-    // finish-setup row (onboarding), Settings (settings window).
-    m_view->setOnboardingComplete(true);
+    // Sections whose features are not part of the app yet stay out: Settings
+    // (settings window).
     m_view->footer()->settingsButton()->hide();
+    m_view->setFinishSetupRowContent(new FinishSetupRow);
     m_view->setPasteSection(new PasteSection(m_model.pasteBox()));
     m_habits = new HabitsDisclosure;
     m_view->setHabitsView(m_habits);
@@ -63,6 +64,11 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     connect(m_view, &PopoverView::degradedNoticeDismissed, this,
             [this] { m_model.updatePreferences([](Preferences& p) { p.hasSeenDegradedModeNotice = true; }); });
     connect(m_view, &PopoverView::undoRequested, this, [this] { m_model.undoLastClean(); });
+    // The onboarding window takes over: a popup makes way for it.
+    connect(m_view, &PopoverView::resumeOnboardingRequested, this, [this] {
+        if (m_popup) m_view->hide();
+        m_model.resumeOnboarding();
+    });
     connect(m_view, &PopoverView::quitRequested, this, &PopoverController::quitRequested);
     connect(m_view, &PopoverView::findingsExpandedChanged, this,
             [this](bool expanded) { m_model.setShowingFindings(expanded); });
@@ -103,6 +109,7 @@ void PopoverController::installVoiceSection() {
 }
 
 void PopoverController::sync() {
+    m_view->setOnboardingComplete(m_model.preferences().hasCompletedOnboarding);
     m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());
     m_view->setDegradedNoticeSeen(m_model.preferences().hasSeenDegradedModeNotice);
     if (const auto visible = m_model.visibleClean())

@@ -3,7 +3,13 @@
 #include <QFile>
 #include <QTimer>
 
+#include <functional>
+
+#include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/ParvelleApp.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Onboarding/OnboardingWindowController.h"
+#include "Parvelle/Onboarding/TryoutCoordinator.h"
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PopoverView.h"
@@ -11,6 +17,36 @@
 #include "Parvelle/Voice/VoiceCoordinator.h"
 
 namespace Parvelle::TestHooks {
+
+namespace {
+
+// "name x y width height" of a widget on screen; nothing while it is hidden.
+QByteArray placeLine(const char* name, const QWidget* widget) {
+    if (!widget || !widget->isVisible()) return {};
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QByteArray(name) + " " + QByteArray::number(at.x()) + " " + QByteArray::number(at.y()) + " " +
+           QByteArray::number(widget->width()) + " " + QByteArray::number(widget->height()) + "\n";
+}
+
+// Replaces the file's content at once, so a reader never sees half of it.
+void rewrite(const QString& path, const QByteArray& text) {
+    QFile file(path + QStringLiteral(".part"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(text);
+        file.close();
+        QFile::remove(path);
+        file.rename(path);
+    }
+}
+
+// Runs the report every 100 ms while the app runs.
+void every100ms(ParvelleApp& app, std::function<void()> report) {
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, &app, std::move(report));
+    timer->start(100);
+}
+
+}  // namespace
 
 void adjustPlatform(ParvelleApp::Platform& platform) {
     bool ok = false;
@@ -21,29 +57,41 @@ void adjustPlatform(ParvelleApp::Platform& platform) {
 void reportVoice(ParvelleApp& app) {
     const QString path = qEnvironmentVariable("PARVELLE_TEST_VOICE_FILE");
     if (path.isEmpty()) return;
-    auto* timer = new QTimer(&app);
-    QObject::connect(timer, &QTimer::timeout, &app, [&app, path] {
+    every100ms(app, [&app, path] {
         QByteArray text = "state " + QByteArray(app.model().voice().state().caseName().data()) + "\n";
-        const auto* section = app.popover().view()->findChild<VoiceSection*>();
-        auto place = [&](const char* name, QWidget* widget) {
-            if (!widget || !widget->isVisible()) return;
-            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-            text += QByteArray(name) + " " + QByteArray::number(at.x()) + " " + QByteArray::number(at.y()) + " " +
-                    QByteArray::number(widget->width()) + " " + QByteArray::number(widget->height()) + "\n";
-        };
-        if (section) {
-            place("clipboardRow", section->clipboardRow());
-            place("copyButton", section->copyButton());
+        if (const auto* section = app.popover().view()->findChild<VoiceSection*>()) {
+            text += placeLine("clipboardRow", section->clipboardRow());
+            text += placeLine("copyButton", section->copyButton());
         }
-        QFile file(path + QStringLiteral(".part"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.write(text);
-            file.close();
-            QFile::remove(path);
-            file.rename(path);
-        }
+        rewrite(path, text);
     });
-    timer->start(100);
+}
+
+void reportOnboarding(ParvelleApp& app) {
+    const QString path = qEnvironmentVariable("PARVELLE_TEST_ONBOARDING_FILE");
+    if (path.isEmpty()) return;
+    every100ms(app, [&app, path] {
+        OnboardingWindowController& controller = app.model().onboardingWindow();
+        const OnboardingView* view = controller.view();
+        const bool open = view && controller.window() && controller.window()->isVisible();
+        QByteArray text = QByteArray("window ") + (open ? "1" : "0") + "\n";
+        if (open) {
+            text += "page " + QByteArray::number(view->page()) + "\n";
+            text += placeLine("rail2", view->railRow(2));
+            text += placeLine("primary", view->primaryButton());
+            text += "primaryTitle " + view->primaryButton()->text().toUtf8() + "\n";
+            if (const QWidget* page = view->currentPage()) {
+                for (const char* name : {"copySample", "pasteTargetEditor"})
+                    text += placeLine(name, page->findChild<QWidget*>(QString::fromLatin1(name)));
+            }
+        }
+        if (const TryoutCoordinator* tryout = app.model().tryout())
+            text += "verdict " + AppStrings::Tryout::headline(tryout->verdict()).value_or(QString()).toUtf8() + "\n";
+        // The badge the tray mark shows.
+        const MenuBarBadge badge = app.label() ? app.label()->badge() : app.model().menuBarBadge();
+        text += "badge " + QByteArray(rawValue(badge).data(), static_cast<qsizetype>(rawValue(badge).size())) + "\n";
+        rewrite(path, text);
+    });
 }
 
 }  // namespace Parvelle::TestHooks

@@ -4,6 +4,10 @@
 //   PARVELLE_TEST_PHYSICAL_MEMORY  the memory in bytes the voice feature assumes
 //   PARVELLE_TEST_VOICE_FILE       a file rewritten with the voice state and the
 //                                  screen rectangles of the popover's voice controls
+//   PARVELLE_TEST_ONBOARDING_FILE  a file rewritten with whether the welcome window
+//                                  is open, its page, the screen rectangles of the
+//                                  controls a user clicks, the try-out's verdict
+//                                  and the tray badge
 
 #include "Parvelle/App/ParvelleApp.h"
 
@@ -11,5 +15,6 @@ namespace Parvelle::TestHooks {
 
 void adjustPlatform(ParvelleApp::Platform& platform);
 void reportVoice(ParvelleApp& app);
+void reportOnboarding(ParvelleApp& app);
 
 }  // namespace Parvelle::TestHooks

@@ -237,7 +237,47 @@ QString Permission::status(bool isTrusted, bool isAwaitingAnswer) {
     return isAwaitingAnswer ? waitingForAnswer : notGrantedYet;
 }
 
+QString Permission::status(TrustSituation situation, bool isAwaitingAnswer) {
+    switch (situation) {
+        case TrustSituation::x11: return granted;
+        case TrustSituation::xwayland: return grantedX11Only;
+        case TrustSituation::wayland: return isAwaitingAnswer ? checkedAgain : notAvailableWayland;
+        case TrustSituation::noXTest: return isAwaitingAnswer ? checkedAgain : notAvailableNoXTest;
+    }
+    return notGrantedYet;
+}
+
+QString Permission::grantedNote(TrustSituation situation) {
+    return situation == TrustSituation::xwayland ? x11OnlyNote : grantedFallback;
+}
+
+QString Permission::whatWorks(TrustSituation situation) {
+    return situation == TrustSituation::wayland ? worksWayland : worksNoXTest;
+}
+
+QString Permission::whatDoesNot(TrustSituation situation) {
+    return situation == TrustSituation::wayland ? doesNotWayland : doesNotNoXTest;
+}
+
+QString Permission::route(TrustSituation situation) {
+    return situation == TrustSituation::wayland ? routeWayland : routeNoXTest;
+}
+
 // Tryout
+
+QString Tryout::modeNote(TrustSituation situation) {
+    switch (situation) {
+        case TrustSituation::x11: return modeTrusted;
+        case TrustSituation::xwayland: return modeX11Only;
+        case TrustSituation::wayland: return modeWayland;
+        case TrustSituation::noXTest: return modeClipboardOnly;
+    }
+    return modeClipboardOnly;
+}
+
+QString Tryout::stepAccessibility(int number, bool isDone) {
+    return QStringLiteral("Step ") + n(number) + (isDone ? QStringLiteral(", done") : QString());
+}
 
 QString Tryout::cleaned(std::int64_t removed) {
     if (removed == 1) return QStringLiteral("1 hidden character removed.");

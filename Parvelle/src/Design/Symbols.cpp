@@ -41,6 +41,11 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("arrow.down.app"), QStringLiteral("arrow-down-app.svg")},
         // The popover's voice row.
         {QStringLiteral("text.bubble"), QStringLiteral("text-bubble.svg")},
+        // The onboarding's rail, permission page and try-out.
+        {QStringLiteral("checkmark"), QStringLiteral("checkmark.svg")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark-circle-fill.svg")},
+        {QStringLiteral("circle.dashed"), QStringLiteral("circle-dashed.svg")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("xmark-circle.svg")},
     };
     return map;
 }

@@ -8,12 +8,32 @@
 
 namespace Parvelle {
 
+bool isTrusted(TrustSituation situation) {
+    return situation == TrustSituation::x11 || situation == TrustSituation::xwayland;
+}
+
+bool isWaylandSession(const QString& sessionType, const QString& waylandDisplay) {
+    return sessionType.compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0 || !waylandDisplay.isEmpty();
+}
+
+TrustSituation classifyTrust(bool hasXTestDisplay, bool isWayland) {
+    if (hasXTestDisplay) return isWayland ? TrustSituation::xwayland : TrustSituation::x11;
+    return isWayland ? TrustSituation::wayland : TrustSituation::noXTest;
+}
+
 AccessibilityService::AccessibilityService(std::optional<bool> trustOverride) : m_trustOverride(trustOverride) {}
 
 bool AccessibilityService::isTrusted() const {
     if (m_trustOverride) return *m_trustOverride;
+    return Parvelle::isTrusted(situation());
+}
+
+TrustSituation AccessibilityService::situation() const {
+    if (m_trustOverride) return *m_trustOverride ? TrustSituation::x11 : TrustSituation::noXTest;
     const auto connection = X11::Connection::shared();
-    return connection && connection->hasXTest();
+    return classifyTrust(connection && connection->hasXTest(),
+                         isWaylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"),
+                                          qEnvironmentVariable("WAYLAND_DISPLAY")));
 }
 
 bool AccessibilityService::requestTrust() {

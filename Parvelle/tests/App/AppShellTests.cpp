@@ -303,11 +303,11 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
             return image;
         };
 
-        // Nothing yet, clipboard-only: no rows of features the app does not have yet.
+        // Nothing yet, clipboard-only, setup unfinished: the finish-setup row comes first.
         const QString voice = QStringLiteral("voiceSection");
         QImage image = grab(QStringLiteral("nothing-yet"));
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection"), voice}));
         EXPECT_FALSE(view->footer()->settingsButton()->isVisibleTo(view));
         EXPECT_FALSE(view->footer()->canUndo());
         EXPECT_TRUE(near(image.pixelColor(200, 2), palette.card));
@@ -316,14 +316,14 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         // Dismissing the notice is remembered in the preferences.
         view->clipboardOnlyNotice()->dismissButton()->click();
         EXPECT_TRUE(f.app->model().preferences().hasSeenDegradedModeNotice);
-        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("pasteSection"), voice}));
+        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), voice}));
 
         // A clean with findings.
         f.board->simulateCopyText("x" + kZwsp + "y\u00A0z");
         f.app->model().handleHotkey();
         image = grab(QStringLiteral("findings"));
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("verdictSection"),
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("verdictSection"),
                                QStringLiteral("statusLine"), voice}));
         EXPECT_EQ(view->statusText(), *f.app->model().status());
         EXPECT_TRUE(view->footer()->canUndo());
@@ -353,7 +353,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         image = grab(QStringLiteral("nothing-to-clean"));
         EXPECT_TRUE(view->verdictSection()->card()->isQuiet());
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("verdictSection"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("verdictSection"), voice}));
         f.app->model().setPasteBoxText(QString());
         f.app->model().cleanPasteBox();  // an empty box drops its result
 
@@ -361,7 +361,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         view->footer()->undoButton()->click();
         EXPECT_EQ(view->statusText(), AppStrings::Status::undoneToClipboard);
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("pasteSection"), QStringLiteral("statusLine"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("statusLine"), voice}));
         EXPECT_FALSE(view->footer()->canUndo());
     }
 }

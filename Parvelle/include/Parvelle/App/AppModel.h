@@ -49,6 +49,9 @@ namespace Parvelle {
 class UpdateResultPresenter;
 class VoiceCoordinator;
 class VoiceWindowPresenting;
+class OnboardingContinuity;
+class OnboardingWindowController;
+class TryoutCoordinator;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -184,6 +187,25 @@ public:
     ParvelleUpdater& updater() const { return *m_updater; }
     // The window that tells a check's outcome; none until the first one is shown.
     UpdateResultPresenter* updateResults() const { return m_updateResults.get(); }
+    // --- onboarding ---
+    // Where synthesised keys reach, as last read with the trust.
+    TrustSituation trustSituation() const { return m_trustSituation; }
+    OnboardingContinuity& continuity() { return *m_continuity; }
+    TryoutCoordinator* tryout() const { return m_tryout.get(); }
+    OnboardingWindowController& onboardingWindow() { return *m_onboardingWindow; }
+    bool isPollingPermission() const { return m_permissionPoll != nullptr; }
+    // The paste box's cleaner and clipboard writes, which the onboarding's sample uses too.
+    PasteBoxCoordinator& pasteBoxCoordinator() { return *m_pasteBoxCoordinator; }
+    // The first-launch entry: opens onboarding at the saved step while it is due.
+    void showOnboardingIfNeeded();
+    void recordOnboardingStep(std::int64_t step);
+    void onboardingWindowDidClose();
+    // Finishes setup: the tray badge clears and the window closes.
+    void completeOnboarding();
+    // "Show the welcome screens again": from the first step, not finished.
+    void restartOnboarding();
+    // The popover's finish-setup row: reopens at the saved step.
+    void resumeOnboarding();
 
     // The status text of a hotkey outcome; none where the status stays as it is (busy).
     static std::optional<QString> statusText(const HotkeyOutcome& outcome, bool isAccessibilityTrusted);
@@ -213,6 +235,7 @@ signals:
     void accessibilityTrustedChanged(bool trusted);
     void awaitingAccessibilityAnswerChanged(bool awaiting);
     void showingOnboardingChanged(bool showing);
+    void trustSituationChanged();
     // The undo stack gained or lost entries.
     void undoStackChanged();
     // The user declined the move into ~/Applications (the decline is saved).
@@ -232,6 +255,10 @@ private:
     void setAwaitingAccessibilityAnswer(bool awaiting);
     bool awaitingRule() const;
     QDateTime now() const;
+    void buildOnboarding();
+    void startPermissionPolling();
+    void setShowingOnboarding(bool showing);
+    void setTrustSituation(TrustSituation situation);
 
     Services m_services;
     PreferencesStore* m_preferencesStore;
@@ -262,6 +289,14 @@ private:
     bool m_isAwaitingAccessibilityAnswer = false;
     bool m_isShowingOnboarding = false;
     std::optional<QString> m_hotkeyProblem;
+
+    // Onboarding: progress and notices, the try-out, the window (built when
+    // first shown) and the trust poll that runs while it is due.
+    TrustSituation m_trustSituation = TrustSituation::noXTest;
+    std::unique_ptr<OnboardingContinuity> m_continuity;
+    std::unique_ptr<TryoutCoordinator> m_tryout;
+    std::unique_ptr<OnboardingWindowController> m_onboardingWindow;
+    std::unique_ptr<QTimer> m_permissionPoll;
 };
 
 }  // namespace Parvelle

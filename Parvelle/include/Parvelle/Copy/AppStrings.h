@@ -21,6 +21,7 @@
 #include "Parvelle/Design/GlyphShape.h"
 #include "Parvelle/Onboarding/TryoutVerdict.h"
 #include "Parvelle/Platform/GrabRefusal.h"
+#include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Cleaning/ProseHabits.h"
 #include "Parvelle/Updates/Appcast.h"
 #include "Parvelle/Voice/VoicePronoun.h"
@@ -277,6 +278,18 @@ inline const QString back = QStringLiteral("Back");
 inline const QStringList screenTitles = {QStringLiteral("What it does"), QStringLiteral("One permission"),
                                          QStringLiteral("Try the hotkey")};
 inline constexpr int permissionStep = 1;
+// The permission step's primary button while trust is missing: there is no
+// prompt on this desktop, so it looks again.
+inline const QString checkAgain = QStringLiteral("Check again");
+inline const QString windowTitle = QStringLiteral("Welcome to Parvelle");
+inline const QString productName = QStringLiteral("Parvelle");
+// The first page.
+inline const QString whatItDoesTitle = QStringLiteral("Text hygiene, in every app");
+inline const QString whatItDoesLead = QStringLiteral("Chat windows, CMSes and PDFs leave characters in your text that you cannot see.");
+inline const QString whatItDoesNote = QStringLiteral("Parvelle removes the ones doing no job, and lists the ones your emoji and non-Latin text need.");
+inline const QString sampleCaption = QStringLiteral("Try it on this line");
+inline const QString cleanSample = QStringLiteral("Clean this sample");
+inline const QString resetSample = QStringLiteral("Reset the sample");
 }  // namespace Onboarding
 
 namespace Setup {
@@ -304,6 +317,33 @@ inline const QStringList doesNot = {QStringLiteral("No keystroke logging, ever."
                                     QStringLiteral("Nothing at any other moment.")};
 
 QString status(bool isTrusted, bool isAwaitingAnswer);
+
+// The onboarding's permission page on this desktop, where trust is an X11
+// display with the XTEST extension and nothing can be granted by a prompt.
+inline const QString titleGranted = QStringLiteral("Accessibility is on");
+inline const QString titleAsking = QStringLiteral("One permission, for one reason");
+inline const QString lead = QStringLiteral("Cleaning text you have selected in another app needs Accessibility: an X11 session whose XTEST extension lets Parvelle press Copy and Paste for you.");
+inline const QString grantedX11Only = QStringLiteral("Granted for X11 apps. The shortcut cleans your selection there.");
+inline const QString x11OnlyNote = QStringLiteral("This is a Wayland session, so the shortcut and its key presses reach only X11 apps. For text in other apps, paste it into the box in Parvelle's popover.");
+inline const QString checkedAgain = QStringLiteral("Checked again just now: nothing has changed.");
+inline const QString notAvailableWayland = QStringLiteral("Not available in this Wayland session.");
+inline const QString notAvailableNoXTest = QStringLiteral("Not available: no X display with the XTEST extension.");
+inline const QString worksWayland = QStringLiteral("What works: paste text into the box in Parvelle's popover and it comes back cleaned.");
+inline const QString doesNotWayland = QStringLiteral("What does not: the shortcut and cleaning a selection, because a Wayland session lets no app send keys to another.");
+inline const QString worksNoXTest = QStringLiteral("What works: the shortcut cleans your clipboard, exactly as with nothing selected.");
+inline const QString doesNotNoXTest = QStringLiteral("What does not: cleaning a selection in place, which needs XTEST to press Copy and Paste.");
+inline const QString routeWayland = QStringLiteral("Log out \u25B8 choose an X11 (Xorg) session at the login screen \u25B8 log in");
+inline const QString routeNoXTest = QStringLiteral("Start an X server with the XTEST extension \u25B8 open Parvelle again");
+
+// The status line: granted where keys reach every window or X11 windows
+// only; else what was found, or that a check found nothing new.
+QString status(TrustSituation situation, bool isAwaitingAnswer);
+// The note under a granted status.
+QString grantedNote(TrustSituation situation);
+// What still works, what does not, and what would change it, while not trusted.
+QString whatWorks(TrustSituation situation);
+QString whatDoesNot(TrustSituation situation);
+QString route(TrustSituation situation);
 }  // namespace Permission
 
 namespace Relocation {
@@ -337,6 +377,22 @@ QString cleanedOnCopy(std::int64_t removed);
 QString stillHiding(std::int64_t count);
 QString tally(const CleanSummary& summary);
 std::optional<QString> headline(const TryoutVerdict& verdict);
+
+inline const QString title = QStringLiteral("Try the hotkey");
+inline const QString stepOneTitle = QStringLiteral("Copy the sample");
+inline const QString press = QStringLiteral("Press");
+inline const QString thenPasteBelow = QStringLiteral("then paste below");
+inline const QString changeShortcut = QStringLiteral("Change");
+inline const QString doneChangingShortcut = QStringLiteral("Done");
+inline const QString modeTrusted = QStringLiteral("Accessibility is on, so you can also select text anywhere and press the shortcut in place.");
+inline const QString modeX11Only = QStringLiteral("Accessibility is on for X11 apps, so in those you can also select text and press the shortcut in place.");
+inline const QString modeClipboardOnly = QStringLiteral("Accessibility is off, so the shortcut cleans your clipboard, which is exactly these two steps.");
+inline const QString modeWayland = QStringLiteral("Accessibility is off in this Wayland session and the shortcut cannot reach any app, so paste into the box in Parvelle's popover instead.");
+
+// The note under the two steps, by where synthesised keys reach.
+QString modeNote(TrustSituation situation);
+// "Step 2", with ", done" while the step is done.
+QString stepAccessibility(int number, bool isDone);
 }  // namespace Tryout
 
 namespace Privacy {

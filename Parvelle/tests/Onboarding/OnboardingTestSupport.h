@@ -1,0 +1,98 @@
+#pragma once
+// An application model on fakes for the onboarding's tests: a trust that the
+// test sets, an in-memory clipboard, a notice presenter that counts, a login
+// item that can refuse, and delayed work that runs only when the test says.
+
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Parvelle/App/AppModel.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/Platform/fake/FakeAccessibility.h"
+#include "Parvelle/Platform/fake/FakePasteboard.h"
+
+namespace ParvelleTest {
+
+struct CountingNoticePresenter : Parvelle::ContinueNoticePresenting {
+    std::vector<Parvelle::ContinueNotice> shown;
+    int hides = 0;
+    void show(const Parvelle::ContinueNotice& notice) override { shown.push_back(notice); }
+    void hide() override { ++hides; }
+};
+
+struct NoKeys : Parvelle::KeySynthesizing {
+    std::optional<QString> copySelection(Parvelle::Pasteboard&, std::int64_t, double) override { return std::nullopt; }
+    void paste() override {}
+};
+
+struct OnboardingModel {
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    Parvelle::PreferencesStore store{&settings, dir.filePath(QStringLiteral("preferences.json"))};
+    Parvelle::FakePasteboard board;
+    Parvelle::FakeAccessibility accessibility;
+    NoKeys keys;
+    Parvelle::FakeFrontmostApplication frontmost;
+    Parvelle::FakeScreenLock screenLock;
+    Parvelle::FakeLoginItem loginItem;
+    std::shared_ptr<CountingNoticePresenter> notices = std::make_shared<CountingNoticePresenter>();
+    std::vector<std::function<void()>> scheduled;
+    std::unique_ptr<Parvelle::AppModel> model;
+
+    explicit OnboardingModel(Parvelle::TrustSituation situation = Parvelle::TrustSituation::x11,
+                             std::optional<Parvelle::Preferences> stored = std::nullopt)
+        : accessibility(situation) {
+        if (stored) {
+            store.save(*stored);
+            settings.sync();
+        }
+        Parvelle::AppModel::Services services;
+        services.preferencesStore = &store;
+        services.cleaner = Parvelle::TextCleanerFactory::live();
+        services.accessibility = &accessibility;
+        services.pasteboard = &board;
+        services.keys = &keys;
+        services.frontmost = &frontmost;
+        services.screenLock = &screenLock;
+        services.loginItem = &loginItem;
+        services.schedule = [this](double, std::function<void()> action) { scheduled.push_back(std::move(action)); };
+        services.continueNoticePresenter = notices;
+        model = std::make_unique<Parvelle::AppModel>(std::move(services));
+    }
+    Parvelle::Preferences stored() const { return store.load(); }
+};
+
+inline QString renderDir() {
+    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-onboarding-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Lays the widget out as it would be on screen and saves its picture.
+inline QImage renderWidget(QWidget& widget, const QString& name) {
+    widget.ensurePolished();
+    QList<QWidget*> widgets{&widget};
+    widgets += widget.findChildren<QWidget*>();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (QWidget* w : widgets) {
+            if (w->layout()) {
+                w->layout()->invalidate();
+                w->layout()->activate();
+            }
+        }
+    }
+    QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+}  // namespace ParvelleTest

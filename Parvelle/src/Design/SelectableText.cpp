@@ -95,6 +95,13 @@ void SelectableText::changeEvent(QEvent* event) {
         refreshColors();
 }
 
+void SelectableText::paintEvent(QPaintEvent* event) {
+    // Drawn in the colours of the scheme it is drawn in, also where no change
+    // of palette reached it (a picture of a tree that is not on screen).
+    refreshColors();
+    QTextEdit::paintEvent(event);
+}
+
 void SelectableText::showEvent(QShowEvent* event) {
     refreshColors();
     QTextEdit::showEvent(event);

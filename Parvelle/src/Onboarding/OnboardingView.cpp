@@ -15,6 +15,7 @@
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/BrandMark.h"
+#include "Parvelle/Design/KeyCaps.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -276,10 +277,9 @@ void OnboardingView::shortcutDidChange() {
 // --- key watch ---
 
 TryoutShortcut OnboardingView::configuredShortcut() const {
-    const Shortcut shortcut =
-        m_shortcuts ? m_shortcuts->shortcut(GlobalShortcuts::cleanSelection)
-                    : GlobalShortcuts::defaultShortcut(GlobalShortcuts::cleanSelection);
-    return TryoutShortcut(shortcut.description(), shortcut.key);
+    // The caps the page draws, one per key in the caps' order.
+    const Shortcut shortcut = KeyCaps::current(m_shortcuts, GlobalShortcuts::cleanSelection);
+    return TryoutShortcut(shortcut.keyNames().join(QLatin1Char('+')), shortcut.key);
 }
 
 void OnboardingView::startKeyWatch() {

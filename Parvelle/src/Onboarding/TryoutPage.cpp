@@ -19,6 +19,7 @@
 #include "Parvelle/Onboarding/OnboardingView.h"
 #include "Parvelle/Onboarding/TryoutCoordinator.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Parvelle/Shortcuts/ShortcutRecorder.h"
 
 namespace Parvelle {
 
@@ -163,6 +164,7 @@ void TryoutPage::refreshStepOne() {
         replacement->setObjectName(QStringLiteral("copySample"));
         connect(replacement, &QAbstractButton::clicked, this, [this] { view_.tryout().copySample(); });
         stepOne_->content()->replaceWidget(copy_, replacement);
+        copy_->hide();
         copy_->deleteLater();
         copy_ = replacement;
     }
@@ -200,14 +202,36 @@ QWidget* TryoutPage::buildStepTwo() {
     // The recorder's row sits between the instruction and the box while it shows.
     recorder_ = new QWidget;
     recorder_->setObjectName(QStringLiteral("shortcutRecorder"));
-    auto* recorderRow = new QHBoxLayout(recorder_);
-    recorderRow->setContentsMargins(0, 0, 0, 0);
+    auto* recorderColumn = new QVBoxLayout(recorder_);
+    recorderColumn->setContentsMargins(0, 0, 0, 0);
+    recorderColumn->setSpacing(static_cast<int>(Tokens::s1));
+    auto* recorderRow = new QHBoxLayout;
     recorderRow->setSpacing(static_cast<int>(Tokens::s2));
     auto* name = OnboardingBlocks::text(AppStrings::Shortcut::name, Tokens::tSmall, &Palette::ink2);
     name->setWrapping(false);
     recorderRow->addWidget(name, 0, Qt::AlignVCenter);
-    recorderRow->addWidget(new ShortcutKeyCap(Tokens::tBody, view_.shortcuts()), 0, Qt::AlignVCenter);
-    recorderRow->addStretch(1);
+    GlobalShortcuts* shortcuts = view_.shortcuts();
+    if (shortcuts && !view_.isDesignRender()) {
+        // The live recorder; it stores the shortcut, whose change reaches the page below.
+        auto* live = new ShortcutRecorder(*shortcuts);
+        live->setObjectName(QStringLiteral("recorderControl"));
+        recorderRow->addWidget(live, 0, Qt::AlignVCenter);
+        recorderRow->addStretch(1);
+        recorderColumn->addLayout(recorderRow);
+        auto* message = OnboardingBlocks::text(QString(), Tokens::tSmall, &Palette::ink3);
+        message->setObjectName(QStringLiteral("recorderMessage"));
+        message->hide();
+        recorderColumn->addWidget(message);
+        connect(live, &ShortcutRecorder::messageChanged, message, [message](const QString& text) {
+            message->setText(text);
+            message->setVisible(!text.isEmpty());
+        });
+    } else {
+        // A still picture of the recorder: the current shortcut in one cap.
+        recorderRow->addWidget(new ShortcutKeyCap(Tokens::tBody, shortcuts), 0, Qt::AlignVCenter);
+        recorderRow->addStretch(1);
+        recorderColumn->addLayout(recorderRow);
+    }
     content->addWidget(recorder_);
 
     content->addWidget(buildPasteBox());
@@ -234,7 +258,7 @@ QWidget* TryoutPage::buildPasteBox() {
                                           : QString::fromStdString(view_.pasteTarget()),
                                     Fonts::mono(Tokens::tSmall), paletteColor(empty ? &Palette::ink3 : &Palette::ink));
         still->setObjectName(QStringLiteral("pasteTargetStill"));
-        still->setContentsMargins(5, 6, 5, 6);
+        still->setContentsMargins(5, 4, 5, 4);
         still->setFixedHeight(44);
         layout->addWidget(still);
         return pasteBox_;
@@ -245,6 +269,8 @@ QWidget* TryoutPage::buildPasteBox() {
     editor_->setPlaceholder(AppStrings::Tryout::pasteTargetPlaceholder);
     editor_->setText(view_.pasteTarget());
     editor_->setFixedHeight(44);
+    // Two lines of the sample fit the box without scrolling.
+    editor_->document()->setDocumentMargin(2);
     layout->addWidget(editor_);
     auto changed = [this](const std::string& text) {
         if (text == view_.pasteTarget()) return;

@@ -3,6 +3,7 @@
 // test sets, an in-memory clipboard, a notice presenter that counts, a login
 // item that can refuse, and delayed work that runs only when the test says.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLayout>
@@ -77,8 +78,11 @@ inline QString renderDir() {
     return dir;
 }
 
-// Lays the widget out as it would be on screen and saves its picture.
+// Puts the widget on the (offscreen) screen, lays it out and saves its picture.
 inline QImage renderWidget(QWidget& widget, const QString& name) {
+    if (!widget.isVisible()) widget.show();
+    // Widgets added to a shown tree show on the next turn of the event loop.
+    QCoreApplication::processEvents();
     widget.ensurePolished();
     QList<QWidget*> widgets{&widget};
     widgets += widget.findChildren<QWidget*>();

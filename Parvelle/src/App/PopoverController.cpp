@@ -78,6 +78,7 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
                         &AppModel::undoStackChanged})
         connect(&m_model, signal, this, &PopoverController::sync);
     connect(&m_model, &AppModel::accessibilityTrustedChanged, this, &PopoverController::sync);
+    connect(&m_model, &AppModel::trustSituationChanged, this, &PopoverController::sync);
     connect(&m_model, &AppModel::showingFindingsChanged, this, &PopoverController::sync);
     connect(&m_model, &AppModel::showingHabitsChanged, this, &PopoverController::sync);
     connect(&m_model, &AppModel::proseHabitsChanged, this, &PopoverController::sync);
@@ -111,6 +112,7 @@ void PopoverController::installVoiceSection() {
 void PopoverController::sync() {
     m_view->setOnboardingComplete(m_model.preferences().hasCompletedOnboarding);
     m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());
+    m_view->setX11AppsOnly(m_model.trustSituation() == TrustSituation::xwayland);
     m_view->setDegradedNoticeSeen(m_model.preferences().hasSeenDegradedModeNotice);
     if (const auto visible = m_model.visibleClean())
         m_view->setVisibleClean(PopoverView::VisibleClean{visible->original, visible->result});

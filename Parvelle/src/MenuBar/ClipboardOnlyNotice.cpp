@@ -24,15 +24,15 @@ ClipboardOnlyNotice::ClipboardOnlyNotice(QWidget* parent)
     titleRow->addWidget(new SymbolView(QStringLiteral("hand.raised"), Symbols::sideForFont(Tokens::tBody),
                                        paletteColor(&Palette::amberInk)),
                         0, Qt::AlignVCenter);
-    auto* title = new TextLabel(PopoverCopy::Notice::title, Fonts::ui(Tokens::tBody, QFont::DemiBold),
-                                paletteColor(&Palette::amberInk));
-    title->setObjectName(QStringLiteral("noticeTitle"));
-    titleRow->addWidget(title, 1);
+    title_ = new TextLabel(PopoverCopy::Notice::title, Fonts::ui(Tokens::tBody, QFont::DemiBold),
+                           paletteColor(&Palette::amberInk));
+    title_->setObjectName(QStringLiteral("noticeTitle"));
+    titleRow->addWidget(title_, 1);
     column->addLayout(titleRow);
 
-    auto* body = new TextLabel(PopoverCopy::Notice::body, Fonts::ui(Tokens::tSmall), paletteColor(&Palette::amberInk));
-    body->setObjectName(QStringLiteral("noticeBody"));
-    column->addWidget(body);
+    body_ = new TextLabel(PopoverCopy::Notice::body, Fonts::ui(Tokens::tSmall), paletteColor(&Palette::amberInk));
+    body_->setObjectName(QStringLiteral("noticeBody"));
+    column->addWidget(body_);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -48,6 +48,14 @@ ClipboardOnlyNotice::ClipboardOnlyNotice(QWidget* parent)
 
     connect(allow_, &QAbstractButton::clicked, this, &ClipboardOnlyNotice::allowAccessRequested);
     connect(dismiss_, &QAbstractButton::clicked, this, &ClipboardOnlyNotice::dismissed);
+}
+
+void ClipboardOnlyNotice::setX11AppsOnly(bool x11AppsOnly) {
+    if (x11AppsOnly == x11AppsOnly_) return;
+    x11AppsOnly_ = x11AppsOnly;
+    title_->setText(x11AppsOnly ? PopoverCopy::Notice::x11OnlyTitle : PopoverCopy::Notice::title);
+    body_->setText(x11AppsOnly ? PopoverCopy::Notice::x11OnlyBody : PopoverCopy::Notice::body);
+    allow_->setVisible(!x11AppsOnly);
 }
 
 PopoverFooter::PopoverFooter(QWidget* parent) : QWidget(parent) {

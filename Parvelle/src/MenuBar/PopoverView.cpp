@@ -193,6 +193,11 @@ void PopoverView::setDegradedNoticeSeen(bool seen) {
     refreshSections();
 }
 
+void PopoverView::setX11AppsOnly(bool x11AppsOnly) {
+    x11AppsOnly_ = x11AppsOnly;
+    refreshSections();
+}
+
 void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
     const bool wasShown = verdictText_.has_value();
     const std::optional<QString> text =
@@ -276,7 +281,10 @@ void PopoverView::setHabitsView(QWidget* habits) {
 
 void PopoverView::refreshSections() {
     finishSetup_->setVisible(!onboardingComplete_ && finishSetup_->content());
-    notice_->setVisible(!trusted_ && !noticeSeen_);
+    // Untrusted, the hotkey cleans the clipboard; trusted for X11 apps only, it
+    // misses the rest. Either way the notice says so until dismissed.
+    notice_->setX11AppsOnly(trusted_ && x11AppsOnly_);
+    notice_->setVisible((!trusted_ || x11AppsOnly_) && !noticeSeen_);
     // The always-present sections take space once their content exists.
     pasteHost_->setVisible(paste_ != nullptr);
     filesHost_->setVisible(files_ != nullptr);

@@ -25,6 +25,11 @@ inline const QString body = QStringLiteral(
     "Without Accessibility permission the hotkey cleans whatever is on your clipboard instead of the text you "
     "have selected. Everything else works normally.");
 inline const QString dismiss = QStringLiteral("Got it");
+// Inside a Wayland session (XWayland): trusted, but for X11 apps only.
+inline const QString x11OnlyTitle = QStringLiteral("The hotkey reaches X11 apps only");
+inline const QString x11OnlyBody = QStringLiteral(
+    "This is a Wayland session, so the hotkey and its key presses reach only apps that run under X11. For text in "
+    "other apps, paste it into the box below. Everything else works normally.");
 }  // namespace Notice
 
 namespace Footer {

@@ -10,11 +10,16 @@ namespace Parvelle {
 
 class ParvelleButton;
 class PlainButton;
+class TextLabel;
 
 class ClipboardOnlyNotice : public Panel {
     Q_OBJECT
 public:
     explicit ClipboardOnlyNotice(QWidget* parent = nullptr);
+    // Inside a Wayland session the hotkey works in X11 apps only: the notice
+    // says so, and there is nothing to allow.
+    void setX11AppsOnly(bool x11AppsOnly);
+    bool isX11AppsOnly() const { return x11AppsOnly_; }
     ParvelleButton* allowButton() const { return allow_; }
     ParvelleButton* dismissButton() const { return dismiss_; }
 
@@ -27,6 +32,9 @@ signals:
 private:
     ParvelleButton* allow_;
     ParvelleButton* dismiss_;
+    TextLabel* title_;
+    TextLabel* body_;
+    bool x11AppsOnly_ = false;
 };
 
 class PopoverFooter : public QWidget {

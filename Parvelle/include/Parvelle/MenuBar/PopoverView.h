@@ -50,6 +50,8 @@ public:
     // The clipboard-only notice shows while not trusted and not yet dismissed.
     void setAccessibilityTrusted(bool trusted);
     void setDegradedNoticeSeen(bool seen);
+    // Trusted inside a Wayland session: the notice says the hotkey reaches X11 apps only.
+    void setX11AppsOnly(bool x11AppsOnly);
     void setVisibleClean(const std::optional<VisibleClean>& clean);
     void setStatus(const std::optional<QString>& status);
     // The shortcut's display text; none hides the badge.
@@ -123,6 +125,7 @@ private:
     bool onboardingComplete_ = true;
     bool trusted_ = true;
     bool noticeSeen_ = false;
+    bool x11AppsOnly_ = false;
     bool reduceMotion_ = false;
     bool designRender_ = false;
     bool dropTargeted_ = false;

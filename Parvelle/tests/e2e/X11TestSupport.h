@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 
 #include <X11/Xlib.h>
@@ -94,6 +96,28 @@ inline std::optional<QRect> windowOnScreen(const QByteArray& title) {
     XCloseDisplay(display);
     if (!found) return std::nullopt;
     return found->second;
+}
+
+// Presses the keys in order through XTest, then lets them go in reverse order.
+inline void pressChord(std::initializer_list<KeySym> keys) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    for (KeySym sym : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// Moves the pointer to the point of the screen and clicks the first button there.
+inline void clickAt(QPoint point) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XTestFakeMotionEvent(display, DefaultScreen(display), point.x(), point.y(), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
 }
 
 inline QByteArray readAll(const QString& path) {

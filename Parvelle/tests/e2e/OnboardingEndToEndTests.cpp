@@ -35,9 +35,10 @@ public:
     explicit Probe(QString path) : m_path(std::move(path)) {}
     std::map<QString, QString> read() const {
         std::map<QString, QString> values;
+        // One "key value" line each; a rectangle's value is "x y width height".
         for (const QString& line : QString::fromUtf8(ParvelleTest::readAll(m_path)).split(QLatin1Char('\n'))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0) values[line.left(eq)] = line.mid(eq + 1);
+            const qsizetype space = line.indexOf(QLatin1Char(' '));
+            if (space > 0) values[line.left(space)] = line.mid(space + 1);
         }
         return values;
     }
@@ -54,7 +55,7 @@ public:
         std::optional<QPoint> centre;
         ParvelleTest::waitUntil(
             [&] {
-                const QStringList parts = value(key).split(QLatin1Char(','));
+                const QStringList parts = value(key).split(QLatin1Char(' '));
                 if (parts.size() != 4) return false;
                 centre = QPoint(parts[0].toInt() + parts[2].toInt() / 2, parts[1].toInt() + parts[3].toInt() / 2);
                 return true;

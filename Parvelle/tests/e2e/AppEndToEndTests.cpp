@@ -58,6 +58,10 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
 
     QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
     env.insert(QStringLiteral("PARVELLE_TEST_STATUS_FILE"), statusFile);
+    // Setup is finished: the first run's welcome window has a test of its own.
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    ParvelleTest::storePreferences(home.path(), finished);
 
     // On the clipboard before the app starts: a change the app would only hear
     // of later could pass for the copy of a selection its Ctrl+C asked for.

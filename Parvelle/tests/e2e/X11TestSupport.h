@@ -8,11 +8,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+
+#include "Parvelle/Preferences/PreferencesStore.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -59,6 +62,14 @@ inline QProcessEnvironment appEnvironment(const QString& home) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return env;
+}
+
+// Stores preferences in the app's own settings file under `home` (as the app
+// keeps them), before the app starts: for tests of a launch after the first one.
+inline void storePreferences(const QString& home, const Parvelle::Preferences& preferences) {
+    QSettings settings(home + QStringLiteral("/config/Parvelle/Parvelle.conf"), QSettings::IniFormat);
+    Parvelle::PreferencesStore(&settings, std::nullopt).save(preferences);
+    settings.sync();
 }
 
 // The first mapped window under `window` with the title, as its X id and on-screen rectangle.

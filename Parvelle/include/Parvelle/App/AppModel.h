@@ -134,7 +134,8 @@ public:
     CleanSelectionCoordinator& coordinator() { return *m_coordinator; }
     // The paste box's state and actions (its section in the popover shows it).
     PasteBoxModel& pasteBox() { return *m_pasteBox; }
-    // The paste box's clipboard writer (the Voice window's "Copy rewrite" writes through it).
+    // The paste box's cleaner and clipboard writer (the Voice window's "Copy
+    // rewrite" and the onboarding's sample write through it).
     PasteBoxCoordinator& pasteBoxCoordinator() { return *m_pasteBoxCoordinator; }
     // Present when a continue-notice presenter was handed in.
     ContinueNoticeCenter* continueNotices() const { return m_continueNotices.get(); }
@@ -194,8 +195,6 @@ public:
     TryoutCoordinator* tryout() const { return m_tryout.get(); }
     OnboardingWindowController& onboardingWindow() { return *m_onboardingWindow; }
     bool isPollingPermission() const { return m_permissionPoll != nullptr; }
-    // The paste box's cleaner and clipboard writes, which the onboarding's sample uses too.
-    PasteBoxCoordinator& pasteBoxCoordinator() { return *m_pasteBoxCoordinator; }
     // The first-launch entry: opens onboarding at the saved step while it is due.
     void showOnboardingIfNeeded();
     void recordOnboardingStep(std::int64_t step);

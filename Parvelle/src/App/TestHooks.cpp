@@ -1,5 +1,8 @@
 #include "App/TestHooks.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QTimer>
 
@@ -14,18 +17,26 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/MenuBar/VoiceSection.h"
+#include "Parvelle/Design/SegmentedPicker.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Voice/VoiceOpenPanel.h"
+#include "Parvelle/Voice/VoiceView.h"
+#include "Parvelle/Voice/VoiceWindowController.h"
 
 namespace Parvelle::TestHooks {
 
 namespace {
 
-// "name x y width height" of a widget on screen; nothing while it is hidden.
+// "name x y width height" of a rectangle on screen.
+QByteArray rectLine(const QByteArray& name, const QRect& r) {
+    return name + " " + QByteArray::number(r.x()) + " " + QByteArray::number(r.y()) + " " +
+           QByteArray::number(r.width()) + " " + QByteArray::number(r.height()) + "\n";
+}
+
+// The line of a widget on screen; nothing while it is hidden.
 QByteArray placeLine(const char* name, const QWidget* widget) {
     if (!widget || !widget->isVisible()) return {};
-    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-    return QByteArray(name) + " " + QByteArray::number(at.x()) + " " + QByteArray::number(at.y()) + " " +
-           QByteArray::number(widget->width()) + " " + QByteArray::number(widget->height()) + "\n";
+    return rectLine(name, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
 // Replaces the file's content at once, so a reader never sees half of it.
@@ -46,6 +57,39 @@ void every100ms(ParvelleApp& app, std::function<void()> report) {
     timer->start(100);
 }
 
+// The Voice window's page and controls, and the open panel while it is up.
+QByteArray voiceWindowLines(ParvelleApp& app) {
+    QByteArray text;
+    VoiceView* window = app.voiceWindow().window();
+    if (!window || !window->isVisible() || !window->page()) return text;
+    text += "windowPage " + window->page()->objectName().toUtf8() + "\n";
+    if (auto* picker = window->findChild<SegmentedPicker*>()) {
+        text += "windowSource " + QByteArray::number(picker->currentIndex()) + "\n";
+        for (int i = 0; i < picker->titles().size(); ++i) {
+            const QRect r = picker->segmentRect(i).translated(picker->mapToGlobal(QPoint(0, 0)));
+            text += rectLine("window.segment" + QByteArray::number(i), r);
+        }
+    }
+    for (const char* name : {"chooseButton", "senderPicker", "draftBox", "rewriteButton", "copyButton", "checkList"})
+        text += placeLine((QByteArray("window.") + name).constData(), window->findChild<QWidget*>(QString::fromLatin1(name)));
+    for (auto* button : window->findChildren<ParvelleButton*>())
+        if (button->text() == AppStrings::Voice::pickUserConfirm && button->isEnabled()) text += placeLine("window.importButton", button);
+    if (auto* combo = window->findChild<QComboBox*>(QStringLiteral("senderPicker")); combo && combo->view()->isVisible()) {
+        QWidget* viewport = combo->view()->viewport();
+        const QRect r = combo->view()->visualRect(combo->model()->index(0, 0));
+        text += rectLine("window.senderItem0", QRect(viewport->mapToGlobal(r.topLeft()), r.size()));
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<VoiceOpenPanel*>(top) && top->isVisible()) text += placeLine("openPanel", top);
+    // Where typing goes: the nearest named widget around the keyboard focus.
+    for (QWidget* focus = QApplication::focusWidget(); focus; focus = focus->parentWidget()) {
+        if (focus->objectName().isEmpty()) continue;
+        text += "focus " + focus->objectName().toUtf8() + "\n";
+        break;
+    }
+    return text;
+}
+
 }  // namespace
 
 void adjustPlatform(ParvelleApp::Platform& platform) {
@@ -60,9 +104,11 @@ void reportVoice(ParvelleApp& app) {
     every100ms(app, [&app, path] {
         QByteArray text = "state " + QByteArray(app.model().voice().state().caseName().data()) + "\n";
         if (const auto* section = app.popover().view()->findChild<VoiceSection*>()) {
+            text += placeLine("voiceRow", section->voiceRow());
             text += placeLine("clipboardRow", section->clipboardRow());
             text += placeLine("copyButton", section->copyButton());
         }
+        text += voiceWindowLines(app);
         rewrite(path, text);
     });
 }

@@ -15,23 +15,7 @@ namespace {
 class VoiceStoreTest : public VoiceFixture {
 protected:
     // A sent mailbox with messages of the user and of somebody else.
-    QString mailbox(int mine, int theirs) {
-        QByteArray text;
-        auto message = [&](const char* from, int i, const std::string& body) {
-            text += "From " + QByteArray(from) + " Mon Jan  5 10:00:00 2026\n";
-            text += "From: " + QByteArray(from) + "\n";
-            text += "To: team@example.com\n";
-            text += "Subject: Plan " + QByteArray::number(i) + "\n";
-            text += "Date: Mon, 5 Jan 2026 10:00:00 +0000\n";
-            text += "Message-ID: <" + QByteArray(from) + QByteArray::number(i) + "@example.com>\n";
-            text += "Content-Type: text/plain; charset=utf-8\n\n";
-            text += QByteArray::fromStdString(body) + "\n\n";
-        };
-        for (int i = 0; i < mine; ++i) message("me@example.com", i, userMessage(i));
-        for (int i = 0; i < theirs; ++i)
-            message("boss@example.com", i, "Please send me the numbers for the quarter by Monday morning, thanks.");
-        return writeFile(QStringLiteral("Sent.mbox"), text);
-    }
+    QString mailbox(int mine, int theirs) { return writeFile(QStringLiteral("Sent.mbox"), sentMailbox(mine, theirs)); }
 
     // A chat export as its zip: users, one channel, the user's messages and another's.
     QString chatExport(int mine) {

@@ -91,6 +91,26 @@ inline std::string userMessage(int i) {
            "the notes for the team before lunch so everyone knows the plan.";
 }
 
+// A sent mailbox of the user's messages (from me@example.com) and a few of
+// somebody else's (boss@example.com).
+inline QByteArray sentMailbox(int mine, int theirs) {
+    QByteArray text;
+    auto message = [&](const char* from, int i, const std::string& body) {
+        text += "From " + QByteArray(from) + " Mon Jan  5 10:00:00 2026\n";
+        text += "From: " + QByteArray(from) + "\n";
+        text += "To: team@example.com\n";
+        text += "Subject: Plan " + QByteArray::number(i) + "\n";
+        text += "Date: Mon, 5 Jan 2026 10:00:00 +0000\n";
+        text += "Message-ID: <" + QByteArray(from) + QByteArray::number(i) + "@example.com>\n";
+        text += "Content-Type: text/plain; charset=utf-8\n\n";
+        text += QByteArray::fromStdString(body) + "\n\n";
+    };
+    for (int i = 0; i < mine; ++i) message("me@example.com", i, userMessage(i));
+    for (int i = 0; i < theirs; ++i)
+        message("boss@example.com", i, "Please send me the numbers for the quarter by Monday morning, thanks.");
+    return text;
+}
+
 // One streamed chat line carrying a piece of the reply, and the closing line.
 inline QByteArray chatLine(const std::string& content) {
     return QByteArray::fromStdString(

@@ -11,9 +11,14 @@
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Platform/GraphicalSession.h"
+#include "Parvelle/Render/DesignRenders.h"
 #include "App/TestHooks.h"
 
 int main(int argc, char** argv) {
+    // The design renders need no display: they run offscreen and end the process.
+    if (const auto renders = Parvelle::DesignRenders::requestedOutputDirectory(argc, argv))
+        Parvelle::DesignRenders::runAndExit(argv[0], *renders);
+
     if (!Parvelle::GraphicalSession::available(argc, argv)) {
         std::fprintf(stderr, "%s\n", qPrintable(Parvelle::AppStrings::Launch::noGraphicalSession));
         return 1;

@@ -131,6 +131,11 @@ void PopoverController::sync() {
     if (m_view->isVisible()) m_view->fitToContent();
 }
 
+void PopoverController::setDesignRender(bool designRender) {
+    if (auto* paste = m_view->findChild<PasteSection*>()) paste->setDesignRender(designRender);
+    m_view->setDesignRender(designRender);
+}
+
 void PopoverController::setPopupMode(bool popup) {
     if (popup == m_popup) return;
     m_popup = popup;

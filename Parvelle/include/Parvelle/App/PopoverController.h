@@ -46,6 +46,9 @@ public:
     // Brings the view in line with the model (also done on every model change).
     void sync();
 
+    // For the design renders: every section at full height, the paste box as still text.
+    void setDesignRender(bool designRender);
+
 signals:
     void quitRequested();
 

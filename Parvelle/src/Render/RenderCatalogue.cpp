@@ -1,0 +1,63 @@
+#include "Render/RenderCatalogue.h"
+
+#include <memory>
+
+#include "Parvelle/App/AppModel.h"
+#include "Parvelle/App/PopoverController.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Render/DesignRenders.h"
+#include "Parvelle/Render/RenderSheets.h"
+#include "Render/RenderScenarios.h"
+
+namespace Parvelle::DesignRenders {
+
+RenderCatalogue::RenderCatalogue(RenderScenarios& scenarios, QString directory)
+    : scenarios_(scenarios), directory_(std::move(directory)) {}
+
+void RenderCatalogue::renderPass(ColorScheme scheme) {
+    scheme_ = scheme;
+    suffix_ = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    // The process's appearance is the pass's: colours that follow the
+    // appearance rather than the tree's palette resolve in it too.
+    SystemAppearance::instance().setColorScheme(scheme);
+
+    using S = Scenario;
+    AppModel& hidden = scenarios_.model(S::hiddenCharacters);
+    popover(QStringLiteral("popover-verdict-"), hidden);
+    hidden.setShowingFindings(true);
+    popover(QStringLiteral("popover-findings-"), hidden);
+    hidden.setShowingFindings(false);
+    popover(QStringLiteral("popover-quiet-"), scenarios_.model(S::cleanSentence));
+    popover(QStringLiteral("popover-empty-"), scenarios_.model(S::emptyPasteBox));
+    popover(QStringLiteral("popover-degraded-"), scenarios_.model(S::degradedMode));
+    popover(QStringLiteral("popover-setup-"), scenarios_.model(S::setupPending));
+    popover(QStringLiteral("popover-habits-"), scenarios_.model(S::habitsParagraph));
+    popover(QStringLiteral("popover-habits-short-"), scenarios_.model(S::habitsShort));
+
+    notice(QStringLiteral("notice-continue-"), ContinueNotice::Reason::closedMidSetup);
+    notice(QStringLiteral("notice-granted-"), ContinueNotice::Reason::permissionGrantedWhileClosed);
+
+    menuBar(QStringLiteral("menubar-"));
+}
+
+void RenderCatalogue::popover(const QString& stem, AppModel& model) {
+    PopoverController controller(model, &scenarios_.shortcuts());
+    controller.setPopupMode(false);
+    controller.setDesignRender(true);
+    write(*controller.view(), directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason) {
+    auto* card = new ContinueNoticeView(ContinueNotice(reason), 274.0);
+    std::unique_ptr<QWidget> sheet(noticeSheet(card, scheme_));
+    write(*sheet, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::menuBar(const QString& stem) {
+    std::unique_ptr<QWidget> sheet(menuBarSheet(scheme_));
+    write(*sheet, directory_, stem + suffix_, scheme_);
+}
+
+}  // namespace Parvelle::DesignRenders

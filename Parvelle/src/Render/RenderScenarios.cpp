@@ -1,0 +1,107 @@
+#include "Render/RenderScenarios.h"
+
+#include <functional>
+
+#include "Parvelle/Updates/ParvelleUpdater.h"
+#include "Render/RenderSamples.h"
+
+namespace Parvelle::DesignRenders {
+
+struct RenderScenarios::Definition {
+    Scenario scenario;
+    std::function<void(Preferences&)> preferences;
+    std::optional<bool> trustOverride;
+    // Made just before the scenario; none: a plain fixture updater.
+    std::function<std::shared_ptr<ParvelleUpdater>()> updater;
+    std::function<void(AppModel&)> actions;
+};
+
+namespace {
+
+void pasteAndClean(AppModel& model, const std::string& text) {
+    model.setPasteBoxText(QString::fromStdString(text));
+    model.cleanPasteBox();
+}
+
+// The habits report is of the text before the clean, computed only while it is unfolded.
+void showHabitsOf(AppModel& model, const std::string& text) {
+    pasteAndClean(model, text);
+    model.setShowingHabits(true);
+    model.refreshProseHabits();
+}
+
+void unfinishedSetup(Preferences& preferences) { preferences.hasCompletedOnboarding = false; }
+
+}  // namespace
+
+const std::vector<RenderScenarios::Definition>& RenderScenarios::definitions() {
+    using S = Scenario;
+    static const std::vector<Definition> list{
+        {S::hiddenCharacters, {}, {}, {}, [](AppModel& m) { pasteAndClean(m, Samples::hiddenCharacters()); }},
+        {S::cleanSentence, {}, {}, {}, [](AppModel& m) { pasteAndClean(m, Samples::cleanSentence()); }},
+        {S::emptyPasteBox, {}, {}, {}, {}},
+        {S::degradedMode, [](Preferences& p) { p.hasSeenDegradedModeNotice = false; }, {}, {}, {}},
+        {S::setupPending, unfinishedSetup, {}, {}, {}},
+        {S::setupGranted, unfinishedSetup, true, {}, {}},
+        {S::setupWaiting, unfinishedSetup, false, {}, [](AppModel& m) { m.allowAccessibility(); }},
+        {S::habitsParagraph, {}, {}, {}, [](AppModel& m) { showHabitsOf(m, Samples::habitsParagraph()); }},
+        {S::habitsShort, {}, {}, {}, [](AppModel& m) { showHabitsOf(m, Samples::hiddenCharacters()); }},
+        {S::updatesOff,
+         {},
+         {},
+         [] {
+             auto updater = RenderModelFactory::fixtureUpdater();
+             updater->setAutomaticallyChecksForUpdates(false);
+             return updater;
+         },
+         {}},
+        {S::maximumCleaning,
+         {},
+         {},
+         {},
+         [](AppModel& m) { m.updatePreferences([](Preferences& p) { p.options = CleanOptions::max(); }); }},
+    };
+    return list;
+}
+
+Preferences RenderScenarios::basePreferences() {
+    Preferences preferences;
+    preferences.hasCompletedOnboarding = true;
+    preferences.hasSeenDegradedModeNotice = true;
+    return preferences;
+}
+
+RenderScenarios::RenderScenarios() : shortcuts_(new FakeHotkeyGrabber, nullptr) {
+    for (const Definition& definition : definitions())
+        if (definition.scenario != Scenario::maximumCleaning) models_[definition.scenario] = build(definition);
+}
+
+RenderScenarios::~RenderScenarios() = default;
+
+std::unique_ptr<RenderModel> RenderScenarios::build(const Definition& definition) {
+    RenderModelInputs inputs;
+    if (definition.updater) inputs.updater = definition.updater();
+    inputs.trustOverride = definition.trustOverride;
+
+    // Every scenario starts from an emptied suite, whatever was saved before.
+    std::unique_ptr<QSettings> settings = suite_.settings();
+    settings->clear();
+    Preferences preferences = basePreferences();
+    if (definition.preferences) definition.preferences(preferences);
+    PreferencesStore(settings.get(), std::nullopt).save(preferences);
+
+    auto render = factory_.build(std::move(settings), inputs);
+    if (definition.actions) definition.actions(*render->model);
+    return render;
+}
+
+AppModel& RenderScenarios::buildMaximumCleaning() {
+    for (const Definition& definition : definitions()) {
+        if (definition.scenario != Scenario::maximumCleaning) continue;
+        maximumCleaning_.push_back(build(definition));
+        break;
+    }
+    return *maximumCleaning_.back()->model;
+}
+
+}  // namespace Parvelle::DesignRenders

@@ -1,0 +1,61 @@
+#pragma once
+// The named application states the screens are drawn from, each an AppModel
+// built from its own preferences in the render suite and brought into its
+// state by the model's own actions, built once per run in a fixed order.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Render/RenderModels.h"
+
+namespace Parvelle::DesignRenders {
+
+enum class Scenario {
+    hiddenCharacters,   // the paste box has just cleaned the hidden-character sample
+    cleanSentence,      // ... a sentence with nothing to remove
+    emptyPasteBox,      // nothing pasted yet
+    degradedMode,       // the clipboard-only notice not yet seen
+    setupPending,       // onboarding unfinished, trust as the system says
+    setupGranted,       // ... trust granted
+    setupWaiting,       // ... untrusted, asked and waiting for the answer
+    habitsParagraph,    // the prose-habits report of four long paragraphs
+    habitsShort,        // ... of a text too short for rates
+    updatesOff,         // automatic update checks switched off
+    maximumCleaning,    // every option of the maximum preset (built by the catalogue)
+};
+
+class RenderScenarios {
+public:
+    // Builds every scenario but maximumCleaning, in order.
+    RenderScenarios();
+    ~RenderScenarios();
+
+    AppModel& model(Scenario scenario) const { return *render(scenario).model; }
+    // The model with the store and Accessibility service it was built over.
+    const RenderModel& render(Scenario scenario) const { return *models_.at(scenario); }
+    // Builds maximumCleaning afresh; it lives until the run ends.
+    AppModel& buildMaximumCleaning();
+
+    // The shortcut the screens show: the default, with nothing grabbed or stored.
+    GlobalShortcuts& shortcuts() { return shortcuts_; }
+    const RenderSuite& suite() const { return suite_; }
+
+    // What every scenario saves unless it names a difference: all defaults,
+    // with onboarding done and the clipboard-only notice seen.
+    static Preferences basePreferences();
+
+private:
+    struct Definition;
+    static const std::vector<Definition>& definitions();
+    std::unique_ptr<RenderModel> build(const Definition& definition);
+
+    RenderSuite suite_;
+    RenderModelFactory factory_;
+    GlobalShortcuts shortcuts_;
+    std::map<Scenario, std::unique_ptr<RenderModel>> models_;
+    std::vector<std::unique_ptr<RenderModel>> maximumCleaning_;
+};
+
+}  // namespace Parvelle::DesignRenders

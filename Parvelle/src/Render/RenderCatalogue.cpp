@@ -7,6 +7,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Onboarding/OnboardingView.h"
 #include "Parvelle/Render/DesignRenders.h"
 #include "Parvelle/Render/RenderSheets.h"
 #include "Render/RenderScenarios.h"
@@ -39,6 +40,23 @@ void RenderCatalogue::renderPass(ColorScheme scheme) {
     notice(QStringLiteral("notice-continue-"), ContinueNotice::Reason::closedMidSetup);
     notice(QStringLiteral("notice-granted-"), ContinueNotice::Reason::permissionGrantedWhileClosed);
 
+    // The three pages; only the first is given the cleaned sample.
+    for (int page = 0; page < 3; ++page) {
+        OnboardingViewInputs inputs;
+        if (page == 0) inputs.cleanedSample = scenarios_.cleanedSample();
+        onboarding(QStringLiteral("onboarding-%1-").arg(page + 1), hidden, page, std::move(inputs));
+    }
+    onboarding(QStringLiteral("onboarding-2-granted-"), scenarios_.model(S::setupGranted), 1, {});
+    // Asked again right before the picture: the answer is awaited however long
+    // the run took since the scenario was built.
+    AppModel& waiting = scenarios_.model(S::setupWaiting);
+    waiting.allowAccessibility();
+    onboarding(QStringLiteral("onboarding-2-waiting-"), waiting, 1, {});
+    tryoutPage(QStringLiteral("onboarding-3-step1-"), Tryout::step1);
+    tryoutPage(QStringLiteral("onboarding-3-stillhiding-"), Tryout::stillHiding);
+    tryoutPage(QStringLiteral("onboarding-3-pressed-"), Tryout::pressed);
+    tryoutPage(QStringLiteral("onboarding-3-done-"), Tryout::done);
+
     menuBar(QStringLiteral("menubar-"));
 }
 
@@ -53,6 +71,19 @@ void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason)
     auto* card = new ContinueNoticeView(ContinueNotice(reason), 274.0);
     std::unique_ptr<QWidget> sheet(noticeSheet(card, scheme_));
     write(*sheet, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs) {
+    inputs.shortcuts = &scenarios_.shortcuts();
+    OnboardingView view(model, page, std::move(inputs));
+    view.setDesignRender(true);
+    write(view, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::tryoutPage(const QString& stem, Tryout tryout) {
+    OnboardingViewInputs inputs;
+    inputs.tryout = &scenarios_.tryout(tryout);
+    onboarding(stem, scenarios_.model(Scenario::hiddenCharacters), 2, std::move(inputs));
 }
 
 void RenderCatalogue::menuBar(const QString& stem) {

@@ -6,6 +6,7 @@
 
 #include "Parvelle/Design/Palette.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/Onboarding/OnboardingView.h"
 
 namespace Parvelle {
 class AppModel;
@@ -14,6 +15,7 @@ class AppModel;
 namespace Parvelle::DesignRenders {
 
 class RenderScenarios;
+enum class Tryout;
 
 class RenderCatalogue {
 public:
@@ -25,6 +27,8 @@ public:
 private:
     void popover(const QString& stem, AppModel& model);
     void notice(const QString& stem, ContinueNotice::Reason reason);
+    void onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs);
+    void tryoutPage(const QString& stem, Tryout tryout);
     void menuBar(const QString& stem);
 
     RenderScenarios& scenarios_;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/Onboarding/OnboardingSample.h"
 #include "Parvelle/Updates/ParvelleUpdater.h"
 #include "Render/RenderSamples.h"
 
@@ -74,6 +76,21 @@ Preferences RenderScenarios::basePreferences() {
 RenderScenarios::RenderScenarios() : shortcuts_(new FakeHotkeyGrabber, nullptr) {
     for (const Definition& definition : definitions())
         if (definition.scenario != Scenario::maximumCleaning) models_[definition.scenario] = build(definition);
+
+    const std::string sample(OnboardingSample::text);
+    cleanedSample_ = model(Scenario::hiddenCharacters).pasteBoxCoordinator().clean(sample);
+    for (const Tryout which : {Tryout::step1, Tryout::done, Tryout::stillHiding, Tryout::pressed}) {
+        auto tryout = std::make_unique<RenderTryout>();
+        TryoutCoordinator& coordinator = tryout->coordinator();
+        coordinator.copySample();
+        switch (which) {
+            case Tryout::step1: break;
+            case Tryout::done: coordinator.targetTextDidChange(coordinator.expected().text); break;
+            case Tryout::stillHiding: coordinator.targetTextDidChange(sample); break;
+            case Tryout::pressed: coordinator.hotkeyDidFire(); break;
+        }
+        tryouts_[which] = std::move(tryout);
+    }
 }
 
 RenderScenarios::~RenderScenarios() = default;

@@ -9,6 +9,7 @@
 
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Render/RenderModels.h"
+#include "Render/RenderTryouts.h"
 
 namespace Parvelle::DesignRenders {
 
@@ -26,6 +27,14 @@ enum class Scenario {
     maximumCleaning,    // every option of the maximum preset (built by the catalogue)
 };
 
+// The onboarding try-out in the four states its page is drawn in.
+enum class Tryout {
+    step1,        // the sample copied, nothing pasted
+    done,         // the cleaned sample pasted: cleaned
+    stillHiding,  // the raw sample pasted: still hiding
+    pressed,      // one press of the shortcut, its highlight still lit
+};
+
 class RenderScenarios {
 public:
     // Builds every scenario but maximumCleaning, in order.
@@ -37,6 +46,10 @@ public:
     const RenderModel& render(Scenario scenario) const { return *models_.at(scenario); }
     // Builds maximumCleaning afresh; it lives until the run ends.
     AppModel& buildMaximumCleaning();
+
+    // The onboarding sample as hiddenCharacters' paste box cleans it.
+    const CleanResult& cleanedSample() const { return cleanedSample_; }
+    TryoutCoordinator& tryout(Tryout which) const { return tryouts_.at(which)->coordinator(); }
 
     // The shortcut the screens show: the default, with nothing grabbed or stored.
     GlobalShortcuts& shortcuts() { return shortcuts_; }
@@ -56,6 +69,8 @@ private:
     GlobalShortcuts shortcuts_;
     std::map<Scenario, std::unique_ptr<RenderModel>> models_;
     std::vector<std::unique_ptr<RenderModel>> maximumCleaning_;
+    CleanResult cleanedSample_;
+    std::map<Tryout, std::unique_ptr<RenderTryout>> tryouts_;
 };
 
 }  // namespace Parvelle::DesignRenders

@@ -32,13 +32,17 @@ void runEventLoop(int milliseconds) {
 }
 
 // The view's ideal size: the width it asks for, and the given height or the
-// one it needs at that width. (A top-level widget's minimum size, which its
+// one it needs at that width; a side the view fixes (its minimum and maximum
+// equal) is that size. (A top-level widget's minimum size alone, which its
 // layout sets, takes no word wrapping into account and is not asked.)
 QSize fittingSize(QWidget& view, std::optional<double> height) {
     view.ensurePolished();
     if (QLayout* layout = view.layout()) layout->activate();
-    const int width = view.sizeHint().width();
+    const bool fixedWidth = view.minimumWidth() == view.maximumWidth();
+    const bool fixedHeight = view.minimumHeight() == view.maximumHeight();
+    const int width = fixedWidth ? view.minimumWidth() : view.sizeHint().width();
     if (height) return {width, static_cast<int>(std::lround(*height))};
+    if (fixedHeight) return {width, view.minimumHeight()};
     return {width, view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height()};
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/Onboarding/OnboardingSample.h"
 #include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Render/DesignRenders.h"
 #include "QtTestSupport.h"
@@ -131,6 +135,75 @@ TEST(RenderScenarios, MaximumCleaningIsBuiltAfreshEachTimeAndSavesItsOptions) {
     EXPECT_EQ(PreferencesStore(settings.get(), std::nullopt).load().options, CleanOptions::max());
     // The models built before keep what they read.
     EXPECT_EQ(scenarios.model(Scenario::hiddenCharacters).preferences().options, CleanOptions::none());
+}
+
+TEST(RenderScenarios, TheTryoutsStandInTheirFourStatesEachOnAClipboardOfItsOwn) {
+    ParvelleTest::app();
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    RenderScenarios scenarios;
+    const std::string sample(OnboardingSample::text);
+
+    // The sample as the hiddenCharacters paste box cleans it, every option off.
+    const CleanResult& cleaned = scenarios.cleanedSample();
+    EXPECT_TRUE(cleaned.didChangeText);
+    EXPECT_EQ(cleaned, scenarios.model(Scenario::hiddenCharacters).pasteBoxCoordinator().clean(sample));
+    EXPECT_EQ(cleaned.text.find("\u200B"), std::string::npos);
+
+    struct Expected {
+        Tryout which;
+        std::string pasted;
+        TryoutVerdict verdict;
+        std::int64_t presses;
+    };
+    const std::int64_t removed = cleaned.summary.changed();
+    ASSERT_GT(removed, 0);
+    const Expected table[] = {
+        {Tryout::step1, "", TryoutVerdict::waiting(), 0},
+        {Tryout::done, cleaned.text, TryoutVerdict::cleaned(removed), 0},
+        {Tryout::stillHiding, sample, TryoutVerdict::stillHiding(removed), 0},
+        {Tryout::pressed, "", TryoutVerdict::waiting(), 1},
+    };
+    std::set<TryoutCoordinator*> distinct;
+    for (const Expected& e : table) {
+        SCOPED_TRACE(static_cast<int>(e.which));
+        TryoutCoordinator& tryout = scenarios.tryout(e.which);
+        distinct.insert(&tryout);
+        EXPECT_TRUE(tryout.didCopySample());
+        EXPECT_EQ(tryout.expected(), cleaned);
+        EXPECT_EQ(tryout.pasted(), e.pasted);
+        EXPECT_EQ(tryout.verdict(), e.verdict);
+        EXPECT_EQ(tryout.pressCount(), e.presses);
+        EXPECT_EQ(tryout.isAcknowledgingPress(), e.presses > 0);
+        // Reduced motion off: the press is drawn with its animation.
+        EXPECT_TRUE(tryout.pressFeedback().isAnimated);
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+
+    // The press stays lit: the end of its highlight is never run.
+    ParvelleTest::waitUntil([] { return false; }, 2 * static_cast<int>(TryoutCoordinator::pressHighlightDuration * 1000));
+    EXPECT_TRUE(scenarios.tryout(Tryout::pressed).isAcknowledgingPress());
+    // The sample went to the try-outs' own clipboards only.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
+}
+
+TEST(RenderTryout, CopiesToItsOwnClipboardAndRunsScheduledWorkOnlyWhenGivenASchedule) {
+    RenderTryout first, second;
+    ASSERT_TRUE(first.coordinator().copySample());
+    EXPECT_EQ(first.pasteboard().string(), QString::fromStdString(std::string(OnboardingSample::text)));
+    EXPECT_EQ(second.pasteboard().string(), std::nullopt);
+
+    std::vector<double> delays;
+    RenderTryout scheduled([&](double delay, std::function<void()> work) {
+        delays.push_back(delay);
+        work();
+    });
+    scheduled.coordinator().hotkeyDidFire();
+    EXPECT_EQ(delays, std::vector<double>{TryoutCoordinator::pressHighlightDuration});
+    EXPECT_FALSE(scheduled.coordinator().isAcknowledgingPress());
+    EXPECT_EQ(scheduled.coordinator().pressCount(), 1);
+
+    RenderTryout still(&RenderTryout::dropScheduledWork, true);
+    EXPECT_FALSE(still.coordinator().pressFeedback().isAnimated);
 }
 
 TEST(RenderSamples, TheTextsAreExactlyTheirSizes) {

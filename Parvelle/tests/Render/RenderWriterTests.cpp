@@ -132,6 +132,25 @@ TEST(RenderWriter, TheGivenHeightOrTheHeightForTheViewsOwnWidth) {
         DR::write(view, dir.path(), QStringLiteral("given"), ColorScheme::light, 44.4);
         EXPECT_EQ(QImage(dir.filePath(QStringLiteral("given.png"))).size(), QSize(30, 44));
     }
+    // A side the view fixes is drawn at that size, whatever it asks for; a given height still wins.
+    struct Fixed {
+        std::optional<int> width, height;
+        std::optional<double> given;
+        QSize expected;
+    };
+    const Fixed cases[] = {
+        {70, 50, {}, {70, 50}},
+        {70, {}, {}, {70, 1200 / 70}},
+        {{}, 50, {}, {60, 50}},
+        {70, 50, 12.0, {70, 12}},
+    };
+    for (const Fixed& c : cases) {
+        Wrapping view;
+        if (c.width) view.setFixedWidth(*c.width);
+        if (c.height) view.setFixedHeight(*c.height);
+        DR::write(view, dir.path(), QStringLiteral("fixed"), ColorScheme::light, c.given);
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("fixed.png"))).size(), c.expected);
+    }
 }
 
 TEST(RenderWriter, TimersAndDeferredWorkRunBeforeTheCapture) {

@@ -43,6 +43,15 @@ const std::vector<Entry>& catalogue() {
         {"popover-habits-short-", 400, {}},
         {"notice-continue-", 340, {}},
         {"notice-granted-", 340, {}},
+        {"onboarding-1-", 660, 690},
+        {"onboarding-2-", 660, 690},
+        {"onboarding-3-", 660, 690},
+        {"onboarding-2-granted-", 660, 690},
+        {"onboarding-2-waiting-", 660, 690},
+        {"onboarding-3-step1-", 660, 690},
+        {"onboarding-3-stillhiding-", 660, 690},
+        {"onboarding-3-pressed-", 660, 690},
+        {"onboarding-3-done-", 660, 690},
         {"menubar-", 360, {}},
     };
     return entries;

@@ -48,6 +48,9 @@ std::size_t countWhitespacePieces(std::u16string_view s);
 // Eight UTF-16 units, compared all at once (a GCC vector; plain code where
 // the machine has no vector unit).
 using Units = std::uint16_t __attribute__((vector_size(16)));
+// A unit as the lanes' own type, for comparing Units with it (clang 14 crashes
+// on a comparison of Units with a char16_t).
+constexpr std::uint16_t lane(char16_t u) { return u; }
 
 // Passes over whole blocks of eight units from i on for which hit(units)
 // finds nothing (hit answers a lane mask, as a comparison of Units does);

@@ -132,7 +132,9 @@ namespace {
 // The first position at or after i of ".", "!", "?" or a line feed, or n:
 // every sentence break lies at one of them or right after one.
 std::size_t nextBreakMark(std::u16string_view text, std::size_t i) {
-    i = skipQuietBlocks(text, i, [](Units v) { return (v == u'.') | (v == u'!') | (v == u'?') | (v == u'\n'); });
+    i = skipQuietBlocks(text, i, [](Units v) {
+        return (v == lane(u'.')) | (v == lane(u'!')) | (v == lane(u'?')) | (v == lane(u'\n'));
+    });
     const std::size_t n = text.size();
     for (; i < n; ++i) {
         const char16_t u = text[i];
@@ -217,7 +219,9 @@ std::vector<Span> scanLinks(std::u16string_view text) {
         if (u != u'h' && u != u'H' && u != u'w' && u != u'W') {
             ++i;
             if ((i & 7) == 0)  // a link begins with one of these four letters
-                i = skipQuietBlocks(text, i, [](Units v) { return (v == u'h') | (v == u'H') | (v == u'w') | (v == u'W'); });
+                i = skipQuietBlocks(text, i, [](Units v) {
+                    return (v == lane(u'h')) | (v == lane(u'H')) | (v == lane(u'w')) | (v == lane(u'W'));
+                });
             continue;
         }
         const std::size_t p = linkPrefixAt(text, i);
@@ -560,8 +564,8 @@ MarkCounts countMarks(std::u16string_view t) {
             // Blocks without a digit, a counted mark or a unit from U+0660
             // on leave every count as it is and end any digit run.
             const std::size_t next = skipQuietBlocks(t, i, [](Units v) {
-                return ((v >= u'0') & (v <= u'9')) | (v == u',') | (v == u'(') | (v == u';') | (v == u'-') |
-                       (v >= 0x660);
+                return ((v >= lane(u'0')) & (v <= lane(u'9'))) | (v == lane(u',')) | (v == lane(u'(')) |
+                       (v == lane(u';')) | (v == lane(u'-')) | (v >= 0x660);
             });
             if (next != i) {
                 inDigits = false;

@@ -97,6 +97,11 @@ std::vector<TextNodeSpan> findTextNodes(std::string_view xml) {
     return nodes;
 }
 
+namespace {
+// The farthest a reference's ";" may lie from its "&".
+constexpr std::size_t maxReferenceLength = 12;
+}  // namespace
+
 std::string xmlUnescape(std::string_view text) {
     std::size_t amp = text.find('&');
     if (amp == std::string_view::npos) return std::string(text);
@@ -105,9 +110,12 @@ std::string xmlUnescape(std::string_view text) {
     std::size_t last = 0;
     while (amp != std::string_view::npos) {
         out.append(text.substr(last, amp - last));
-        const std::size_t semi = text.find(';', amp + 1);
+        // A reference is at most a dozen bytes: the ";" is looked for that far
+        // and no further, so a text of many "&" is read in one pass.
+        const std::size_t near = text.substr(amp + 1, maxReferenceLength).find(';');
+        const std::size_t semi = near == std::string_view::npos ? near : amp + 1 + near;
         std::optional<std::string> replacement;
-        if (semi != std::string_view::npos && semi - amp <= 12) {
+        if (semi != std::string_view::npos) {
             const std::string_view name = text.substr(amp + 1, semi - amp - 1);
             if (name == "amp") replacement = "&";
             else if (name == "lt") replacement = "<";

@@ -160,3 +160,58 @@ TEST(XmlText, PreserveSpaceExactlyWhenTheTextHasEdgeWhitespace) {
         EXPECT_EQ(out.substr(out.size() - 6), "</w:t>");
     }
 }
+
+namespace {
+
+// xmlUnescape's plain form: at every "&", the first ";" after it anywhere in
+// the text, taken when it closes a reference XML knows.
+std::string plainUnescape(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t semi = text[i] == '&' ? text.find(';', i + 1) : std::string::npos;
+        if (semi != std::string::npos && semi - i <= 12) {
+            const std::string name = text.substr(i + 1, semi - i - 1);
+            static const std::vector<std::pair<std::string, std::string>> named = {
+                {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+            std::optional<std::string> with;
+            for (const auto& [n, v] : named)
+                if (name == n) with = v;
+            if (!with && name.size() >= 2 && name[0] == '#') {
+                const bool hex = name[1] == 'x';
+                const std::string digits = name.substr(hex ? 2 : 1);
+                const bool ok = !digits.empty() && digits.size() <= 8 &&
+                                digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+                const unsigned long v = ok ? std::stoul(digits, nullptr, hex ? 16 : 10) : 0;
+                if (v != 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) with = Common::fromCodePoints(std::u32string(1, static_cast<char32_t>(v)));
+            }
+            if (with) {
+                out += *with;
+                i = semi + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XmlText, UnescapeLooksForTheEndOfAReferenceNearbyOnly) {
+    // Thousands of "&" with no ";" near any of them, then references.
+    std::string text(4096, '&');
+    text += "&amp;&#x41;;" + std::string(20, 'x') + ";";
+    EXPECT_EQ(xmlUnescape(text), std::string(4096, '&') + "&A;" + std::string(20, 'x') + ";");
+    // A ";" twelve bytes on still closes a reference; thirteen on, none.
+    EXPECT_EQ(xmlUnescape("&#x000000041;"), "A");
+    EXPECT_EQ(xmlUnescape("&#x0000000041;"), "&#x0000000041;");
+
+    const std::vector<std::string> pieces = {"&", ";", "#", "x", "0", "4", "1", "F", "amp", "lt", "quot", "a", " "};
+    std::mt19937 rng(19);
+    for (int round = 0; round < 20000; ++round) {
+        std::string s;
+        for (int n = static_cast<int>(rng() % 24); n > 0; --n) s += pieces[rng() % pieces.size()];
+        ASSERT_EQ(xmlUnescape(s), plainUnescape(s)) << s;
+    }
+}

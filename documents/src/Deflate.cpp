@@ -72,7 +72,8 @@ private:
 
 // Runs the codec over the input into the room `out` gives, which grows as needed;
 // more than `limit` bytes of output is an error. The number of bytes made.
-// `Room` has data(), size() and grow(have, cap): more room, keeping the first
+// `Room` has at(have) and room(have), where the bytes after the first `have` go
+// and how many fit there, and grow(have, cap): more room, keeping the first
 // `have` bytes and never past `cap`.
 template <class Room>
 std::size_t run(Stream& stream, std::span<const std::uint8_t> input, std::int64_t limit, Room& out) {
@@ -93,12 +94,12 @@ std::size_t run(Stream& stream, std::span<const std::uint8_t> input, std::int64_
     };
     refill();
     for (;;) {
-        if (have == out.size()) {
-            if (out.size() >= cap) throw DeflateError::expandsPastLimit(limit);
+        if (out.room(have) == 0) {
+            if (have >= cap) throw DeflateError::expandsPastLimit(limit);
             out.grow(have, static_cast<std::size_t>(cap));
         }
-        zs.next_out = out.data() + have;
-        const std::size_t room = std::min(out.size() - have, slice);
+        zs.next_out = out.at(have);
+        const std::size_t room = std::min(out.room(have), slice);
         zs.avail_out = static_cast<uInt>(room);
         const uInt inBefore = zs.avail_in;
         const int rc = stream.step(fed == input.size());
@@ -123,10 +124,22 @@ public:
         bytes.reserve(static_cast<std::size_t>(std::min(expected, cap)));
         Common::adviseHugePages(bytes);
     }
-    std::uint8_t* data() { return bytes.data(); }
-    std::size_t size() const { return bytes.size(); }
+    std::uint8_t* at(std::size_t have) { return bytes.data() + have; }
+    std::size_t room(std::size_t have) const { return bytes.size() - have; }
     void grow(std::size_t, std::size_t cap) { bytes.resize(std::min(bytes.size() + growStep, cap)); }
     std::vector<std::uint8_t> bytes;
+};
+
+// Room that keeps nothing: every piece is written over the one before, so that
+// only the number of bytes made is learnt.
+class CountingRoom {
+public:
+    std::uint8_t* at(std::size_t) { return scratch_.data(); }
+    std::size_t room(std::size_t) const { return scratch_.size(); }
+    void grow(std::size_t, std::size_t) {}
+
+private:
+    std::array<std::uint8_t, chunkSize> scratch_;
 };
 
 // Runs the codec over the whole input into a new vector.
@@ -137,6 +150,9 @@ std::vector<std::uint8_t> process(Operation op, std::span<const std::uint8_t> in
     // known exactly still needs space to report its end without a regrowth.
     VectorRoom out(static_cast<std::uint64_t>(std::max<std::int64_t>(sizeHint, 0)) + chunkSize, limit);
     out.bytes.resize(run(stream, input, limit, out));
+    // Room far past what was made (a size hint that lied, or the last step of
+    // growth) is handed back: callers keep many of these.
+    if (out.bytes.capacity() - out.bytes.size() > out.bytes.size() / 8 + chunkSize) out.bytes.shrink_to_fit();
     return std::move(out.bytes);
 }
 
@@ -151,6 +167,13 @@ std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int le
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint) {
     if (input.empty()) return {};
     return process(Operation::decode, input, limit, std::max(sizeHint, static_cast<std::int64_t>(input.size())));
+}
+
+std::int64_t inflatedSize(std::span<const std::uint8_t> input, std::int64_t limit) {
+    if (input.empty()) return 0;
+    Stream stream(Operation::decode, 0);
+    CountingRoom out;
+    return static_cast<std::int64_t>(run(stream, input, limit, out));
 }
 
 namespace {
@@ -209,7 +232,8 @@ class BufferRoom {
 public:
     BufferRoom(InflateBuffer& buffer, std::size_t room) : buffer_(buffer), data_(buffer.prepare(room)), size_(room) {}
     std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
+    std::uint8_t* at(std::size_t have) const { return data_ + have; }
+    std::size_t room(std::size_t have) const { return size_ - have; }
     void grow(std::size_t have, std::size_t cap) {
         size_ = std::min(std::max(size_ * 2, size_ + growStep), cap);
         data_ = buffer_.grow(have, size_);

@@ -167,8 +167,15 @@ std::span<const std::uint8_t> localPayload(const ByteReader& reader, std::int64_
     return *payload;
 }
 
+ZipError sizeMismatch(const std::string& name, std::int64_t size, std::int64_t expectedSize) {
+    return ZipError::malformed("the part " + name + " is " + std::to_string(size) + " bytes but the directory says " +
+                               std::to_string(expectedSize));
+}
+
 // The entry's data: `store` takes a stored payload, `inflate` a deflated one
-// (with the budget and the size the directory gives); each returns what it made.
+// (with its limit and the size the directory gives); each returns what it made.
+// A deflated entry is inflated no further than the size the directory gives:
+// past it the entry is damaged, and only its size is learnt, for the error.
 template <class Store, class Inflate>
 auto readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_t compressedSize, ZipCompression compression,
                       const std::string& name, std::int64_t budget, std::int64_t expectedSize, Store&& store,
@@ -179,7 +186,12 @@ auto readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_
         return store(payload);
     }
     try {
-        return inflate(payload, budget, expectedSize);
+        try {
+            return inflate(payload, std::min(budget, expectedSize), expectedSize);
+        } catch (const DeflateError& e) {
+            if (e.kind() != DeflateError::Kind::expandsPastLimit || expectedSize >= budget) throw;
+            throw sizeMismatch(name, inflatedSize(payload, budget), expectedSize);
+        }
     } catch (const DeflateError& e) {
         if (e.kind() == DeflateError::Kind::expandsPastLimit)
             throw ZipError::expandsPastLimit("the part " + name + " inflates past the remaining budget");
@@ -262,8 +274,7 @@ void walkEntries(std::span<const std::uint8_t> bytes, const ZipLimits& limits, R
         auto data = read(reader, entry, remaining);
         remaining -= static_cast<std::int64_t>(data.size());
         if (data.size() != *uncompressedSize)
-            throw ZipError::malformed("the part " + entry.name + " is " + std::to_string(data.size()) +
-                                      " bytes but the directory says " + std::to_string(*uncompressedSize));
+            throw sizeMismatch(entry.name, static_cast<std::int64_t>(data.size()), *uncompressedSize);
         at += 46 + *nameLength + *extraLength + *commentLength;
         deliver(entry, data);
     }

@@ -251,7 +251,7 @@ TEST(ZipReader, CentralDirectoryChecks) {
         put32(z, cd + 42, 7);
         EXPECT_EQ(errorOf(z), "This package is damaged: the local header for word/document.xml is missing or malformed.");
     }
-    // A size that lies either way: the data is read whole, then refused.
+    // A size that lies either way is refused with the data's true size.
     for (const auto& [size, sentence] : std::vector<std::pair<std::uint32_t, std::string>>{
              {14, "This package is damaged: the part word/document.xml is 13 bytes but the directory says 14."},
              {12, "This package is damaged: the part word/document.xml is 13 bytes but the directory says 12."},
@@ -321,6 +321,27 @@ TEST(ZipReader, EmptyDeflatePayloadAndSizes) {
     EXPECT_TRUE(readBoth(z, {}).at(0).data.empty());
     put32(z, cd + 24, 5);
     EXPECT_EQ(errorOf(z), "This package is damaged: the part e is 0 bytes but the directory says 5.");
+}
+
+TEST(ZipReader, EntriesKeepNoRoomPastTheirData) {
+    // Thousands of empty deflate entries: each entry's data holds no room of its own.
+    std::vector<ZipEntry> empties;
+    for (int i = 0; i < 4096; ++i) empties.push_back(entry("e" + std::to_string(i), ""));
+    const Bytes many = writeZip(empties);
+    const auto entries = readZip(many, {});
+    ASSERT_EQ(entries.size(), 4096u);
+    for (const auto& e : entries) {
+        ASSERT_TRUE(e.data.empty());
+        ASSERT_LT(e.data.capacity(), 4096u) << e.name;
+    }
+    // A part that inflates past the size its directory gives is refused with its
+    // true size; past the budget, as too large.
+    Bytes bomb = writeZip({entry("bomb", std::string(1 << 20, '\0'))});
+    put32(bomb, centralOffset(bomb) + 24, 10);
+    EXPECT_EQ(errorOf(bomb), "This package is damaged: the part bomb is 1048576 bytes but the directory says 10.");
+    ZipLimits small;
+    small.totalUncompressedBytes = 1000;
+    EXPECT_EQ(errorOf(bomb, small), "This package expands too far to process: the part bomb inflates past the remaining budget.");
 }
 
 TEST(ZipReader, BadPayloadAndIgnoredLocalFields) {

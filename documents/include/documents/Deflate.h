@@ -88,6 +88,9 @@ private:
 // `sizeHint`, the size the caller expects (a ZIP directory's), only sets how much
 // room is reserved up front; a wrong hint costs speed, never correctness.
 std::vector<std::uint8_t> inflateRaw(std::span<const std::uint8_t> input, std::int64_t limit, std::int64_t sizeHint = 0);
+// How many bytes the input inflates to, with the same limit and errors as
+// inflateRaw, keeping none of them.
+std::int64_t inflatedSize(std::span<const std::uint8_t> input, std::int64_t limit);
 
 // Room for data that is written whole before it is read, such as a part being
 // inflated: growing it leaves the new bytes unset rather than zeroing memory that

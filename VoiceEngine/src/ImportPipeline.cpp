@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ImportText.h"
+#include "StatsText.h"
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceEngine/Py.h"
@@ -22,9 +23,14 @@ using importing::Pattern;
 
 namespace {
 
-// The patterns the import shares with the style statistics.
-const icu::RegexPattern& thinkPattern() { return VoiceStats::thinkRegex(); }
-const icu::RegexPattern& imagePattern() { return VoiceStats::imageRegex(); }
+// The text without what a scan of the style statistics finds (the think or the
+// image pattern's matches), or the text itself when it finds nothing.
+std::string without(std::string_view text, bool (*remove)(std::u16string_view, std::u16string&)) {
+    const std::u16string units = Common::toUtf16(text);
+    std::u16string out;
+    if (!remove(units, out)) return std::string(text);
+    return Common::fromUtf16(out);
+}
 // The scheme-and-path part stops at the first "?", so the whole query
 // string, every later "?" included, is redacted.
 const Pattern& urlQueryPattern() {
@@ -184,9 +190,13 @@ bool isPastedToolOutput(std::string_view text) {
 
 // Cheap tests that a pattern cannot match, so that most texts skip it.
 bool mayHoldThink(std::string_view text) {
+    // "<thin", then "k" in either case or the lead byte of KELVIN SIGN (which the
+    // case-blind pattern reads as "k").
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
-        const std::string_view rest = text.substr(i + 1, 6);
-        if (rest.size() == 6 && asciiLower(std::string(rest)) == "think>") return true;
+        const std::string_view rest = text.substr(i + 1, 5);
+        if (rest.size() == 5 && asciiLower(std::string(rest.substr(0, 4))) == "thin" &&
+            (rest[4] == 'k' || rest[4] == 'K' || rest[4] == '\xE2'))
+            return true;
     }
     return false;
 }
@@ -213,13 +223,13 @@ bool mayHoldKey(std::string_view text) {
 
 std::string scrub(std::string_view text) {
     if (!mayHoldImage(text)) return Py::strip(std::string(text));
-    return Py::strip(importing::replaceAll(imagePattern(), text, ""));
+    return Py::strip(without(text, detail::removeImageTags));
 }
 
 std::string dedupeKey(std::string_view text) {
     std::string s(text);
-    if (mayHoldThink(s)) s = importing::replaceAll(thinkPattern(), s, "");
-    if (mayHoldImage(s)) s = importing::replaceAll(imagePattern(), s, "");
+    if (mayHoldThink(s)) s = without(s, detail::removeThinkBlocks);
+    if (mayHoldImage(s)) s = without(s, detail::removeImageTags);
     // Strip, every whitespace run to one space, strip again: the same as the
     // whitespace-run pattern, by a scan over the code points.
     const std::u32string cps = Common::toCodePoints(s);

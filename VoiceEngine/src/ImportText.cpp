@@ -208,8 +208,6 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
 
 namespace VoiceEngine::importing {
 
-namespace {
-// The code point starting at s[i] (well-formed UTF-8 assumed) and its length.
 char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     auto cont = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
@@ -232,7 +230,6 @@ char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len) {
     len = 1;
     return c;
 }
-}  // namespace
 
 std::string_view stripView(std::string_view s) {
     std::size_t first = 0;

@@ -96,4 +96,7 @@ void forEachWord(std::string_view text, F&& f) {
 // Py::strip for well-formed UTF-8, without copying.
 std::string_view stripView(std::string_view s);
 
+// The code point starting at s[i] (well-formed UTF-8 assumed) and its length.
+char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len);
+
 }  // namespace VoiceEngine::importing

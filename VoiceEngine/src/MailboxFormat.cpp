@@ -26,16 +26,6 @@ using importing::Pattern;
 
 namespace {
 
-const Pattern& htmlBreakPattern() {
-    static const Pattern p("<br" + importing::wsClass() +
-                               "*/?>|</(?:p|div|li|ul|ol|tr|table|h[1-6]|blockquote|pre)" + importing::wsClass() + "*>",
-                           true);
-    return p;
-}
-const Pattern& htmlTagPattern() {
-    static const Pattern p("<[^>]*>");
-    return p;
-}
 const Pattern& commentPattern() {
     static const Pattern p("\\([^()]*\\)");
     return p;
@@ -102,6 +92,51 @@ constexpr char32_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The end of the whitespace run at i.
+std::size_t skipSpace(std::string_view s, std::size_t i) {
+    while (i < s.size()) {
+        std::size_t len = 1;
+        if (!Py::isSpace(importing::decodeAt(s, i, len))) break;
+        i += len;
+    }
+    return i;
+}
+
+// The end of `word` (lower-case ASCII) at s[i] in any case, or npos. Under case
+// folding "k" also matches KELVIN SIGN.
+std::size_t wordEnd(std::string_view s, std::size_t i, std::string_view word) {
+    for (char c : word) {
+        if (i >= s.size()) return std::string_view::npos;
+        const char lowered = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+        if (lowered == c) {
+            ++i;
+        } else if (c == 'k' && s.substr(i, 3) == "\u212A") {
+            i += 3;
+        } else {
+            return std::string_view::npos;
+        }
+    }
+    return i;
+}
+
+// The end of a tag that ends a line at s[i] ("<br>", "<br/>", "</p>", "</div>"
+// and the like, any case, whitespace before the ">"), or npos.
+std::size_t lineBreakTagEnd(std::string_view s, std::size_t i) {
+    static constexpr std::string_view closing[] = {"p",  "div", "li", "ul", "ol", "tr", "table", "h1", "h2",
+                                                   "h3", "h4",  "h5", "h6", "blockquote", "pre"};
+    auto closed = [&](std::size_t at, bool slash) -> std::size_t {
+        if (at == std::string_view::npos) return at;
+        at = skipSpace(s, at);
+        if (slash && at < s.size() && s[at] == '/') ++at;
+        return at < s.size() && s[at] == '>' ? at + 1 : std::string_view::npos;
+    };
+    if (const std::size_t end = closed(wordEnd(s, i, "<br"), true); end != std::string_view::npos) return end;
+    if (s.substr(i, 2) != "</") return std::string_view::npos;
+    for (std::string_view name : closing)
+        if (const std::size_t end = closed(wordEnd(s, i + 2, name), false); end != std::string_view::npos) return end;
+    return std::string_view::npos;
+}
 
 // Nested parts copy their bytes at every level; `budget` bounds the bytes a
 // message's parts may copy in all, so that a crafted message cannot make its
@@ -490,12 +525,41 @@ std::optional<std::string> body(const Entity& entity) {
             return text(decoded(*e), e->parameter("charset", "Content-Type"));
     for (const Entity* e : all)
         if (e->parts.empty() && e->contentType() == "text/html") {
-            std::string t = text(decoded(*e), e->parameter("charset", "Content-Type"));
-            t = importing::replaceAll(htmlBreakPattern(), t, "\n");
-            t = importing::replaceAll(htmlTagPattern(), t, "");
-            return unescapeEntities(t);
+            return unescapeEntities(htmlText(text(decoded(*e), e->parameter("charset", "Content-Type"))));
         }
     return std::nullopt;
+}
+
+// Two scans, each equal to a pattern: <br ...> and the closing block tags, then
+// <[^>]*>. A tag ends at the first ">" after its "<"; once a "<" has none after
+// it, no later one has.
+std::string htmlText(std::string_view html) {
+    std::string broken;
+    broken.reserve(html.size());
+    std::size_t from = 0;
+    for (std::size_t i = html.find('<'); i != std::string_view::npos;) {
+        const std::size_t end = lineBreakTagEnd(html, i);
+        if (end == std::string_view::npos) {
+            i = html.find('<', i + 1);
+            continue;
+        }
+        broken.append(html, from, i - from);
+        broken.push_back('\n');
+        from = end;
+        i = html.find('<', end);
+    }
+    broken.append(html, from);
+    std::string out;
+    out.reserve(broken.size());
+    from = 0;
+    for (std::size_t i = broken.find('<'); i != std::string::npos; i = broken.find('<', from)) {
+        const std::size_t close = broken.find('>', i + 1);
+        if (close == std::string::npos) break;
+        out.append(broken, from, i - from);
+        from = close + 1;
+    }
+    out.append(broken, from);
+    return out;
 }
 
 std::string unescapeEntities(std::string_view input) {

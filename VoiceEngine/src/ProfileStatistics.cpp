@@ -1158,13 +1158,12 @@ VoiceProfileStats profileStats(const std::vector<std::string>& messages) {
     if (nothingRemoved) {
         for (const auto& msg : msgs) normalised.push_back(strip16(msg));
     } else {
-        Matcher think(thinkRe()), image(imageRe());
         std::vector<std::u16string_view> words;
         for (const auto& msg : msgs) {
             if (msg.find(u'<') == std::u16string_view::npos && msg.find(u"[Image") == std::u16string_view::npos) {
                 normalised.push_back(strip16(msg));
             } else {
-                changed.push_back(normalise16(msg, think, image));
+                changed.push_back(normalise16(msg));
                 normalised.push_back(changed.back());
             }
             words16Into(normalised.back(), words);

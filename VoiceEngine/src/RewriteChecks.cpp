@@ -28,9 +28,9 @@ const Regex& leadingThinkRe() {
 }
 
 std::u16string body16(std::u16string_view text) {
-    Matcher think(thinkRe()), image(imageRe());
-    std::u16string a = think.replaceAll(text, u"");
-    a = image.replaceAll(a, u"");
+    std::u16string a(text), b;
+    if (removeThinkBlocks(a, b)) a.swap(b);
+    if (removeImageTags(a, b)) a.swap(b);
     return std::u16string(strip16(a));
 }
 
@@ -150,7 +150,8 @@ std::optional<VoiceBest> pickBest(const std::string& draft, const std::vector<st
 }
 
 std::string cleanReply(const std::string& reply) {
-    std::u16string t = Matcher(thinkRe()).replaceAll(u16(reply), u"");
+    std::u16string t = u16(reply), withoutThink;
+    if (removeThinkBlocks(t, withoutThink)) t.swap(withoutThink);
     if (auto m = matchAt(leadingThinkRe(), t, 0)) t.erase(0, static_cast<std::size_t>(m->whole.end));
     std::string text = Py::strip(u8(t));
 

@@ -28,7 +28,13 @@ inline bool isSpaceUnit(char16_t u) {
 std::u16string_view strip16(std::u16string_view s);
 std::u16string normalise16(std::u16string_view text);
 std::u16string normalise16(std::u16string&& text);  // reuses the buffer when nothing is removed
-std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image);
+// Hand scans equal to the matches of thinkRe() and imageRe(), in one pass each.
+std::vector<Span> scanThinkBlocks(std::u16string_view text);
+std::vector<Span> scanImageTags(std::u16string_view text);
+// The text without the matches of thinkRe() (of imageRe()) into `out`; false,
+// with `out` left alone, when there is none.
+bool removeThinkBlocks(std::u16string_view text, std::u16string& out);
+bool removeImageTags(std::u16string_view text, std::u16string& out);
 std::vector<std::u16string_view> sentences16(std::u16string_view text);
 std::vector<Span> wordSpans(std::u16string_view text);
 // Hand scans equal to the matches of wordRe() and sentenceSplitRe().

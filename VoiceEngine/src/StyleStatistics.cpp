@@ -45,6 +45,8 @@ bool isSpaceUnitBeyondAscii(char16_t u) { return Common::Py::isSpace(static_cast
 namespace {
 bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
 bool isSentenceEnd(char16_t u) { return u == u'.' || u == u'!' || u == u'?'; }
+// Whether `u` is the lower-case ASCII letter `lower` or its upper case.
+bool isLetterAnyCase(char16_t u, char16_t lower) { return u == lower || u == lower - 32; }
 }  // namespace
 
 std::vector<Span> scanWordSpans(std::u16string_view text) {
@@ -99,9 +101,93 @@ std::u16string_view strip16(std::u16string_view s) {
     return s.substr(a, b - a);
 }
 
+namespace {
+
+// Whether "<think>" (with `close`, "</think>") begins at i, in any case.
+bool thinkTagAt(std::u16string_view text, std::size_t i, bool close) {
+    static constexpr char16_t name[] = u"think";
+    std::size_t at = i;
+    if (at >= text.size() || text[at++] != u'<') return false;
+    if (close && (at >= text.size() || text[at++] != u'/')) return false;
+    // Under case folding "k" also matches KELVIN SIGN.
+    for (std::size_t k = 0; k < 5; ++k, ++at)
+        if (at >= text.size() || !(isLetterAnyCase(text[at], name[k]) || (name[k] == u'k' && text[at] == u'\u212A')))
+            return false;
+    return at < text.size() && text[at] == u'>';
+}
+
+// The first "<think>" (or "</think>") at or after i, or npos.
+std::size_t findThinkTag(std::u16string_view text, std::size_t i, bool close) {
+    for (i = text.find(u'<', i); i != std::u16string_view::npos; i = text.find(u'<', i + 1))
+        if (thinkTagAt(text, i, close)) return i;
+    return std::u16string_view::npos;
+}
+
+bool removeSpans(std::u16string_view text, const std::vector<Span>& spans, std::u16string& out) {
+    if (spans.empty()) return false;
+    out.clear();
+    std::size_t from = 0;
+    for (const Span& s : spans) {
+        out.append(text.substr(from, static_cast<std::size_t>(s.start) - from));
+        from = static_cast<std::size_t>(s.end);
+    }
+    out.append(text.substr(from));
+    return true;
+}
+
+}  // namespace
+
+// A block runs from an opening tag to the nearest closing tag after it. Once an
+// opening tag has no closing tag after it, no later one has: the scan ends.
+std::vector<Span> scanThinkBlocks(std::u16string_view text) {
+    std::vector<Span> out;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t open = findThinkTag(text, i, false);
+        if (open == std::u16string_view::npos) break;
+        const std::size_t close = findThinkTag(text, open + 7, true);
+        if (close == std::u16string_view::npos) break;
+        i = close + 8;
+        out.push_back({static_cast<int32_t>(open), static_cast<int32_t>(i)});
+    }
+    return out;
+}
+
+// A tag runs from "[Image" to the first "]" after it, with the whitespace that
+// follows; once a "[Image" has no "]" after it, no later one has.
+std::vector<Span> scanImageTags(std::u16string_view text) {
+    std::vector<Span> out;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t open = text.find(u"[Image", i);
+        if (open == std::u16string_view::npos) break;
+        std::size_t end = text.find(u']', open + 6);
+        if (end == std::u16string_view::npos) break;
+        ++end;
+        while (end < text.size() && isSpaceUnit(text[end])) ++end;
+        out.push_back({static_cast<int32_t>(open), static_cast<int32_t>(end)});
+        i = end;
+    }
+    return out;
+}
+
+bool removeThinkBlocks(std::u16string_view text, std::u16string& out) {
+    return removeSpans(text, scanThinkBlocks(text), out);
+}
+
+bool removeImageTags(std::u16string_view text, std::u16string& out) {
+    return removeSpans(text, scanImageTags(text), out);
+}
+
 std::u16string normalise16(std::u16string_view text) {
-    Matcher think(thinkRe()), image(imageRe());
-    return normalise16(text, think, image);
+    // Large texts are copied only where a pattern matched.
+    // A reasoning block needs a "<" and an image placeholder needs "[Image";
+    // texts without them (nearly all) skip the scans.
+    std::u16string a, b;
+    std::u16string_view t = text;
+    if (t.find(u'<') != std::u16string_view::npos && removeThinkBlocks(t, a)) t = a;
+    if (t.find(u"[Image") != std::u16string_view::npos && removeImageTags(t, b)) t = b;
+    return std::u16string(strip16(t));
 }
 
 std::u16string normalise16(std::u16string&& text) {
@@ -117,16 +203,6 @@ std::u16string normalise16(std::u16string&& text) {
     return normalise16(std::u16string_view(text));
 }
 
-std::u16string normalise16(std::u16string_view text, Matcher& think, Matcher& image) {
-    // Large texts are copied only where a pattern matched.
-    // A reasoning block needs a "<" and an image placeholder needs "[Image";
-    // texts without them (nearly all) skip the patterns.
-    std::u16string a, b;
-    std::u16string_view t = text;
-    if (t.find(u'<') != std::u16string_view::npos && think.replaceAllInto(t, u"", a)) t = a;
-    if (t.find(u"[Image") != std::u16string_view::npos && image.replaceAllInto(t, u"", b)) t = b;
-    return std::u16string(strip16(t));
-}
 
 namespace {
 // The first position at or after i of ".", "!", "?" or a line feed, or n:
@@ -191,7 +267,6 @@ bool isListedSpace(char16_t u) {
     return u == 0x85 || u == 0xA0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 ||
            u == 0x202F || u == 0x205F || u == 0x3000;
 }
-bool isLetterAnyCase(char16_t u, char16_t lower) { return u == lower || u == lower - 32; }
 // Length of a link prefix at text[i], or 0. Under case folding "s" also
 // matches U+017F; no other text unit folds to a letter of the prefixes.
 std::size_t linkPrefixAt(std::u16string_view text, std::size_t i) {

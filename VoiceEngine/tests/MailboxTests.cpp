@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ImportTestSupport.h"
+#include "ImportText.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/MailboxReader.h"
 
@@ -110,6 +113,36 @@ TEST(MboxFormat, EntitiesAndEncodedWords) {
     EXPECT_EQ(VoiceMbox::decodedHeader("Re: =?utf-8?b?SGVsbG8?= x"), "Re: =?utf-8?b?SGVsbG8?= x");
     EXPECT_EQ(VoiceMbox::decodedHeader("=?iso-8859-1?q?caf=E9?= au lait"), "caf\u00E9 au lait");
     EXPECT_EQ(VoiceMbox::decodedHeader(std::nullopt), "");
+}
+
+namespace {
+
+// The two patterns the HTML text scans stand for, run one after the other.
+std::string htmlTextByPatterns(const std::string& html) {
+    const std::string ws = importing::wsClass();
+    static const importing::Pattern breaks(
+        "<br" + ws + "*/?>|</(?:p|div|li|ul|ol|tr|table|h[1-6]|blockquote|pre)" + ws + "*>", true);
+    static const importing::Pattern tags("<[^>]*>");
+    return importing::replaceAll(tags, importing::replaceAll(breaks, html, "\n"), "");
+}
+
+}  // namespace
+
+TEST(MboxFormat, HtmlTextEqualsItsPatterns) {
+    // Thousands of "<" with no ">" after them: all of it stays, in one pass.
+    EXPECT_EQ(VoiceMbox::htmlText(std::string(4096, '<') + "a"), std::string(4096, '<') + "a");
+    EXPECT_EQ(VoiceMbox::htmlText("<p>one<BR/>two</P >three<a <br> b>"), "one\ntwo\nthree");
+    EXPECT_EQ(VoiceMbox::htmlText("x</bloc\u212Aquote>y</h7>z"), "x\nyz");
+
+    std::mt19937 rng(23);
+    const std::vector<std::string> pieces = {"<", ">", "/", "</", "<br", "BR", "br", "p", "P", "pre", "div", "li",
+                                             "h1", "h6", "h7", "table", "blockquote", "bloc\u212Aquote", " ", "\t",
+                                             "\u00A0", "\u3000", "\u200B", "x", "\n", "\u00E9"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string t;
+        for (int n = static_cast<int>(rng() % 16); n > 0; --n) t += pieces[rng() % pieces.size()];
+        ASSERT_EQ(VoiceMbox::htmlText(t), htmlTextByPatterns(t)) << t;
+    }
 }
 
 TEST(MboxFormat, Dates) {

@@ -234,3 +234,25 @@ TEST(VoiceScanDifferential, MarkCountsEqualPlainCounts) {
         ASSERT_EQ(c.semicolons, Common::countOccurrences(t, u";")) << round;
     }
 }
+
+TEST(VoiceScanDifferential, ThinkAndImageScansEqualTheirPatterns) {
+    // Openings without a close, and tags without a "]": one pass finds nothing.
+    std::u16string unclosed;
+    for (int i = 0; i < 600; ++i) unclosed += u"<think>[Image ";
+    EXPECT_TRUE(scanThinkBlocks(unclosed).empty());
+    EXPECT_TRUE(scanImageTags(unclosed).empty());
+    const std::u16string closed = unclosed + u"</THINK>]  x";
+    EXPECT_EQ(pairs(scanThinkBlocks(closed)), icuSpans(VoiceStats::thinkRegex(), closed));
+    EXPECT_EQ(pairs(scanImageTags(closed)), icuSpans(VoiceStats::imageRegex(), closed));
+
+    std::mt19937 rng(19);
+    const std::vector<std::u16string> pieces = {
+        u"<think>", u"</think>", u"<THINK>", u"</Think>", u"<thin\u212A>", u"</thin\u212A>", u"<th\u0130nk>",
+        u"<th\u0131nk>", u"<", u">", u"/", u"think", u"k", u"x", u"[Image", u"[image", u"[Imag", u"]", u"[", u" ",
+        u"\u3000", u"\u00A0", u"\u200B", u"\n", u"\xD800", u"\U0001F600"};
+    for (int round = 0; round < 20000; ++round) {
+        const std::u16string t = randomText(rng, pieces, round % 24);
+        ASSERT_EQ(pairs(scanThinkBlocks(t)), icuSpans(VoiceStats::thinkRegex(), t)) << Common::fromUtf16(t);
+        ASSERT_EQ(pairs(scanImageTags(t)), icuSpans(VoiceStats::imageRegex(), t)) << Common::fromUtf16(t);
+    }
+}

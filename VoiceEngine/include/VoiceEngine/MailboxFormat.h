@@ -80,6 +80,9 @@ std::optional<std::string> base64(std::string_view text);
 std::string text(std::string_view bytes, const std::optional<std::string>& charset);
 std::optional<std::string> body(const Entity& entity);
 std::string unescapeEntities(std::string_view text);
+// An HTML part's text before its character references are read: every <br> and
+// closing block tag (</p>, </div>, </li> ...) a line feed, every other tag removed.
+std::string htmlText(std::string_view html);
 std::string decodedHeader(const std::optional<std::string>& value);
 // A Date header as yyyy-MM-dd'T'HH:mm:ss'Z' in UTC, or "".
 std::string timestamp(const std::optional<std::string>& value);

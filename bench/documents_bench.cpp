@@ -163,6 +163,7 @@ void report(benchmark::State& state, std::size_t fileBytes, double baseline) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileBytes));
     state.counters["file_MiB"] = static_cast<double>(fileBytes) / MiB;
     state.counters["peak_x_file"] = (statusBytes("VmHWM") - baseline) / static_cast<double>(fileBytes);
+    state.counters["peak_MiB"] = (statusBytes("VmHWM") - baseline) / MiB;
 }
 
 // The uncompressed size of the package's entries.
@@ -201,7 +202,40 @@ void BM_CleanMarkdown(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
+// Hostile packages, small on disk. Each case runs at n and 4n so that the
+// growth shows: time and peak grow with the input, never faster.
+
+// A package whose one text node holds n MiB of "&" (analysed): every "&" starts
+// a reference that never ends.
+void BM_HostileAmpersands(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0)) * MiB;
+    const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + std::string(n, '&') + "</w:t></w:r></w:p></w:body></w:document>";
+    const auto bytes = writeZip({{"word/document.xml", {xml.begin(), xml.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000}}, 9);
+    state.counters["xml_MiB"] = static_cast<double>(state.range(0));
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "amp.docx", ParvelleEngine::CleanOptions::none()));
+    report(state, bytes.size(), baseline);
+}
+
+// A package of n thousand empty deflate parts, read whole: no part's data may
+// hold memory it does not use.
+void BM_HostileEmptyParts(benchmark::State& state) {
+    std::vector<ZipEntry> entries;
+    for (std::int64_t i = 0; i < state.range(0) * 1000; ++i)
+        entries.push_back({"e" + std::to_string(i), {}, ZipCompression::deflate, 0, 0x21, 0x01800000});
+    const auto bytes = writeZip(entries, 9);
+    ZipLimits limits;
+    limits.entryCount = 65534;
+    state.counters["parts"] = static_cast<double>(entries.size());
+    const double baseline = resetPeak();
+    for (auto _ : state) benchmark::DoNotOptimize(readZip(bytes, limits));
+    report(state, bytes.size(), baseline);
+}
+
 }  // namespace
+
+BENCHMARK(BM_HostileAmpersands)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(4);
+BENCHMARK(BM_HostileEmptyParts)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(4)->Arg(16);
 
 BENCHMARK(BM_AnalyzeDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
 BENCHMARK(BM_CleanDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);

@@ -191,7 +191,42 @@ void BM_ImportChatExport(benchmark::State& state) {
     report(state, bytes, before);
 }
 
+// Hostile mailboxes, each of one message from the user, written to a folder of
+// their own. Each case runs at n and 4n so that the growth shows.
+struct OneMessage {
+    fs::path dir;
+    fs::path mailbox;
+    explicit OneMessage(const std::string& headersAndBody) {
+        std::string tmpl = (fs::temp_directory_path() / "voice-import-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        dir = tmpl;
+        mailbox = dir / "one.mbox";
+        std::ofstream(mailbox, std::ios::binary) << "From me@example.com Tue Mar  5 09:04:09 2024\nFrom: me@example.com\n"
+                                                 << headersAndBody;
+    }
+    ~OneMessage() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// An HTML message of n KiB of "<" (no ">" anywhere): its text is the whole of it.
+void BM_HostileHtmlMessage(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0)) << 10;
+    const OneMessage message("Content-Type: text/html\n\nhello there " + std::string(n, '<') + "\n");
+    const long before = peakRssKiB();
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(VoiceImporter::readMbox(message.mailbox, std::string("me@example.com")));
+        } catch (const VoiceImportError&) {
+        }
+    }
+    report(state, fs::file_size(message.mailbox), before);
+}
+
 }  // namespace
+
+BENCHMARK(BM_HostileHtmlMessage)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1024)->Arg(4096);
 
 BENCHMARK(BM_ReadMailbox)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MailboxSenders)->Unit(benchmark::kMillisecond)->Iterations(2);

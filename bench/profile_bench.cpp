@@ -64,6 +64,16 @@ void BM_ProfileStats(benchmark::State& state) {
     state.counters["words"] = static_cast<double>(state.range(0)) * 100;
 }
 
+// The measures of one message of n KiB made of reasoning-block and image-tag
+// openings that never close. Runs at n and 4n so that the growth shows.
+void BM_UnclosedTagsMessage(benchmark::State& state) {
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(state.range(0)) << 10) text += "<think> [Image ";
+    for (auto _ : state) benchmark::DoNotOptimize(VoiceEngine::VoiceStats::styleVector(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_UnclosedTagsMessage)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProfileStats)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

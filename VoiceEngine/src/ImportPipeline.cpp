@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ImportText.h"
+#include "RedactionScans.h"
 #include "StatsText.h"
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/MailboxReader.h"
@@ -31,35 +32,6 @@ std::string without(std::string_view text, bool (*remove)(std::u16string_view, s
     if (!remove(units, out)) return std::string(text);
     return Common::fromUtf16(out);
 }
-// The scheme-and-path part stops at the first "?", so the whole query
-// string, every later "?" included, is redacted.
-const Pattern& urlQueryPattern() {
-    static const Pattern p = [] {
-        const std::string q = std::string(importing::kWsBody) + "<>\"'";
-        return Pattern("((?:https?://|www\\.)[^" + q + "?]*)\\?([^" + q + "]+)");
-    }();
-    return p;
-}
-const Pattern& tokenPattern() {
-    static const Pattern p = [] {
-        std::string alt;
-        for (const auto& prefix : tokenPrefixes()) {
-            if (!alt.empty()) alt += '|';
-            alt += Common::Py::escapeLiteral(prefix);
-        }
-        return Pattern("(?<![A-Za-z0-9_-])(?:" + alt + ")[A-Za-z0-9_-]{8,}");
-    }();
-    return p;
-}
-const Pattern& keyPattern() {
-    static const Pattern p("(?<![A-Za-z0-9+/=])[A-Za-z0-9+/]{32,}={0,2}(?![A-Za-z0-9+/=])");
-    return p;
-}
-const Pattern& emailPattern() {
-    static const Pattern p("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}");
-    return p;
-}
-
 std::string asciiLower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -201,25 +173,6 @@ bool mayHoldThink(std::string_view text) {
     return false;
 }
 bool mayHoldImage(std::string_view text) { return text.find("[Image") != std::string_view::npos; }
-bool mayHoldUrl(std::string_view text) {
-    return text.find("http://") != std::string_view::npos || text.find("https://") != std::string_view::npos ||
-           text.find("www.") != std::string_view::npos;
-}
-bool mayHoldToken(std::string_view text) {
-    for (const auto& prefix : tokenPrefixes())
-        if (text.find(prefix) != std::string_view::npos) return true;
-    return false;
-}
-bool mayHoldKey(std::string_view text) {
-    std::size_t run = 0;
-    for (unsigned char c : text) {
-        const bool b64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                         c == '/';
-        run = b64 ? run + 1 : 0;
-        if (run >= 32) return true;
-    }
-    return false;
-}
 
 std::string scrub(std::string_view text) {
     if (!mayHoldImage(text)) return Py::strip(std::string(text));
@@ -250,6 +203,35 @@ std::string dedupeKey(std::string_view text) {
     return Common::fromCodePoints(folded);
 }
 
+namespace {
+
+// The text with every match replaced by what `render` appends for it; the
+// matches are in order and apart.
+template <class Render>
+std::string replaced(std::string_view text, const std::vector<redaction::Match>& matches, Render&& render) {
+    if (matches.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (const auto& m : matches) {
+        out.append(text, from, m.start - from);
+        render(out, m);
+        from = m.end;
+    }
+    out.append(text, from);
+    return out;
+}
+
+std::string replacedBy(std::string_view text, const std::vector<redaction::Match>& matches, std::string_view with,
+                       std::int64_t& hits) {
+    hits = static_cast<std::int64_t>(matches.size());
+    return replaced(text, matches, [&](std::string& out, const redaction::Match&) { out += with; });
+}
+
+}  // namespace
+
+// Each pass is a scan equal to its pattern (see RedactionScans.h): none can stop
+// part way, so no secret after a long run is ever left in the clear.
 RedactResult redact(std::string_view text, const std::vector<std::string>& ownEmail) {
     std::unordered_set<std::string> own;
     for (const auto& address : ownEmail) {
@@ -257,23 +239,26 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
         if (!a.empty()) own.insert(std::move(a));
     }
     RedactResult result;
-    static const std::u16string queryMark = u"?[REDACTED-QUERY]";
-    std::string s(text);
-    if (mayHoldUrl(s))
-        s = importing::replaceEach(
-            urlQueryPattern(), s, [](icu::RegexMatcher& m) { return importing::group(m, 1) + queryMark; },
-            &result.hits.urlQuery);
-    if (mayHoldToken(s)) s = importing::replaceAll(tokenPattern(), s, "[REDACTED-TOKEN]", &result.hits.token);
-    if (mayHoldKey(s)) s = importing::replaceAll(keyPattern(), s, "[REDACTED-KEY]", &result.hits.key);
-    std::int64_t emails = 0;
-    if (s.find('@') != std::string::npos) s = importing::replaceEach(emailPattern(), s, [&](icu::RegexMatcher& m) {
-        std::u16string whole = importing::group(m, 0);
-        if (own.count(importing::lower(Common::fromUtf16(whole)))) return whole;
-        ++emails;
-        return std::u16string(u"[REDACTED-EMAIL]");
+    auto& hits = result.hits;
+    // The link keeps its scheme, host and path up to the "?"; the whole query goes.
+    const auto links = redaction::urlQueries(text);
+    hits.urlQuery = static_cast<std::int64_t>(links.size());
+    std::string s = replaced(text, links, [&](std::string& out, const redaction::Match& m) {
+        out.append(text, m.start, m.groupEnd - m.start);
+        out += "?[REDACTED-QUERY]";
     });
-    result.hits.email = emails;
-    result.text = std::move(s);
+    s = replacedBy(s, redaction::tokens(s), "[REDACTED-TOKEN]", hits.token);
+    s = replacedBy(s, redaction::keys(s), "[REDACTED-KEY]", hits.key);
+    const std::string_view before = s;
+    result.text = replaced(before, redaction::emails(before), [&](std::string& out, const redaction::Match& m) {
+        const std::string_view address = before.substr(m.start, m.end - m.start);
+        if (own.count(asciiLower(std::string(address)))) {
+            out += address;
+        } else {
+            ++hits.email;
+            out += "[REDACTED-EMAIL]";
+        }
+    });
     return result;
 }
 

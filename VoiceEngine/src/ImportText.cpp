@@ -1,4 +1,5 @@
 #include "ImportText.h"
+#include "VoiceRegex.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,24 +32,16 @@ Pattern::Pattern(const std::string& pattern, bool caseInsensitive) {
     }
 }
 
-namespace {
-std::unique_ptr<icu::RegexMatcher> matcherOf(const icu::RegexPattern& p, const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(p.matcher(text, status));
-    if (U_FAILURE(status) || !m) std::abort();
-    return m;
-}
-}  // namespace
-
 std::unique_ptr<icu::RegexMatcher> Pattern::matcher(const icu::UnicodeString& text) const {
-    return matcherOf(*pattern_, text);
+    return detail::unboundedMatcher(*pattern_, text);
 }
 
 void forEachMatch(const icu::RegexPattern& p, const std::u16string& text, const std::function<void(icu::RegexMatcher&)>& f) {
     const icu::UnicodeString input = view(text);
-    auto m = matcherOf(p, input);
+    auto m = detail::unboundedMatcher(p, input);
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status) && U_SUCCESS(status)) f(*m);
+    detail::checkMatching(status);
 }
 
 std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text) {
@@ -60,9 +53,11 @@ std::int64_t countMatches(const icu::RegexPattern& p, std::string_view text) {
 bool findsAny(const icu::RegexPattern& p, std::string_view text) {
     const std::u16string units = Common::toUtf16(text);
     const icu::UnicodeString input = view(units);
-    auto m = matcherOf(p, input);
+    auto m = detail::unboundedMatcher(p, input);
     UErrorCode status = U_ZERO_ERROR;
-    return m->find(status) && U_SUCCESS(status);
+    const bool found = m->find(status);
+    detail::checkMatching(status);
+    return found;
 }
 
 std::u16string group(icu::RegexMatcher& m, int32_t n, bool* matched) {

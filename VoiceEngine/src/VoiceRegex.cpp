@@ -21,15 +21,31 @@ Regex::Regex(const std::string& pattern, bool caseInsensitive) {
     }
 }
 
-std::unique_ptr<icu::RegexMatcher> Regex::matcher() const {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(status));
+namespace {
+std::unique_ptr<icu::RegexMatcher> unbounded(icu::RegexMatcher* made, UErrorCode status) {
+    std::unique_ptr<icu::RegexMatcher> m(made);
+    if (U_SUCCESS(status) && m) m->setStackLimit(0, status);
     if (U_FAILURE(status) || !m) {
         std::fprintf(stderr, "VoiceEngine: cannot create a matcher (%s)\n", u_errorName(status));
         std::abort();
     }
     return m;
 }
+}  // namespace
+
+std::unique_ptr<icu::RegexMatcher> unboundedMatcher(const icu::RegexPattern& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher* m = pattern.matcher(status);
+    return unbounded(m, status);
+}
+
+std::unique_ptr<icu::RegexMatcher> unboundedMatcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher* m = pattern.matcher(text, status);
+    return unbounded(m, status);
+}
+
+std::unique_ptr<icu::RegexMatcher> Regex::matcher() const { return unboundedMatcher(*pattern_); }
 
 std::optional<Span> groupSpan(const icu::RegexMatcher& m, int32_t group) {
     UErrorCode status = U_ZERO_ERROR;
@@ -93,6 +109,7 @@ std::size_t Matcher::countIn(std::u16string_view text, int32_t start, int32_t en
     std::size_t n = 0;
     while (U_SUCCESS(status) && m_->find(status) && U_SUCCESS(status)) ++n;
     m_->reset(icu::UnicodeString());
+    checkMatching(status);
     return n;
 }
 
@@ -105,6 +122,7 @@ bool Matcher::matchesAt(std::u16string_view text, int32_t pos) {
     m_->useAnchoringBounds(false);
     const bool hit = U_SUCCESS(status) && m_->lookingAt(status) && U_SUCCESS(status);
     m_->reset(icu::UnicodeString());
+    checkMatching(status);
     return hit;
 }
 
@@ -123,8 +141,9 @@ std::optional<AnchoredMatch> matchAt(const Regex& re, std::u16string_view text, 
     m->useTransparentBounds(true);
     m->useAnchoringBounds(false);
     m->region(pos, static_cast<int32_t>(text.size()), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    if (!m->lookingAt(status) || U_FAILURE(status)) return std::nullopt;
+    const bool hit = U_SUCCESS(status) && m->lookingAt(status);
+    checkMatching(status);
+    if (!hit) return std::nullopt;
     AnchoredMatch out;
     out.whole = {m->start(status), m->end(status)};
     out.groups.resize(static_cast<std::size_t>(m->groupCount()) + 1);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,21 @@ inline constexpr const char* kWsList =
     "\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000";
 std::string wsClass();     // "[" + list + "]"
 std::string notWsClass();  // "[^" + list + "]"
+
+// A pattern failed while matching. Never read as "no more matches": the work
+// that asked fails instead of going on with part of the matches.
+class PatternFailure : public std::runtime_error {
+public:
+    explicit PatternFailure(UErrorCode status) : std::runtime_error(u_errorName(status)) {}
+};
+// Throws PatternFailure when the status is a failure.
+inline void checkMatching(UErrorCode status) {
+    if (U_FAILURE(status)) throw PatternFailure(status);
+}
+// A matcher of the pattern whose backtracking may take as much memory as the
+// text needs, rather than fail past a fixed depth on a long run.
+std::unique_ptr<icu::RegexMatcher> unboundedMatcher(const icu::RegexPattern& pattern);
+std::unique_ptr<icu::RegexMatcher> unboundedMatcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text);
 
 class Regex {
 public:
@@ -60,6 +76,7 @@ public:
             if (!f(*m_)) break;
         }
         m_->reset(icu::UnicodeString());
+        checkMatching(status);
     }
     std::vector<Span> findAll(std::u16string_view text);
     // Number of matches, counting stops at limit.

@@ -263,7 +263,7 @@ TEST(ImportWords, KeyAndRedactionAgreeWithThePlainPatterns) {
         return Py::slice(Py::casefold(s), 0, 80);
     };
     std::mt19937 rng(3);
-    const std::vector<std::string> pieces = {" ", "\t\n", "\u3000", "<think>", "</THINK>", "[Image", "]", "x", "\u00DF",
+    const std::vector<std::string> pieces = {" ", "\t\n", "\u3000", "<think>", "</THINK>", "<thin\u212A>", "[Image", "]", "x", "\u00DF",
                                              "\u0130", "word ", "AB", "\u00A0\u00A0", "https://h.example/p?", "q=1",
                                              "@", "a.b", "sk-", "12345678", "QUJDREVGR0hJSktMTU5PUFFSU1RV"};
     for (int round = 0; round < 3000; ++round) {
@@ -272,4 +272,53 @@ TEST(ImportWords, KeyAndRedactionAgreeWithThePlainPatterns) {
         for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
         ASSERT_EQ(dedupeKey(text), reference(text)) << text;
     }
+}
+
+// The four redaction passes, as the plain patterns of the import run them.
+RedactResult redactByPatterns(const std::string& text, const std::string& own) {
+    using VoiceEngine::importing::Pattern;
+    const std::string q = std::string(VoiceEngine::importing::kWsBody) + "<>\"'";
+    static const Pattern url("((?:https?://|www\\.)[^" + q + "?]*)\\?([^" + q + "]+)");
+    static const Pattern token("(?<![A-Za-z0-9_-])(?:sk-|xox|ghp_|ghs_|AKIA)[A-Za-z0-9_-]{8,}");
+    static const Pattern key("(?<![A-Za-z0-9+/=])[A-Za-z0-9+/]{32,}={0,2}(?![A-Za-z0-9+/=])");
+    static const Pattern email("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}");
+    using VoiceEngine::importing::group;
+    RedactResult r;
+    std::string s = VoiceEngine::importing::replaceEach(
+        url, text, [](icu::RegexMatcher& m) { return group(m, 1) + u"?[REDACTED-QUERY]"; }, &r.hits.urlQuery);
+    s = VoiceEngine::importing::replaceAll(token, s, "[REDACTED-TOKEN]", &r.hits.token);
+    s = VoiceEngine::importing::replaceAll(key, s, "[REDACTED-KEY]", &r.hits.key);
+    r.text = VoiceEngine::importing::replaceEach(email, s, [&](icu::RegexMatcher& m) {
+        const std::u16string whole = group(m, 0);
+        if (VoiceEngine::importing::lower(Common::fromUtf16(whole)) == own) return whole;
+        ++r.hits.email;
+        return std::u16string(u"[REDACTED-EMAIL]");
+    });
+    return r;
+}
+
+TEST(ImportRedaction, ScansEqualThePatterns) {
+    std::mt19937 rng(8);
+    const std::vector<std::string> pieces = {
+        "https://", "http://", "www.", "h", "w", "?", "q=1", "/", " ", "\u3000", "\u00A0", "<", ">", "\"", "'",
+        "sk-", "xox", "ghp_", "ghs_", "AKIA", "abcd", "1234", "_", "-", "+", "=", "==", "===", "QUJDREVGR0hJSktMTU5P",
+        "@", ".", ".com", ".c", "me@mine.org", "%", "\u00E9", "x"};
+    for (int round = 0; round < 30000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(rng() % 20); n > 0; --n) text += pieces[rng() % pieces.size()];
+        const auto expected = redactByPatterns(text, "me@mine.org");
+        const auto got = redact(text, {"me@mine.org"});
+        ASSERT_EQ(got.text, expected.text) << text;
+        ASSERT_EQ(got.hits, expected.hits) << text;
+    }
+}
+
+TEST(ImportRedaction, SecretsAfterALongRunAreRedacted) {
+    // Runs long enough to exhaust a pattern matcher's backtracking stack in each
+    // of the token, key and address patterns, then a secret of each kind.
+    const std::string text = "a@b." + std::string(600000, 'c') + " sk-" + std::string(600000, 'a') +
+                             " sk-abcdefgh12345678 QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVph bob@example.com";
+    const auto r = redact(text, {});
+    EXPECT_EQ(r.text, "a@b.[REDACTED-KEY] [REDACTED-TOKEN] [REDACTED-TOKEN] [REDACTED-KEY] [REDACTED-EMAIL]");
+    EXPECT_EQ(r.hits, (VoiceRedactionCounts{0, 2, 2, 1}));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <system_error>
@@ -70,28 +71,34 @@ std::vector<std::string> sortedKeys(const json& object) {
 
 PyJSON num(std::int64_t v) { return PyJSON::int_(v); }
 
+// Counters come from stored files, which may hold any number: a sum stops at
+// the largest (or smallest) value rather than wrapping round.
+void add(std::int64_t& a, std::int64_t b) {
+    if (__builtin_add_overflow(a, b, &a)) a = b < 0 ? INT64_MIN : INT64_MAX;
+}
+
 void add(VoiceReaderAudit& a, const VoiceReaderAudit& b) {
-    a.messagesSeen += b.messagesSeen;
-    a.subtypes += b.subtypes;
-    a.otherAuthors += b.otherAuthors;
-    a.read += b.read;
-    a.noTextPart += b.noTextPart;
-    a.emptyAfterCut += b.emptyAfterCut;
+    add(a.messagesSeen, b.messagesSeen);
+    add(a.subtypes, b.subtypes);
+    add(a.otherAuthors, b.otherAuthors);
+    add(a.read, b.read);
+    add(a.noTextPart, b.noTextPart);
+    add(a.emptyAfterCut, b.emptyAfterCut);
 }
 void add(VoiceFilterCounts& a, const VoiceFilterCounts& b) {
-    a.read += b.read;
-    a.languageDropped += b.languageDropped;
-    a.lengthDropped += b.lengthDropped;
-    a.leadingBraceDropped += b.leadingBraceDropped;
-    a.pastedOutputDropped += b.pastedOutputDropped;
-    a.duplicateDropped += b.duplicateDropped;
-    a.kept += b.kept;
+    add(a.read, b.read);
+    add(a.languageDropped, b.languageDropped);
+    add(a.lengthDropped, b.lengthDropped);
+    add(a.leadingBraceDropped, b.leadingBraceDropped);
+    add(a.pastedOutputDropped, b.pastedOutputDropped);
+    add(a.duplicateDropped, b.duplicateDropped);
+    add(a.kept, b.kept);
 }
 void add(VoiceRedactionCounts& a, const VoiceRedactionCounts& b) {
-    a.urlQuery += b.urlQuery;
-    a.token += b.token;
-    a.key += b.key;
-    a.email += b.email;
+    add(a.urlQuery, b.urlQuery);
+    add(a.token, b.token);
+    add(a.key, b.key);
+    add(a.email, b.email);
 }
 
 }  // namespace
@@ -316,14 +323,14 @@ VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const
         auto& s = bySource[name];
         s.name = name;
         s.messages += 1;
-        s.words += row.words;
+        add(s.words, row.words);
         const VoiceRegister r = VoiceImporter::registerOf(row);
         auto& c = byRegister[r];
         c.register_ = r;
         c.messages += 1;
-        c.words += row.words;
+        add(c.words, row.words);
         m.messages += 1;
-        m.words += row.words;
+        add(m.words, row.words);
     }
     for (auto& [_, s] : bySource) m.sources.push_back(s);
     // Register names in code-point order: chat, docs, email.
@@ -345,7 +352,7 @@ VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const
     if (prior) {
         add(m.reader, prior->reader);
         add(m.filters, prior->filters);
-        m.imageTagScrubbed += prior->imageTagScrubbed;
+        add(m.imageTagScrubbed, prior->imageTagScrubbed);
         add(m.redactions, prior->redactions);
         if (m.reader.sourceKind.empty()) m.reader.sourceKind = prior->reader.sourceKind;
     }

@@ -13,6 +13,7 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 
+#include "common/Files.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
 
@@ -183,9 +184,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     // mkstemp creates 0600; corpus files get the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~Common::processUmask());
     if (::fsync(fd) != 0) fail("cannot flush file");
     if (::close(fd) != 0) {
         const int err = errno;

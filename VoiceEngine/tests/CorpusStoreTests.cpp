@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
 
 #include "ImportTestSupport.h"
@@ -193,6 +194,29 @@ TEST(CorpusStoreSummary, AppendKeepsCreatedAndSumsCounters) {
     EXPECT_EQ(fresh.messages, 1);
 }
 
+TEST(CorpusStoreSummary, HugeStoredCountsSaturate) {
+    // Rows and a summary written by hand with counts near the largest integer:
+    // the totals stop there instead of wrapping round to negative numbers.
+    TempDir dir;
+    const VoiceCorpusStore store(dir.path());
+    const std::string big = std::to_string(INT64_MAX - 1);
+    VoiceTest::writeFile(store.corpusURL(), "{\"text\": \"a\", \"words\": " + big + ", \"source\": \"text\"}\n");
+    VoiceTest::writeFile(store.metaURL(), "{\"created\": \"2020-01-01T00:00:00Z\", \"filters\": {\"read\": " + big +
+                                              "}, \"redactions\": {\"email\": -" + big + "}}");
+    VoiceImportReport report;
+    report.filters.read = 5;
+    report.redactions.email = -5;
+    const auto meta = store.append({row("b", 7), row("c", INT64_MAX)}, report, std::string("2030-01-01T00:00:00Z"));
+    EXPECT_EQ(meta.words, INT64_MAX);
+    ASSERT_EQ(meta.sources.size(), 1u);
+    EXPECT_EQ(meta.sources[0].words, INT64_MAX);
+    ASSERT_EQ(meta.registers.size(), 1u);
+    EXPECT_EQ(meta.registers[0].words, INT64_MAX);
+    EXPECT_EQ(meta.filters.read, INT64_MAX);
+    EXPECT_EQ(meta.redactions.email, INT64_MIN);
+    EXPECT_EQ(store.loadMeta()->words, INT64_MAX);
+}
+
 TEST(CorpusStoreLoad, LenientRowsStrictShape) {
     TempDir dir;
     const VoiceCorpusStore store(dir.path());
@@ -276,6 +300,30 @@ TEST(CorpusStoreFaults, UnreadableSummaryKeepsStoredRowsOnAppend) {
     EXPECT_THROW(store.append({row("x", 1)}, std::nullopt), VoiceImportError);
     EXPECT_EQ(VoiceTest::readFile(store.corpusURL()), "{broken\n");
     EXPECT_EQ(VoiceTest::readFile(store.metaURL()), before);
+}
+
+// Every call that sets the process's file-creation mask (the test binary is
+// linked with umask wrapped).
+std::atomic<int> umaskCalls{0};
+extern "C" mode_t __real_umask(mode_t mask);
+extern "C" mode_t __wrap_umask(mode_t mask) {
+    ++umaskCalls;
+    return __real_umask(mask);
+}
+
+TEST(CorpusStoreFiles, WritingLeavesTheProcessUmaskAlone) {
+    // Setting the mask to read it would give files other threads create
+    // meanwhile the wrong permissions.
+    TempDir dir;
+    const VoiceCorpusStore store(dir.path());
+    const mode_t saved = ::umask(027);
+    const int before = umaskCalls;
+    store.write({row("kept", 1)}, std::nullopt, std::string("2024-01-01T00:00:00Z"));
+    EXPECT_EQ(umaskCalls, before);
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(store.corpusURL().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(CorpusStoreFaults, FailedWritesAreReportedAndLeaveNoDebris) {

@@ -97,6 +97,65 @@ void BM_StreamedChat100kTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamedChat100kTokens)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Resident high-water mark from now on: the kernel's mark is reset first.
+double resetPeakMiB() {
+    if (std::ofstream clear("/proc/self/clear_refs"); clear) {
+        clear << "5";
+    }
+    return residentMiB();
+}
+double peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// A server whose answer starts with `head` and goes on with 1 MiB pieces of
+// `filler`, n MiB in all (`raw`: the bytes are the whole answer, else the
+// body of a chunked one); the streamed chat must fail without holding them.
+void hostileStream(benchmark::State& state, const QByteArray& head, char filler, bool raw) {
+    FakeOllama::Server server;
+    VoiceRuntime::OllamaClient client(server.url(), 600.0);
+    const int pieces = static_cast<int>(state.range(0));
+    double growth = 0;
+    for (auto _ : state) {
+        int sent = 0;
+        FakeOllama::Answer answer;
+        answer.kind = FakeOllama::Answer::Kind::stream;
+        answer.raw = raw;
+        answer.generate = [&]() -> std::optional<QByteArray> {
+            if (sent == pieces) {
+                return std::nullopt;
+            }
+            return (sent++ == 0 ? head : QByteArray()) + QByteArray(1 << 20, filler);
+        };
+        server.enqueue("POST", "/api/chat", answer);
+        Outcome outcome;
+        QEventLoop loop;
+        const double before = resetPeakMiB();
+        auto task = consume(&client, &outcome, &loop);
+        loop.exec();
+        growth = peakMiB() - before;
+    }
+    state.counters["sent_MiB"] = pieces;
+    state.counters["peak_growth_MiB"] = growth;
+}
+
+// A chunked body whose trailer never ends.
+void BM_HostileTrailer(benchmark::State& state) {
+    hostileStream(state, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{\r\n0\r\n", 't', true);
+}
+// A body of one line that never ends.
+void BM_HostileEndlessLine(benchmark::State& state) { hostileStream(state, "", 'x', false); }
+
+BENCHMARK(BM_HostileTrailer)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_HostileEndlessLine)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

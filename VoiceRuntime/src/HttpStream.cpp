@@ -6,6 +6,8 @@
 namespace VoiceRuntime {
 namespace {
 
+// A head, and the trailer after a chunked body, at most this long whatever the
+// pieces the bytes arrive in; a chunk-size line, at most maxChunkLine.
 constexpr std::size_t maxHeadBytes = 64 * 1024;
 constexpr std::size_t maxChunkLine = 4 * 1024;
 
@@ -24,6 +26,13 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+// Whether the last of a Transfer-Encoding's comma-separated codings is
+// "chunked" (in any case): only then is the body framed in chunks.
+bool endsWithChunked(std::string_view value) {
+    const auto comma = value.rfind(',');
+    return lower(trim(comma == std::string_view::npos ? value : value.substr(comma + 1))) == "chunked";
 }
 
 }  // namespace
@@ -68,11 +77,15 @@ HttpResponseParser::State HttpResponseParser::parseHead() {
         if (end == std::string::npos) {
             return buffer_.size() > maxHeadBytes ? State::failed : State::head;
         }
+        if (end + 4 > maxHeadBytes) {
+            return State::failed;
+        }
         const std::string_view head(buffer_.data(), end);
         const auto firstEnd = head.find("\r\n");
         const std::string_view statusLine = head.substr(0, firstEnd);
-        // "HTTP/1.1 200 OK"
-        if (statusLine.size() < 12 || statusLine.substr(0, 7) != "HTTP/1." || statusLine[8] != ' ') {
+        // "HTTP/1.1 200 OK": three digits, then the end of the line or a space.
+        if (statusLine.size() < 12 || statusLine.substr(0, 7) != "HTTP/1." || statusLine[8] != ' ' ||
+            (statusLine.size() > 12 && statusLine[12] != ' ')) {
             return State::failed;
         }
         int status = 0;
@@ -82,6 +95,7 @@ HttpResponseParser::State HttpResponseParser::parseHead() {
             return State::failed;
         }
         bool chunked = false;
+        bool transferCoded = false;
         std::optional<std::uint64_t> length;
         std::size_t lineStart = firstEnd == std::string_view::npos ? head.size() : firstEnd + 2;
         while (lineStart < head.size()) {
@@ -98,7 +112,8 @@ HttpResponseParser::State HttpResponseParser::parseHead() {
             const std::string name = lower(trim(line.substr(0, colon)));
             const std::string_view value = trim(line.substr(colon + 1));
             if (name == "transfer-encoding") {
-                chunked = lower(value).find("chunked") != std::string::npos;
+                transferCoded = true;
+                chunked = endsWithChunked(value);
             } else if (name == "content-length") {
                 std::uint64_t n = 0;
                 const auto [p, e] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -113,9 +128,11 @@ HttpResponseParser::State HttpResponseParser::parseHead() {
             continue;  // an interim answer; the real one follows
         }
         status_ = status;
+        // A body with a transfer coding other than chunked runs to the end of the
+        // connection, whatever length is given beside it.
         if (chunked) {
             framing_ = Framing::chunked;
-        } else if (length) {
+        } else if (length && !transferCoded) {
             framing_ = Framing::sized;
             remaining_ = *length;
         } else if (status == 204 || status == 304) {
@@ -192,12 +209,17 @@ HttpResponseParser::State HttpResponseParser::parseBody(const std::function<void
             }
             pos += 2;
             chunkState_ = ChunkState::size;
-        } else {  // trailer: header lines up to an empty one
+        } else {  // trailer: header lines up to an empty one, as long as a head may be
             const auto end = buffer_.find("\r\n", pos);
+            if (trailerBytes_ + (end == std::string::npos ? buffer_.size() : end + 2) - pos > maxHeadBytes) {
+                result = State::failed;
+                break;
+            }
             if (end == std::string::npos) {
                 break;
             }
             const bool empty = end == pos;
+            trailerBytes_ += end + 2 - pos;
             pos = end + 2;
             if (empty) {
                 result = State::done;

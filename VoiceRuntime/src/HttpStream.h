@@ -45,6 +45,7 @@ private:
     Framing framing_ = Framing::untilClose;
     std::uint64_t remaining_ = 0;
     ChunkState chunkState_ = ChunkState::size;
+    std::size_t trailerBytes_ = 0;  // of the trailer lines read so far
 };
 
 }  // namespace VoiceRuntime

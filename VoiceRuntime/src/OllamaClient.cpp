@@ -1,12 +1,11 @@
 #include "VoiceRuntime/OllamaClient.h"
 
 #include <algorithm>
-#include <coroutine>
-#include <deque>
 #include <exception>
 
 #include <QObject>
 
+#include "EventChannel.h"
 #include "VoiceRuntime/ChatStream.h"
 #include "WireJson.h"
 
@@ -38,52 +37,6 @@ QCoro::Task<std::vector<OllamaModel>> listModels(std::shared_ptr<OllamaTransport
     }
     co_return OllamaClient::models(object);
 }
-
-// Events handed from the request's task to the reader of a streamed chat.
-// The buffer has no limit: the request never waits for the reader.
-struct EventChannel {
-    std::deque<OllamaChatEvent> events;
-    bool finished = false;
-    std::exception_ptr error;
-    std::coroutine_handle<> reader;
-    QObject context;  // posted wake-ups die with the channel
-
-    void wakeReader() {
-        if (!reader) {
-            return;
-        }
-        // Resume the reader from the event loop, never from inside the
-        // network code that produced the event.
-        QMetaObject::invokeMethod(
-            &context,
-            [this] {
-                if (auto handle = std::exchange(reader, {})) {
-                    handle.resume();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-    void push(OllamaChatEvent event) {
-        events.push_back(std::move(event));
-        wakeReader();
-    }
-    void finish(std::exception_ptr failure) {
-        if (finished) {
-            return;
-        }
-        finished = true;
-        error = std::move(failure);
-        wakeReader();
-    }
-
-    struct Wait {
-        EventChannel* channel;
-        bool await_ready() const noexcept { return !channel->events.empty() || channel->finished; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { channel->reader = handle; }
-        void await_resume() const noexcept {}
-    };
-    Wait wait() { return Wait{this}; }
-};
 
 QCoro::Task<> produceChat(std::shared_ptr<OllamaTransport> transport, QUrl url, nlohmann::json body,
                           std::string model, std::shared_ptr<EventChannel> channel, CancellationToken stop) {
@@ -136,8 +89,7 @@ QCoro::AsyncGenerator<OllamaChatEvent> readChat(std::shared_ptr<StreamGuard> gua
     for (;;) {
         co_await channel.wait();
         while (!channel.events.empty()) {
-            OllamaChatEvent event = std::move(channel.events.front());
-            channel.events.pop_front();
+            OllamaChatEvent event = channel.pop();
             co_yield std::move(event);
         }
         if (channel.finished) {
@@ -290,8 +242,8 @@ QCoro::Task<OllamaChatReply> OllamaClient::chat(ChatRequest request, Cancellatio
 }
 
 QCoro::AsyncGenerator<OllamaChatEvent> OllamaClient::chatStream(ChatRequest request, CancellationToken cancel) {
-    auto channel = std::make_shared<EventChannel>();
     CancellationToken stop;
+    auto channel = std::make_shared<EventChannel>(stop);
     auto guard = std::make_shared<StreamGuard>();
     guard->channel = channel;
     guard->stop = stop;

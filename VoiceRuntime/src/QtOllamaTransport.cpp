@@ -207,9 +207,15 @@ QtOllamaTransport::QtOllamaTransport(const QUrl& baseURL, OllamaTimeouts timeout
 QtOllamaTransport::~QtOllamaTransport() = default;
 
 QCoro::Task<OllamaResponse> QtOllamaTransport::send(OllamaRequest request, CancellationToken cancel) {
+    // An answer read whole is at most this long: the server's answers of this
+    // kind (model lists, a reply) are a tiny fraction of it.
+    constexpr qsizetype maxBodyBytes = 64 * 1024 * 1024;
     QByteArray body;
     std::function<bool(int)> wantBody = [](int) { return true; };
     std::function<bool(std::string_view)> onBody = [&body](std::string_view piece) {
+        if (static_cast<qsizetype>(piece.size()) > maxBodyBytes - body.size()) {
+            return false;
+        }
         body.append(piece.data(), static_cast<qsizetype>(piece.size()));
         return true;
     };

@@ -1,4 +1,5 @@
 
+#include "EventChannel.h"
 #include "LineSplitter.h"
 #include <QTimer>
 
@@ -33,6 +34,45 @@ TEST(LineSplitter, SplitsOnLineFeedAcrossChunks) {
     EXPECT_EQ(splitAll({"", "\n", "x"}), (std::vector<std::string>{"", "x"}));
     // A character split between chunks is whole in its line.
     EXPECT_EQ(splitAll({"caf\xC3", "\xA9\n"}), (std::vector<std::string>{"caf\xC3\xA9"}));
+}
+
+TEST(LineSplitter, ALineThatNeverEndsStopsTheStream) {
+    LineSplitter splitter(16);
+    std::vector<std::string> lines;
+    auto take = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    EXPECT_TRUE(splitter.feed("short\n0123456789", take));
+    EXPECT_FALSE(splitter.feed("0123456789", take));
+    EXPECT_TRUE(splitter.overflowed());
+    EXPECT_FALSE(splitter.feed("\nmore\n", take));
+    splitter.finish(take);
+    EXPECT_EQ(lines, std::vector<std::string>{"short"});
+}
+
+TEST(EventChannel, EventsNotTakenAreHeldUpToALimit) {
+    CancellationToken stop;
+    EventChannel channel(stop, 3 * (EventChannel::bytesOf(Event::token("0123456789"))));
+    for (int i = 0; i < 3; ++i) channel.push(Event::token("0123456789"));
+    EXPECT_FALSE(stop.isCancelled());
+    // Taking one makes room for one more.
+    EXPECT_EQ(channel.pop(), Event::token("0123456789"));
+    channel.push(Event::token("0123456789"));
+    EXPECT_FALSE(stop.isCancelled());
+    // Past the limit the request is stopped and the stream ends in a failure
+    // after the events taken in, whatever the request's own end.
+    channel.push(Event::token("x"));
+    EXPECT_TRUE(stop.isCancelled());
+    channel.push(Event::done({}));
+    EXPECT_EQ(channel.events.size(), 3u);
+    channel.finish(nullptr);
+    ASSERT_TRUE(channel.error);
+    try {
+        std::rethrow_exception(channel.error);
+    } catch (const OllamaError& e) {
+        EXPECT_EQ(e, OllamaError::unreachable());
+    }
 }
 
 std::vector<Event> absorbAll(ChatStream& stream, const std::vector<std::string>& lines) {

@@ -216,7 +216,9 @@ void Server::answer(QTcpSocket* socket, const Request& request) {
             head += name + ": " + value + "\r\n";
         }
         head += "Transfer-Encoding: chunked\r\n\r\n";
-        socket->write(head);
+        if (!answer->raw) {
+            socket->write(head);
+        }
         if (answer->generate) {
             connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, answer] { generateMore(socket, answer); });
             generateMore(socket, answer);
@@ -266,11 +268,15 @@ void Server::generateMore(QTcpSocket* socket, std::shared_ptr<Answer> answer) {
         auto piece = answer->generate();
         if (!piece) {
             answer->generate = nullptr;
+            if (answer->raw) {
+                socket->disconnectFromHost();
+                return;
+            }
             socket->write("0\r\n\r\n");
             finishResponse(socket);
             return;
         }
-        socket->write(chunk(*piece));
+        socket->write(answer->raw ? *piece : chunk(*piece));
         ++piecesWritten_;
     }
 }

@@ -46,6 +46,9 @@ struct Answer {
     bool dropAtEnd = false;
     // stream: pieces made on demand (until it returns nothing), for long streams.
     std::function<std::optional<QByteArray>()> generate;
+    // stream with generate: the pieces are the whole answer as it is sent (head
+    // and framing included); the connection closes after the last.
+    bool raw = false;
 
     static Answer json(int status, QByteArray body);
     static Answer text(int status, QByteArray body);

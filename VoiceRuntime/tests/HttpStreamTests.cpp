@@ -67,4 +67,38 @@ TEST(HttpResponseParser, NotHttpFails) {
     EXPECT_EQ(parse(std::string(70000, 'x'), 1000, false).state, State::failed);
 }
 
+TEST(HttpResponseParser, TransferCodingAndStatusMatchExactly) {
+    // Only a last coding of exactly "chunked" frames the body in chunks; any
+    // other coding runs to the end of the connection, whatever length is given.
+    for (const std::string coding : {"notchunked", "chunkedx", "chunked, gzip"}) {
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: " + coding + "\r\nContent-Length: 3\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
+        EXPECT_EQ(parse(answer, 1000, false).state, State::body) << coding;
+        EXPECT_EQ(parse(answer, 1000, true).body, "5\r\nhello\r\n0\r\n\r\n") << coding;
+    }
+    EXPECT_EQ(parse("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, Chunked \r\n\r\n2\r\nok\r\n0\r\n\r\n", 3, false).body, "ok");
+    // The status is three digits and no more.
+    EXPECT_EQ(parse("HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n", 1000, false).state, State::failed);
+    EXPECT_EQ(parse("HTTP/1.1 200\r\nContent-Length: 0\r\n\r\n", 1000, false).status, 200);
+}
+
+TEST(HttpResponseParser, OneLimitForHeadsAndTrailersHoweverTheBytesArrive) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    const std::string longHeader = "X-Long: " + std::string(70000, 'x') + "\r\n";
+    for (std::size_t step : {1u, 4096u, 1000000u}) {
+        EXPECT_EQ(parse(ok + longHeader + "\r\nok", step, false).state, State::failed) << step;
+        EXPECT_EQ(parse(ok + "X-Short: 1\r\n\r\nok", step, false).state, State::done) << step;
+    }
+    // A trailer is held to the same limit: one line that never ends, and many
+    // short lines.
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n";
+    std::string lines;
+    while (lines.size() < 70000) lines += "X-Trailer: 1234567890\r\n";
+    for (std::size_t step : {7u, 1000000u}) {
+        EXPECT_EQ(parse(chunked + std::string(70000, 't'), step, false).state, State::failed) << step;
+        EXPECT_EQ(parse(chunked + lines + "\r\n", step, false).state, State::failed) << step;
+        EXPECT_EQ(parse(chunked + "X-Trailer: 1\r\n\r\n", step, false).state, State::done) << step;
+    }
+}
+
 }  // namespace

@@ -104,7 +104,7 @@ std::string DocumentError::description() const {
         return text_ + " files are not supported by the Mac app yet.";
     case Kind::partNotUTF8:
         if (!part_) return "This file is not valid UTF-8, so its text cannot be read.";
-        return "The part " + *part_ + " is not valid UTF-8, so it cannot be rewritten safely.";
+        return "The part " + detail::escapedControls(*part_) + " is not valid UTF-8, so it cannot be rewritten safely.";
     case Kind::zip:
         return zip_ ? zip_->description() : std::string();
     case Kind::tooLarge:

@@ -57,6 +57,29 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+std::string escapedControls(std::string_view name) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        unsigned control = 0x100;  // none
+        if (b < 0x20 || b == 0x7F) control = b;
+        // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+        else if (b == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F &&
+                 static_cast<unsigned char>(name[i + 1]) >= 0x80)
+            control = static_cast<unsigned char>(name[++i]);
+        if (control == 0x100) {
+            out += name[i];
+            continue;
+        }
+        out += "\\u00";
+        out += digits[control >> 4];
+        out += digits[control & 0xF];
+    }
+    return out;
+}
+
 std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes) {
     const auto view = asChars(bytes);
     if (!isValidUtf8(view)) return std::nullopt;

@@ -46,6 +46,11 @@ inline std::string_view asChars(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A name (of a part, say) as a sentence may quote it: each control character
+// (C0, DEL and C1) written as \u and four hexadecimal digits, everything else
+// as it is.
+std::string escapedControls(std::string_view name);
+
 // The bytes as a string when they are valid UTF-8, else nothing.
 std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes);
 // The bytes as a string with each ill-formed subsequence replaced by U+FFFD.

@@ -71,22 +71,25 @@ ZipError ZipError::badPayload(std::string entry, DeflateError reason) {
 }
 
 std::string ZipError::description() const {
+    // Names in the sentences are read from the package: control characters in
+    // them are shown escaped.
+    const std::string text = detail::escapedControls(text_);
     switch (kind_) {
     case Kind::notAnArchive:
-        return "This file is not a ZIP package: " + text_ + ".";
+        return "This file is not a ZIP package: " + text + ".";
     case Kind::unsupportedMethod:
-        return "The part " + text_ + " uses compression method " + std::to_string(method_) +
+        return "The part " + text + " uses compression method " + std::to_string(method_) +
                "; Parvelle reads only stored (0) and deflate (8).";
     case Kind::duplicateEntry:
-        return "This package contains " + text_ + " twice, so there is no single version of it to clean.";
+        return "This package contains " + text + " twice, so there is no single version of it to clean.";
     case Kind::partNameNotUTF8:
-        return "This package has a part name that is not UTF-8 (" + text_ + "); Parvelle reads only UTF-8 part names.";
+        return "This package has a part name that is not UTF-8 (" + text + "); Parvelle reads only UTF-8 part names.";
     case Kind::malformed:
-        return "This package is damaged: " + text_ + ".";
+        return "This package is damaged: " + text + ".";
     case Kind::expandsPastLimit:
-        return "This package expands too far to process: " + text_ + ".";
+        return "This package expands too far to process: " + text + ".";
     case Kind::badPayload:
-        return "The part " + text_ + " could not be decompressed: " + (reason_ ? reason_->description() : std::string()) + ".";
+        return "The part " + text + " could not be decompressed: " + (reason_ ? reason_->description() : std::string()) + ".";
     case Kind::zip64Unsupported:
         return "This package uses Zip64 (4 GB or more, or over 65 534 parts), which Parvelle does not read.";
     case Kind::encryptedUnsupported:

@@ -167,6 +167,9 @@ TEST(DocumentFront, DocxWithoutTextPartsAndBadPackages) {
         EXPECT_EQ(e, DocumentError::partNotUTF8("word/document.xml"));
         EXPECT_EQ(e.description(), "The part word/document.xml is not valid UTF-8, so it cannot be rewritten safely.");
     }
+    // A part named with control characters is quoted with them escaped.
+    EXPECT_EQ(DocumentError::partNotUTF8(std::string("word/header\0\n.xml", 17)).description(),
+              "The part word/header\\u0000\\u000A.xml is not valid UTF-8, so it cannot be rewritten safely.");
 }
 
 // The package is read one entry at a time, but a package that cannot be read still

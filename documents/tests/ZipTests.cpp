@@ -344,6 +344,20 @@ TEST(ZipReader, EntriesKeepNoRoomPastTheirData) {
     EXPECT_EQ(errorOf(bomb, small), "This package expands too far to process: the part bomb inflates past the remaining budget.");
 }
 
+TEST(ZipReader, SentencesShowControlCharactersInNamesEscaped) {
+    Bytes z = writeZip({entry(std::string("a\0b\x1B\u0085\u00E9\x7F", 9), "x")});
+    put16(z, centralOffset(z) + 10, 12);  // a method the reader refuses, naming the part
+    EXPECT_EQ(errorOf(z), "The part a\\u0000b\\u001B\\u0085\u00E9\\u007F uses compression method 12; Parvelle reads only "
+                          "stored (0) and deflate (8).");
+    // The error keeps the name as the package gives it.
+    try {
+        readZip(z, {});
+        FAIL();
+    } catch (const ZipError& e) {
+        EXPECT_EQ(e.text(), std::string("a\0b\x1B\u0085\u00E9\x7F", 9));
+    }
+}
+
 TEST(ZipReader, BadPayloadAndIgnoredLocalFields) {
     Bytes z = writeZip({entry("p", std::string(300, 'q'))});
     // Wrong CRC and wrong local method/sizes are ignored: the central directory rules.

@@ -1,6 +1,7 @@
 #include "VoiceEngine/ChatExportReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -133,7 +134,32 @@ bool isSymbolicLinkRow(std::string_view line) {
     return true;
 }
 
-void refuseEscapingEntries(const fs::path& archive) {
+namespace {
+
+// The sizes an archive's detailed listing sums up in its last line ("3 files,
+// 1200 bytes uncompressed, 400 bytes compressed:  66.7%"); none without one.
+struct ListedSizes {
+    std::string line;
+    std::uint64_t uncompressed = 0;
+    std::uint64_t compressed = 0;
+};
+
+std::optional<ListedSizes> listedSizes(std::string_view line) {
+    const auto words = Py::splitWhitespace(std::string(line));
+    if (words.size() < 8 || (words[1] != "file," && words[1] != "files,") || words[3] != "bytes" ||
+        words[4] != "uncompressed," || words[6] != "bytes" || words[7] != "compressed:")
+        return std::nullopt;
+    ListedSizes sizes{std::string(line)};
+    for (auto [word, value] : {std::pair{&words[2], &sizes.uncompressed}, std::pair{&words[5], &sizes.compressed}}) {
+        const auto [end, ec] = std::from_chars(word->data(), word->data() + word->size(), *value);
+        if (ec != std::errc() || end != word->data() + word->size()) return std::nullopt;
+    }
+    return sizes;
+}
+
+// Checks the archive's listings (see refuseEscapingEntries) and answers what
+// the detailed one sums up: an archive without entries has no such line.
+ListedSizes checkedListing(const fs::path& archive) {
     const std::string path = archive.string();
     // An absolute path, so that no archive name is ever read as an option.
     const std::string argument = fs::absolute(archive).string();
@@ -154,11 +180,38 @@ void refuseEscapingEntries(const fs::path& archive) {
         if (unsafe) throw VoiceImportError::unsafeArchiveEntry(path, name);
     }
     const std::string detailed = run(kUnzip, {"-Z", argument}, failure);
+    ListedSizes listed;
     for (const std::string& raw : Py::split(detailed, "\n")) {
         const std::string line = Py::rstrip(raw, "\r");
         if (isSymbolicLinkRow(line)) throw VoiceImportError::unsafeArchiveEntry(path, Py::strip(line));
+        if (auto sizes = listedSizes(line)) listed = std::move(*sizes);
     }
+    // What extraction would write, by the listing: refused past the limits
+    // before anything is written.
+    const bool tooLarge = listed.uncompressed > maxExtractedBytes;
+    const bool tooDense = listed.uncompressed > (1u << 20) && listed.uncompressed / maxExpansion > listed.compressed;
+    if (tooLarge || tooDense) throw VoiceImportError::unsafeArchiveEntry(path, Py::strip(listed.line));
+    return listed;
 }
+
+// A listing can give smaller sizes than its entries unpack to, and the
+// extraction tool writes what they unpack to. So the entries are unpacked once
+// without writing anything, counted, and the archive is refused the moment they
+// pass what its listing gives.
+void refuseUnlistedBytes(const fs::path& archive, const ListedSizes& listed) {
+    std::uint64_t unpacked = 0;
+    const bool whole = importing::runStreaming(
+        kUnzip, {"-p", fs::absolute(archive).string()}, VoiceImportError::unreadable(archive.string()),
+        [&](std::string_view piece) {
+            unpacked += piece.size();
+            return unpacked <= listed.uncompressed;
+        });
+    if (!whole) throw VoiceImportError::unsafeArchiveEntry(archive.string(), Py::strip(listed.line));
+}
+
+}  // namespace
+
+void refuseEscapingEntries(const fs::path& archive) { checkedListing(archive); }
 
 fs::path exportRoot(const fs::path& folder) {
     if (existsAt(folder / "users.json")) return folder;
@@ -173,7 +226,7 @@ void withSlackRoot(const fs::path& url, const std::function<void(const fs::path&
         body(url);
         return;
     }
-    refuseEscapingEntries(url);
+    refuseUnlistedBytes(url, checkedListing(url));
     TemporaryFolder folder;
     // Extraction never overwrites, never follows the archive's idea of
     // absolute paths (already refused) and asks nothing.

@@ -1,10 +1,5 @@
 #include "VoiceEngine/ImportPipeline.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ImportText.h"
 #include "RedactionScans.h"
@@ -15,8 +10,6 @@
 #include "VoiceEngine/StyleStatistics.h"
 #include "VoiceEngine/TextReaders.h"
 #include "common/Unicode.h"
-
-extern char** environ;
 
 namespace VoiceEngine::VoiceImporter {
 
@@ -333,37 +326,11 @@ bool isReady(std::int64_t messages, std::int64_t words) { return messages >= rea
 
 std::string run(const std::string& executable, const std::vector<std::string>& arguments,
                 const VoiceImportError& failure) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw failure;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (rc != 0) {
-        ::close(pipeFds[0]);
-        throw failure;
-    }
     std::string output;
-    char buf[1 << 16];
-    while (true) {
-        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        output.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw failure;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw failure;
+    importing::runStreaming(executable, arguments, failure, [&](std::string_view piece) {
+        output.append(piece);
+        return true;
+    });
     return Common::fromCodePoints(Common::toCodePoints(output));
 }
 

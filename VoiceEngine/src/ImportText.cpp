@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <system_error>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 #include "common/Files.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
+
+extern char** environ;
 
 namespace VoiceEngine::importing {
 
@@ -138,6 +143,44 @@ std::string canonical(std::string_view s) {
     if (U_FAILURE(status)) return std::string(s);
     return Common::fromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(n.getBuffer()),
                                                  static_cast<std::size_t>(n.length())));
+}
+
+bool runStreaming(const std::string& executable, const std::vector<std::string>& arguments,
+                  const VoiceImportError& failure, const std::function<bool(std::string_view)>& onOutput) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw failure;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (rc != 0) {
+        ::close(pipeFds[0]);
+        throw failure;
+    }
+    bool wanted = true;
+    char buf[1 << 16];
+    while (wanted) {
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        wanted = onOutput(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    if (!wanted) ::kill(pid, SIGKILL);
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) throw failure;
+    if (!wanted) return false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw failure;
+    return true;
 }
 
 bool readFile(const std::string& path, std::string& out) {

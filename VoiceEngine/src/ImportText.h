@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+
+#include "VoiceEngine/ImportTypes.h"
 
 namespace VoiceEngine::importing {
 
@@ -54,6 +57,14 @@ std::string lower(std::string_view s);
 // The canonical composition (NFC) of s: strings equal under canonical
 // equivalence have equal identities.
 std::string canonical(std::string_view s);
+
+// Runs an executable (no shell) with the arguments, standard error to the null
+// device, and hands its standard output to onOutput piece by piece as it comes.
+// When onOutput answers false the process is stopped at once and the call
+// answers false. Throws `failure` when the process cannot start, or when it ran
+// to its end and exited with a status other than 0.
+bool runStreaming(const std::string& executable, const std::vector<std::string>& arguments,
+                  const VoiceImportError& failure, const std::function<bool(std::string_view)>& onOutput);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);

@@ -277,3 +277,55 @@ TEST(ChatExport, RefusesEscapingEntriesBeforeExtracting) {
     }
     EXPECT_EQ(extractionFolders(), before);
 }
+
+// An archive of users.json and one day file of n bytes (an empty array padded
+// with spaces, which packs as densely as zeros), whose size in the central
+// directory and the local header is then set to `listed` when given.
+const char* kPythonPackedDay = R"PY(
+import struct, sys, zipfile
+path, n, listed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("users.json", "[]")
+    z.writestr("general/2024-01-01.json", b"[" + b" " * (n - 2) + b"]")
+if listed >= 0:
+    b = bytearray(open(path, "rb").read())
+    local = b.rfind(b"PK\x03\x04")
+    struct.pack_into("<I", b, local + 22, listed)
+    central = b.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", b, central + 24, listed)
+    open(path, "wb").write(b)
+)PY";
+
+TEST(ChatExport, RefusesArchivesThatUnpackPastTheirLimits) {
+    if (!VoiceTest::hasPython() || !fs::exists("/usr/bin/unzip")) GTEST_SKIP() << "needs python3 and unzip";
+    const PrivateTemporaryFolder temporary;
+    VoiceTest::TempDir dir;
+    const auto before = extractionFolders();
+    const fs::path archive = dir / "export.zip";
+    auto failure = [&](long n, long listed) {
+        fs::remove(archive);
+        VoiceTest::python(kPythonPackedDay, {archive.string(), std::to_string(n), std::to_string(listed)});
+        try {
+            readSlackExport(archive, std::string("U1"));
+        } catch (const VoiceImportError& e) {
+            return e;
+        }
+        return VoiceImportError::unreadable("(read)");
+    };
+    // Each refusal names the archive and gives the listing's summary line.
+    auto refusedWith = [&](const VoiceImportError& e, const std::string& summary) {
+        EXPECT_EQ(e.which(), VoiceImportError::Case::unsafeArchiveEntry) << e.what();
+        EXPECT_EQ(e.first(), archive.string());
+        EXPECT_EQ(e.second().rfind(summary, 0), 0u) << e.second();
+    };
+    // Packed far denser than a chat export packs: refused by its listing.
+    refusedWith(failure(4 << 20, -1), "2 files, 4194306 bytes uncompressed, ");
+    // More in all than is ever extracted.
+    refusedWith(failure(1000, 3000000000L), "2 files, 3000000002 bytes uncompressed, ");
+    // A listing that gives less than the entry unpacks to: refused once the
+    // unpacked bytes pass it, before anything is written.
+    refusedWith(failure(1 << 20, 1000), "2 files, 1002 bytes uncompressed, ");
+    // Within its listing and the limits the archive is read (and holds no message of U1).
+    EXPECT_EQ(failure(1000, -1).which(), VoiceImportError::Case::noMessagesForUser);
+    EXPECT_EQ(extractionFolders(), before);
+}

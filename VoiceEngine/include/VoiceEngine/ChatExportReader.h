@@ -5,6 +5,7 @@
 // folder (mode 0700) that is always removed.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +31,11 @@ inline constexpr std::string_view zipKind = "zip";
 inline constexpr std::array<std::string_view, 2> sourceKinds = {folderKind, zipKind};
 inline constexpr std::string_view zipSuffix = "zip";
 inline constexpr std::string_view permissionAlphabet = "rwxsStT-";
+// An archive is extracted only when its listing gives at most this many bytes
+// in all, and at most this many times the bytes it packs them into (a chat
+// export packs to a tenth or so; a packing far denser is a bomb).
+inline constexpr std::uint64_t maxExtractedBytes = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t maxExpansion = 200;
 
 // Display name by user id.
 using SlackNames = std::map<std::string, std::string>;
@@ -46,7 +52,9 @@ void withSlackRoot(const std::filesystem::path& url, const std::function<void(co
 bool isZip(const std::filesystem::path& url);
 std::string sourceKind(const std::filesystem::path& url);
 // Throws unsafeArchiveEntry for an absolute path, a drive letter, a ".."
-// piece or a symbolic link, unreadable when the archive cannot be listed.
+// piece or a symbolic link, and for a listing whose sizes pass maxExtractedBytes
+// or maxExpansion (with the listing's summary line); unreadable when the archive
+// cannot be listed.
 void refuseEscapingEntries(const std::filesystem::path& archive);
 bool isSymbolicLinkRow(std::string_view line);
 std::filesystem::path exportRoot(const std::filesystem::path& folder);

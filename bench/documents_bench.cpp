@@ -217,6 +217,51 @@ void BM_HostileAmpersands(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
+// Documents that are nothing but findings, at n and 4n MiB of text: a package
+// whose one text node holds soft hyphens (two bytes each) or controls (one
+// byte each), up to the size the reader lets a package unpack to (128 MiB), and
+// a plain text of zero-width spaces or controls up to the size gate (25 MiB).
+// Analysed (Arg 0) and cleaned (Arg 1); each finding is counted exactly.
+std::vector<std::uint8_t> denseDocx(std::size_t mib, std::string_view unit) {
+    std::string text;
+    text.reserve(mib * MiB);
+    while (text.size() + unit.size() <= mib * MiB - 1024) text += unit;
+    const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";
+    text = std::string();
+    return writeZip({{"word/document.xml", {xml.begin(), xml.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000}}, 9);
+}
+
+std::vector<std::uint8_t> denseText(std::size_t mib, std::string_view unit) {
+    std::string text;
+    while (text.size() + unit.size() <= std::min<std::size_t>(mib * MiB, maxDocumentBytes)) text += unit;
+    return {text.begin(), text.end()};
+}
+
+void runDense(benchmark::State& state, const std::vector<std::uint8_t>& bytes, const char* name) {
+    const auto options = ParvelleEngine::CleanOptions::none();
+    std::size_t findings = 0;
+    const double baseline = resetPeak();
+    for (auto _ : state) {
+        if (state.range(1) == 0) findings = analyzeDocument(bytes, name, options).result.findings.size();
+        else findings = cleanDocument(bytes, name, options, DocumentExtras::none()).result.findings.size();
+    }
+    report(state, bytes.size(), baseline);
+    state.counters["findings_M"] = static_cast<double>(findings) / 1e6;
+}
+
+void BM_HostileSoftHyphens(benchmark::State& state) {
+    runDense(state, denseDocx(static_cast<std::size_t>(state.range(0)), "\u00AD"), "shy.docx");
+}
+void BM_HostileControls(benchmark::State& state) {
+    runDense(state, denseDocx(static_cast<std::size_t>(state.range(0)), "\x01"), "controls.docx");
+}
+void BM_HostileZeroWidthText(benchmark::State& state) {
+    runDense(state, denseText(static_cast<std::size_t>(state.range(0)), "\u200B"), "zwsp.txt");
+}
+void BM_HostileControlText(benchmark::State& state) {
+    runDense(state, denseText(static_cast<std::size_t>(state.range(0)), "\x01"), "controls.txt");
+}
+
 // A package of n thousand empty deflate parts, read whole: no part's data may
 // hold memory it does not use.
 void BM_HostileEmptyParts(benchmark::State& state) {
@@ -236,6 +281,10 @@ void BM_HostileEmptyParts(benchmark::State& state) {
 
 BENCHMARK(BM_HostileAmpersands)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(4);
 BENCHMARK(BM_HostileEmptyParts)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_HostileSoftHyphens)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgsProduct({{32, 128}, {0, 1}});
+BENCHMARK(BM_HostileControls)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgsProduct({{32, 128}, {0, 1}});
+BENCHMARK(BM_HostileZeroWidthText)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgsProduct({{6, 25}, {0, 1}});
+BENCHMARK(BM_HostileControlText)->Unit(benchmark::kMillisecond)->Iterations(1)->ArgsProduct({{6, 25}, {0, 1}});
 
 BENCHMARK(BM_AnalyzeDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);
 BENCHMARK(BM_CleanDocx)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(0)->Arg(1);

@@ -266,36 +266,32 @@ struct SourcePass {
 // the joined text follow from those in each part: lines add up, and a finding on a
 // part's first line continues the column where the text before it left off.
 // With `joined`, result.text holds the parts' cleaned texts joined already.
+// The document's findings are its parts' lists, moved into its coordinates:
+// each part's findings are held once, by the part and the document alike.
 void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std::int64_t>& changedNodes,
               const std::vector<std::string>& changedParts, ParvelleEngine::CleanResult& result,
               std::vector<DocumentPart>& parts, bool joined = false) {
     std::int64_t offset = 0, linesBefore = 0, columnCarry = 0;
     std::size_t total = 0;
-    std::size_t findings = 0;
-    for (const auto& s : sources) {
-        total += s.pass.cleanedText.size();
-        findings += s.pass.findings.size();
-    }
+    for (const auto& s : sources) total += s.pass.cleanedText.size();
     if (!joined) {
         result.text.reserve(total);
         Common::adviseHugePages(result.text);
     }
-    result.findings.reserve(findings);
     parts.reserve(parts.size() + sources.size());
-    Common::adviseHugePages(result.findings);
+    result.summary = ParvelleEngine::CleanSummary{};
     for (auto& s : sources) {
         const std::int64_t length = s.pass.length;
-        for (const auto& f : s.pass.findings) {
-            ParvelleEngine::Finding& d = result.findings.emplace_back(f);
-            d.index += offset;
-            d.line = linesBefore + f.line;
-            d.col = f.line == 1 ? columnCarry + f.col : f.col;
-        }
+        result.findings.append(s.pass.findings, ParvelleEngine::FindingShift{offset, linesBefore, columnCarry, 1});
         DocumentPart& p = parts.emplace_back();
         p.name = s.name;
         p.role = documentPartRoleOf(s.name);
         p.range = {offset, offset + length};
         p.summary = ParvelleEngine::summarize(s.pass.findings);
+        result.summary.removed += p.summary.removed;
+        result.summary.replaced += p.summary.replaced;
+        result.summary.keptLoadBearing += p.summary.keptLoadBearing;
+        result.summary.foundNotTargeted += p.summary.foundNotTargeted;
         if (const auto it = changedNodes.find(s.name); it != changedNodes.end()) p.changedNodes = it->second;
         p.xmlChanged = std::find(changedParts.begin(), changedParts.end(), s.name) != changedParts.end();
         if (!joined) result.text += s.pass.cleanedText;
@@ -306,7 +302,6 @@ void assemble(std::vector<SourcePass>& sources, const std::map<std::string, std:
         linesBefore += s.pass.lineBreaks;
         columnCarry = s.pass.lineBreaks > 0 ? s.pass.lastLineLength : columnCarry + length;
     }
-    result.summary = ParvelleEngine::summarize(result.findings);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "engine/Model.h"
 
 namespace ParvelleDocuments {
-// Sets each finding's line and column from its index in `text` (findings sorted by index).
-void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& findings);
 // cleanDocxPartText with the rewritten XML written to `xmlOut` (appended) instead of the pass.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut);

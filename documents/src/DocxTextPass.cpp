@@ -217,28 +217,6 @@ private:
 
 }  // namespace
 
-// Sets each finding's line and column from its index in `text` (findings sorted by index).
-void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& findings) {
-    std::int64_t index = 0, line = 1, col = 1;
-    std::size_t at = 0;
-    for (auto& f : findings) {
-        while (index < f.index && at < text.size()) {
-            const auto b = static_cast<unsigned char>(text[at]);
-            std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            if (b == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-            at += len;
-            ++index;
-        }
-        f.line = line;
-        f.col = col;
-    }
-}
-
 namespace {
 
 // Whether a text is all ASCII, eight bytes at a time.
@@ -353,18 +331,20 @@ private:
         }
         state_.assign(n, NodeState::kept);
         written_.clear();
-        const std::size_t firstFinding = pass_.findings.size();
-        for (const Unit& unit : structure_.units())
-            if (unit.hasNode) cleanUnit(unit);
-        // Paragraphs come in document order unless one is nested in another (a text
-        // box): the findings are then already in order and need no sort.
-        const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
-        const auto from = pass_.findings.begin() + static_cast<std::ptrdiff_t>(firstFinding);
-        if (!std::is_sorted(from, pass_.findings.end(), byIndex)) std::stable_sort(from, pass_.findings.end(), byIndex);
-
         const std::string_view stretch = std::string_view(pass_.text).substr(stretchText_);
         const std::int64_t scalars = starts_[n];
-        placeLines(stretch, firstFinding);
+        beginPlacing(stretch);
+        // One paragraph's findings come in order and go straight into the part's
+        // list. Paragraphs nested in one another (a text box) interleave theirs:
+        // each paragraph's are kept apart, then merged in order.
+        std::size_t units = 0;
+        for (const Unit& unit : structure_.units()) units += unit.hasNode ? 1 : 0;
+        if (units > unitFindings_.size()) unitFindings_.resize(units);
+        std::size_t u = 0;
+        for (const Unit& unit : structure_.units())
+            if (unit.hasNode) cleanUnit(unit, units == 1 ? nullptr : &unitFindings_[u++]);
+        if (units > 1) mergeUnitFindings(units);
+        endPlacing();
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
         std::string& cleaned = textAsCleaned_ ? *documentCleaned_ : pass_.cleanedText;
@@ -415,42 +395,100 @@ private:
         };
         fit(pass_.text);
         fit(pass_.cleanedText);
-        fit(pass_.findings);
         reserved_ = true;
     }
 
-    // Each new finding's line and column: lines start after a line feed of the
-    // part's text, and columns count scalars from 1.
-    void placeLines(std::string_view stretch, std::size_t firstFinding) {
-        if (std::memchr(stretch.data(), '\n', stretch.size()) == nullptr) {
-            for (std::size_t i = firstFinding; i < pass_.findings.size(); ++i) {
-                auto& f = pass_.findings[i];
-                f.line = line_;
-                f.col = f.index - lineStart_ + 1;
-            }
-            return;
+    // Lines and columns of the stretch's findings, as they come in order: lines
+    // start after a line feed of the part's text, and columns count scalars from 1.
+    void beginPlacing(std::string_view stretch) {
+        placing_ = stretch;
+        placedByte_ = 0;
+        placedIndex_ = scalarsBefore_;
+        lineFeeds_ = std::memchr(stretch.data(), '\n', stretch.size()) != nullptr;
+    }
+    void stepPlacing() {
+        const auto b = static_cast<unsigned char>(placing_[placedByte_]);
+        placedByte_ += b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        ++placedIndex_;
+        if (b == '\n') {
+            ++line_;
+            lineStart_ = placedIndex_;
         }
-        std::int64_t index = scalarsBefore_;
-        std::size_t at = 0;
-        auto step = [&] {
-            const auto b = static_cast<unsigned char>(stretch[at]);
-            at += b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            ++index;
-            if (b == '\n') {
-                ++line_;
-                lineStart_ = index;
-            }
-        };
-        for (std::size_t i = firstFinding; i < pass_.findings.size(); ++i) {
-            auto& f = pass_.findings[i];
-            while (index < f.index && at < stretch.size()) step();
-            f.line = line_;
-            f.col = f.index - lineStart_ + 1;
-        }
-        while (at < stretch.size()) step();
+    }
+    void place(std::int64_t index, std::int64_t& line, std::int64_t& col) {
+        if (lineFeeds_)
+            while (placedIndex_ < index && placedByte_ < placing_.size()) stepPlacing();
+        line = line_;
+        col = index - lineStart_ + 1;
+    }
+    void endPlacing() {
+        if (lineFeeds_)
+            while (placedByte_ < placing_.size()) stepPlacing();
+    }
+    // A finding at `index` of the part, placed and kept.
+    void keep(std::int64_t index, char32_t cp, ParvelleEngine::Kind kind, ParvelleEngine::Flag flag,
+              ParvelleEngine::Action action) {
+        std::int64_t line = 1, col = 1;
+        place(index, line, col);
+        pass_.findings.appendFound(index, line, col, cp, kind, flag, action);
     }
 
-    void cleanUnit(const Unit& unit) {
+    // The findings of several paragraphs of the stretch, each list in order,
+    // merged into one order and kept.
+    void mergeUnitFindings(std::size_t units) {
+        using Cursor = std::pair<ParvelleEngine::FindingList::const_iterator, ParvelleEngine::FindingList::const_iterator>;
+        std::vector<Cursor> cursors;
+        for (std::size_t u = 0; u < units; ++u)
+            if (!unitFindings_[u].empty()) cursors.emplace_back(unitFindings_[u].begin(), unitFindings_[u].end());
+        const auto later = [&](std::size_t a, std::size_t b) {
+            return cursors[a].first.record().index > cursors[b].first.record().index;
+        };
+        std::vector<std::size_t> heap;
+        for (std::size_t c = 0; c < cursors.size(); ++c) heap.push_back(c);
+        std::make_heap(heap.begin(), heap.end(), later);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            auto& [it, end] = cursors[heap.back()];
+            const ParvelleEngine::FindingRecord& r = it.record();
+            keep(r.index, r.cp, r.kind, r.flag, r.action);
+            if (++it == end) heap.pop_back();
+            else std::push_heap(heap.begin(), heap.end(), later);
+        }
+        for (std::size_t u = 0; u < units; ++u) unitFindings_[u].clear();
+    }
+
+    // Where a paragraph's findings go, as the engine finds them: their index in
+    // the paragraph's joined text made the part's (a stand-in is never a finding),
+    // then into the part's list or, when given, the paragraph's own.
+    class UnitSink final : public ParvelleEngine::FindingSink {
+    public:
+        UnitSink(PartPass& pass, const Unit& unit, bool inPlace, ParvelleEngine::FindingList* own)
+            : pass_(pass), unit_(unit), inPlace_(inPlace), own_(own),
+              start_(inPlace ? pass.scalarStart(static_cast<std::size_t>(unit.items.front().node)) : 0) {}
+        void found(std::int64_t index, std::int64_t, std::int64_t, char32_t cp, ParvelleEngine::Kind kind,
+                   ParvelleEngine::Flag flag, ParvelleEngine::Action action) override {
+            std::int64_t at = start_ + index;
+            if (!inPlace_) {
+                const auto& starts = pass_.itemStart_;
+                const auto it = std::upper_bound(starts.begin(), starts.end(), index);
+                const std::size_t i = static_cast<std::size_t>(it - starts.begin()) - 1;
+                const Item& item = unit_.items[i];
+                if (item.node < 0) return;
+                at = pass_.scalarStart(static_cast<std::size_t>(item.node)) + (index - starts[i]);
+            }
+            if (own_) own_->appendFound(at, 1, at + 1, cp, kind, flag, action);
+            else pass_.keep(at, cp, kind, flag, action);
+        }
+
+    private:
+        PartPass& pass_;
+        const Unit& unit_;
+        bool inPlace_;
+        ParvelleEngine::FindingList* own_;
+        std::int64_t start_;
+    };
+
+    void cleanUnit(const Unit& unit, ParvelleEngine::FindingList* own) {
         const auto first = static_cast<std::size_t>(unit.items.front().node);
         // A paragraph of elements that follow one another, with no stand-in, is a
         // piece of the part's text already.
@@ -479,23 +517,12 @@ private:
             joined = joined_;
         }
         ParvelleEngine::CleanResult& r = result_;
-        ParvelleEngine::cleanInto(joined, options_, r, scratch_);
-        if (inPlace) {
-            const std::int64_t start = scalarStart(first);
-            for (auto& f : r.findings) {
-                f.index += start;
-                pass_.findings.push_back(std::move(f));
-            }
-        } else {
-            for (auto& f : r.findings) {
-                const auto it = std::upper_bound(itemStart_.begin(), itemStart_.end(), f.index);
-                const std::size_t i = static_cast<std::size_t>(it - itemStart_.begin()) - 1;
-                const Item& item = unit.items[i];
-                if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
-                f.index = scalarStart(static_cast<std::size_t>(item.node)) + (f.index - itemStart_[i]);
-                pass_.findings.push_back(std::move(f));
-            }
-        }
+        // A long paragraph may hold a finding in every byte: room for that much is
+        // taken up front (it costs nothing until written), so that the list is not
+        // copied as it grows while the paragraph's clean holds its most memory.
+        if (joined.size() >= Common::largeBufferBytes) (own ? *own : pass_.findings).reserve(joined.size());
+        UnitSink sink(*this, unit, inPlace, own);
+        ParvelleEngine::cleanInto(joined, options_, r, scratch_, &sink);
         if (r.text == joined) return;
         // Without the XML, only the joined cleaned text is wanted: a paragraph in
         // place gives it whole, so it need not be spread over its elements.
@@ -726,6 +753,13 @@ private:
     // The engine's buffers, kept from paragraph to paragraph.
     ParvelleEngine::CleanResult result_;
     ParvelleEngine::CleanScratch scratch_;
+    // The findings of each paragraph of a stretch of several, and where their
+    // lines and columns are counted to.
+    std::vector<ParvelleEngine::FindingList> unitFindings_;
+    std::string_view placing_;
+    std::size_t placedByte_ = 0;
+    std::int64_t placedIndex_ = 0;
+    bool lineFeeds_ = false;
 };
 
 }  // namespace

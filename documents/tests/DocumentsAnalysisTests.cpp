@@ -71,7 +71,7 @@ TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
             references.push_back(std::move(ref));
             textParts.push_back(e.name);
         }
-        placeFindings(joinedText, joinedFindings);
+        Reference::placeFindings(joinedText, joinedFindings);
 
         const DocumentAnalysis a = analyzeDocument(pkg, "d.docx", options);
         ASSERT_EQ(a.parts.size(), references.size());

@@ -143,6 +143,31 @@ TEST(DocumentFront, DocxPartsAndCoordinates) {
     EXPECT_EQ(partXml(c.bytes, "word/styles.xml"), "<w:styles/>");
 }
 
+// A document of nothing but findings: each held in a few bytes, and once, by
+// the part and the document alike; the counts are exact.
+TEST(DocumentFront, FindingsAreHeldCompactlyAndOnce) {
+    std::string shy, zwsp;
+    for (int i = 0; i < 2000; ++i) shy += "\u00AD";
+    for (int i = 0; i < 1000; ++i) zwsp += "\u200B\n";
+    const auto pkg = package({{"word/document.xml", body(paragraph({shy}))}, {"word/header1.xml", body(paragraph({zwsp}))}});
+    const DocumentAnalysis analysis = analyzeDocument(pkg, "d.docx", {});
+    const CleanedDocument cleaned = cleanDocument(pkg, "d.docx", {}, {});
+    for (const bool cleaning : {false, true}) {
+        const auto& a = cleaning ? cleaned.result : analysis.result;
+        const auto& parts = cleaning ? cleaned.parts : analysis.parts;
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(a.findings.size(), 3000u);
+        EXPECT_EQ(a.summary.removed + a.summary.foundNotTargeted, 3000);
+        EXPECT_LE(a.findings.storageBytes(), 3u * 3000u + 512u);
+        for (const auto& p : parts) EXPECT_TRUE(p.findings.sharesStorage(a.findings)) << p.name;
+        EXPECT_EQ(parts[0].findings.size(), 2000u);
+        EXPECT_EQ(parts[1].findings[999].line, 1000);
+        EXPECT_EQ(a.findings[2999].line, 1000);
+        EXPECT_EQ(a.findings[2000].col, 2001);  // the header's first line goes on from the body's
+        EXPECT_EQ(a.findings[2999].name, "ZERO WIDTH SPACE");
+    }
+}
+
 TEST(DocumentFront, DocxWithoutTextPartsAndBadPackages) {
     const auto pkg = package({{"word/styles.xml", "<w:styles/>"}});
     const auto a = analyzeDocument(pkg, "d.docx", {});

@@ -31,7 +31,7 @@ void expectSame(const PartTextPass& a, const PartTextPass& b, bool wellFormed = 
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.cleanedText, b.cleanedText);
     if (wellFormed) EXPECT_EQ(a.findings, b.findings);
-    else EXPECT_EQ(unplaced(a.findings), unplaced(b.findings));
+    else EXPECT_EQ(unplaced(a.findings.toVector()), unplaced(b.findings.toVector()));
 }
 
 // The counts a pass keeps of its text, counted again from the text.
@@ -83,7 +83,7 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
             EXPECT_EQ(analysed.findings, reference.findings);
             expectTallies(analysed);
         } else {
-            EXPECT_EQ(unplaced(analysed.findings), unplaced(reference.findings));
+            EXPECT_EQ(unplaced(analysed.findings.toVector()), unplaced(reference.findings.toVector()));
         }
         // Packed as it is written: the same XML once inflated, and the cleaned text
         // also after what the document's held.

@@ -14,6 +14,28 @@
 
 namespace ParvelleDocuments::Reference {
 
+// Sets each finding's line and column from its index in `text` (findings sorted by index).
+inline void placeFindings(std::string_view text, std::vector<ParvelleEngine::Finding>& findings) {
+    std::int64_t index = 0, line = 1, col = 1;
+    std::size_t at = 0;
+    for (auto& f : findings) {
+        while (index < f.index && at < text.size()) {
+            const auto b = static_cast<unsigned char>(text[at]);
+            std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (b == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+            at += len;
+            ++index;
+        }
+        f.line = line;
+        f.col = col;
+    }
+}
+
 struct Item {
     std::int64_t node = -1;   // index of the "w:t" element, or -1 for a stand-in
     char32_t standIn = 0;     // '\t' or '\n'
@@ -147,6 +169,7 @@ inline PartTextPass wholePartTextPass(std::string_view xml, const ParvelleEngine
 
     std::string joined;
     std::vector<std::int64_t> itemStart;
+    std::vector<ParvelleEngine::Finding> found;
     for (const Unit& unit : scan.take()) {
         if (!unit.hasNode) continue;
         joined.clear();
@@ -164,13 +187,13 @@ inline PartTextPass wholePartTextPass(std::string_view xml, const ParvelleEngine
             }
         }
         ParvelleEngine::CleanResult r = ParvelleEngine::clean(joined, options);
-        for (auto& f : r.findings) {
+        for (ParvelleEngine::Finding f : r.findings) {
             const auto it = std::upper_bound(itemStart.begin(), itemStart.end(), f.index);
             const std::size_t i = static_cast<std::size_t>(it - itemStart.begin()) - 1;
             const Item& item = unit.items[i];
             if (item.node < 0) continue;  // a stand-in is a tab or line feed: never a finding
             f.index = start[static_cast<std::size_t>(item.node)] + (f.index - itemStart[i]);
-            pass.findings.push_back(std::move(f));
+            found.push_back(std::move(f));
         }
         if (r.text == joined) continue;
         std::vector<detail::Segment> segments;
@@ -193,9 +216,9 @@ inline PartTextPass wholePartTextPass(std::string_view xml, const ParvelleEngine
     // Paragraphs come in document order unless one is nested in another (a text
     // box): the findings are then already in order and need no sort.
     const auto byIndex = [](const ParvelleEngine::Finding& a, const ParvelleEngine::Finding& b) { return a.index < b.index; };
-    if (!std::is_sorted(pass.findings.begin(), pass.findings.end(), byIndex))
-        std::stable_sort(pass.findings.begin(), pass.findings.end(), byIndex);
-    placeFindings(pass.text, pass.findings);
+    if (!std::is_sorted(found.begin(), found.end(), byIndex)) std::stable_sort(found.begin(), found.end(), byIndex);
+    placeFindings(pass.text, found);
+    pass.findings = ParvelleEngine::FindingList(found);
 
     if (rewriteXml) pass.xml.reserve(xml.size() + xml.size() / 16);
     pass.cleanedText.reserve(textBytes);

@@ -524,67 +524,32 @@ inline char32_t lastOf(std::string_view replacement) {
     return last < 0x80 ? last : *lastCodePoint(replacement);
 }
 
-// The findings of a text, into a result whose findings are reused.
+// The findings of a text, into a result (whose list keeps its storage from
+// text to text) or to a sink, with the counts per action.
 class FindingWriter {
 public:
-    FindingWriter(CleanResult& out, std::vector<Finding>& spare, const FlagSet& enabled)
-        : out_(out), spare_(spare), enabled_(enabled) {
+    FindingWriter(CleanResult& out, const FlagSet& enabled, FindingSink* sink)
+        : out_(out), enabled_(enabled), sink_(sink) {
         out_.summary = CleanSummary{};
+        out_.findings.clear();
     }
 
     void add(std::size_t index, std::int64_t line, std::int64_t col, char32_t cp, const Detail::Verdict& v) {
-        Finding& f = slot();
-        f.index = static_cast<std::int64_t>(index);
-        f.line = line;
-        f.col = col;
-        assignNameOf(cp, f.name);
-        f.cp = static_cast<std::uint32_t>(cp);
-        f.kind = v.kind;
-        f.flag = v.flag;
-        f.action = Detail::actionFor(v, enabled_);
-        if (v.replacement.empty()) f.replacement.reset();
-        else if (f.replacement) f.replacement->assign(v.replacement);
-        else f.replacement.emplace(v.replacement);
-        switch (f.action) {
+        const Action action = Detail::actionFor(v, enabled_);
+        if (sink_) sink_->found(static_cast<std::int64_t>(index), line, col, cp, v.kind, v.flag, action);
+        else out_.findings.appendFound(static_cast<std::int64_t>(index), line, col, cp, v.kind, v.flag, action);
+        switch (action) {
             case Action::removed: ++out_.summary.removed; break;
             case Action::replaced: ++out_.summary.replaced; break;
             case Action::keptLoadBearing: ++out_.summary.keptLoadBearing; break;
             case Action::foundNotTargeted: ++out_.summary.foundNotTargeted; break;
         }
-        ++count_;
     }
-
-    // Drops the findings of an earlier text beyond this one's, keeping a few
-    // (their strings) for the next text.
-    void finish() {
-        auto& findings = out_.findings;
-        while (findings.size() > count_) {
-            if (spare_.size() < spareLimit) spare_.push_back(std::move(findings.back()));
-            findings.pop_back();
-        }
-    }
-
-    std::size_t count() const { return count_; }
 
 private:
-    static constexpr std::size_t spareLimit = 256;
-
-    Finding& slot() {
-        auto& findings = out_.findings;
-        if (count_ < findings.size()) return findings[count_];
-        if (!spare_.empty()) {
-            findings.push_back(std::move(spare_.back()));
-            spare_.pop_back();
-        } else {
-            findings.emplace_back();
-        }
-        return findings.back();
-    }
-
     CleanResult& out_;
-    std::vector<Finding>& spare_;
     const FlagSet& enabled_;
-    std::size_t count_ = 0;
+    FindingSink* sink_;
 };
 
 // Writes a text from its UTF-8 source: what is kept is copied, and the edits
@@ -746,7 +711,6 @@ struct CleanScratch::Buffers {
     std::vector<Window> trailing;
     std::vector<Window> collapse;
     WindowBuffers windows;
-    std::vector<Finding> spareFindings;
     std::vector<std::size_t> stops;
 };
 
@@ -905,24 +869,13 @@ bool surveyedPassesAct(const Survey& s, const CleanOptions& o) {
            (o.trailing && s.blankBreak) || (o.collapse && s.blankPair);
 }
 
-// Reserves the findings of a long text up front: growing the list step by step
-// would copy it and touch about twice the memory. For every character that
-// could be a finding when there are few of those, else for the exact count.
-void reserveFindings(std::u32string_view cps, std::vector<Finding>& findings) {
+// Reserves room for the findings of a long text up front, for every character
+// that could be one: growing the list step by step would copy it.
+void reserveFindings(std::u32string_view cps, FindingList& findings) {
     const std::uint8_t* rows = Detail::findingRows();
     const std::size_t n = cps.size();
     std::size_t bound = 0;
     for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) ++bound;
-    if (bound <= findings.capacity()) return;
-    if (bound > 4096) {
-        // Only the last kept character is left out: it matters to glue alone,
-        // which is a finding either way.
-        Detail::Walk classifier(cps);
-        bound = 0;
-        for (std::size_t i = skipQuiet(cps, 0, rows, nullptr); i < n; i = skipQuiet(cps, i + 1, rows, nullptr)) {
-            if (classifier.classify(i, std::nullopt)) ++bound;
-        }
-    }
     findings.reserve(bound);
 }
 
@@ -954,7 +907,14 @@ bool fusedBlankPasses(std::string_view text, const CleanOptions& options, const 
 
 constexpr std::size_t stopsLimit = 16384;
 
-void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b) {
+// Lets go of the code points of a long text at once, rather than keep them for
+// the texts after it (mostly short), or while the text is copied.
+void releaseLarge(std::u32string& cps) {
+    if (cps.capacity() * sizeof(char32_t) >= Common::largeBufferBytes) std::u32string().swap(cps);
+}
+
+void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch::Buffers& b,
+               FindingSink* sink = nullptr) {
     const FlagSet enabled = enabledFlags(options);
     const bool passes = anyPrepass(options);
     const bool normalizing = options.nfc || options.nfkc;
@@ -967,14 +927,14 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
     bool passesAct = passes && surveyedPassesAct(bytes.passes, options);
     out.text.clear();
     if (bytes.quietAscii && !passesAct) {
-        FindingWriter(out, b.spareFindings, enabled).finish();
+        FindingWriter(out, enabled, sink);
         out.text.assign(text);
         return;
     }
     BlankEdits edits;
     if (bytes.quietAscii && fusedBlankPasses(text, options, bytes, Detail::FormChange::none, edits)) {
         // No findings, and only the blank passes act.
-        FindingWriter(out, b.spareFindings, enabled).finish();
+        FindingWriter(out, enabled, sink);
         SourceWriter(out.text, text, edits).keepTo(text.size());
         return;
     }
@@ -1000,28 +960,27 @@ void cleanWith(std::string_view text, const CleanOptions& options, CleanResult& 
         }
     }
     if (change != Detail::FormChange::none) passesAct = true;
-    if (cps.size() > 4096) reserveFindings(cps, out.findings);
+    FindingWriter findings(out, enabled, sink);
+    if (!sink && cps.size() > 4096) reserveFindings(cps, out.findings);
     out.text.reserve(text.size());
     Common::adviseHugePages(out.text);
-    Common::adviseHugePages(out.findings);
-    FindingWriter findings(out, b.spareFindings, enabled);
     bool unchanged = false;
     const bool fused = passesAct && wellFormed && fusedBlankPasses(text, options, bytes, change, edits);
     if (!passesAct || fused) {
         // Findings and text in one walk.
         walk<true, true>(cps, enabled, &findings, &out.text, &unchanged, wellFormed ? &text : nullptr,
                          fused ? edits : BlankEdits{}, stops ? &b.stops : nullptr);
-        findings.finish();
+        if (unchanged && (fused || wellFormed)) releaseLarge(b.cps);  // the text is copied from its source
         if (unchanged && fused) SourceWriter(out.text, text, edits).keepTo(text.size());
         else if (unchanged) keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
     const std::size_t possible = walk<true, false>(cps, enabled, &findings, nullptr, nullptr);
-    findings.finish();
     // The findings describe the text as given; they are taken first, so that
     // the passes can then work on the input's own code points.
     const bool changed = prepassInPlace(cps, options, b, &bytes.passes, plainPrefix);
     if (!changed && possible == 0) {
+        if (wellFormed) releaseLarge(b.cps);
         keepAsIs(text, cps, wellFormed, out.text);
         return;
     }
@@ -1070,8 +1029,12 @@ struct ScratchAccess {
     }
 };
 
-void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch) {
-    cleanWith(text, options, out, ScratchAccess::buffers(scratch));
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch,
+               FindingSink* sink) {
+    CleanScratch::Buffers& b = ScratchAccess::buffers(scratch);
+    cleanWith(text, options, out, b, sink);
+    // What the caller does next with the result does not add to a long text's code points.
+    releaseLarge(b.cps);
 }
 
 CleanResult clean(std::string_view text, const CleanOptions& options) {

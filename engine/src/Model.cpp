@@ -156,7 +156,7 @@ void resultFromJson(const Json& j, CleanResult& r) {
     for (const auto& item : findings) {
         Finding f;
         findingFromJson(item, f);
-        read.findings.push_back(std::move(f));
+        read.findings.push_back(f);
     }
     summaryFromJson(j.at("summary"), read.summary);
     r = std::move(read);

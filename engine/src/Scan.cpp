@@ -31,25 +31,12 @@ Finding toFinding(const RawHit& hit, const FlagSet& enabled) {
     return f;
 }
 
-std::size_t possibleFindings(std::u32string_view cps) {
-    std::size_t n = 0;
-    for (char32_t cp : cps) n += cannotBeFinding(cp) ? 0 : 1;
-    return n;
-}
-
-std::vector<Finding> findings(std::u32string_view cps, const FlagSet& enabled, std::size_t bound) {
-    // A text dense with findings makes a large list; growing it step by step
-    // would copy it and touch about twice the memory. So the list is reserved
-    // up front: for every character that could be a finding when there are
-    // few of those, else for the exact count (one more walk).
-    std::vector<Finding> out;
-    if (bound == 0) return out;
-    if (bound > 4096) {
-        bound = 0;
-        scanEach(cps, [&](const RawHit&) { ++bound; });
-    }
-    out.reserve(bound);
-    scanEach(cps, [&](const RawHit& hit) { out.push_back(toFinding(hit, enabled)); });
+FindingList findings(std::u32string_view cps, const FlagSet& enabled) {
+    FindingList out;
+    scanEach(cps, [&](const RawHit& hit) {
+        out.appendFound(hit.index, hit.line, hit.col, hit.cp, hit.verdict.kind, hit.verdict.flag,
+                        actionFor(hit.verdict, enabled));
+    });
     return out;
 }
 
@@ -80,9 +67,6 @@ Finding toFinding(const ScanHit& hit, const FlagSet& enabled) {
         enabled);
 }
 
-std::vector<Finding> find(std::string_view text) {
-    const auto cps = toCodePoints(text);
-    return Detail::findings(cps, defaultEnabledFlags(), Detail::possibleFindings(cps));
-}
+FindingList find(std::string_view text) { return Detail::findings(toCodePoints(text), defaultEnabledFlags()); }
 
 }  // namespace ParvelleEngine

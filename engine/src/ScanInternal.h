@@ -47,9 +47,7 @@ void scanEach(std::u32string_view cps, OnHit&& onHit) {
 
 Action actionFor(const Verdict& v, const FlagSet& enabled);
 Finding toFinding(const RawHit& hit, const FlagSet& enabled);
-// How many characters of the list could be findings (an upper bound).
-std::size_t possibleFindings(std::u32string_view cps);
-// The findings of the list for these flags; `bound` is possibleFindings(cps).
-std::vector<Finding> findings(std::u32string_view cps, const FlagSet& enabled, std::size_t bound);
+// The findings of the list for these flags.
+FindingList findings(std::u32string_view cps, const FlagSet& enabled);
 
 }  // namespace ParvelleEngine::Detail

@@ -89,12 +89,15 @@ TEST(CleanInto, ResultChangedByTheCallerBetweenCalls) {
     const auto text = sampleTexts()[3];
     cleanInto(text, CleanOptions::none(), out, scratch);
     ASSERT_FALSE(out.findings.empty());
-    for (auto& f : out.findings) {
+    FindingList changed;
+    for (Finding f : out.findings) {
         f.name = "changed";
         f.replacement.emplace(1, 'x');
         f.line = 99;
+        changed.push_back(f);
     }
-    out.findings.push_back(Finding{});
+    changed.push_back(Finding{});
+    out.findings = changed;
     out.summary.removed = 1000;
     out.text = "stale";
     cleanInto(text, CleanOptions::none(), out, scratch);

@@ -9,6 +9,7 @@
 #include "EngineTestUtil.h"
 #include "engine/Clean.h"
 #include "engine/Normalization.h"
+#include "engine/UnicodeData.h"
 
 using namespace ParvelleEngine;
 using EngineTest::u8;
@@ -272,12 +273,27 @@ TEST(Clean, ConcurrentFirstUse) {
     EXPECT_EQ(results.front().text, u8(U"paypal - x \U0001F468\U0001F469 \u2502 q ...\n"));
 }
 
-// A long text dense with characters that could be findings gets its list of
-// findings reserved once, for exactly what it holds.
-TEST(Clean, FindingsOfALongTextAreReservedExactly) {
+// A text that is nothing but findings: each is held in a few bytes, however
+// long its name (the name follows from the code point, the replacement from
+// the code point and kind), and reads back whole.
+TEST(Clean, FindingsAreHeldInAFewBytesEach) {
+    for (const std::u32string_view unit : {U"\u200B", U"\u00AD", U"\u0001", U"\u2014a", U"x\u0430\u200D\u202E\n"}) {
+        std::u32string cps;
+        while (cps.size() < 4096) cps += unit;
+        const auto r = clean(u8(cps), CleanOptions::max());
+        ASSERT_FALSE(r.findings.empty());
+        EXPECT_LE(r.findings.storageBytes(), 3 * r.findings.size() + 256) << u8(std::u32string(unit));
+        const std::vector<Finding> plain = r.findings.toVector();
+        EXPECT_EQ(r.findings, plain);
+        for (const Finding& f : plain) {
+            EXPECT_EQ(f.name, nameOf(f.cp));
+            ASSERT_EQ(f.cp, cps[static_cast<std::size_t>(f.index)]);
+        }
+    }
+    // Texts dense with characters that could be findings, of every kind.
     std::u32string cps;
     for (int i = 0; i < 3000; ++i) cps += U"\u0430\u043E\u0440 x\u0430y \u200B\U0001F3F4\U000E0067\U000E007F ";
     const auto r = clean(u8(cps), CleanOptions::none());
     EXPECT_EQ(r.findings.size(), 3000u * 4u);
-    EXPECT_EQ(r.findings.capacity(), r.findings.size());
+    EXPECT_LE(r.findings.storageBytes(), 4 * r.findings.size());
 }

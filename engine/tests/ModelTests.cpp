@@ -158,7 +158,7 @@ TEST(EngineModel, ResultJsonRoundTrip) {
 }
 
 TEST(EngineModel, Summarize) {
-    EXPECT_EQ(summarize({}), (CleanSummary{0, 0, 0, 0}));
+    EXPECT_EQ(summarize(FindingList{}), (CleanSummary{0, 0, 0, 0}));
     std::vector<Finding> findings;
     for (Action a : {Action::removed, Action::replaced, Action::removed, Action::foundNotTargeted}) {
         Finding f;
@@ -166,6 +166,7 @@ TEST(EngineModel, Summarize) {
         findings.push_back(f);
     }
     EXPECT_EQ(summarize(findings), (CleanSummary{2, 1, 0, 1}));
+    EXPECT_EQ(summarize(FindingList(findings)), (CleanSummary{2, 1, 0, 1}));
 }
 
 TEST(EngineModel, EqualityAndHashing) {

@@ -95,7 +95,7 @@ struct DocumentPart {
     HalfOpenRange range;
     std::string text;
     std::string cleanedText;
-    std::vector<ParvelleEngine::Finding> findings;
+    ParvelleEngine::FindingList findings;  // shares the document's storage
     ParvelleEngine::CleanSummary summary;
     std::int64_t changedNodes = 0;
     bool xmlChanged = false;
@@ -143,7 +143,7 @@ struct PartTextPass {
     std::int64_t changedNodes = 0;                 // elements rewritten (counted with the XML only)
     std::string text;                              // the decoded "w:t" texts, joined
     std::string cleanedText;                       // the texts written back, joined
-    std::vector<ParvelleEngine::Finding> findings; // positions in `text`
+    ParvelleEngine::FindingList findings;          // positions in `text`
     // Counted as `text` is read: its scalars, its line feeds, and the scalars after its last line feed.
     std::int64_t length = 0;
     std::int64_t lineBreaks = 0;

@@ -67,8 +67,22 @@ private:
     std::unique_ptr<Buffers> buffers_;
 };
 
-// clean(text, options) written into `out`, whose buffers (text, findings) are reused.
-void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch);
+// Where the findings of a clean go instead of its result: one call per
+// finding, in ascending index order, with the engine's own name and replacement.
+class FindingSink {
+public:
+    virtual void found(std::int64_t index, std::int64_t line, std::int64_t col, char32_t cp, Kind kind, Flag flag,
+                       Action action) = 0;
+
+protected:
+    ~FindingSink() = default;
+};
+
+// clean(text, options) written into `out`, whose buffers (text, findings) are
+// reused. With a sink, the findings go there and out.findings is left empty
+// (the summary counts them all the same).
+void cleanInto(std::string_view text, const CleanOptions& options, CleanResult& out, CleanScratch& scratch,
+               FindingSink* sink = nullptr);
 
 // The text of clean(text, options), without the findings.
 std::string cleanText(std::string_view text, const CleanOptions& options);

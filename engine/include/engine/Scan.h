@@ -25,6 +25,6 @@ Finding toFinding(const ScanHit& hit, const FlagSet& enabled);
 
 // The findings of a UTF-8 text for a clean with every switch off. Ill-formed
 // bytes count as U+FFFD. Nothing is changed and nothing is counted.
-std::vector<Finding> find(std::string_view text);
+FindingList find(std::string_view text);
 
 }  // namespace ParvelleEngine

@@ -20,6 +20,7 @@
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Onboarding/OnboardingWindowController.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "Parvelle/Settings/SettingsView.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceServerAddress.h"
 #include "VoiceRuntime/OllamaClient.h"
@@ -84,6 +85,8 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     connect(m_popover.get(), &PopoverController::quitRequested, this, &ParvelleApp::quit);
     m_voiceWindow = std::make_unique<VoiceWindowController>(VoiceWindowController::environmentOf(*m_model));
     m_model->setVoiceWindow(m_voiceWindow.get());
+    m_settingsWindow = std::make_unique<SettingsWindow>(*m_model, m_shortcuts.get());
+    connect(m_popover.get(), &PopoverController::settingsRequested, m_settingsWindow.get(), &SettingsWindow::open);
 
     m_delegate.launchTasks = [this](AppModel& model) {
         // Without a feed in the build this does nothing and says so (false).
@@ -126,6 +129,7 @@ void ParvelleApp::reportHotkeyRegistration() {
 ParvelleApp::~ParvelleApp() {
     m_model->setVoiceWindow(nullptr);
     m_voiceWindow.reset();
+    m_settingsWindow.reset();
     m_popover.reset();
     delete m_label;
     delete m_tray;
@@ -185,9 +189,11 @@ std::optional<RelocationCoordinator::Environment> ParvelleApp::relocationEnviron
 }
 
 void ParvelleApp::buildMenu() {
-    // The tray's context menu also holds the two switches the app has no
-    // settings window for yet.
+    // The tray's context menu: the popover, the settings window, and the two
+    // switches reached for most.
     m_menu->addAction(QStringLiteral("Open Parvelle"), this, [this] { showPopover(); });
+    m_menu->addAction(QStringLiteral("Settings..."), m_settingsWindow.get(), &SettingsWindow::open)
+        ->setObjectName(QStringLiteral("settingsAction"));
     m_menu->addSeparator();
     QAction* cleanOnCopy = m_menu->addAction(QStringLiteral("Clean on copy"));
     cleanOnCopy->setObjectName(QStringLiteral("cleanOnCopyAction"));

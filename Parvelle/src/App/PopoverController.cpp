@@ -41,9 +41,6 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     m_view->setObjectName(QStringLiteral("popover"));
     m_view->setWindowTitle(QStringLiteral("Parvelle"));
     Theme::followSystem(m_view);
-    // Sections whose features are not part of the app yet stay out: Settings
-    // (settings window).
-    m_view->footer()->settingsButton()->hide();
     m_view->setFinishSetupRowContent(new FinishSetupRow);
     m_view->setPasteSection(new PasteSection(m_model.pasteBox()));
     m_habits = new HabitsDisclosure;
@@ -70,6 +67,7 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
         m_model.resumeOnboarding();
     });
     connect(m_view, &PopoverView::quitRequested, this, &PopoverController::quitRequested);
+    connect(m_view, &PopoverView::settingsRequested, this, &PopoverController::settingsRequested);
     connect(m_view, &PopoverView::findingsExpandedChanged, this,
             [this](bool expanded) { m_model.setShowingFindings(expanded); });
 

@@ -529,4 +529,8 @@ QString Documents::refusal(const DocumentRefusal& refusal) {
         refusal.value);
 }
 
+// Settings
+
+QString Settings::removeHelp(const QString& identifier) { return QStringLiteral("Remove ") + identifier; }
+
 }  // namespace Parvelle::AppStrings

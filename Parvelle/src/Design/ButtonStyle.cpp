@@ -54,6 +54,11 @@ ParvelleButton::Look ParvelleButton::look(Kind kind, bool enabled, const Palette
     case Kind::quiet:
         if (enabled) look.label = p.ink2;
         break;
+    case Kind::destructive:
+        if (enabled) look.label = p.clay;
+        look.fill = p.card;
+        look.border = enabled ? p.controlBorder : p.line2;
+        break;
     }
     return look;
 }

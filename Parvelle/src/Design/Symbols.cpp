@@ -46,6 +46,10 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark-circle-fill.svg")},
         {QStringLiteral("circle.dashed"), QStringLiteral("circle-dashed.svg")},
         {QStringLiteral("xmark.circle"), QStringLiteral("xmark-circle.svg")},
+        {QStringLiteral("keyboard"), QStringLiteral("keyboard.svg")},
+        {QStringLiteral("wand.and.sparkles"), QStringLiteral("wand-and-sparkles.svg")},
+        {QStringLiteral("app.badge"), QStringLiteral("app-badge.svg")},
+        {QStringLiteral("minus.circle"), QStringLiteral("minus-circle.svg")},
     };
     return map;
 }

@@ -131,6 +131,11 @@ TextLabel::Laid TextLabel::layOut(int width) const {
     return laid;
 }
 
+void TextLabel::setTrailingAligned(bool trailing) {
+    trailing_ = trailing;
+    update();
+}
+
 int TextLabel::lineCountForWidth(int width) const { return static_cast<int>(layOut(width).lines.size()); }
 
 int TextLabel::heightForWidth(int width) const { return layOut(width).height; }
@@ -158,7 +163,7 @@ void TextLabel::paintEvent(QPaintEvent*) {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (const QString& line : laid.lines) {
         const double lineWidth = fm.horizontalAdvance(line);
-        const double x = rtl ? width() - lineWidth : 0;
+        const double x = rtl != trailing_ ? width() - lineWidth : 0;
         p.drawText(QPointF(x, y + fm.ascent()), line);
         y += fm.lineSpacing();
     }

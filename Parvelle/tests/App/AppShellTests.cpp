@@ -25,6 +25,7 @@
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/MenuBar/ProseHabitsView.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
+#include "Parvelle/Settings/SettingsView.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Design/Theme.h"
 #include "QtTestSupport.h"
@@ -165,6 +166,27 @@ TEST(AppShell, ARefusedShortcutChangeKeepsTheOldHotkeyAndSaysSo) {
     f.board->simulateCopyText("x" + kZwsp + "y");
     f.grabber->press();
     EXPECT_EQ(f.board->string(), QStringLiteral("xy"));
+}
+
+TEST(AppShell, ThePopoversGearOpensTheSettingsWindowBuiltOnlyThen) {
+    AppFixture f;
+    f.app->start();
+    // Nothing of the settings window exists before it is asked for.
+    EXPECT_EQ(f.app->settingsWindow().view(), nullptr);
+    PlainButton* gear = f.app->popover().view()->footer()->settingsButton();
+    ASSERT_TRUE(gear->isVisibleTo(f.app->popover().view()));
+    gear->click();
+    SettingsView* settings = f.app->settingsWindow().view();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->size(), QSize(520, 460));
+    // Again: the same window comes forward.
+    settings->hide();
+    gear->click();
+    EXPECT_EQ(f.app->settingsWindow().view(), settings);
+    EXPECT_TRUE(settings->isVisible());
+    settings->hide();
+    f.app->popover().view()->hide();
 }
 
 TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
@@ -308,7 +330,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         QImage image = grab(QStringLiteral("nothing-yet"));
         EXPECT_EQ(view->visibleSections(),
                   (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection"), voice}));
-        EXPECT_FALSE(view->footer()->settingsButton()->isVisibleTo(view));
+        EXPECT_TRUE(view->footer()->settingsButton()->isVisibleTo(view));
         EXPECT_FALSE(view->footer()->canUndo());
         EXPECT_TRUE(near(image.pixelColor(200, 2), palette.card));
         EXPECT_EQ(image.width(), PopoverView::fixedWidth);

@@ -26,6 +26,7 @@ class MenuBarLabel;
 class PopoverController;
 class SingleInstance;
 class VoiceWindowController;
+class SettingsWindow;
 
 // Runs the launch tasks the first time the tray mark is shown; later showings
 // only refresh its model reference. Closing the last window never ends the process.
@@ -93,8 +94,10 @@ public:
     PopoverController& popover() { return *m_popover; }
     // The Voice window's owner (the window itself is built when first opened).
     VoiceWindowController& voiceWindow() { return *m_voiceWindow; }
+    // The settings window's owner; the window is built when first opened.
+    SettingsWindow& settingsWindow() { return *m_settingsWindow; }
     MenuBarLabel* label() const { return m_label; }
-    // The tray's context menu: Open, Clean on copy, Launch at login, Quit.
+    // The tray's context menu: Open, Settings, Clean on copy, Launch at login, Quit.
     QMenu* menu() const { return m_menu; }
     QSystemTrayIcon* tray() const { return m_tray; }
     bool hasTray() const { return m_hasTray; }
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<PopoverController> m_popover;
     std::unique_ptr<VoiceWindowController> m_voiceWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     MenuBarLabel* m_label = nullptr;

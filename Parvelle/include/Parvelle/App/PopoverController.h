@@ -51,6 +51,8 @@ public:
 
 signals:
     void quitRequested();
+    // The footer's gear: the settings window is to open.
+    void settingsRequested();
 
 private:
     void applyWindowFlags();

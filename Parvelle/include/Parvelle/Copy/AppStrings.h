@@ -542,4 +542,41 @@ QString findingsRow(std::int64_t count);
 QString refusal(const DocumentRefusal& refusal);
 }  // namespace Documents
 
+namespace Settings {
+inline const QString windowTitle = QStringLiteral("Parvelle Settings");
+inline const QString generalTab = QStringLiteral("General");
+inline const QString shortcutTab = QStringLiteral("Shortcut");
+inline const QString cleaningTab = QStringLiteral("Cleaning");
+inline const QString appsTab = QStringLiteral("Apps");
+
+// General
+inline const QString launchAtLogin = QStringLiteral("Launch Parvelle at login");
+inline const QString cleanOnCopySection = QStringLiteral("Clean on copy");
+inline const QString cleanOnCopyToggle = QStringLiteral("Clean text automatically when I copy it");
+inline const QString cleanOnCopyCaption = QStringLiteral("Watches the clipboard and cleans plain text as you copy it. Rich text, images and files are left alone, and clipboards marked private by password managers are never read at all.");
+inline const QString permissionsSection = QStringLiteral("Permissions");
+inline const QString accessibility = QStringLiteral("Accessibility");
+inline const QString granted = QStringLiteral("Granted");
+inline const QString notGranted = QStringLiteral("Not granted: clipboard-only mode");
+inline const QString openSettings = QStringLiteral("Open Settings");
+inline const QString notTrustedCaption = QStringLiteral("Without it the hotkey cleans your clipboard instead of the text you have selected. Pressing Copy and Paste in other apps needs an X11 session with the XTEST extension.");
+inline const QString showWelcomeAgain = QStringLiteral("Show the welcome screens again");
+
+// Shortcut
+inline const QString shortcutSection = QStringLiteral("Global shortcut");
+
+// Apps: the excluded applications are named by the class of their windows.
+inline const QString appsIntro = QStringLiteral("The hotkey and clean-on-copy do nothing in these apps. Terminals and password managers are excluded out of the box, because silently rewriting text there is at best surprising.");
+inline const QString excludedSection = QStringLiteral("Excluded apps");
+inline const QString noneExcluded = QStringLiteral("None.");
+inline const QString identifierPlaceholder = QStringLiteral("org.example.App");
+inline const QString add = QStringLiteral("Add");
+inline const QString identifierNote = QStringLiteral("Window class: the class part of an app's WM_CLASS, as xprop shows it. An app picker replaces this field in a later build.");
+QString removeHelp(const QString& identifier);
+
+// Voice
+inline const QString pronounPickerLabel = QStringLiteral("How your profile refers to you");
+inline const QString forgetFailed = QStringLiteral("Some of your voice files could not be deleted. What is left is counted above.");
+}  // namespace Settings
+
 }  // namespace Parvelle::AppStrings

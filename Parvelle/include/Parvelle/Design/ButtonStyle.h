@@ -16,8 +16,8 @@ namespace Parvelle {
 class ParvelleButton : public QAbstractButton {
     Q_OBJECT
 public:
-    // filled with primary; card with a border; label only.
-    enum class Kind { primary, secondary, quiet };
+    // filled with primary; card with a border; label only; card with a border and a clay label.
+    enum class Kind { primary, secondary, quiet, destructive };
     enum class Size { regular, small };
 
     ParvelleButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);

@@ -45,6 +45,8 @@ public:
     // A one-line label that does not fit may shrink its font down to this
     // fraction of its size before it is elided (1 = never shrinks).
     void setMinimumScale(double scale);
+    // Each line at the trailing edge instead of the leading one.
+    void setTrailingAligned(bool trailing);
     // The lines the text takes at a width (after the line limit).
     int lineCountForWidth(int width) const;
 
@@ -71,6 +73,7 @@ private:
     bool wraps_ = true;
     int maxLines_ = 0;
     double minScale_ = 1.0;
+    bool trailing_ = false;
 };
 
 }  // namespace Parvelle

@@ -1,0 +1,51 @@
+#pragma once
+// The General tab: launch at login, clean on copy, the state of the
+// permission that lets Parvelle press Copy and Paste in other applications
+// with what to do about it, the way back into the welcome screens, and the
+// place of the Updates section. It keeps no state: every value is the
+// model's, and each time it comes on screen it reads the permission and the
+// login item again.
+
+#include "Parvelle/Settings/SettingsForm.h"
+
+namespace Parvelle {
+
+class AppModel;
+class ParvelleButton;
+class ParvelleSwitch;
+class SymbolView;
+
+class GeneralSettings : public SettingsForm {
+    Q_OBJECT
+public:
+    explicit GeneralSettings(AppModel& model, QWidget* parent = nullptr);
+
+    ParvelleSwitch* launchAtLoginSwitch() const { return launchAtLogin_; }
+    ParvelleSwitch* cleanOnCopySwitch() const { return cleanOnCopy_; }
+    SymbolView* permissionSymbol() const { return permissionSymbol_; }
+    TextLabel* permissionStatus() const { return permissionStatus_; }
+    // Shown only while not trusted.
+    ParvelleButton* openSettingsButton() const { return openSettings_; }
+    TextLabel* permissionCaption() const { return permissionCaption_; }
+    ParvelleButton* welcomeButton() const { return welcome_; }
+
+    // Places the Updates section as the form's last section (ownership passes to the form).
+    void setUpdatesSection(QWidget* section);
+    QWidget* updatesSection() const { return updates_; }
+
+private:
+    void refresh();
+
+    AppModel& model_;
+    ParvelleSwitch* launchAtLogin_;
+    ParvelleSwitch* cleanOnCopy_;
+    FormSection* permissions_;
+    SymbolView* permissionSymbol_;
+    TextLabel* permissionStatus_;
+    ParvelleButton* openSettings_;
+    TextLabel* permissionCaption_;
+    ParvelleButton* welcome_;
+    QWidget* updates_ = nullptr;
+};
+
+}  // namespace Parvelle

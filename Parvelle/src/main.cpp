@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
 
     Parvelle::TestHooks::reportVoice(app);
     Parvelle::TestHooks::reportOnboarding(app);
+    Parvelle::TestHooks::reportSettings(app);
 
     app.start();
     return QApplication::exec();

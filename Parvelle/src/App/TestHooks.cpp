@@ -7,6 +7,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/ParvelleApp.h"
@@ -16,8 +21,14 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/MenuBar/VoiceSection.h"
 #include "Parvelle/Design/SegmentedPicker.h"
+#include "Parvelle/Settings/CleaningSettings.h"
+#include "Parvelle/Settings/SettingsView.h"
+#include "Parvelle/Settings/ShortcutSettings.h"
+#include "Parvelle/Shortcuts/ShortcutRecorder.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Voice/VoiceOpenPanel.h"
 #include "Parvelle/Voice/VoiceView.h"
@@ -33,10 +44,11 @@ QByteArray rectLine(const QByteArray& name, const QRect& r) {
            QByteArray::number(r.width()) + " " + QByteArray::number(r.height()) + "\n";
 }
 
-// The line of a widget on screen; nothing while it is hidden.
-QByteArray placeLine(const char* name, const QWidget* widget) {
+// The line of a widget (or of an area of it) on screen; nothing while it is hidden.
+QByteArray placeLine(const QByteArray& name, const QWidget* widget, std::optional<QRect> area = std::nullopt) {
     if (!widget || !widget->isVisible()) return {};
-    return rectLine(name, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    const QRect rect = area.value_or(widget->rect());
+    return rectLine(name, QRect(widget->mapToGlobal(rect.topLeft()), rect.size()));
 }
 
 // Replaces the file's content at once, so a reader never sees half of it.
@@ -136,6 +148,33 @@ void reportOnboarding(ParvelleApp& app) {
         // The badge the tray mark shows.
         const MenuBarBadge badge = app.label() ? app.label()->badge() : app.model().menuBarBadge();
         text += "badge " + QByteArray(rawValue(badge).data(), static_cast<qsizetype>(rawValue(badge).size())) + "\n";
+        rewrite(path, text);
+    });
+}
+
+void reportSettings(ParvelleApp& app) {
+    const QString path = qEnvironmentVariable("PARVELLE_TEST_SETTINGS_FILE");
+    if (path.isEmpty()) return;
+    every100ms(app, [&app, path] {
+        QByteArray text = "shortcut " + app.shortcuts().description(GlobalShortcuts::cleanSelection).toUtf8() + "\n";
+        text += placeLine("gear", app.popover().view()->footer()->settingsButton());
+        const SettingsView* settings = app.settingsWindow().view();
+        if (settings && settings->isVisible()) {
+            for (SettingsView::Tab tab : SettingsView::tabs)
+                text += placeLine("tab." + SettingsView::title(tab).toUtf8(), settings->tabBar(),
+                                  settings->tabBar()->buttonRect(static_cast<int>(tab)));
+            // A check box takes clicks on its box and its title only: the box, while it is scrolled into view.
+            const QCheckBox* punct = settings->cleaning()->panel()->toggle(CleanOptionKey::punct);
+            QStyleOptionButton option;
+            option.initFrom(punct);
+            const QRect box = punct->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, punct);
+            if (punct->visibleRegion().contains(box)) text += placeLine("switch.punct", punct, box);
+            if (punct->isChecked()) text += "on punct\n";
+            if (const ShortcutRecorder* recorder = settings->shortcut()->recorder()) {
+                text += placeLine("recorder", recorder);
+                text += QByteArray("recording ") + (recorder->isRecording() ? "1" : "0") + "\n";
+            }
+        }
         rewrite(path, text);
     });
 }

@@ -8,6 +8,10 @@
 //                                  is open, its page, the screen rectangles of the
 //                                  controls a user clicks, the try-out's verdict
 //                                  and the tray badge
+//   PARVELLE_TEST_SETTINGS_FILE    a file rewritten with the current shortcut and the
+//                                  screen rectangles of the controls that open and
+//                                  change the settings (the popover's gear, the tabs,
+//                                  a Cleaning switch, the shortcut recorder)
 
 #include "Parvelle/App/ParvelleApp.h"
 
@@ -16,5 +20,6 @@ namespace Parvelle::TestHooks {
 void adjustPlatform(ParvelleApp::Platform& platform);
 void reportVoice(ParvelleApp& app);
 void reportOnboarding(ParvelleApp& app);
+void reportSettings(ParvelleApp& app);
 
 }  // namespace Parvelle::TestHooks

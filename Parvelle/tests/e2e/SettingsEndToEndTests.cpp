@@ -1,0 +1,190 @@
+// The settings window of the parvelle executable, driven as a user would
+// under a real X server (openbox when installed, no tray, so the popover is a
+// window from the start): the popover's gear opens Settings; a switch of the
+// Cleaning tab turned on is used by the next hotkey clean; a new shortcut
+// recorded in the Shortcut tab cleans, and the old one no longer does. The app
+// says where its controls are on screen through its settings test hook.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <set>
+#include <optional>
+
+#include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Preferences/PreferencesStore.h"
+#include "QtTestSupport.h"
+#include "e2e/X11TestSupport.h"
+
+using namespace Parvelle;
+
+namespace {
+
+// What the app's test hook last wrote: control name to screen rectangle, and the shortcut.
+struct ControlMap {
+    std::map<QByteArray, QRect> places;
+    QString shortcut;
+    bool recording = false;
+    std::set<QByteArray> switches;  // the Cleaning switches that are on
+
+    static ControlMap read(const QString& path) {
+        ControlMap screen;
+        for (const QByteArray& line : ParvelleTest::readAll(path).split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 5) {
+                screen.places[parts[0]] = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+            } else if (line.startsWith("shortcut ")) {
+                screen.shortcut = QString::fromUtf8(line.mid(9));
+            } else if (line.startsWith("recording ")) {
+                screen.recording = line.endsWith('1');
+            } else if (line.startsWith("on ")) {
+                screen.switches.insert(line.mid(3));
+            }
+        }
+        return screen;
+    }
+};
+
+class Desktop {
+public:
+    Desktop() : m_display(XOpenDisplay(nullptr)) {}
+    ~Desktop() { XCloseDisplay(m_display); }
+
+    void click(const QPoint& at) {
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+    // Presses the modifiers, then the key, and lets go in reverse order.
+    void chord(const std::vector<KeySym>& keys) {
+        for (KeySym key : keys) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *key), False, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+};
+
+void pause(int milliseconds) { ParvelleTest::waitUntil([] { return false; }, milliseconds); }
+
+QString clipboard() { return QGuiApplication::clipboard()->text(); }
+
+}  // namespace
+
+TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !AccessibilityService().isTrusted())
+        GTEST_SKIP() << "needs an X server with XTEST";
+    QTemporaryDir home;
+    const QString hookFile = home.filePath(QStringLiteral("settings.txt"));
+    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
+    env.insert(QStringLiteral("PARVELLE_TEST_SETTINGS_FILE"), hookFile);
+    {
+        // A user past the welcome screens, with the standard switches.
+        QSettings settings(home.filePath(QStringLiteral("config/Parvelle/Parvelle.conf")), QSettings::IniFormat);
+        Preferences preferences;
+        preferences.hasCompletedOnboarding = true;
+        preferences.hasSeenDegradedModeNotice = true;
+        settings.setValue(PreferencesStore::key, PreferencesStore::encode(preferences));
+    }
+    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
+    Desktop desktop;
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PARVELLE_APP), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ControlMap screen;
+    auto waitFor = [&](const QByteArray& place) {
+        return ParvelleTest::waitUntil([&] { return (screen = ControlMap::read(hookFile)).places.count(place) > 0; }, 10000);
+    };
+    // Clicks the control once it stays put (windows settle after they are
+    // mapped or resized), again until what the click should bring about holds.
+    auto clickUntil = [&](const QByteArray& place, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QRect before;
+            ASSERT_TRUE(ParvelleTest::waitUntil(
+                [&] {
+                    screen = ControlMap::read(hookFile);
+                    const auto found = screen.places.find(place);
+                    if (found == screen.places.end()) return false;
+                    const bool settled = found->second == before;
+                    before = found->second;
+                    pause(150);
+                    return settled;
+                },
+                10000))
+                << place.toStdString();
+            desktop.click(before.center());
+            if (ParvelleTest::waitUntil(done, 2000)) return;
+        }
+        FAIL() << "clicking " << place.toStdString() << " did nothing";
+    };
+    auto shows = [&](const QByteArray& place) {
+        return [&, place] { return ControlMap::read(hookFile).places.count(place) > 0; };
+    };
+
+    // The text and what each clean should make of it: plain punctuation is off by default.
+    const QString dirty = QStringLiteral("Wait\u2014what?\u200B");
+    CleanOptions punct = CleanOptions::none();
+    punct.punct = true;
+    const QString standard = QString::fromStdString(EngineCleaner().clean(dirty.toStdString(), CleanOptions::none()).text);
+    const QString plain = QString::fromStdString(EngineCleaner().clean(dirty.toStdString(), punct).text);
+    ASSERT_NE(standard, plain);
+    // The hotkey before any change: the standard clean.
+    ASSERT_TRUE(waitFor("gear"));
+    QGuiApplication::clipboard()->setText(dirty);
+    pause(300);
+    for (int attempt = 0; attempt < 5 && clipboard() != standard; ++attempt) {
+        desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+        ParvelleTest::waitUntil([&] { return clipboard() == standard; }, 2000);
+    }
+    ASSERT_EQ(clipboard(), standard);
+
+    // The gear opens Settings; its Cleaning tab's switch turns plain punctuation on.
+    clickUntil("gear", shows("tab.Cleaning"));
+    clickUntil("tab.Cleaning", shows("switch.punct"));
+    clickUntil("switch.punct", [&] { return ControlMap::read(hookFile).switches.count("punct") > 0; });
+    QGuiApplication::clipboard()->setText(dirty);
+    pause(300);
+    desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
+
+    // The Shortcut tab records Ctrl+Shift+K.
+    clickUntil("tab.Shortcut", shows("recorder"));
+    clickUntil("recorder", [&] { return ControlMap::read(hookFile).recording; });
+    desktop.chord({XK_Control_L, XK_Shift_L, XK_k});
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ControlMap::read(hookFile).shortcut == "Ctrl+Shift+K"; }, 5000))
+        << ControlMap::read(hookFile).shortcut.toStdString();
+
+    // The old chord does nothing now: the clipboard stays as it is...
+    QGuiApplication::clipboard()->setText(dirty);
+    pause(300);
+    desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+    pause(1000);
+    EXPECT_EQ(clipboard(), dirty);
+    // ...and the new one cleans it.
+    desktop.chord({XK_Control_L, XK_Shift_L, XK_k});
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
+
+    app.terminate();
+    if (!app.waitForFinished(3000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication qtApp(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

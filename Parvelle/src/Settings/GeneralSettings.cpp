@@ -9,6 +9,7 @@
 #include "Parvelle/Design/Switch.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Updates/UpdatesSection.h"
 
 namespace Parvelle {
 
@@ -65,6 +66,9 @@ GeneralSettings::GeneralSettings(AppModel& model, QWidget* parent) : SettingsFor
     permissions_->addRow(FormRows::leading(welcome_));
     connect(openSettings_, &QAbstractButton::clicked, &model_, &AppModel::openAccessibilitySettings);
 
+    updates_ = new UpdatesSection(model_.updater());
+    addSection(updates_);
+
     connect(&model_, &AppModel::preferencesChanged, this, &GeneralSettings::refresh);
     connect(&model_, &AppModel::accessibilityTrustedChanged, this, &GeneralSettings::refresh);
     // A permission granted, or a login item changed, since the last look shows at once.
@@ -73,12 +77,6 @@ GeneralSettings::GeneralSettings(AppModel& model, QWidget* parent) : SettingsFor
         model_.refreshLaunchAtLogin();
     });
     refresh();
-}
-
-void GeneralSettings::setUpdatesSection(QWidget* section) {
-    delete updates_;
-    updates_ = section;
-    if (updates_) addContent(updates_);
 }
 
 void GeneralSettings::refresh() {

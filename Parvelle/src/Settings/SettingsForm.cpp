@@ -119,8 +119,9 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent) {
     setWidget(content_);
 }
 
-FormSection* SettingsForm::addSection(const QString& heading) {
-    auto* section = new FormSection(heading);
+FormSection* SettingsForm::addSection(const QString& heading) { return addSection(new FormSection(heading)); }
+
+FormSection* SettingsForm::addSection(FormSection* section) {
     column_->insertWidget(column_->count() - 1, section);
     return section;
 }

@@ -1,11 +1,11 @@
 #include "Parvelle/Updates/UpdatesSection.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/Switch.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Updates/ParvelleUpdater.h"
@@ -23,25 +23,15 @@ TextLabel* caption(const QString& text, QColor Palette::*color) {
 }
 }  // namespace
 
-UpdatesSection::UpdatesSection(ParvelleUpdater& updater, QWidget* parent) : QWidget(parent), m_updater(updater) {
+UpdatesSection::UpdatesSection(ParvelleUpdater& updater, QWidget* parent)
+    : FormSection(AppStrings::Updates::section, parent), m_updater(updater) {
     setObjectName(QStringLiteral("updatesSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* heading = new TextLabel(AppStrings::Updates::section, Fonts::ui(Tokens::tBody, QFont::DemiBold),
-                                  paletteColor(&Palette::ink));
-    heading->setObjectName(QStringLiteral("heading"));
-    column->addWidget(heading);
 
-    auto* rows = new QVBoxLayout();
-    rows->setSpacing(10);
-    column->addLayout(rows);
-
-    auto* toggle = new QCheckBox(AppStrings::Updates::automaticToggle);
-    toggle->setFont(Fonts::ui(Tokens::tBody));
+    auto* toggle = new ParvelleSwitch;
+    toggle->setAccessibleName(AppStrings::Updates::automaticToggle);
     toggle->setObjectName(QStringLiteral("automaticToggle"));
     m_toggle = toggle;
-    rows->addWidget(toggle);
+    addRow(FormRows::labeled(AppStrings::Updates::automaticToggle, toggle));
 
     m_captions = new QWidget();
     auto* lines = new QVBoxLayout(m_captions);
@@ -54,9 +44,11 @@ UpdatesSection::UpdatesSection(ParvelleUpdater& updater, QWidget* parent) : QWid
     m_notSetUp = caption(AppStrings::Updates::notSetUp, &Palette::ink2);
     for (TextLabel* line : {m_whatItDoes, m_nothingDownloaded, m_nothingSent, m_manualOnly, m_notSetUp})
         lines->addWidget(line, 0, Qt::AlignLeft);
-    rows->addWidget(m_captions);
+    addRow(m_captions);
 
-    auto* checkRow = new QHBoxLayout();
+    auto* check = new QWidget();
+    auto* checkRow = new QHBoxLayout(check);
+    checkRow->setContentsMargins(0, 0, 0, 0);
     checkRow->setSpacing(static_cast<int>(Tokens::s3));
     m_checkNow = new ParvelleButton(AppStrings::Updates::checkNow, ParvelleButton::Kind::secondary,
                                     ParvelleButton::Size::small);
@@ -70,10 +62,10 @@ UpdatesSection::UpdatesSection(ParvelleUpdater& updater, QWidget* parent) : QWid
     versionBlock->addWidget(m_version, 0, Qt::AlignRight);
     versionBlock->addWidget(m_lastCheck, 0, Qt::AlignRight);
     checkRow->addLayout(versionBlock);
-    rows->addLayout(checkRow);
+    addRow(check);
 
     // The switch writes the updater's own setting and nothing else.
-    connect(toggle, &QCheckBox::toggled, this, [this](bool on) { m_updater.setAutomaticallyChecksForUpdates(on); });
+    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { m_updater.setAutomaticallyChecksForUpdates(on); });
     connect(m_checkNow, &QAbstractButton::clicked, this, [this] { m_updater.checkNow(); });
     connect(&m_updater, &ParvelleUpdater::automaticallyChecksForUpdatesChanged, this, &UpdatesSection::sync);
     connect(&m_updater, &ParvelleUpdater::canCheckForUpdatesChanged, this, &UpdatesSection::sync);

@@ -2,9 +2,8 @@
 // The General tab: launch at login, clean on copy, the state of the
 // permission that lets Parvelle press Copy and Paste in other applications
 // with what to do about it, the way back into the welcome screens, and the
-// place of the Updates section. It keeps no state: every value is the
-// model's, and each time it comes on screen it reads the permission and the
-// login item again.
+// Updates section last. It keeps no state: every value is the model's, and
+// each time it comes on screen it reads the permission and the login item again.
 
 #include "Parvelle/Settings/SettingsForm.h"
 
@@ -14,6 +13,7 @@ class AppModel;
 class ParvelleButton;
 class ParvelleSwitch;
 class SymbolView;
+class UpdatesSection;
 
 class GeneralSettings : public SettingsForm {
     Q_OBJECT
@@ -29,9 +29,7 @@ public:
     TextLabel* permissionCaption() const { return permissionCaption_; }
     ParvelleButton* welcomeButton() const { return welcome_; }
 
-    // Places the Updates section as the form's last section (ownership passes to the form).
-    void setUpdatesSection(QWidget* section);
-    QWidget* updatesSection() const { return updates_; }
+    UpdatesSection* updates() const { return updates_; }
 
 private:
     void refresh();
@@ -45,7 +43,7 @@ private:
     ParvelleButton* openSettings_;
     TextLabel* permissionCaption_;
     ParvelleButton* welcome_;
-    QWidget* updates_ = nullptr;
+    UpdatesSection* updates_;
 };
 
 }  // namespace Parvelle

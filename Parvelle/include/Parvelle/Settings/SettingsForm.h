@@ -56,6 +56,8 @@ public:
 
     explicit SettingsForm(QWidget* parent = nullptr);
     FormSection* addSection(const QString& heading = {});
+    // A section built elsewhere (ownership passes to the form).
+    FormSection* addSection(FormSection* section);
     // Any widget on the paper, outside a section's card.
     void addContent(QWidget* widget);
     QWidget* content() const { return content_; }

@@ -1,12 +1,15 @@
 #pragma once
 // The Updates section of the General settings: the automatic-check switch,
 // what a check does in plain words, "Check now" with this copy's version and
-// the time of the last check. It shows and drives the app's updater only and
-// stores nothing itself. A build without an update feed says that update
-// checks are not set up, and offers nothing to press.
+// the time of the last check, as one headed section of the settings form. It
+// shows and drives the app's updater only and stores nothing itself. A build
+// without an update feed says that update checks are not set up, and offers
+// nothing to press.
 
 #include <QAbstractButton>
 #include <QWidget>
+
+#include "Parvelle/Settings/SettingsForm.h"
 
 namespace Parvelle {
 
@@ -14,7 +17,7 @@ class ParvelleButton;
 class ParvelleUpdater;
 class TextLabel;
 
-class UpdatesSection : public QWidget {
+class UpdatesSection : public FormSection {
     Q_OBJECT
 public:
     explicit UpdatesSection(ParvelleUpdater& updater, QWidget* parent = nullptr);

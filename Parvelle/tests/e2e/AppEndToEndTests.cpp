@@ -111,11 +111,7 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
         EXPECT_LT(shown->top(), 100);
     }
 
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
+    ParvelleTest::stop(app);
 }
 
 TEST(AppEndToEnd, WithoutADisplayTheAppSaysItNeedsAGraphicalSessionAndExitsWithOne) {

@@ -85,13 +85,7 @@ QString clipboardText() {
     return data ? data->text() : QString();
 }
 
-void stop(QProcess& app) {
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
-}
+using ParvelleTest::stop;
 
 }  // namespace
 

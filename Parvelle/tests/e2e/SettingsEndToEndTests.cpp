@@ -50,28 +50,6 @@ struct ControlMap {
     }
 };
 
-class Desktop {
-public:
-    Desktop() : m_display(XOpenDisplay(nullptr)) {}
-    ~Desktop() { XCloseDisplay(m_display); }
-
-    void click(const QPoint& at) {
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XFlush(m_display);
-    }
-    // Presses the modifiers, then the key, and lets go in reverse order.
-    void chord(const std::vector<KeySym>& keys) {
-        for (KeySym key : keys) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *key), False, CurrentTime);
-        XFlush(m_display);
-    }
-
-private:
-    Display* m_display;
-};
 
 void pause(int milliseconds) { ParvelleTest::waitUntil([] { return false; }, milliseconds); }
 
@@ -95,7 +73,6 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
         settings.setValue(PreferencesStore::key, PreferencesStore::encode(preferences));
     }
     ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
-    Desktop desktop;
 
     QProcess app;
     app.setProcessEnvironment(env);
@@ -123,7 +100,7 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
                 },
                 10000))
                 << place.toStdString();
-            desktop.click(before.center());
+            ParvelleTest::clickAt(before.center());
             if (ParvelleTest::waitUntil(done, 2000)) return;
         }
         FAIL() << "clicking " << place.toStdString() << " did nothing";
@@ -144,7 +121,7 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     QGuiApplication::clipboard()->setText(dirty);
     pause(300);
     for (int attempt = 0; attempt < 5 && clipboard() != standard; ++attempt) {
-        desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+        ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
         ParvelleTest::waitUntil([&] { return clipboard() == standard; }, 2000);
     }
     ASSERT_EQ(clipboard(), standard);
@@ -155,31 +132,27 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     clickUntil("switch.punct", [&] { return ControlMap::read(hookFile).switches.count("punct") > 0; });
     QGuiApplication::clipboard()->setText(dirty);
     pause(300);
-    desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+    ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
 
     // The Shortcut tab records Ctrl+Shift+K.
     clickUntil("tab.Shortcut", shows("recorder"));
     clickUntil("recorder", [&] { return ControlMap::read(hookFile).recording; });
-    desktop.chord({XK_Control_L, XK_Shift_L, XK_k});
+    ParvelleTest::pressChord({XK_Control_L, XK_Shift_L, XK_k});
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ControlMap::read(hookFile).shortcut == "Ctrl+Shift+K"; }, 5000))
         << ControlMap::read(hookFile).shortcut.toStdString();
 
     // The old chord does nothing now: the clipboard stays as it is...
     QGuiApplication::clipboard()->setText(dirty);
     pause(300);
-    desktop.chord({XK_Control_L, XK_Alt_L, XK_v});
+    ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
     pause(1000);
     EXPECT_EQ(clipboard(), dirty);
     // ...and the new one cleans it.
-    desktop.chord({XK_Control_L, XK_Shift_L, XK_k});
+    ParvelleTest::pressChord({XK_Control_L, XK_Shift_L, XK_k});
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
 
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
+    ParvelleTest::stop(app);
 }
 
 int main(int argc, char** argv) {

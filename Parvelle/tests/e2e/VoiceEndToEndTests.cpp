@@ -24,17 +24,9 @@
 
 namespace {
 
+using ParvelleTest::clickAt;
 using ParvelleTest::Helper;
 using ParvelleTest::waitUntil;
-
-void clickAt(QPoint point) {
-    Display* display = XOpenDisplay(nullptr);
-    XTestFakeMotionEvent(display, -1, point.x(), point.y(), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
-}
 
 // What the app's voice hook file says: its state and the controls on screen.
 struct VoiceReport {
@@ -147,11 +139,7 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
                           5000))
         << QGuiApplication::clipboard()->text().toStdString();
 
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
+    ParvelleTest::stop(app);
 }
 
 namespace {

@@ -131,6 +131,15 @@ inline void clickAt(QPoint point) {
     XCloseDisplay(display);
 }
 
+// Ends a started app: asked to quit, killed when it does not within 3 s.
+inline void stop(QProcess& app) {
+    app.terminate();
+    if (!app.waitForFinished(3000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+}
+
 inline QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -533,4 +533,18 @@ QString Documents::refusal(const DocumentRefusal& refusal) {
 
 QString Settings::removeHelp(const QString& identifier) { return QStringLiteral("Remove ") + identifier; }
 
+QString Settings::permissionStatus(bool isTrusted, TrustSituation situation) {
+    if (isTrusted) return granted;
+    return situation == TrustSituation::wayland ? Permission::notAvailableWayland : notGranted;
+}
+
+std::optional<QString> Settings::permissionCaption(bool isTrusted, TrustSituation situation) {
+    if (isTrusted) {
+        if (situation == TrustSituation::xwayland) return Permission::x11OnlyNote;
+        return std::nullopt;
+    }
+    return Permission::whatWorks(situation) + QChar(u'\n') + Permission::whatDoesNot(situation) + QChar(u'\n') +
+           Permission::route(situation);
+}
+
 }  // namespace Parvelle::AppStrings

@@ -65,12 +65,14 @@ GeneralSettings::GeneralSettings(AppModel& model, QWidget* parent) : SettingsFor
                                   ParvelleButton::Size::small);
     permissions_->addRow(FormRows::leading(welcome_));
     connect(openSettings_, &QAbstractButton::clicked, &model_, &AppModel::openAccessibilitySettings);
+    connect(welcome_, &QAbstractButton::clicked, &model_, &AppModel::restartOnboarding);
 
     updates_ = new UpdatesSection(model_.updater());
     addSection(updates_);
 
     connect(&model_, &AppModel::preferencesChanged, this, &GeneralSettings::refresh);
     connect(&model_, &AppModel::accessibilityTrustedChanged, this, &GeneralSettings::refresh);
+    connect(&model_, &AppModel::trustSituationChanged, this, &GeneralSettings::refresh);
     // A permission granted, or a login item changed, since the last look shows at once.
     connect(this, &SettingsForm::appeared, &model_, [this] {
         model_.refreshAccessibilityState();
@@ -88,13 +90,17 @@ void GeneralSettings::refresh() {
         cleanOnCopy_->setChecked(preferences.cleanOnCopyEnabled);
     }
     const bool trusted = model_.isAccessibilityTrusted();
+    const TrustSituation situation = model_.trustSituation();
     permissionSymbol_->setSymbol(trusted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.dashed"));
     permissionSymbol_->setColor(paletteColor(trusted ? &Palette::primary : &Palette::ink3));
-    permissionStatus_->setText(trusted ? AppStrings::Settings::granted : AppStrings::Settings::notGranted);
+    permissionStatus_->setText(AppStrings::Settings::permissionStatus(trusted, situation));
     permissionStatus_->setColor(paletteColor(trusted ? &Palette::primaryInk : &Palette::ink2));
     openSettings_->setVisible(!trusted);
-    permissionCaption_->setText(AppStrings::Settings::notTrustedCaption);
-    permissions_->setRowVisible(permissionCaption_, !trusted);
+    // What works without it, what does not, and what would change it; granted
+    // inside a Wayland session, that it reaches X11 apps only.
+    const std::optional<QString> caption = AppStrings::Settings::permissionCaption(trusted, situation);
+    permissionCaption_->setText(caption.value_or(QString()));
+    permissions_->setRowVisible(permissionCaption_, caption.has_value());
 }
 
 }  // namespace Parvelle

@@ -8,6 +8,8 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Switch.h"
 #include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Onboarding/OnboardingView.h"
+#include "Parvelle/Onboarding/OnboardingWindowController.h"
 #include "Parvelle/Settings/GeneralSettings.h"
 #include "Parvelle/Updates/UpdatesSection.h"
 #include "SettingsFixture.h"
@@ -63,31 +65,75 @@ TEST(GeneralTab, ComingOnScreenReadsTheLoginItemAgain) {
     EXPECT_TRUE(f.stored().launchAtLogin);
 }
 
-TEST(GeneralTab, ThePermissionRowInBothStates) {
+TEST(GeneralTab, ThePermissionRowInEachSituation) {
+    using T = TrustSituation;
     struct Case {
+        T situation;
         bool trusted;
-        QString symbol, status;
-        QColor Palette::*symbolColor;
-        QColor Palette::*statusColor;
+        QString status;
+        std::optional<QString> caption;
     };
+    const QString noXTestCaption = AppStrings::Permission::worksNoXTest + "\n" + AppStrings::Permission::doesNotNoXTest +
+                                   "\n" + AppStrings::Permission::routeNoXTest;
+    const QString waylandCaption = AppStrings::Permission::worksWayland + "\n" + AppStrings::Permission::doesNotWayland +
+                                   "\n" + AppStrings::Permission::routeWayland;
     const Case cases[] = {
-        {true, "checkmark.circle.fill", AppStrings::Settings::granted, &Palette::primary, &Palette::primaryInk},
-        {false, "circle.dashed", AppStrings::Settings::notGranted, &Palette::ink3, &Palette::ink2},
+        {T::x11, true, "Granted", std::nullopt},
+        // Keys reach X11 apps only: granted, with the note that says so.
+        {T::xwayland, true, "Granted", AppStrings::Permission::x11OnlyNote},
+        {T::noXTest, false, "Not granted: clipboard-only mode", noXTestCaption},
+        // Without an X display the hotkey does nothing at all: not "clipboard-only".
+        {T::wayland, false, "Not available in this Wayland session.", waylandCaption},
     };
+    const Palette& p = Palette::light();
     for (const Case& c : cases) {
-        SettingsFixture f(c.trusted);
+        SettingsFixture f(c.situation);
         GeneralSettings tab(*f.model);
         tab.show();
-        const Palette& p = Palette::light();
-        EXPECT_EQ(tab.permissionSymbol()->symbolName(), c.symbol);
-        EXPECT_EQ(tab.permissionSymbol()->resolvedColor(), p.*c.symbolColor);
+        const std::string name = c.status.toStdString();
+        EXPECT_EQ(tab.permissionSymbol()->symbolName(), c.trusted ? "checkmark.circle.fill" : "circle.dashed") << name;
+        EXPECT_EQ(tab.permissionSymbol()->resolvedColor(), c.trusted ? p.primary : p.ink3) << name;
         EXPECT_EQ(tab.permissionStatus()->text(), c.status);
-        EXPECT_EQ(tab.permissionStatus()->resolvedColor(), p.*c.statusColor);
+        EXPECT_EQ(tab.permissionStatus()->resolvedColor(), c.trusted ? p.primaryInk : p.ink2) << name;
         // The way to fix it shows only while it is needed.
-        EXPECT_EQ(tab.openSettingsButton()->isVisible(), !c.trusted);
-        EXPECT_EQ(tab.permissionCaption()->isVisible(), !c.trusted);
+        EXPECT_EQ(tab.openSettingsButton()->isVisible(), !c.trusted) << name;
+        EXPECT_EQ(tab.permissionCaption()->isVisible(), c.caption.has_value()) << name;
+        if (c.caption) {
+            EXPECT_EQ(tab.permissionCaption()->text(), *c.caption);
+        }
         EXPECT_TRUE(tab.welcomeButton()->isVisible());
         // The Updates section closes the tab.
         EXPECT_TRUE(tab.updates()->isVisible());
     }
+}
+
+TEST(GeneralTab, AGrantShowsWhenTheTrustIsReadAgain) {
+    SettingsFixture f(TrustSituation::noXTest);
+    GeneralSettings tab(*f.model);
+    tab.show();
+    EXPECT_TRUE(tab.openSettingsButton()->isVisible());
+    f.accessibility->setSituation(TrustSituation::x11);
+    // Read while the tab is open (the popover, the hotkey, the permission poll)...
+    f.model->refreshAccessibilityState();
+    EXPECT_EQ(tab.permissionStatus()->text(), AppStrings::Settings::granted);
+    EXPECT_FALSE(tab.openSettingsButton()->isVisible());
+    // ...and in any case when the tab is shown again.
+    f.accessibility->setSituation(TrustSituation::noXTest);
+    tab.hide();
+    tab.show();
+    EXPECT_EQ(tab.permissionStatus()->text(), AppStrings::Settings::notGranted);
+}
+
+TEST(GeneralTab, TheWelcomeScreensOpenAgainAtTheirFirstPage) {
+    SettingsFixture f;
+    f.model->completeOnboarding();
+    ASSERT_TRUE(f.stored().hasCompletedOnboarding);
+    GeneralSettings tab(*f.model);
+    tab.welcomeButton()->click();
+    EXPECT_FALSE(f.stored().hasCompletedOnboarding);
+    EXPECT_EQ(f.stored().onboardingStep, 0);
+    ASSERT_NE(f.model->onboardingWindow().view(), nullptr);
+    EXPECT_EQ(f.model->onboardingWindow().view()->page(), 0);
+    EXPECT_TRUE(f.model->onboardingWindow().window()->isVisible());
+    f.model->onboardingWindow().window()->hide();
 }

@@ -12,6 +12,7 @@
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
+#include "Parvelle/Platform/fake/FakeAccessibility.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "QtTestSupport.h"
@@ -30,7 +31,7 @@ struct SettingsFixture {
     QString voiceDir = dir.filePath(QStringLiteral("voice"));
     Parvelle::PreferencesStore store{&settings, mirror};
     Parvelle::FakePasteboard board;
-    std::unique_ptr<Parvelle::AccessibilityService> accessibility;
+    std::unique_ptr<Parvelle::FakeAccessibility> accessibility;
     NoKeys keys;
     Parvelle::FakeFrontmostApplication frontmost;
     Parvelle::FakeScreenLock screenLock;
@@ -40,9 +41,9 @@ struct SettingsFixture {
     Parvelle::GlobalShortcuts shortcuts{grabber, &settings};
     int hotkeys = 0;
 
-    explicit SettingsFixture(bool trusted = true) {
+    explicit SettingsFixture(Parvelle::TrustSituation situation = Parvelle::TrustSituation::x11) {
         app();
-        accessibility = std::make_unique<Parvelle::AccessibilityService>(trusted);
+        accessibility = std::make_unique<Parvelle::FakeAccessibility>(situation);
         build();
         shortcuts.onKeyUp(Parvelle::GlobalShortcuts::cleanSelection, [this] { ++hotkeys; });
     }

@@ -119,7 +119,7 @@ TEST(ShortcutTab, ARefusedShortcutKeepsTheOldOneAndTheTabSaysWhy) {
 }
 
 TEST(ShortcutTab, SaysWhenTheCurrentShortcutDoesNothingAndFollowsTheTrust) {
-    SettingsFixture f(false);
+    SettingsFixture f(TrustSituation::noXTest);
     f.grabber->heldElsewhere = {GlobalShortcuts::defaultShortcut(GlobalShortcuts::cleanSelection)};
     f.shortcuts.onKeyUp(GlobalShortcuts::cleanSelection, [] {});
     ShortcutSettings tab(*f.model, &f.shortcuts);
@@ -130,6 +130,18 @@ TEST(ShortcutTab, SaysWhenTheCurrentShortcutDoesNothingAndFollowsTheTrust) {
     tab.recorder()->startRecording();
     QTest::keyClick(tab.recorder(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(tab.problem()->isVisibleTo(&tab));
+}
+
+TEST(ShortcutTab, TheCaptionFollowsAGrantWhileTheTabIsOpen) {
+    SettingsFixture f(TrustSituation::noXTest);
+    ShortcutSettings tab(*f.model, &f.shortcuts);
+    tab.show();
+    EXPECT_EQ(tab.caption()->text(), AppStrings::Shortcut::blurbClipboardOnly);
+    f.accessibility->setSituation(TrustSituation::x11);
+    // Shown again, the tab reads the trust itself.
+    tab.hide();
+    tab.show();
+    EXPECT_EQ(tab.caption()->text(), AppStrings::Shortcut::blurbGranted);
 }
 
 TEST(ShortcutTab, DesignRendersShowAStillKeyCap) {
@@ -144,7 +156,7 @@ TEST(ShortcutTab, DesignRendersShowAStillKeyCap) {
 }
 
 TEST(SettingsRenders, EveryTabInLightAndDarkAtTheFixedSize) {
-    SettingsFixture f(false);
+    SettingsFixture f(TrustSituation::noXTest);
     f.shortcuts.setShortcut(GlobalShortcuts::cleanSelection, Shortcut{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier});
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const Palette& p = Palette::of(scheme);

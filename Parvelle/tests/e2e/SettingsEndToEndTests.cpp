@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
@@ -17,7 +16,6 @@
 
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/Accessibility.h"
-#include "Parvelle/Preferences/PreferencesStore.h"
 #include "QtTestSupport.h"
 #include "e2e/X11TestSupport.h"
 
@@ -64,14 +62,11 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     const QString hookFile = home.filePath(QStringLiteral("settings.txt"));
     QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
     env.insert(QStringLiteral("PARVELLE_TEST_SETTINGS_FILE"), hookFile);
-    {
-        // A user past the welcome screens, with the standard switches.
-        QSettings settings(home.filePath(QStringLiteral("config/Parvelle/Parvelle.conf")), QSettings::IniFormat);
-        Preferences preferences;
-        preferences.hasCompletedOnboarding = true;
-        preferences.hasSeenDegradedModeNotice = true;
-        settings.setValue(PreferencesStore::key, PreferencesStore::encode(preferences));
-    }
+    // A user past the welcome screens, with the standard switches.
+    Preferences preferences;
+    preferences.hasCompletedOnboarding = true;
+    preferences.hasSeenDegradedModeNotice = true;
+    ParvelleTest::storePreferences(home.path(), preferences);
     ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
 
     QProcess app;

@@ -559,8 +559,13 @@ inline const QString accessibility = QStringLiteral("Accessibility");
 inline const QString granted = QStringLiteral("Granted");
 inline const QString notGranted = QStringLiteral("Not granted: clipboard-only mode");
 inline const QString openSettings = QStringLiteral("Open Settings");
-inline const QString notTrustedCaption = QStringLiteral("Without it the hotkey cleans your clipboard instead of the text you have selected. Pressing Copy and Paste in other apps needs an X11 session with the XTEST extension.");
 inline const QString showWelcomeAgain = QStringLiteral("Show the welcome screens again");
+// The Accessibility row: granted, not granted (clipboard-only), or not available
+// at all in a Wayland session without an X display.
+QString permissionStatus(bool isTrusted, TrustSituation situation);
+// Under the row: the onboarding's what-works, what-does-not and route while not
+// trusted; the X11-only note while trusted inside a Wayland session; else none.
+std::optional<QString> permissionCaption(bool isTrusted, TrustSituation situation);
 
 // Shortcut
 inline const QString shortcutSection = QStringLiteral("Global shortcut");

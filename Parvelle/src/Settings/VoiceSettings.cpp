@@ -1,14 +1,13 @@
 #include "Parvelle/Settings/VoiceSettings.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/SegmentedPicker.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Settings/ForgetConfirmation.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Voice/VoicePageBlocks.h"
 
@@ -124,26 +123,21 @@ void VoiceSettings::refresh() {
 }
 
 void VoiceSettings::confirmForget() {
-    if (confirmation_) return;
-    confirmation_ = new QMessageBox(QMessageBox::Warning, AppStrings::Voice::forgetConfirmTitle,
-                                    AppStrings::Voice::forgetConfirmTitle, QMessageBox::NoButton, this);
-    confirmation_->setObjectName(QStringLiteral("forgetConfirmation"));
-    confirmation_->setInformativeText(AppStrings::Voice::forgetConfirmBody);
-    QPushButton* forget = confirmation_->addButton(AppStrings::Voice::forgetConfirmAction, QMessageBox::DestructiveRole);
-    forget->setObjectName(QStringLiteral("forgetAction"));
-    QPushButton* cancel = confirmation_->addButton(QMessageBox::Cancel);
-    cancel->setText(AppStrings::Voice::cancel);
-    confirmation_->setDefaultButton(cancel);
+    if (confirmation_) {
+        confirmation_->raise();
+        confirmation_->activateWindow();
+        return;
+    }
+    confirmation_ = new ForgetConfirmation(this);
     confirmation_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(confirmation_, &QMessageBox::finished, this, [this, forget] {
-        const bool confirmed = confirmation_->clickedButton() == forget;
+    connect(confirmation_, &ForgetConfirmation::answered, this, [this](bool forget) {
         confirmation_ = nullptr;
-        if (!confirmed) return;
+        if (!forget) return;
         const bool removed = model_.voice().forget();
         // A deletion that failed is said; the rows show what is left.
         actions_->setRowVisible(forgetFailure_, !removed);
     });
-    confirmation_->open();
+    confirmation_->present();
 }
 
 }  // namespace Parvelle

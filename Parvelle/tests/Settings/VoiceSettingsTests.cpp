@@ -1,14 +1,15 @@
 // The Voice tab on a voice folder of its own: the three status lines from the
 // summary, the stamp and the model check; which actions are enabled; the
-// summary read again each time the tab shows; Forget behind its confirmation,
-// a cancelled one deleting nothing; the pronoun saved; the rebuild started.
+// summary read again each time the tab shows; Forget behind its question, a
+// cancelled or closed one deleting nothing, the question in light and dark;
+// the pronoun saved; the rebuild started.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,11 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/SegmentedPicker.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/Settings/ForgetConfirmation.h"
 #include "Parvelle/Settings/VoiceSettings.h"
+#include "RenderSupport.h"
 #include "SettingsFixture.h"
 
 using namespace Parvelle;
@@ -152,11 +157,12 @@ TEST(VoiceTab, ForgetAsksFirstAndACancelDeletesNothing) {
     EXPECT_TRUE(tab.rebuildButton()->isEnabled());
 
     tab.forgetButton()->click();
-    QMessageBox* dialog = tab.forgetConfirmation();
+    ForgetConfirmation* dialog = tab.forgetConfirmation();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->text(), QStringLiteral("Forget your voice?"));
-    EXPECT_EQ(dialog->informativeText(), AppStrings::Voice::forgetConfirmBody);
-    dialog->button(QMessageBox::Cancel)->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->title()->text(), QStringLiteral("Forget your voice?"));
+    EXPECT_EQ(dialog->body()->text(), AppStrings::Voice::forgetConfirmBody);
+    dialog->cancelButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(tab.forgetConfirmation(), nullptr);
     EXPECT_TRUE(QFile::exists(f.voiceDir + QStringLiteral("/corpus.meta.json")));
@@ -166,7 +172,7 @@ TEST(VoiceTab, ForgetAsksFirstAndACancelDeletesNothing) {
     tab.forgetButton()->click();
     dialog = tab.forgetConfirmation();
     ASSERT_NE(dialog, nullptr);
-    dialog->findChild<QPushButton*>(QStringLiteral("forgetAction"))->click();
+    dialog->forgetButton()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(f.voiceDir + QStringLiteral("/corpus.meta.json")));
     EXPECT_FALSE(QFile::exists(f.voiceDir + QStringLiteral("/profile.meta.json")));
@@ -192,7 +198,7 @@ TEST(VoiceTab, AForgetThatCannotDeleteSaysSo) {
     QFile::remove(f.voiceDir + QStringLiteral("/corpus.jsonl"));
     QDir().mkpath(f.voiceDir + QStringLiteral("/corpus.jsonl/held"));
     tab.forgetButton()->click();
-    tab.forgetConfirmation()->findChild<QPushButton*>(QStringLiteral("forgetAction"))->click();
+    tab.forgetConfirmation()->forgetButton()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(tab.forgetFailure()->isVisibleTo(&tab));
     EXPECT_EQ(tab.forgetFailure()->text(), AppStrings::Settings::forgetFailed);
@@ -228,4 +234,61 @@ TEST(VoiceTab, RebuildBuildsTheProfileAndTheRowShowsItsDate) {
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return f.model->voice().profileStamp().has_value(); }, 20000));
     EXPECT_EQ(tab.profileValue()->text(), AppStrings::Voice::profileBuilt(f.model->voice().profileStamp()->builtAt));
     EXPECT_TRUE(QFile::exists(f.voiceDir + QStringLiteral("/profile.txt")));
+}
+
+
+TEST(VoiceTab, TheKeyboardAndClosingTheQuestionForgetNothing) {
+    SettingsFixture f;
+    writeSummary(f, summary(12, 340, false));
+    VoiceSettings tab(*f.model);
+    tab.show();
+    const QString summaryFile = f.voiceDir + QStringLiteral("/corpus.meta.json");
+    // Escape, Return, and the window closed from its title bar: each a "Cancel".
+    const std::function<void(ForgetConfirmation&)> dismissals[] = {
+        [](ForgetConfirmation& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+        [](ForgetConfirmation& d) { QTest::keyClick(&d, Qt::Key_Return); },
+        [](ForgetConfirmation& d) { d.close(); },
+    };
+    for (const auto& dismiss : dismissals) {
+        tab.forgetButton()->click();
+        ForgetConfirmation* dialog = tab.forgetConfirmation();
+        ASSERT_NE(dialog, nullptr);
+        QSignalSpy answers(dialog, &ForgetConfirmation::answered);
+        dismiss(*dialog);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_FALSE(answers.front().front().toBool());
+        EXPECT_EQ(tab.forgetConfirmation(), nullptr);
+        EXPECT_TRUE(QFile::exists(summaryFile));
+    }
+    // A second press while the question is up asks no second question.
+    tab.forgetButton()->click();
+    ForgetConfirmation* dialog = tab.forgetConfirmation();
+    tab.forgetButton()->click();
+    EXPECT_EQ(tab.forgetConfirmation(), dialog);
+    EXPECT_EQ(tab.findChildren<ForgetConfirmation*>().size(), 1);
+    dialog->cancelButton()->click();
+}
+
+TEST(VoiceTab, TheQuestionInLightAndDark) {
+    SettingsFixture f;
+    writeSummary(f, summary(75, 1500, true));
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const Palette& p = Palette::of(scheme);
+        VoiceSettings tab(*f.model);
+        Theme::setScheme(&tab, scheme);
+        tab.show();
+        tab.forgetButton()->click();
+        ForgetConfirmation* dialog = tab.forgetConfirmation();
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::processEvents();
+        const QString name = QStringLiteral("settings-voice-forget-") + ParvelleTest::schemeName(scheme);
+        const QImage image = ParvelleTest::renderAsIs(*dialog, QStringLiteral("parvelle-settings-renders"), name);
+        EXPECT_EQ(image.width(), ForgetConfirmation::width);
+        // The settings window's scheme: its paper, a clay warning, a clay "Forget".
+        EXPECT_TRUE(ParvelleTest::near(image.pixelColor(3, 3), p.paper)) << name.toStdString();
+        EXPECT_TRUE(ParvelleTest::contains(image, p.clay, dialog->symbol()->geometry())) << name.toStdString();
+        EXPECT_TRUE(ParvelleTest::contains(image, p.clay, dialog->forgetButton()->geometry(), 40)) << name.toStdString();
+        dialog->cancelButton()->click();
+    }
 }

@@ -16,11 +16,10 @@
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceRuntime/ModelLifecycle.h"
 
-class QMessageBox;
-
 namespace Parvelle {
 
 class AppModel;
+class ForgetConfirmation;
 class ParvelleButton;
 class SegmentedPicker;
 
@@ -48,7 +47,7 @@ public:
     // Shown only after "Forget" left files behind.
     TextLabel* forgetFailure() const { return forgetFailure_; }
     // The open confirmation of "Forget my voice"; null while none is showing.
-    QMessageBox* forgetConfirmation() const { return confirmation_; }
+    ForgetConfirmation* forgetConfirmation() const { return confirmation_; }
 
 private:
     void refresh();
@@ -65,7 +64,7 @@ private:
     ParvelleButton* rebuild_;
     ParvelleButton* forget_;
     TextLabel* forgetFailure_;
-    QMessageBox* confirmation_ = nullptr;
+    ForgetConfirmation* confirmation_ = nullptr;
 };
 
 }  // namespace Parvelle

@@ -1,5 +1,6 @@
 #include "Parvelle/Design/DialogPanel.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -37,6 +38,14 @@ void DialogPanel::setHeading(const QString& symbolName, ColorRole symbolColor, c
     m_symbol->setColor(std::move(symbolColor));
     m_title->setText(title);
     updateGeometry();
+}
+
+void DialogPanel::addButtonRow(std::initializer_list<QAbstractButton*> buttons) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(static_cast<int>(Tokens::s2));
+    for (QAbstractButton* button : buttons) row->addWidget(button);
+    row->addStretch(1);
+    m_content->addLayout(row);
 }
 
 QSize DialogPanel::sizeHint() const { return {m_width, layout()->totalHeightForWidth(m_width)}; }

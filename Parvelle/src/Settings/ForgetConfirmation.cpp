@@ -1,7 +1,6 @@
 #include "Parvelle/Settings/ForgetConfirmation.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -26,18 +25,13 @@ ForgetConfirmation::ForgetConfirmation(QWidget* parent) : DialogPanel(width, par
     body_->setObjectName(QStringLiteral("body"));
     content()->addWidget(body_);
 
-    auto* row = new QHBoxLayout();
-    row->setSpacing(static_cast<int>(Tokens::s2));
     forget_ = new ParvelleButton(AppStrings::Voice::forgetConfirmAction, ParvelleButton::Kind::destructive,
                                  ParvelleButton::Size::regular);
     forget_->setObjectName(QStringLiteral("forgetAction"));
     cancel_ = new ParvelleButton(AppStrings::Voice::cancel, ParvelleButton::Kind::secondary,
                                  ParvelleButton::Size::regular);
     cancel_->setObjectName(QStringLiteral("cancelAction"));
-    row->addWidget(forget_);
-    row->addWidget(cancel_);
-    row->addStretch(1);
-    content()->addLayout(row);
+    addButtonRow({forget_, cancel_});
 
     connect(forget_, &QAbstractButton::clicked, this, [this] { answer(true); });
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(false); });

@@ -1,7 +1,6 @@
 #include "Parvelle/Updates/UpdateResultWindow.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -25,18 +24,13 @@ UpdateResultView::UpdateResultView(QWidget* parent) : DialogPanel(kWidth, parent
     m_body->setObjectName(QStringLiteral("body"));
     stack->addWidget(m_body);
 
-    auto* row = new QHBoxLayout();
-    row->setSpacing(static_cast<int>(Tokens::s2));
     m_open = new ParvelleButton(AppStrings::Updates::openDownloadPage, ParvelleButton::Kind::primary,
                                 ParvelleButton::Size::regular);
     m_open->setObjectName(QStringLiteral("openButton"));
     m_close = new ParvelleButton(AppStrings::Updates::close, ParvelleButton::Kind::secondary,
                                  ParvelleButton::Size::regular);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    row->addWidget(m_open);
-    row->addWidget(m_close);
-    row->addStretch(1);
-    stack->addLayout(row);
+    addButtonRow({m_open, m_close});
 
     connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_result.newest) emit openRequested(m_result.newest->link);

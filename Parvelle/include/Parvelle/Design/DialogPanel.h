@@ -4,10 +4,13 @@
 // padding, and a heading of a symbol beside a rounded bold title. The content
 // goes into content() below the heading; the height follows the text.
 
+#include <initializer_list>
+
 #include <QWidget>
 
 #include "Parvelle/Design/TextLabel.h"
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace Parvelle {
@@ -24,6 +27,8 @@ public:
     TextLabel* title() const { return m_title; }
     // Below the heading, 16 points apart.
     QVBoxLayout* content() const { return m_content; }
+    // A row of buttons at the leading edge, 8 points apart, added to content().
+    void addButtonRow(std::initializer_list<QAbstractButton*> buttons);
 
     QSize sizeHint() const override;
 

@@ -191,7 +191,9 @@ void SettingsWindow::open() {
     if (!view_) {
         view_ = new SettingsView(model_, shortcuts_);
         view_->setObjectName(objectName);
-        view_->setWindowFlag(Qt::Window);
+        // A window of one fixed size: nothing to maximise.
+        view_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         Theme::followSystem(view_);
         WindowCentering::center(view_);
         emit created(view_);

@@ -32,6 +32,9 @@ TEST(SettingsWindow, BuiltWhenFirstOpenedThenTheSameWindowAtOneSize) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Parvelle Settings"));
+    // One fixed size: the title bar offers no maximise.
+    EXPECT_FALSE(view->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(view->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     window.open();
     EXPECT_EQ(window.view(), view);
     EXPECT_EQ(created.count(), 1);

@@ -8,6 +8,8 @@
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Onboarding/OnboardingView.h"
+#include "Parvelle/Settings/SettingsView.h"
+#include "Parvelle/Settings/ShortcutSettings.h"
 #include "Parvelle/Render/DesignRenders.h"
 #include "Parvelle/Render/RenderSheets.h"
 #include "Render/RenderScenarios.h"
@@ -57,6 +59,20 @@ void RenderCatalogue::renderPass(ColorScheme scheme) {
     tryoutPage(QStringLiteral("onboarding-3-pressed-"), Tryout::pressed);
     tryoutPage(QStringLiteral("onboarding-3-done-"), Tryout::done);
 
+    {
+        SettingsView view(hidden, &scenarios_.shortcuts());
+        write(view, directory_, QStringLiteral("settings-general-") + suffix_, scheme_);
+    }
+    framed(QStringLiteral("settings-updates-"), updatesSectionStandIn(hidden), updatesSize);
+    framed(QStringLiteral("settings-updates-off-"), updatesSectionStandIn(scenarios_.model(S::updatesOff)), updatesSize);
+    framed(QStringLiteral("settings-cleaning-"), cleaningTabStandIn(hidden), cleaningSize);
+    // Built afresh in each pass, then switched to the maximum preset.
+    framed(QStringLiteral("settings-cleaning-maximum-"), cleaningTabStandIn(scenarios_.buildMaximumCleaning()),
+           cleaningSize);
+    framed(QStringLiteral("settings-shortcut-"), new ShortcutSettings(hidden, &scenarios_.shortcuts()), shortcutSize);
+    framed(QStringLiteral("settings-shortcut-granted-"),
+           new ShortcutSettings(scenarios_.model(S::setupGranted), &scenarios_.shortcuts()), shortcutSize);
+
     menuBar(QStringLiteral("menubar-"));
 }
 
@@ -65,6 +81,11 @@ void RenderCatalogue::popover(const QString& stem, AppModel& model) {
     controller.setPopupMode(false);
     controller.setDesignRender(true);
     write(*controller.view(), directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::framed(const QString& stem, QWidget* view, QSize size) {
+    RenderFrame frame(view, size.width(), size.height());
+    write(frame, directory_, stem + suffix_, scheme_);
 }
 
 void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason) {

@@ -2,6 +2,7 @@
 // The list of screens the renders draw, in order, with the state each is
 // drawn in and the name of its file: one pass per colour scheme.
 
+#include <QSize>
 #include <QString>
 
 #include "Parvelle/Design/Palette.h"
@@ -26,6 +27,13 @@ public:
 
 private:
     void popover(const QString& stem, AppModel& model);
+    // The fixed frames of the settings content drawn outside its window.
+    static constexpr QSize updatesSize{520, 240};
+    static constexpr QSize cleaningSize{520, 1760};
+    static constexpr QSize shortcutSize{520, 320};
+
+    // The view (ownership passes) in a frame of that size.
+    void framed(const QString& stem, QWidget* view, QSize size);
     void notice(const QString& stem, ContinueNotice::Reason reason);
     void onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs);
     void tryoutPage(const QString& stem, Tryout tryout);

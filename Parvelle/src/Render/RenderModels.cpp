@@ -21,9 +21,16 @@ RenderModelFactory::RenderModelFactory() : pasteboard_(QGuiApplication::clipboar
 
 RenderModelFactory::~RenderModelFactory() = default;
 
+UpdaterPolicy RenderModelFactory::fixturePolicy() {
+    UpdaterPolicy policy = UpdaterPolicy::release();
+    // The pictures show update checks as a release has them, whether or not
+    // this build names a feed; a fixture has no client, so no feed is reached.
+    if (!policy.feedURL) policy.feedURL = QUrl(QStringLiteral("https://updates.invalid/releases/appcast.xml"));
+    return policy;
+}
+
 std::shared_ptr<ParvelleUpdater> RenderModelFactory::fixtureUpdater() {
-    return std::make_shared<ParvelleUpdater>(UpdaterPolicy::release(), true, lastUpdateCheck(),
-                                             QStringLiteral("1.0.0"));
+    return std::make_shared<ParvelleUpdater>(fixturePolicy(), true, lastUpdateCheck(), QStringLiteral("1.0.0"));
 }
 
 std::unique_ptr<RenderModel> RenderModelFactory::build(std::unique_ptr<QSettings> settings,

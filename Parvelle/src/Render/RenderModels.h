@@ -17,6 +17,7 @@
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/LoginItem.h"
 #include "Parvelle/Platform/SystemState.h"
+#include "Parvelle/Updates/UpdaterPolicy.h"
 
 namespace Parvelle::DesignRenders {
 
@@ -59,7 +60,9 @@ public:
     // settings pass to the model's owner.
     std::unique_ptr<RenderModel> build(std::unique_ptr<QSettings> settings, const RenderModelInputs& inputs);
 
-    // Release policy, can check, last checked at lastUpdateCheck(), version "1.0.0".
+    // The release policy, on a stand-in feed when the build names none.
+    static UpdaterPolicy fixturePolicy();
+    // fixturePolicy(), can check, last checked at lastUpdateCheck(), version "1.0.0".
     static std::shared_ptr<ParvelleUpdater> fixtureUpdater();
 
 private:

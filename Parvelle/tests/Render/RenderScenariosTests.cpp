@@ -85,6 +85,8 @@ TEST(RenderScenarios, EachModelShowsItsOwnState) {
             EXPECT_EQ(render.store->mirrorPath(), std::nullopt);
             EXPECT_EQ(render.store->settings()->fileName(), suitePath);
             EXPECT_EQ(model.updater().controller(), nullptr);
+            // Checks are set up as in a release, whatever feed this build names.
+            EXPECT_TRUE(model.updater().policy().isStartable());
             EXPECT_FALSE(model.updater().isRunning());
             EXPECT_TRUE(model.updater().canCheckForUpdates());
             EXPECT_EQ(model.updater().lastCheckedAt(), lastUpdateCheck());

@@ -52,6 +52,13 @@ const std::vector<Entry>& catalogue() {
         {"onboarding-3-stillhiding-", 660, 690},
         {"onboarding-3-pressed-", 660, 690},
         {"onboarding-3-done-", 660, 690},
+        {"settings-general-", 520, 460},
+        {"settings-updates-", 520, 240},
+        {"settings-updates-off-", 520, 240},
+        {"settings-cleaning-", 520, 1760},
+        {"settings-cleaning-maximum-", 520, 1760},
+        {"settings-shortcut-", 520, 320},
+        {"settings-shortcut-granted-", 520, 320},
         {"menubar-", 360, {}},
     };
     return entries;

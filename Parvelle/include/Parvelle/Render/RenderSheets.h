@@ -11,6 +11,10 @@
 #include "Parvelle/Design/MenuBarBadge.h"
 #include "Parvelle/Design/Palette.h"
 
+namespace Parvelle {
+class AppModel;
+}
+
 namespace Parvelle::DesignRenders {
 
 // The card (ownership passes) with 20 points on every side, on the paper2 of
@@ -25,6 +29,13 @@ QWidget* menuBarSheet(ColorScheme scheme);
 // The badges of the sheet in order, and their labels.
 inline constexpr std::array<MenuBarBadge, 2> sheetBadges{MenuBarBadge::none, MenuBarBadge::setupUnfinished};
 QString sheetLabel(MenuBarBadge badge);
+
+// The Cleaning tab of the settings, outside the window, on the model given:
+// its panel shows the model's clean options and writes the model's preferences.
+QWidget* cleaningTabStandIn(AppModel& model);
+// The Updates section of the General tab alone on a settings form, showing
+// and driving the model's updater.
+QWidget* updatesSectionStandIn(AppModel& model);
 
 // Holds the view (ownership passes) in a frame of the given width and height;
 // a side that is not given follows the view (its ideal width, its height for

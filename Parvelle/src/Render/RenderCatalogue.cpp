@@ -39,6 +39,11 @@ void RenderCatalogue::renderPass(ColorScheme scheme) {
     popover(QStringLiteral("popover-habits-"), scenarios_.model(S::habitsParagraph));
     popover(QStringLiteral("popover-habits-short-"), scenarios_.model(S::habitsShort));
 
+    // The clean-files window is not part of this build yet.
+    for (const char* stem : {"documents-list-", "documents-empty-", "documents-report-", "documents-report-habits-",
+                             "documents-report-written-"})
+        missing(QString::fromLatin1(stem));
+
     notice(QStringLiteral("notice-continue-"), ContinueNotice::Reason::closedMidSetup);
     notice(QStringLiteral("notice-granted-"), ContinueNotice::Reason::permissionGrantedWhileClosed);
 
@@ -86,6 +91,11 @@ void RenderCatalogue::popover(const QString& stem, AppModel& model) {
 void RenderCatalogue::framed(const QString& stem, QWidget* view, QSize size) {
     RenderFrame frame(view, size.width(), size.height());
     write(frame, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::missing(const QString& stem) {
+    // No view to measure: said as a render with nothing in it, and no file.
+    writeLine(Lines::failedEmpty + stem + suffix_);
 }
 
 void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason) {

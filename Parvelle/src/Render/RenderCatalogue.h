@@ -34,6 +34,8 @@ private:
 
     // The view (ownership passes) in a frame of that size.
     void framed(const QString& stem, QWidget* view, QSize size);
+    // An entry whose screen this build does not have.
+    void missing(const QString& stem);
     void notice(const QString& stem, ContinueNotice::Reason reason);
     void onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs);
     void tryoutPage(const QString& stem, Tryout tryout);

@@ -1,6 +1,8 @@
 #include "Reveal.h"
 
+#include <QList>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -27,7 +29,25 @@ void Reveal::play(QWidget* widget, double seconds, double offset) {
     if (!widget) return;
     auto* effect = new RevealEffect(widget);
     effect->setProgress(0.0, offset);
-    widget->setGraphicsEffect(effect);  // deletes an earlier effect
+    widget->setGraphicsEffect(effect);  // deletes an earlier effect, which gives its paused effects back
+    // Qt cannot draw one graphics effect inside another (the inner one's
+    // painter collides with the outer one's), so effects inside the group,
+    // like a card's shadow, pause while the reveal plays and come back when
+    // its effect goes, whether it settles or a newer reveal replaces it.
+    QList<QPointer<QGraphicsEffect>> paused;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        QGraphicsEffect* inner = child->graphicsEffect();
+        if (!inner || !inner->isEnabled()) continue;
+        inner->setEnabled(false);
+        paused << inner;
+    }
+    if (!paused.isEmpty()) {
+        QObject::connect(effect, &QObject::destroyed, [paused] {
+            for (const QPointer<QGraphicsEffect>& inner : paused) {
+                if (inner) inner->setEnabled(true);
+            }
+        });
+    }
     auto* animation = new QVariantAnimation(effect);
     animation->setDuration(static_cast<int>(seconds * 1000));
     animation->setEasingCurve(QEasingCurve::OutCubic);

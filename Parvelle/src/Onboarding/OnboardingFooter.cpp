@@ -19,7 +19,7 @@ OnboardingFooter OnboardingFooter::at(int step, int of, bool isAccessibilityTrus
 
 QString OnboardingFooter::primaryTitle() const {
     switch (primary) {
-        case Primary::allowAccessibility: return AppStrings::Onboarding::checkAgain;
+        case Primary::allowAccessibility: return AppStrings::Onboarding::allowAccess;
         case Primary::next: return AppStrings::Onboarding::next;
         case Primary::finish: return AppStrings::Onboarding::finish;
     }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -41,6 +42,41 @@ Divider* verticalDivider() {
     divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     return divider;
 }
+
+// Design renders: the page at its full height for the width it is given,
+// from the top and cut off at the bottom edge, as a page without a scroll view
+// draws; a page taller than the window is never squeezed.
+class FullHeightHost : public QWidget {
+public:
+    void setPage(QWidget* page) {
+        if (page_) page_->removeEventFilter(this);
+        page_ = page;
+        page->setParent(this);
+        page->installEventFilter(this);
+        place();
+        page->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == page_ && event->type() == QEvent::LayoutRequest) place();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        if (!page_) return;
+        const int natural = page_->hasHeightForWidth() ? page_->heightForWidth(width())
+                                                       : page_->sizeHint().height();
+        page_->setGeometry(0, 0, width(), std::max(height(), natural));
+    }
+
+    QPointer<QWidget> page_;
+};
 
 }  // namespace
 
@@ -244,8 +280,15 @@ void OnboardingView::showPage() {
     m_pageWidget->setContentsMargins(24, 24, 24, 24);
     if (m_designRender) {
         m_scroll->hide();
-        m_column->insertWidget(0, m_pageWidget, 1);
+        if (!m_designHost) {
+            m_designHost = new FullHeightHost;
+            m_designHost->setObjectName(QStringLiteral("pageStill"));
+            m_column->insertWidget(0, m_designHost, 1);
+        }
+        m_designHost->show();
+        static_cast<FullHeightHost*>(m_designHost)->setPage(m_pageWidget);
     } else {
+        if (m_designHost) m_designHost->hide();
         m_scroll->show();
         m_scroll->setWidget(m_pageWidget);
     }

@@ -258,7 +258,7 @@ QWidget* TryoutPage::buildPasteBox() {
                                           : QString::fromStdString(view_.pasteTarget()),
                                     Fonts::mono(Tokens::tSmall), paletteColor(empty ? &Palette::ink3 : &Palette::ink));
         still->setObjectName(QStringLiteral("pasteTargetStill"));
-        still->setContentsMargins(5, 4, 5, 4);
+        still->setContentsMargins(5, 6, 5, 6);
         still->setFixedHeight(44);
         layout->addWidget(still);
         return pasteBox_;
@@ -269,8 +269,12 @@ QWidget* TryoutPage::buildPasteBox() {
     editor_->setPlaceholder(AppStrings::Tryout::pasteTargetPlaceholder);
     editor_->setText(view_.pasteTarget());
     editor_->setFixedHeight(44);
-    // Two lines of the sample fit the box without scrolling.
+    // Two lines of the sample fit the box. The raw sample's hidden characters
+    // come from a fallback font whose taller lines would call up a scroll bar
+    // in a box this small; a longer paste still scrolls with the wheel and the
+    // caret.
     editor_->document()->setDocumentMargin(2);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(editor_);
     auto changed = [this](const std::string& text) {
         if (text == view_.pasteTarget()) return;

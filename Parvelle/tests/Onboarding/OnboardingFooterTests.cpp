@@ -32,8 +32,7 @@ TEST(OnboardingFooter, TheBarForEachStepCountAndTrust) {
 TEST(OnboardingFooter, TitlesAndRawValues) {
     EXPECT_EQ((OnboardingFooter{Primary::next, true, false}).primaryTitle(), QStringLiteral("Next"));
     EXPECT_EQ((OnboardingFooter{Primary::finish, false, true}).primaryTitle(), QStringLiteral("Start using Parvelle"));
-    // Nothing can be granted by a prompt here: the permission step's button looks again.
-    EXPECT_EQ((OnboardingFooter{Primary::allowAccessibility, true, true}).primaryTitle(), QStringLiteral("Check again"));
+    EXPECT_EQ((OnboardingFooter{Primary::allowAccessibility, true, true}).primaryTitle(), QStringLiteral("Allow access"));
     for (Primary p : allCases<Primary>()) EXPECT_EQ(fromRaw<Primary>(rawValue(p)), p);
     EXPECT_EQ(rawValue(Primary::allowAccessibility), "allowAccessibility");
     EXPECT_FALSE(fromRaw<Primary>("Next").has_value());

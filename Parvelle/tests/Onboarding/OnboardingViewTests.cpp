@@ -151,12 +151,12 @@ TEST(OnboardingView, TheBarFollowsThePageAndTheTrust) {
     };
     EXPECT_EQ(bar(), std::tuple(false, true, QStringLiteral("Next")));
     view.setPage(1);
-    EXPECT_EQ(bar(), std::tuple(true, true, QStringLiteral("Check again")));
+    EXPECT_EQ(bar(), std::tuple(true, true, QStringLiteral("Allow access")));
     // Looking again changes nothing while nothing changed; the page stays.
     view.primaryButton()->click();
     EXPECT_EQ(view.page(), 1);
     EXPECT_EQ(f.accessibility.requests, 1);
-    EXPECT_EQ(bar(), std::tuple(true, true, QStringLiteral("Check again")));
+    EXPECT_EQ(bar(), std::tuple(true, true, QStringLiteral("Allow access")));
     // Trust arrives (the poll's refresh): the button becomes Next.
     f.accessibility.setSituation(TrustSituation::x11);
     f.model->refreshAccessibilityState();
@@ -262,7 +262,7 @@ TEST(OnboardingView, ThePermissionPageInEachState) {
     struct Case {
         const char* name;
         TrustSituation situation;
-        bool asked;  // "Check again" pressed just now
+        bool asked;  // "Allow access" pressed just now
         QString title;
         QString status;
         bool granted;
@@ -498,6 +498,9 @@ TEST(OnboardingView, ADesignRenderShowsStillPicturesAndWatchesNoKeys) {
         auto* still = page->findChild<TextLabel*>(QStringLiteral("pasteTargetStill"));
         ASSERT_NE(still, nullptr);
         EXPECT_EQ(still->text().toStdString(), sample());
+        // The page keeps its full height, cut off at the window's foot: nothing is squeezed.
+        EXPECT_EQ(page->pasteBox()->height(), 44 + 2 * 8);
+        EXPECT_GE(page->height(), page->heightForWidth(page->width()));
         EXPECT_EQ(still->resolvedColor(), Palette::of(scheme).ink);
         EXPECT_FALSE(view.isWatchingKeys());
         EXPECT_TRUE(page->recorder()->isVisibleTo(page));

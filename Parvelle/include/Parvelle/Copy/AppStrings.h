@@ -278,9 +278,6 @@ inline const QString back = QStringLiteral("Back");
 inline const QStringList screenTitles = {QStringLiteral("What it does"), QStringLiteral("One permission"),
                                          QStringLiteral("Try the hotkey")};
 inline constexpr int permissionStep = 1;
-// The permission step's primary button while trust is missing: there is no
-// prompt on this desktop, so it looks again.
-inline const QString checkAgain = QStringLiteral("Check again");
 inline const QString windowTitle = QStringLiteral("Welcome to Parvelle");
 inline const QString productName = QStringLiteral("Parvelle");
 // The first page.

@@ -135,6 +135,7 @@ private:
     QList<QWidget*> m_railTitles;
     QVBoxLayout* m_column = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_designHost = nullptr;  // design renders: the page without a scroll view
     QWidget* m_pageWidget = nullptr;
     QWidget* m_bar = nullptr;
     ParvelleButton* m_back = nullptr;

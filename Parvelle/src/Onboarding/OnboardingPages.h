@@ -3,6 +3,8 @@
 // what the app does (with the sample cleaned in place), the permission, and
 // the try-out with its two steps and the setup switches.
 
+#include <optional>
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -52,12 +54,15 @@ public:
     QWidget* statusLine() const { return statusLine_; }
     TextLabel* grantedNote() const { return grantedNote_; }
     QWidget* fallback() const { return fallback_; }
+    QWidget* statusBlock() const { return statusBlock_; }
 
 private:
     void refresh();
 
     OnboardingView& view_;
+    std::optional<bool> shownTrust_;
     TextLabel* title_;
+    QWidget* statusBlock_;
     QWidget* statusLine_;
     QWidget* statusSymbol_;
     TextLabel* statusText_;

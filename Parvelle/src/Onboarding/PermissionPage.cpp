@@ -1,6 +1,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "MenuBar/Reveal.h"
 #include "OnboardingBlocks.h"
 #include "OnboardingPages.h"
 #include "Parvelle/App/AppModel.h"
@@ -84,6 +85,7 @@ PermissionPage::PermissionPage(OnboardingView& view, QWidget* parent) : QWidget(
     grantedNote_->setObjectName(QStringLiteral("grantedNote"));
     statusColumn->addWidget(grantedNote_);
     column->addWidget(status);
+    statusBlock_ = status;
 
     fallback_ = new QWidget;
     fallback_->setObjectName(QStringLiteral("permissionFallback"));
@@ -144,6 +146,11 @@ void PermissionPage::refresh() {
     grantedNote_->setVisible(trusted);
     fallback_->setVisible(!trusted);
     line->update();
+    // A grant, or its loss, eases the status block in; a change of the
+    // waiting text alone, and any change under reduced motion, shows at once.
+    if (shownTrust_ && *shownTrust_ != trusted && !SystemAppearance::instance().reduceMotion())
+        Reveal::play(statusBlock_, Tokens::motion, 0.0);
+    shownTrust_ = trusted;
 }
 
 }  // namespace Parvelle

@@ -320,14 +320,27 @@ TEST(OnboardingView, ThePermissionPageFollowsTheTrustBothWays) {
     OnboardingModel f(TrustSituation::noXTest);
     OnboardingView view(*f.model, 1);
     auto* page = pageOf<PermissionPage>(view);
+    SystemAppearance::instance().setReduceMotion(false);
+    // Asking again without a change swaps the text at once.
+    f.model->allowAccessibility();
+    EXPECT_EQ(page->statusText()->text(), AppStrings::Permission::checkedAgain);
+    EXPECT_EQ(page->statusBlock()->graphicsEffect(), nullptr);
+    // A grant eases the status block in.
     f.accessibility.setSituation(TrustSituation::x11);
     f.model->refreshAccessibilityState();
     EXPECT_EQ(page->statusText()->text(), AppStrings::Permission::granted);
     EXPECT_FALSE(page->fallback()->isVisibleTo(page));
+    EXPECT_NE(page->statusBlock()->graphicsEffect(), nullptr);
+    page->statusBlock()->setGraphicsEffect(nullptr);
+    // Under reduced motion the loss of trust shows at once (still within the
+    // request's 20 seconds, so the check is reported as finding nothing new).
+    SystemAppearance::instance().setReduceMotion(true);
     f.accessibility.setSituation(TrustSituation::noXTest);
     f.model->refreshAccessibilityState();
-    EXPECT_EQ(page->statusText()->text(), AppStrings::Permission::notAvailableNoXTest);
+    EXPECT_EQ(page->statusText()->text(), AppStrings::Permission::checkedAgain);
     EXPECT_TRUE(page->fallback()->isVisibleTo(page));
+    EXPECT_EQ(page->statusBlock()->graphicsEffect(), nullptr);
+    SystemAppearance::instance().setReduceMotion(false);
 }
 
 // --- the try-out page ---

@@ -3,6 +3,7 @@
 // on a fake clock, and the key state behind the lit caps.
 #include <map>
 
+#include <QString>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -123,8 +124,17 @@ TEST(TryoutCoordinator, VerdictsOnThePastedTextAgainstTheEngine) {
 }
 
 TEST(TryoutCoordinator, ATextThatDiffersOnlyInNormalisationIsNeverTheCleanedSample) {
-    // The onboarding's own sample has no letter that decomposes, so its NFD form is
-    // the same bytes; a sample with an accented letter shows the rule.
+    // The onboarding's own sample has no letter that decomposes, so the NFD form of
+    // its clean is the same bytes and judges as the cleaned sample.
+    {
+        Tryout own;
+        const std::string& cleaned = own.tryout->expected().text;
+        const std::string nfd = QString::fromStdString(cleaned).normalized(QString::NormalizationForm_D).toStdString();
+        ASSERT_EQ(nfd, cleaned);
+        own.tryout->targetTextDidChange(nfd);
+        EXPECT_EQ(own.tryout->verdict(), TryoutVerdict::cleaned(own.tryout->expected().summary.changed()));
+    }
+    // A sample with an accented letter shows the rule.
     const std::string sample = "Caf\u00E9\u200B au lait";
     const std::string nfd = "Cafe\u0301 au lait";
     for (bool nfc : {false, true}) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -134,9 +135,31 @@ void TryoutStepRow::setDone(bool done) {
     update();
 }
 
-void TryoutStepRow::setPulsing(bool pulsing) {
+void TryoutStepRow::setPulsing(bool pulsing, double seconds) {
     if (pulsing == pulsing_) return;
     pulsing_ = pulsing;
+    if (pulseEase_) {
+        pulseEase_->stop();  // and it deletes itself
+        pulseEase_ = nullptr;
+    }
+    const double target = pulsing ? 1.0 : 0.0;
+    if (seconds <= 0) {
+        setPulseLevel(target);
+        return;
+    }
+    auto* ease = new QVariantAnimation(this);
+    ease->setDuration(static_cast<int>(seconds * 1000));
+    ease->setEasingCurve(QEasingCurve::OutCubic);
+    ease->setStartValue(pulseLevel_);
+    ease->setEndValue(target);
+    connect(ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPulseLevel(v.toDouble()); });
+    connect(ease, &QAbstractAnimation::finished, this, [this] { pulseEase_ = nullptr; });
+    pulseEase_ = ease;
+    ease->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TryoutStepRow::setPulseLevel(double level) {
+    pulseLevel_ = level;
     update();
     // The glow lies outside the row, on its parent.
     if (parentWidget()) parentWidget()->update(geometry().adjusted(-glowRadius, -glowRadius, glowRadius, glowRadius));
@@ -162,16 +185,19 @@ void TryoutStepRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Palette& palette = Theme::palette(this);
-    QColor border = palette.line2;
-    double width = 1;
-    if (pulsing_) {
-        border = palette.primary;
-        width = 2;
-    } else if (done_) {
-        border = palette.primary;
-        border.setAlphaF(0.35);
+    QColor rest = palette.line2;
+    if (done_) {
+        rest = palette.primary;
+        rest.setAlphaF(0.35);
     }
-    paintRoundedPanel(p, QRectF(rect()), Tokens::rSm, done_ ? palette.primarySoft : palette.paper2, border, width);
+    // From the resting edge to the pulse's 2-point primary edge, by the pulse's level.
+    const QColor lit = palette.primary;
+    const double t = pulseLevel_;
+    const QColor border = QColor::fromRgbF(static_cast<float>(rest.redF() + (lit.redF() - rest.redF()) * t),
+                                           static_cast<float>(rest.greenF() + (lit.greenF() - rest.greenF()) * t),
+                                           static_cast<float>(rest.blueF() + (lit.blueF() - rest.blueF()) * t),
+                                           static_cast<float>(rest.alphaF() + (lit.alphaF() - rest.alphaF()) * t));
+    paintRoundedPanel(p, QRectF(rect()), Tokens::rSm, done_ ? palette.primarySoft : palette.paper2, border, 1 + t);
 }
 
 }  // namespace Parvelle

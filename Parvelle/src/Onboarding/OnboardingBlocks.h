@@ -3,11 +3,13 @@
 // sample text, the numbered badge of a step (in the rail and in the try-out's
 // step rows) and the try-out's framed step row.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Parvelle/Design/Surfaces.h"
 
 class QPainter;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace Parvelle {
@@ -65,9 +67,13 @@ public:
     TryoutStepRow(int number, const QString& title, QWidget* parent = nullptr);
     QVBoxLayout* content() const { return content_; }
     void setDone(bool done);
-    void setPulsing(bool pulsing);
+    // Lights or darkens the pulse, easing over the seconds given (0: at once).
+    void setPulsing(bool pulsing, double seconds = 0);
     bool isDone() const { return done_; }
     bool isPulsing() const { return pulsing_; }
+    // How far the pulse is lit, 0 to 1, and whether it is still easing there.
+    double pulseLevel() const { return pulseLevel_; }
+    bool isEasing() const { return !pulseEase_.isNull(); }
     StepBadge* badge() const { return badge_; }
 
     // The glow of a pulsing row, drawn by its parent around the row's rectangle.
@@ -78,9 +84,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void setPulseLevel(double level);
+
     int number_;
     bool done_ = false;
     bool pulsing_ = false;
+    double pulseLevel_ = 0;
+    QPointer<QVariantAnimation> pulseEase_;
     StepBadge* badge_;
     QVBoxLayout* content_;
 };

@@ -25,6 +25,9 @@ namespace Parvelle {
 
 namespace {
 
+// The ease of the press pulse, in seconds.
+constexpr double pulseEase = 0.2;
+
 // The paste target's card: card fill, its edge in the verdict's colour and width.
 class PasteTargetCard : public QWidget {
 public:
@@ -297,7 +300,9 @@ void TryoutPage::refreshKeys() {
     const HotkeyPressFeedback feedback = tryout.pressFeedback();
     caps_->setPressed(feedback.isLit);
     caps_->setHeldCaps(tryout.heldCaps());
-    stepTwo_->setPulsing(feedback.isLit);
+    // A press lights step two over 0.2 s, and its end darkens it as gently,
+    // unless the desktop asks for reduced motion.
+    stepTwo_->setPulsing(feedback.isLit, feedback.isAnimated ? pulseEase : 0.0);
 }
 
 void TryoutPage::refreshRecorder() {
@@ -392,10 +397,10 @@ void TryoutPage::refreshSwitches() {
 }
 
 void TryoutPage::paintEvent(QPaintEvent*) {
-    if (!stepTwo_ || !stepTwo_->isPulsing()) return;
+    if (!stepTwo_ || stepTwo_->pulseLevel() <= 0) return;
     QPainter p(this);
     QColor glow = Theme::palette(this).primary;
-    glow.setAlphaF(0.3);
+    glow.setAlphaF(0.3 * stepTwo_->pulseLevel());
     TryoutStepRow::paintGlow(p, QRectF(stepTwo_->geometry()), glow);
 }
 

@@ -346,6 +346,8 @@ TEST(OnboardingView, ThePermissionPageFollowsTheTrustBothWays) {
 // --- the try-out page ---
 
 TEST(OnboardingView, TheTryoutStepsFromFirstVisitToTheVerdict) {
+    // The press shows at once here; its ease has a test of its own.
+    SystemAppearance::instance().setReduceMotion(true);
     for (ColorScheme scheme : kSchemes) {
         const Palette& p = Palette::of(scheme);
         OnboardingModel f;
@@ -413,6 +415,36 @@ TEST(OnboardingView, TheTryoutStepsFromFirstVisitToTheVerdict) {
         EXPECT_EQ(tryout.verdict(), TryoutVerdict::alreadyClean());
         EXPECT_TRUE(texts(page->verdict()).contains(QStringLiteral("Nothing was hiding in that.")));
     }
+    SystemAppearance::instance().setReduceMotion(false);
+}
+
+TEST(OnboardingView, APressEasesStepTwoInUnlessMotionIsReduced) {
+    for (bool reduced : {false, true}) {
+        SystemAppearance::instance().setReduceMotion(reduced);
+        OnboardingModel f;
+        OnboardingView view(*f.model, 2);
+        TryoutStepRow* step = pageOf<TryoutPage>(view)->stepTwo();
+        f.model->handleHotkey();
+        EXPECT_TRUE(step->isPulsing()) << reduced;
+        EXPECT_EQ(step->isEasing(), !reduced);
+        if (reduced)
+            EXPECT_EQ(step->pulseLevel(), 1.0);
+        else
+            EXPECT_LT(step->pulseLevel(), 1.0);
+    }
+    SystemAppearance::instance().setReduceMotion(false);
+
+    // Darkening eases from where the pulse stands; a change at once stops any ease.
+    TryoutStepRow row(2, QString());
+    row.setPulsing(true, 0);
+    EXPECT_EQ(row.pulseLevel(), 1.0);
+    EXPECT_FALSE(row.isEasing());
+    row.setPulsing(false, 0.2);
+    EXPECT_TRUE(row.isEasing());
+    EXPECT_EQ(row.pulseLevel(), 1.0);
+    row.setPulsing(true, 0);
+    EXPECT_FALSE(row.isEasing());
+    EXPECT_EQ(row.pulseLevel(), 1.0);
 }
 
 TEST(OnboardingView, CleanOnCopyFromTheSetupGroupCleansTheSampleOnTheWay) {

@@ -3,6 +3,8 @@
 // Mailbox: 50 000 messages, about 200 MiB, every fifth from the user, read
 // and imported as a whole (read, filter, redact, store). Target: at least
 // 50 MB/s, with the peak resident memory under twice the file size.
+// Python's mailbox package parses the same mailbox beside it; target: the
+// import at ten times its speed or more.
 // Chat export: 200 000 messages in 10 channels and 2 000 day files.
 //
 // The inputs are generated once into a private temporary folder, which is
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -224,13 +227,72 @@ void BM_HostileHtmlMessage(benchmark::State& state) {
     report(state, fs::file_size(message.mailbox), before);
 }
 
+// One message from the user of n MiB of plain text, imported whole: far past
+// the longest message a row may hold, so that it is dropped for its length.
+// Target: 1 GiB imports with a peak under 256 MiB.
+void BM_LargeMessage(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0)) << 20;
+    std::string tmpl = (fs::temp_directory_path() / "voice-import-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    const fs::path dir = tmpl;
+    {
+        std::mt19937 rng(5);
+        std::string block;
+        while (block.size() < (1u << 20)) block += sentence(rng, 12) + "\n";
+        std::ofstream out(dir / "one.mbox", std::ios::binary);
+        out << "From me@example.com Tue Mar  5 09:04:09 2024\nFrom: me@example.com\nSubject: Long\n"
+            << "Content-Type: text/plain; charset=utf-8\n\n";
+        for (std::size_t written = 0; written < n; written += block.size()) out << block;
+    }
+    const long before = peakRssKiB();
+    const VoiceCorpusStore store(dir / "corpus");
+    for (auto _ : state) {
+        try {
+            auto result = store.importMessages(dir / "one.mbox", VoiceImportFormat::mbox, std::string("me@example.com"), {},
+                                               false);
+            state.counters["length_dropped"] = static_cast<double>(result.report.filters.lengthDropped);
+            benchmark::DoNotOptimize(result);
+        } catch (const VoiceImportError&) {
+            state.counters["refused"] = 1;
+        }
+    }
+    report(state, fs::file_size(dir / "one.mbox"), before);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Python's mailbox package parsing the same mailbox (every message read into
+// its email object), for comparison with the import above; skipped without python3.
+void BM_PythonMailboxParse(benchmark::State& state) {
+    const auto& in = inputs();
+    const std::uintmax_t bytes = fs::file_size(in.mailbox);
+    const std::string command = "python3 -c 'import mailbox, sys\nfor m in mailbox.mbox(sys.argv[1]): pass' '" +
+                                in.mailbox.string() + "' 2>/dev/null";
+    if (std::system("python3 -c 'import mailbox' 2>/dev/null") != 0) {
+        state.SkipWithError("python3 is not available");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("python3 failed");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
+    state.counters["file_MiB"] = static_cast<double>(bytes) / (1 << 20);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LargeMessage)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(256)->Arg(1024);
 BENCHMARK(BM_HostileHtmlMessage)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1024)->Arg(4096);
 
 BENCHMARK(BM_ReadMailbox)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MailboxSenders)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportMailbox)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PythonMailboxParse)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_ImportChatExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -386,6 +386,11 @@ VoiceCorpusStore::ImportResult VoiceCorpusStore::importMessages(const fs::path& 
     VoiceKeySet seen;
     if (appending) seen = existingKeys();
     VoiceImporter::FilterResult filtered = VoiceImporter::filterRows(read.rows, ownEmail, &seen, reg);
+    // The messages the reader judged already count as the filters would count them.
+    auto& filters = filtered.report.filters;
+    filters.read += read.prejudged.read;
+    filters.languageDropped += read.prejudged.languageDropped;
+    filters.lengthDropped += read.prejudged.lengthDropped;
     filtered.report.reader = read.audit;
     VoiceCorpusMeta meta = store(filtered.kept, filtered.report, appending, now, reg);
     return {std::move(meta), std::move(filtered.report)};

@@ -4,6 +4,7 @@
 #include "ImportText.h"
 #include "RedactionScans.h"
 #include "StatsText.h"
+#include "WordCounter.h"
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceEngine/Py.h"
@@ -66,6 +67,11 @@ const std::vector<std::string>& stopwords() {
 const std::unordered_set<std::string>& stopwordSet() {
     static const std::unordered_set<std::string> set(stopwords().begin(), stopwords().end());
     return set;
+}
+
+bool isStopWord(std::string_view lowered) {
+    static const std::unordered_set<std::string_view> set(stopwords().begin(), stopwords().end());
+    return set.count(lowered) > 0;
 }
 
 const std::vector<std::string>& pastedOutputMarkers() {
@@ -132,18 +138,16 @@ std::int64_t wordCount(std::string_view text) {
     return n;
 }
 
-bool isEnglish(std::string_view text) {
-    std::int64_t words = 0, stop = 0;
-    const auto& set = stopwordSet();
-    std::string lowered;
-    importing::forEachWord(text, [&](std::string_view word) {
-        ++words;
-        // Words are ASCII letters and apostrophes; one with an apostrophe never matches.
-        lowered = asciiLower(std::string(word));
-        if (set.count(lowered)) ++stop;
-    });
+bool isEnglish(std::int64_t words, std::int64_t stopWords) {
     if (words < englishShortMessage) return true;
-    return static_cast<double>(stop) / static_cast<double>(words) >= englishShare;
+    return static_cast<double>(stopWords) / static_cast<double>(words) >= englishShare;
+}
+
+// Words are ASCII letters and apostrophes, counted with their stop words in one
+// pass; a word with an apostrophe is never a stop word.
+bool isEnglish(std::string_view text) {
+    const WordCounter counted = countWords(text);
+    return isEnglish(counted.words, counted.stopWords);
 }
 
 bool isPastedToolOutput(std::string_view text) {
@@ -173,22 +177,31 @@ std::string scrub(std::string_view text) {
 }
 
 std::string dedupeKey(std::string_view text) {
-    std::string s(text);
-    if (mayHoldThink(s)) s = without(s, detail::removeThinkBlocks);
-    if (mayHoldImage(s)) s = without(s, detail::removeImageTags);
+    std::string removed;
+    std::string_view s = text;
+    if (mayHoldThink(s)) s = removed = without(s, detail::removeThinkBlocks);
+    if (mayHoldImage(s)) {
+        std::string again = without(s, detail::removeImageTags);
+        s = removed = std::move(again);
+    }
     // Strip, every whitespace run to one space, strip again: the same as the
-    // whitespace-run pattern, by a scan over the code points.
-    const std::u32string cps = Common::toCodePoints(s);
+    // whitespace-run pattern, by a scan over the code points that stops once
+    // the key's share of them is read. A run counts where something follows it.
+    const std::size_t prefix = static_cast<std::size_t>(dedupePrefix);
     std::u32string collapsed;
-    std::size_t first = 0, last = cps.size();
-    while (first < last && Py::isSpace(cps[first])) ++first;
-    while (last > first && Py::isSpace(cps[last - 1])) --last;
-    for (std::size_t i = first; i < last && collapsed.size() < static_cast<std::size_t>(dedupePrefix); ++i) {
-        if (Py::isSpace(cps[i])) {
-            if (!Py::isSpace(cps[i - 1])) collapsed.push_back(U' ');  // the start of a run
-        } else {
-            collapsed.push_back(cps[i]);
+    bool run = false;
+    for (std::size_t i = 0; i < s.size() && collapsed.size() < prefix;) {
+        const char32_t cp = Common::decodeNext(s, i);
+        if (Py::isSpace(cp)) {
+            run = !collapsed.empty();
+            continue;
         }
+        if (run) {
+            collapsed.push_back(U' ');
+            run = false;
+            if (collapsed.size() == prefix) break;
+        }
+        collapsed.push_back(cp);
     }
     // Folding never shortens a text, so folding the first 80 code points is enough.
     std::u32string folded = Py::casefold(collapsed);
@@ -255,6 +268,24 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
     return result;
 }
 
+namespace {
+
+// Whether the text, stripped, starts with "{": told by the first byte that is
+// not ASCII whitespace when that byte is ASCII, else by the stripped text.
+bool startsWithBrace(const std::string& t) {
+    for (const char c : t) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) return Py::hasPrefix(Py::strip(t), "{");
+        if (!Py::isSpace(b)) return c == '{';
+    }
+    return false;
+}
+
+}  // namespace
+
+// The chain counts each row's words once and does again only what a step
+// changed: a text the image tags and stripping left as it was has the same
+// words, and one that redaction left as it was the same words and key.
 FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
                         const VoiceKeySet* seen, std::optional<VoiceRegister> reg) {
     // Keys compare under canonical equivalence: the set holds their NFC forms.
@@ -266,16 +297,17 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
     f.read = static_cast<std::int64_t>(rows.size());
     for (const auto& row : rows) {
         const std::string& t = row.text;
-        if (!isEnglish(t)) {
+        const WordCounter counted = countWords(t);
+        if (!isEnglish(counted.words, counted.stopWords)) {
             ++f.languageDropped;
             continue;
         }
-        const std::int64_t n = wordCount(t);
+        const std::int64_t n = counted.words;
         if (n < minWords || n > maxWords) {
             ++f.lengthDropped;
             continue;
         }
-        if (Py::hasPrefix(Py::strip(t), "{")) {
+        if (startsWithBrace(t)) {
             ++f.leadingBraceDropped;
             continue;
         }
@@ -284,20 +316,22 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
             continue;
         }
         const std::string s = scrub(t);
-        if (s != t) ++out.report.imageTagScrubbed;
+        const bool scrubbed = s != t;
+        if (scrubbed) ++out.report.imageTagScrubbed;
         std::string k1 = importing::canonical(dedupeKey(s));
         if (keys.count(k1)) {
             ++f.duplicateDropped;
             continue;
         }
-        const std::int64_t w = wordCount(s);
+        const std::int64_t w = scrubbed ? wordCount(s) : n;
         RedactResult r = redact(s, ownEmail);
-        const std::int64_t after = wordCount(r.text);
+        const bool redacted = r.hits.urlQuery + r.hits.token + r.hits.key + r.hits.email > 0;
+        const std::int64_t after = redacted ? wordCount(r.text) : w;
         if (after < minWords || after > maxWords) {
             ++f.lengthDropped;
             continue;
         }
-        std::string k2 = importing::canonical(dedupeKey(r.text));
+        std::string k2 = redacted ? importing::canonical(dedupeKey(r.text)) : k1;
         if (keys.count(k2)) {
             ++f.duplicateDropped;
             continue;

@@ -1,11 +1,8 @@
 #include "VoiceEngine/MailboxFormat.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
@@ -15,6 +12,7 @@
 #include <unicode/uchar.h>
 
 #include "ImportText.h"
+#include "MessageStream.h"
 #include "VoiceEngine/ImportTypes.h"
 #include "VoiceEngine/Py.h"
 #include "common/Unicode.h"
@@ -284,76 +282,13 @@ std::vector<std::string_view> lines(std::string_view data) {
     return out;
 }
 
-void MessageSplitter::line(std::string_view bytes) {
-    if (startsWith(bytes, separator)) {
-        if (open_) onMessage_(std::move(current_));
-        current_.clear();
-        open_ = true;
-        return;
-    }
-    if (!open_) return;
-    if (startsWith(bytes, quotedSeparator)) bytes.remove_prefix(1);
-    current_.append(bytes);
-    current_.push_back('\n');
-}
-
-void MessageSplitter::finish() {
-    if (open_) onMessage_(std::move(current_));
-    current_.clear();
-    open_ = false;
-}
-
 std::vector<std::string> split(std::string_view mailbox) {
     std::vector<std::string> messages;
-    MessageSplitter splitter([&](std::string&& m) { messages.push_back(std::move(m)); });
-    for (std::string_view l : lines(mailbox)) splitter.line(l);
+    MessageStreamSplitter splitter([&] { messages.emplace_back(); }, [&](std::string_view bytes) { messages.back().append(bytes); },
+                                   [] {});
+    splitter.bytes(mailbox);
     splitter.finish();
     return messages;
-}
-
-bool forEachMessage(const fs::path& mailboxFile, const std::function<void(std::string&&)>& onMessage) {
-    const int fd = ::open(mailboxFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    MessageSplitter splitter(onMessage);
-    constexpr std::size_t kBlock = 1 << 20;
-    std::unique_ptr<char[]> block(new char[kBlock]);
-    std::string carry;  // an unfinished line from the previous block
-    bool ok = true;
-    while (true) {
-        const ssize_t n = ::read(fd, block.get(), kBlock);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        std::string_view data(block.get(), static_cast<std::size_t>(n));
-        std::size_t pos = 0;
-        while (pos < data.size()) {
-            const void* hit = std::memchr(data.data() + pos, '\n', data.size() - pos);
-            if (!hit) {
-                carry.append(data.substr(pos));
-                break;
-            }
-            const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
-            if (carry.empty()) {
-                splitter.line(data.substr(pos, lf - pos));
-            } else {
-                carry.append(data.substr(pos, lf - pos));
-                splitter.line(carry);
-                carry.clear();
-            }
-            pos = lf + 1;
-        }
-    }
-    ::close(fd);
-    if (!ok) return false;
-    if (!carry.empty()) splitter.line(carry);
-    splitter.finish();
-    return true;
 }
 
 Entity parse(std::string_view bytes) {

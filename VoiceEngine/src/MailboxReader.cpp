@@ -4,6 +4,8 @@
 #include <map>
 
 #include "ImportText.h"
+#include "MessageCut.h"
+#include "MessageStream.h"
 #include "VoiceEngine/MailAddress.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/Py.h"
@@ -27,11 +29,32 @@ std::string senderOf(const VoiceMbox::Entity& e) {
     return importing::lower(Py::strip(VoiceMailAddress::parseOne(*from)));
 }
 
-// Reads the mailbox message by message; the file is never held whole.
-void readMessages(const fs::path& url, const std::function<void(std::string&&)>& onMessage) {
+// Reads the mailbox message by message as its bytes arrive; no message is
+// held whole. `onHeaders` answers whether a message's text is wanted; `onEnd`
+// learns which part its text came from.
+void readMessages(const fs::path& url, const std::function<void()>& onBegin,
+                  const std::function<bool(const VoiceMbox::Entity&)>& onHeaders,
+                  const std::function<void(VoiceMbox::TextSource)>& onEnd, VoiceMbox::TextSink& plain,
+                  VoiceMbox::TextSink& html) {
     const fs::path mailbox = VoiceMbox::file(url);
-    if (!VoiceMbox::forEachMessage(mailbox, onMessage)) throw VoiceImportError::unreadable(mailbox.string());
+    VoiceMbox::MessageReader reader(onHeaders, plain, html);
+    VoiceMbox::MessageStreamSplitter splitter(
+        [&] {
+            onBegin();
+            reader.begin();
+        },
+        [&](std::string_view bytes) { reader.bytes(bytes); }, [&] { onEnd(reader.end()); });
+    if (!VoiceMbox::forEachMessageStream(mailbox, splitter)) throw VoiceImportError::unreadable(mailbox.string());
 }
+
+// A sink that wants nothing: the sender list reads headers alone.
+class NoText final : public VoiceMbox::TextSink {
+public:
+    void text(std::string_view) override {}
+    void restart() override {}
+    void end() override {}
+    bool wantsMore() const override { return false; }
+};
 
 }  // namespace
 
@@ -80,37 +103,10 @@ std::optional<std::size_t> signatureCut(const std::vector<std::string>& lines) {
 }
 
 std::string cutQuotedAndSignature(std::string_view input) {
-    // Ill-formed input is made well-formed first (each bad sequence a U+FFFD).
-    const std::string wellFormed = VoiceMbox::replacementUTF8(input);
-    std::string text;
-    text.reserve(wellFormed.size());
-    for (std::size_t i = 0; i < wellFormed.size(); ++i) {
-        if (wellFormed[i] == '\r') {
-            text.push_back('\n');
-            if (i + 1 < wellFormed.size() && wellFormed[i + 1] == '\n') ++i;
-        } else {
-            text.push_back(wellFormed[i]);
-        }
-    }
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t lf = text.find('\n', pos);
-        lines.push_back(text.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos));
-        if (lf == std::string::npos) break;
-        pos = lf + 1;
-    }
-    if (auto cut = replyCut(lines)) lines.resize(*cut);
-    if (auto cut = signatureCut(lines)) lines.resize(*cut);
-    std::size_t first = 0, last = lines.size();
-    while (first < last && importing::stripView(lines[first]).empty()) ++first;
-    while (last > first && importing::stripView(lines[last - 1]).empty()) --last;
-    std::string out;
-    for (std::size_t i = first; i < last; ++i) {
-        if (i > first) out.push_back('\n');
-        out += lines[i];
-    }
-    return out;
+    MessageCut cut(false);
+    cut.text(VoiceMbox::replacementUTF8(input));
+    cut.end();
+    return cut.takeText();
 }
 
 ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user) {
@@ -119,43 +115,66 @@ ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user)
     const std::string own = importing::lower(Py::strip(*user));
     ReadResult result;
     auto& audit = result.audit;
-    readMessages(url, [&](std::string&& message) {
+    // The text of the user's messages only: the others are passed over once
+    // their headers are read.
+    MessageCut plain, html;
+    std::optional<VoiceMbox::Entity> head;
+    const auto begin = [&] {
         ++audit.messagesSeen;
-        // Headers first; the body is split and decoded only for the user's own messages.
-        const VoiceMbox::Entity head = VoiceMbox::parseHeaders(message);
-        if (senderOf(head) != own) {
+        head.reset();
+        plain.reset();
+        html.reset();
+    };
+    const auto headers = [&](const VoiceMbox::Entity& h) {
+        if (senderOf(h) != own) {
             ++audit.otherAuthors;
-            return;
+            return false;
         }
-        const VoiceMbox::Entity entity = VoiceMbox::parse(message);
-        const auto text = VoiceMbox::body(entity);
-        if (!text) {
+        head = h;
+        return true;
+    };
+    const auto end = [&](VoiceMbox::TextSource source) {
+        if (!head) return;
+        if (source == VoiceMbox::TextSource::none) {
             ++audit.noTextPart;
             return;
         }
-        std::string cut = cutQuotedAndSignature(*text);
-        if (Py::strip(cut).empty()) {
+        MessageCut& cut = source == VoiceMbox::TextSource::plain ? plain : html;
+        if (cut.blank()) {
             ++audit.emptyAfterCut;
             return;
         }
+        if (!cut.whole()) {
+            // More words than any row may hold: the drop the filters would make.
+            ++result.prejudged.read;
+            if (!isEnglish(cut.words(), cut.stopWords())) ++result.prejudged.languageDropped;
+            else ++result.prejudged.lengthDropped;
+            return;
+        }
         VoiceRow row;
-        row.ts = VoiceMbox::timestamp(entity.header("Date"));
-        row.text = std::move(cut);
+        row.ts = VoiceMbox::timestamp(head->header("Date"));
+        row.text = cut.takeText();
         row.source = "mbox";
-        row.conversation = mboxConversation(VoiceMbox::decodedHeader(entity.header("Subject")));
+        row.conversation = mboxConversation(VoiceMbox::decodedHeader(head->header("Subject")));
         result.rows.push_back(std::move(row));
-    });
-    audit.read = static_cast<std::int64_t>(result.rows.size());
-    if (result.rows.empty()) throw VoiceImportError::noMessagesForUser(*user, own);
+    };
+    readMessages(url, begin, headers, end, plain, html);
+    audit.read = static_cast<std::int64_t>(result.rows.size()) + result.prejudged.read;
+    if (audit.read == 0) throw VoiceImportError::noMessagesForUser(*user, own);
     return result;
 }
 
 std::vector<VoiceMboxSender> mboxSenders(const fs::path& url) {
     std::map<std::string, std::int64_t> counts;
-    readMessages(url, [&](std::string&& message) {
-        const std::string address = senderOf(VoiceMbox::parseHeaders(message));
-        if (!address.empty()) ++counts[address];
-    });
+    NoText none;
+    readMessages(
+        url, [] {},
+        [&](const VoiceMbox::Entity& h) {
+            const std::string address = senderOf(h);
+            if (!address.empty()) ++counts[address];
+            return false;
+        },
+        [](VoiceMbox::TextSource) {}, none, none);
     std::vector<VoiceMboxSender> senders;
     for (const auto& [address, n] : counts) senders.push_back({address, n});
     std::stable_sort(senders.begin(), senders.end(), [](const VoiceMboxSender& a, const VoiceMboxSender& b) {

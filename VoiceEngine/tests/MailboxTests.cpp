@@ -4,6 +4,7 @@
 
 #include "ImportTestSupport.h"
 #include "ImportText.h"
+#include "MessageStream.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/MailboxReader.h"
 
@@ -380,11 +381,14 @@ TEST(MboxReader, StreamsALargeMailbox) {
     }
     ASSERT_GT(fs::file_size(path), 16u << 20);  // several read blocks
     std::int64_t messages = 0;
-    std::size_t largest = 0;
-    ASSERT_TRUE(VoiceMbox::forEachMessage(path, [&](std::string&& m) {
-        ++messages;
-        largest = std::max(largest, m.size());
-    }));
+    std::size_t size = 0, largest = 0;
+    VoiceMbox::MessageStreamSplitter splitter(
+        [&] {
+            ++messages;
+            size = 0;
+        },
+        [&](std::string_view bytes) { largest = std::max(largest, size += bytes.size()); }, [] {});
+    ASSERT_TRUE(VoiceMbox::forEachMessageStream(path, splitter));
     EXPECT_EQ(messages, 8000);
     EXPECT_LT(largest, 4096u);
     const auto result = readMbox(path, std::string("me@example.com"));

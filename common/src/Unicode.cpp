@@ -56,6 +56,8 @@ char32_t decodeOne(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+char32_t decodeNext(std::string_view utf8, std::size_t& i) { return decodeOne(utf8, i); }
+
 namespace {
 
 // True when the eight bytes at p are all ASCII.

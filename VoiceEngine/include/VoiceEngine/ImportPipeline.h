@@ -44,6 +44,10 @@ const std::vector<std::string>& tokenPrefixes();
 struct ReadResult {
     std::vector<VoiceRow> rows;
     VoiceReaderAudit audit;
+    // Messages the reader read but gave no row for, because their text holds
+    // more words than any row may: counted in `read` and in the language or
+    // length drop they would have met in filterRows (the mailbox reader's only).
+    VoiceFilterCounts prejudged;
 };
 
 // The reader of the format, then stamp(rows, reg). read drops the audit.
@@ -71,6 +75,10 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
 // The number of matches of the shared word pattern (VoiceStats::wordRegex).
 std::int64_t wordCount(std::string_view text);
 bool isEnglish(std::string_view text);
+// The language test on a text's counts: its words and how many are stop words.
+bool isEnglish(std::int64_t words, std::int64_t stopWords);
+// Whether a word, lower-cased, is one of the stop words.
+bool isStopWord(std::string_view lowered);
 bool isPastedToolOutput(std::string_view text);
 // Image tags removed, then stripped.
 std::string scrub(std::string_view text);

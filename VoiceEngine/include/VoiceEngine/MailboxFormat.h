@@ -37,7 +37,8 @@ struct Entity {
 };
 
 // Nesting of multipart entities deeper than this is not split into parts;
-// nor is a part once the parts of a message have copied eight times its size.
+// nor, in parse(), is a part once the parts of a message have copied eight
+// times its size (a message read as its bytes arrive copies none).
 inline constexpr int maxPartDepth = 64;
 
 // The mailbox file at url: a file, or the "mbox" file inside a ".mbox" folder.
@@ -49,25 +50,6 @@ std::vector<std::string_view> lines(std::string_view data);
 
 // The messages of a mailbox, in order.
 std::vector<std::string> split(std::string_view mailbox);
-
-// Splits a mailbox into messages as its lines arrive, so that a mailbox of
-// any size is read with one message in memory at a time.
-class MessageSplitter {
-public:
-    explicit MessageSplitter(std::function<void(std::string&&)> onMessage) : onMessage_(std::move(onMessage)) {}
-    // One line without its LF.
-    void line(std::string_view bytes);
-    void finish();
-
-private:
-    std::function<void(std::string&&)> onMessage_;
-    std::string current_;
-    bool open_ = false;
-};
-
-// Reads the mailbox file in blocks and hands every message to onMessage.
-// Returns false when the file cannot be opened or read.
-bool forEachMessage(const std::filesystem::path& mailboxFile, const std::function<void(std::string&&)>& onMessage);
 
 Entity parse(std::string_view bytes);
 // Only the header section (no body, no parts): what the sender list needs.

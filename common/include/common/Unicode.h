@@ -16,6 +16,9 @@ constexpr bool isScalar(char32_t cp) {
 
 // Decodes UTF-8. Every maximal ill-formed subsequence becomes one U+FFFD.
 std::u32string toCodePoints(std::string_view utf8);
+// The code point at byte i of the UTF-8 (i < its size), as toCodePoints decodes
+// it; i moves past it.
+char32_t decodeNext(std::string_view utf8, std::size_t& i);
 // The same, appended to `out` (whose spare capacity is used first). True when
 // no U+FFFD came out: the text was well-formed and held none, so that it is
 // exactly the UTF-8 of what was appended.

@@ -1,0 +1,530 @@
+#include "MimeDecoders.h"
+
+#include "ImportText.h"
+#include "VoiceEngine/MailboxFormat.h"
+#include "VoiceEngine/Py.h"
+#include "common/Unicode.h"
+
+namespace VoiceEngine::VoiceMbox {
+
+namespace {
+
+using Out = std::function<void(std::string_view)>;
+
+// One step of the chain: takes bytes, hands what it makes to the next step.
+class Step {
+public:
+    explicit Step(Out out) : out_(std::move(out)) {}
+    virtual ~Step() = default;
+    virtual void put(std::string_view piece) = 0;
+    virtual void finish() {}
+
+protected:
+    void emit(std::string_view text) {
+        if (!text.empty()) out_(text);
+    }
+    Out out_;
+};
+
+// ---- transfer encodings
+
+int hexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool isBase64Char(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// base64(): the characters of the alphabet in groups of four, padding only in
+// the last group. The bytes of a group go on as it completes; whether the whole
+// is valid is known at the end.
+class Base64Step final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override {
+        std::string out;
+        read(piece, out);
+        emit(out);
+    }
+    // The piece read for whether the whole is valid, its bytes dropped.
+    void check(std::string_view piece) {
+        std::string dropped;
+        read(piece, dropped);
+    }
+    bool valid() const { return !invalid_ && count_ == 0; }
+
+private:
+    void read(std::string_view piece, std::string& out) {
+        for (const unsigned char c : piece) {
+            if (!isBase64Char(c)) continue;
+            if (padded_) invalid_ = true;  // a character after the padded group
+            if (invalid_) continue;
+            group_[count_++] = static_cast<char>(c);
+            if (count_ == 4) decodeGroup(out);
+        }
+    }
+
+    void decodeGroup(std::string& out) {
+        count_ = 0;
+        int v[4];
+        int pad = 0;
+        for (int j = 0; j < 4; ++j) {
+            const char c = group_[j];
+            if (c == '=') {
+                if (j < 2) invalid_ = true;
+                ++pad;
+                v[j] = 0;
+                continue;
+            }
+            if (pad > 0) invalid_ = true;
+            v[j] = c >= 'A' && c <= 'Z' ? c - 'A'
+                 : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                 : c >= '0' && c <= '9' ? c - '0' + 52
+                 : c == '+'             ? 62
+                                        : 63;
+        }
+        if (invalid_) return;
+        padded_ = pad > 0;
+        const std::uint32_t word = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) |
+                                   (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
+        out.push_back(static_cast<char>((word >> 16) & 0xFF));
+        if (pad < 2) out.push_back(static_cast<char>((word >> 8) & 0xFF));
+        if (pad < 1) out.push_back(static_cast<char>(word & 0xFF));
+    }
+
+    char group_[4] = {};
+    int count_ = 0;
+    bool padded_ = false;
+    bool invalid_ = false;
+};
+
+// quotedPrintable(): an "=" with the two bytes after it; an "=" too near the
+// end of what has come waits for more.
+class QuotedPrintableStep final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override {
+        carry_.append(piece);
+        run(false);
+    }
+    void finish() override { run(true); }
+
+private:
+    void run(bool atEnd) {
+        const std::string_view b = carry_;
+        const std::size_t n = b.size();
+        std::string out;
+        out.reserve(n);
+        std::size_t i = 0;
+        while (i < n) {
+            if (b[i] != '=') {
+                out.push_back(b[i++]);
+                continue;
+            }
+            if (!atEnd && i + 2 >= n) break;  // the bytes that decide are not here yet
+            if (i + 1 >= n) {
+                out.push_back('=');
+                ++i;
+            } else if (b[i + 1] == '\n') {
+                i += 2;
+            } else if (i + 2 >= n) {
+                out.push_back('=');
+                ++i;
+            } else if (b[i + 1] == '\r') {
+                if (b[i + 2] == '\n') {
+                    i += 3;
+                } else {
+                    out.push_back('=');
+                    ++i;
+                }
+            } else if (hexValue(static_cast<unsigned char>(b[i + 1])) >= 0 &&
+                       hexValue(static_cast<unsigned char>(b[i + 2])) >= 0) {
+                out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(b[i + 1])) * 16 +
+                                                hexValue(static_cast<unsigned char>(b[i + 2]))));
+                i += 3;
+            } else {
+                out.push_back('=');
+                ++i;
+            }
+        }
+        carry_.erase(0, i);
+        emit(out);
+    }
+    std::string carry_;
+};
+
+class IdentityStep final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override { emit(piece); }
+};
+
+// ---- charsets
+
+// How many bytes at the end of s begin a sequence that s does not finish but
+// that the bytes after it could.
+std::size_t unfinishedTail(std::string_view s) {
+    const std::size_t n = s.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto b = static_cast<unsigned char>(s[n - k]);
+        if ((b & 0xC0) == 0x80) continue;
+        if (b < 0xC2 || b > 0xF4) return 0;
+        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        if (need <= k) return 0;
+        if (k >= 2) {
+            const auto c = static_cast<unsigned char>(s[n - k + 1]);
+            const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+            if (c < lo || c > hi) return 0;
+        }
+        return k;
+    }
+    return 0;
+}
+
+// text(): a charset decoded byte by byte, or UTF-8 with each ill-formed
+// sequence a U+FFFD, a sequence cut between two pieces being kept whole.
+class CharsetStep final : public Step {
+public:
+    CharsetStep(Out out, const std::optional<std::string>& charset) : Step(std::move(out)), charset_(charset) {
+        const std::string label = importing::lower(Py::strip(charset.value_or("utf-8")));
+        utf8_ = !(label == "iso-8859-1" || label == "latin-1" || label == "latin1" || label == "iso8859-1" ||
+                  label == "windows-1252" || label == "cp1252" || label == "us-ascii" || label == "ascii");
+    }
+    void put(std::string_view piece) override {
+        if (!utf8_) {
+            emit(text(piece, charset_));
+            return;
+        }
+        carry_.append(piece);
+        const std::size_t keep = unfinishedTail(carry_);
+        emit(text(std::string_view(carry_).substr(0, carry_.size() - keep), charset_));
+        carry_.erase(0, carry_.size() - keep);
+    }
+    void finish() override {
+        emit(text(carry_, charset_));
+        carry_.clear();
+    }
+
+private:
+    std::optional<std::string> charset_;
+    bool utf8_ = true;
+    std::string carry_;
+};
+
+// ---- HTML
+
+// The code point of a whole UTF-8 sequence.
+char32_t codePointOf(std::string_view s) {
+    std::size_t len = 0;
+    return importing::decodeAt(s, 0, len);
+}
+
+// Tags that end a line become line feeds (htmlText's first scan): "<br", any
+// whitespace, an optional "/" and ">"; or "</", the name of a block and any
+// whitespace and ">", in any case. A tag is read as it comes; once it cannot
+// be one, what was read of it goes on as text.
+class LineBreakTagStep final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override {
+        std::string out;
+        std::size_t i = 0;
+        while (i < piece.size()) {
+            if (!reading_) {
+                const std::size_t lt = piece.find('<', i);
+                const std::size_t to = lt == std::string_view::npos ? piece.size() : lt;
+                out.append(piece.substr(i, to - i));
+                if (lt == std::string_view::npos) break;
+                reading_ = true;
+                tag_ = "<";
+                state_ = State::start;
+                i = lt + 1;
+                continue;
+            }
+            const auto c = static_cast<unsigned char>(piece[i]);
+            if (c >= 0x80 || !char_.empty()) {
+                // A character of several bytes, taken whole.
+                char_.push_back(static_cast<char>(c));
+                ++i;
+                const std::size_t need = static_cast<unsigned char>(char_[0]) >= 0xF0 ? 4
+                                         : static_cast<unsigned char>(char_[0]) >= 0xE0 ? 3 : 2;
+                if (char_.size() < need) continue;
+                const std::string whole = std::move(char_);
+                char_.clear();
+                step(codePointOf(whole), whole, out);
+                continue;
+            }
+            ++i;
+            step(c, std::string_view(piece).substr(i - 1, 1), out);
+        }
+        emit(out);
+    }
+    void finish() override {
+        if (reading_) emit(tag_ + char_);
+        reading_ = false;
+    }
+
+private:
+    enum class State { start, b, r, brSpace, brSlash, name, nameSpace };
+
+    static char lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); }
+
+    static bool isName(std::string_view name) {
+        static constexpr std::string_view names[] = {"p",  "div", "li", "ul", "ol", "tr", "table", "h1", "h2",
+                                                     "h3", "h4",  "h5", "h6", "blockquote", "pre"};
+        for (auto n : names)
+            if (n == name) return true;
+        return false;
+    }
+    static bool isNamePrefix(std::string_view name) {
+        static constexpr std::string_view names[] = {"p",  "div", "li", "ul", "ol", "tr", "table", "h1", "h2",
+                                                     "h3", "h4",  "h5", "h6", "blockquote", "pre"};
+        for (auto n : names)
+            if (n.substr(0, name.size()) == name) return true;
+        return false;
+    }
+
+    // One character of the tag being read.
+    void step(char32_t c, std::string_view bytes, std::string& out) {
+        const bool space = Py::isSpace(c);
+        const char low = c < 0x80 ? lowerAscii(c) : c == 0x212A ? 'k' : '\0';
+        bool alive = false;
+        switch (state_) {
+        case State::start:
+            if (low == 'b') state_ = State::b, alive = true;
+            else if (c == '/') state_ = State::name, name_.clear(), alive = true;
+            break;
+        case State::b:
+            if (low == 'r' && c < 0x80) state_ = State::r, alive = true;
+            break;
+        case State::r:
+        case State::brSpace:
+            if (space) state_ = State::brSpace, alive = true;
+            else if (c == '/') state_ = State::brSlash, alive = true;
+            else if (c == '>') return matched(out);
+            break;
+        case State::brSlash:
+            if (c == '>') return matched(out);
+            break;
+        case State::name:
+            if (low != '\0' && isNamePrefix(name_ + low)) {
+                name_.push_back(low);
+                alive = true;
+            } else if ((space || c == '>') && isName(name_)) {
+                if (c == '>') return matched(out);
+                state_ = State::nameSpace;
+                alive = true;
+            }
+            break;
+        case State::nameSpace:
+            if (space) alive = true;
+            else if (c == '>') return matched(out);
+            break;
+        }
+        if (alive) {
+            tag_.append(bytes);
+            return;
+        }
+        // No such tag: what was read goes on as text, and the character is read afresh.
+        out.append(tag_);
+        reading_ = false;
+        if (c == '<') {
+            reading_ = true;
+            tag_ = "<";
+            state_ = State::start;
+        } else {
+            out.append(bytes);
+        }
+    }
+
+    void matched(std::string& out) {
+        out.push_back('\n');
+        reading_ = false;
+        tag_.clear();
+    }
+
+    bool reading_ = false;
+    State state_ = State::start;
+    std::string tag_;
+    std::string name_;
+    std::string char_;
+};
+
+// Every other tag goes (htmlText's second scan): from "<" to the first ">"
+// after it; a "<" with no ">" after it, and what follows, stay.
+class TagStep final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override {
+        std::size_t i = 0;
+        while (i < piece.size()) {
+            if (!inTag_) {
+                const std::size_t lt = piece.find('<', i);
+                if (lt == std::string_view::npos) {
+                    emit(piece.substr(i));
+                    return;
+                }
+                emit(piece.substr(i, lt - i));
+                inTag_ = true;
+                held_ = "<";
+                i = lt + 1;
+                continue;
+            }
+            const std::size_t gt = piece.find('>', i);
+            if (gt == std::string_view::npos) {
+                held_.append(piece.substr(i));
+                return;
+            }
+            inTag_ = false;
+            held_.clear();
+            i = gt + 1;
+        }
+    }
+    void finish() override {
+        if (inTag_) emit(held_);
+        inTag_ = false;
+        held_.clear();
+    }
+
+private:
+    bool inTag_ = false;
+    std::string held_;  // an open tag, kept until its ">" is found or the text ends
+};
+
+// Character references (unescapeEntities): "&", then "#" and digits, "#x" and
+// hexadecimal digits, or a letter and letters or digits, then ";". A reference
+// is read as it comes and rendered whole; once it cannot be one, what was read
+// of it goes on as text.
+class ReferenceStep final : public Step {
+public:
+    using Step::Step;
+    void put(std::string_view piece) override {
+        std::string out;
+        std::size_t i = 0;
+        while (i < piece.size()) {
+            if (!reading_) {
+                const std::size_t amp = piece.find('&', i);
+                const std::size_t to = amp == std::string_view::npos ? piece.size() : amp;
+                out.append(piece.substr(i, to - i));
+                if (amp == std::string_view::npos) break;
+                reading_ = true;
+                ref_ = "&";
+                state_ = State::start;
+                i = amp + 1;
+                continue;
+            }
+            const char c = piece[i++];
+            if (step(c)) {
+                ref_.push_back(c);
+                if (c == ';') {
+                    out += unescapeEntities(ref_);
+                    reading_ = false;
+                }
+                continue;
+            }
+            out += ref_;
+            reading_ = false;
+            --i;  // read afresh
+        }
+        emit(out);
+    }
+    void finish() override {
+        if (reading_) emit(ref_);
+        reading_ = false;
+    }
+
+private:
+    enum class State { start, hash, decimal, x, hex, name };
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    static bool isHex(char c) { return hexValue(static_cast<unsigned char>(c)) >= 0; }
+
+    // Whether the character continues the reference (";" ends one that can end).
+    bool step(char c) {
+        switch (state_) {
+        case State::start:
+            if (c == '#') return state_ = State::hash, true;
+            if (isLetter(c)) return state_ = State::name, true;
+            return false;
+        case State::hash:
+            if (isDigit(c)) return state_ = State::decimal, true;
+            if (c == 'x' || c == 'X') return state_ = State::x, true;
+            return false;
+        case State::decimal: return isDigit(c) || c == ';';
+        case State::x:
+            if (isHex(c)) return state_ = State::hex, true;
+            return false;
+        case State::hex: return isHex(c) || c == ';';
+        case State::name: return isLetter(c) || isDigit(c) || c == ';';
+        }
+        return false;
+    }
+
+    bool reading_ = false;
+    State state_ = State::start;
+    std::string ref_;
+};
+
+// ---- the chain
+
+class Chain final : public TextChain {
+public:
+    Chain(std::string_view encoding, const std::optional<std::string>& charset, bool html, Out out) {
+        // Built from the end: each step hands its text to the one after it.
+        Out next = std::move(out);
+        if (html) {
+            steps_.push_back(std::make_unique<ReferenceStep>(next));
+            next = stepInput(*steps_.back());
+            steps_.push_back(std::make_unique<TagStep>(next));
+            next = stepInput(*steps_.back());
+            steps_.push_back(std::make_unique<LineBreakTagStep>(next));
+            next = stepInput(*steps_.back());
+        }
+        steps_.push_back(std::make_unique<CharsetStep>(next, charset));
+        next = stepInput(*steps_.back());
+        if (encoding == "base64") {
+            auto step = std::make_unique<Base64Step>(next);
+            base64_ = step.get();
+            steps_.push_back(std::move(step));
+        } else if (encoding == "quoted-printable") {
+            steps_.push_back(std::make_unique<QuotedPrintableStep>(next));
+        } else {
+            steps_.push_back(std::make_unique<IdentityStep>(next));
+        }
+    }
+
+    void bytes(std::string_view piece) override { steps_.back()->put(piece); }
+
+    void passOver(std::string_view piece) override {
+        if (base64_) base64_->check(piece);
+    }
+
+    bool finish() override {
+        if (base64_ && !base64_->valid()) return false;
+        // From the first step to the last, each hands on what it still holds.
+        for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)->finish();
+        return true;
+    }
+
+private:
+    static Out stepInput(Step& step) {
+        return [&step](std::string_view piece) { step.put(piece); };
+    }
+    std::vector<std::unique_ptr<Step>> steps_;  // last step first
+    Base64Step* base64_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TextChain> makeTextChain(std::string_view encoding, const std::optional<std::string>& charset,
+                                         bool html, std::function<void(std::string_view)> out) {
+    return std::make_unique<Chain>(encoding, charset, html, std::move(out));
+}
+
+}  // namespace VoiceEngine::VoiceMbox

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "Parvelle/Batch/DocumentCleaning.h"
 
@@ -63,59 +62,88 @@ void createInPlace(std::span<const std::uint8_t> data, const QByteArray& path) {
     }
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw DocumentFileError(file.errorString().toStdString());
-    std::vector<std::uint8_t> out;
-    const qint64 size = file.size();
-    if (size > 0) {
-        // Map the file when the system allows it; otherwise read it.
-        if (uchar* mapped = file.map(0, size)) {
-            out.assign(mapped, mapped + size);
-            file.unmap(mapped);
-            return out;
-        }
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw DocumentFileError(file.errorString().toStdString());
-    out.assign(bytes.begin(), bytes.end());
-    return out;
-}
-
-void FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw DocumentFileError(file.errorString().toStdString());
-    if (file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size())) !=
-        static_cast<qint64>(data.size())) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        throw DocumentFileError(reason);
-    }
-    if (!file.commit()) throw DocumentFileError(file.errorString().toStdString());
-}
-
-void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const QString& path) const {
-    const QByteArray target = QFile::encodeName(path);
+// Writes the bytes to a new temporary file beside `path` with this mode, synced,
+// and answers its name; empty when the folder takes no new file.
+QByteArray writeTemporary(std::span<const std::uint8_t> data, const QString& path, mode_t mode) {
     const QFileInfo info(path);
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        // The folder does not take temporary files: write the name itself, exclusively.
-        createInPlace(data, target);
-        return;
-    }
-    bool ok = ::fchmod(fd, 0666 & ~currentUmask()) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    int err = errno;
+    if (fd < 0) return {};
+    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    const int err = errno;
     ::close(fd);
     if (!ok) {
         ::unlink(tmpl.constData());
         throw DocumentFileError(systemReason(err));
     }
+    return tmpl;
+}
+
+}  // namespace
+
+// Read with read(), never through a mapping: a file that another program
+// shortens meanwhile gives fewer bytes, not a fault.
+std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) const {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw DocumentFileError(systemReason(errno));
+    std::vector<std::uint8_t> out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw DocumentFileError(systemReason(EISDIR));
+    }
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    constexpr std::size_t block = 1 << 16;
+    while (true) {
+        const std::size_t at = out.size();
+        out.resize(at + block);
+        const ssize_t n = ::read(fd, out.data() + at, block);
+        if (n < 0 && errno == EINTR) {
+            out.resize(at);
+            continue;
+        }
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw DocumentFileError(systemReason(err));
+        }
+        out.resize(at + static_cast<std::size_t>(n));
+        if (n == 0) break;
+    }
+    ::close(fd);
+    out.shrink_to_fit();
+    return out;
+}
+
+// A symbolic link at the destination is refused rather than written through;
+// the new bytes go to a temporary file beside it that then takes its name, so
+// that a link made there meanwhile is replaced, never followed.
+void FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QString& path) const {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    const bool existed = ::lstat(target.constData(), &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) throw DocumentFileError(systemReason(ELOOP));
+    const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+    const QByteArray temporary = writeTemporary(data, path, mode);
+    if (temporary.isEmpty()) throw DocumentFileError(systemReason(errno));
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temporary.constData());
+        throw DocumentFileError(systemReason(err));
+    }
+}
+
+void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const QString& path) const {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray tmpl = writeTemporary(data, path, 0666 & ~currentUmask());
+    if (tmpl.isEmpty()) {
+        // The folder does not take temporary files: write the name itself, exclusively.
+        createInPlace(data, target);
+        return;
+    }
     // Move the finished file into place only if the name is still free.
     if (::renameat2(AT_FDCWD, tmpl.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return;
-    err = errno;
+    int err = errno;
     if (err == EEXIST) {
         ::unlink(tmpl.constData());
         throw DocumentFileError(systemReason(err), DocumentFileError::Reason::alreadyExists);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "Parvelle/Batch/DocumentCleaning.h"
@@ -109,4 +114,56 @@ TEST(FileSystemDocumentStore, CreateNeverReplaces) {
 TEST(FileSystemDocumentStore, CreateInAMissingFolderFails) {
     FileSystemDocumentStore store;
     EXPECT_THROW(store.create(bytes("x"), "/nonexistent-parvelle-folder/x.txt"), DocumentFileError);
+}
+
+// Replacing an earlier copy never writes through a symbolic link at its name,
+// whether the link leads to a file or nowhere; a plain copy keeps its mode.
+TEST(FileSystemDocumentStore, WriteRefusesALinkAndKeepsTheMode) {
+    QTemporaryDir dir;
+    FileSystemDocumentStore store;
+    const QString real = dir.filePath("notes.txt");
+    store.create(bytes("keep"), real);
+    for (const QString& to : {real, dir.filePath("nowhere")}) {
+        const QString link = dir.filePath("copy (cleaned).txt");
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()), 0);
+        EXPECT_THROW(store.write(bytes("new"), link), DocumentFileError);
+        EXPECT_EQ(contents(real), "keep");
+        EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+    store.write(bytes("replaced"), real);
+    EXPECT_EQ(contents(real), "replaced");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// A file that another program shortens and lengthens while it is read gives the
+// bytes that were there, never a fault: the store reads, it does not map.
+TEST(FileSystemDocumentStore, ReadsAFileShortenedMeanwhile) {
+    QTemporaryDir dir;
+    FileSystemDocumentStore store;
+    const QString path = dir.filePath("shrinking.txt");
+    constexpr off_t full = 4 << 20;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, full), 0);
+    std::atomic<bool> stop{false};
+    std::thread shortener([&] {
+        for (bool shortNow = true; !stop; shortNow = !shortNow)
+            if (::ftruncate(fd, shortNow ? full / 3 : full) != 0) break;
+    });
+    for (int i = 0; i < 100; ++i) {
+        const auto read = store.read(path);
+        EXPECT_LE(read.size(), static_cast<std::size_t>(full));
+        EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+    stop = true;
+    shortener.join();
+    ::close(fd);
+    EXPECT_THROW(store.read(dir.path()), DocumentFileError);
 }

@@ -181,7 +181,7 @@ VerdictSection::VerdictSection(QWidget* parent)
 void VerdictSection::setResult(const CleanResult& result) {
     auto* card = new VerdictCard(result);
     if (card_) {
-        layout_->replaceWidget(card_, card);
+        delete layout_->replaceWidget(card_, card);  // the layout item that held the old card
         delete card_;
     } else {
         layout_->insertWidget(0, card);

@@ -166,7 +166,7 @@ void TryoutPage::refreshStepOne() {
                                                kind, ParvelleButton::Size::small);
         replacement->setObjectName(QStringLiteral("copySample"));
         connect(replacement, &QAbstractButton::clicked, this, [this] { view_.tryout().copySample(); });
-        stepOne_->content()->replaceWidget(copy_, replacement);
+        delete stepOne_->content()->replaceWidget(copy_, replacement);
         copy_->hide();
         copy_->deleteLater();
         copy_ = replacement;

@@ -69,9 +69,19 @@ const std::unordered_set<std::string>& stopwordSet() {
     return set;
 }
 
+// Looked up by first letter and length: a handful of words to compare at most.
 bool isStopWord(std::string_view lowered) {
-    static const std::unordered_set<std::string_view> set(stopwords().begin(), stopwords().end());
-    return set.count(lowered) > 0;
+    constexpr std::size_t longest = 16;
+    static const auto buckets = [] {
+        std::vector<std::vector<std::string_view>> b(26 * longest);
+        for (const std::string& w : stopwords())
+            if (w.size() < longest && w[0] >= 'a' && w[0] <= 'z') b[static_cast<std::size_t>(w[0] - 'a') * longest + w.size()].push_back(w);
+        return b;
+    }();
+    if (lowered.empty() || lowered.size() >= longest || lowered[0] < 'a' || lowered[0] > 'z') return false;
+    for (const std::string_view w : buckets[static_cast<std::size_t>(lowered[0] - 'a') * longest + lowered.size()])
+        if (w == lowered) return true;
+    return false;
 }
 
 const std::vector<std::string>& pastedOutputMarkers() {

@@ -570,7 +570,8 @@ std::string utc(double millis) {
 
 std::string timestamp(const std::optional<std::string>& value) {
     if (!value || Py::strip(*value).empty()) return "";
-    std::string text = Py::strip(importing::replaceAll(commentPattern(), *value, " "));
+    // Comments go first; a value without "(" holds none.
+    std::string text = Py::strip(value->find('(') == std::string::npos ? *value : importing::replaceAll(commentPattern(), *value, " "));
     // RFC 5322 obsolete years: 00-49 are 2000-2049, 50-99 are 1950-1999,
     // three digits count from 1900.
     text = importing::replaceEach(shortYearPattern(), text, [](icu::RegexMatcher& m) {

@@ -47,6 +47,15 @@ TEST(ImportFilters, LanguageTest) {
         {"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isEnglish(c.text), c.english) << c.text;
+    // The stop-word lookup answers as the list does, for its words and for
+    // their neighbours one letter longer or shorter.
+    for (const std::string& w : stopwords()) {
+        EXPECT_TRUE(isStopWord(w)) << w;
+        const bool shorterListed = std::find(stopwords().begin(), stopwords().end(), w.substr(1)) != stopwords().end();
+        EXPECT_EQ(isStopWord(w.substr(1)), shorterListed) << w;
+        EXPECT_FALSE(isStopWord(w + "q")) << w;
+    }
+    for (const char* w : {"", "zzz", "The", "abouts", "somethingelse", "'", "a'"}) EXPECT_FALSE(isStopWord(w)) << w;
 }
 
 TEST(ImportFilters, ChainCountsEachReason) {

@@ -33,6 +33,10 @@ std::u32string stripIf(const std::u32string& cps, bool leading, bool trailing, P
 
 template <typename Pred>
 std::string stripUtf8(const std::string& s, bool leading, bool trailing, Pred inSet) {
+    // An ASCII byte at an end is a code point of its own: when each end that is
+    // stripped is one outside the set, nothing goes.
+    const auto stays = [&](char c) { return static_cast<unsigned char>(c) < 0x80 && !inSet(static_cast<char32_t>(c)); };
+    if (!s.empty() && (!leading || stays(s.front())) && (!trailing || stays(s.back()))) return s;
     const std::u32string cps = toCodePoints(s);
     std::u32string out = stripIf(cps, leading, trailing, inSet);
     if (out.size() == cps.size()) return s;

@@ -35,6 +35,34 @@ TEST(PyStrip, StripsTheFixedWhitespaceSetByCodePoint) {
     EXPECT_EQ(Py::spaceScalars().size(), 29u);
 }
 
+// Texts of whitespace, letters, other code points and bytes that are not
+// UTF-8, at both ends: the strip equals the one by code points (a text that
+// loses nothing comes back as it was, ill-formed bytes and all).
+TEST(PyStrip, EqualsTheStripByCodePoints) {
+    const std::string bits[] = {" ", "\t", "\n", "\x1C", "a", "Z", ".", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x8B", "\xFF", "\xC2", "\xE9"};
+    std::uint32_t seed = 1;
+    for (int round = 0; round < 20000; ++round) {
+        std::string s;
+        seed = seed * 1103515245u + 12345u;
+        for (std::uint32_t n = (seed >> 16) % 6; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            s += bits[(seed >> 16) % std::size(bits)];
+        }
+        const std::u32string cps = toCodePoints(s);
+        std::size_t first = 0, last = cps.size();
+        while (first < last && Py::isSpace(cps[first])) ++first;
+        while (last > first && Py::isSpace(cps[last - 1])) --last;
+        const auto expected = [&](std::size_t from, std::size_t to) {
+            return to - from == cps.size() ? s : u8(cps.substr(from, to - from));
+        };
+        ASSERT_EQ(Py::strip(s), expected(first, last)) << s;
+        std::size_t end = cps.size();
+        while (end > 0 && Py::isSpace(cps[end - 1])) --end;
+        ASSERT_EQ(Py::lstrip(s), expected(first, cps.size())) << s;
+        ASSERT_EQ(Py::rstrip(s), expected(0, end)) << s;
+    }
+}
+
 TEST(PyStrip, VariantsWithCharsAndOneSide) {
     EXPECT_EQ(Py::strip("xxhixy", "yx"), "hi");
     EXPECT_EQ(Py::strip("  a  ", ""), "  a  ");

@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,28 +8,13 @@
 #include <QFileInfo>
 
 #include "Parvelle/Batch/DocumentCleaning.h"
+#include "common/Files.h"
 
 namespace Parvelle {
 
 namespace {
 
 std::string systemReason(int err) { return std::strerror(err); }
-
-// The process's file-creation mask, read without changing it.
-mode_t currentUmask() {
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned mask = 0;
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-                std::fclose(f);
-                return static_cast<mode_t>(mask);
-            }
-        }
-        std::fclose(f);
-    }
-    return 022;
-}
 
 bool writeAll(int fd, std::span<const std::uint8_t> data) {
     std::size_t done = 0;
@@ -123,7 +107,7 @@ void FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QS
     struct stat st {};
     const bool existed = ::lstat(target.constData(), &st) == 0;
     if (existed && S_ISLNK(st.st_mode)) throw DocumentFileError(systemReason(ELOOP));
-    const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+    const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~Common::processUmask());
     const QByteArray temporary = writeTemporary(data, path, mode);
     if (temporary.isEmpty()) throw DocumentFileError(systemReason(errno));
     if (::rename(temporary.constData(), target.constData()) != 0) {
@@ -135,7 +119,7 @@ void FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QS
 
 void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const QString& path) const {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray tmpl = writeTemporary(data, path, 0666 & ~currentUmask());
+    const QByteArray tmpl = writeTemporary(data, path, 0666 & ~Common::processUmask());
     if (tmpl.isEmpty()) {
         // The folder does not take temporary files: write the name itself, exclusively.
         createInPlace(data, target);

@@ -308,6 +308,9 @@ VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const
     for (auto& row : VoiceImporter::stamp(rows, reg)) corpus.push_back(std::move(row));
 
     std::string text;
+    std::size_t estimate = 0;
+    for (const auto& row : corpus) estimate += row.text.size() + (row.conversation ? row.conversation->size() : 0) + 160;
+    text.reserve(estimate);
     for (const auto& row : corpus) {
         text += line(row);
         text.push_back('\n');

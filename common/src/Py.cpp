@@ -37,6 +37,15 @@ std::string stripUtf8(const std::string& s, bool leading, bool trailing, Pred in
     // stripped is one outside the set, nothing goes.
     const auto stays = [&](char c) { return static_cast<unsigned char>(c) < 0x80 && !inSet(static_cast<char32_t>(c)); };
     if (!s.empty() && (!leading || stays(s.front())) && (!trailing || stays(s.back()))) return s;
+    if (firstNonAscii(s) == s.size()) {
+        // ASCII: each byte is a code point.
+        std::size_t first = 0, last = s.size();
+        if (leading)
+            while (first < last && inSet(static_cast<char32_t>(s[first]))) ++first;
+        if (trailing)
+            while (last > first && inSet(static_cast<char32_t>(s[last - 1]))) --last;
+        return s.substr(first, last - first);
+    }
     const std::u32string cps = toCodePoints(s);
     std::u32string out = stripIf(cps, leading, trailing, inSet);
     if (out.size() == cps.size()) return s;

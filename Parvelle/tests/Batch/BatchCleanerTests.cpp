@@ -1,0 +1,436 @@
+// The clean-files queue on a real temporary folder with the engine cleaner and
+// the file-system store: admission, the run of requests in list order with its
+// progress, the size gate, the names of cleaned copies, cancelling, and every
+// kind of bad input ending as a refusal on its row.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include "BatchTestSupport.h"
+#include "Parvelle/Batch/BatchCleaner.h"
+#include "Parvelle/Batch/DocumentModel.h"
+#include "QtTestSupport.h"
+
+using namespace Parvelle;
+using namespace BatchTest;
+
+namespace {
+
+struct Queue {
+    QTemporaryDir dir;
+    std::shared_ptr<HookedStore> store = std::make_shared<HookedStore>();
+    CleanOptions options;
+    BatchCleaner queue{std::make_shared<EngineDocumentCleaner>(), store, [this] { return options; }};
+
+    QString file(const QString& name, const std::string& text) {
+        const QString path = dir.filePath(name);
+        writeFile(path, text);
+        return path;
+    }
+    QString file(const QString& name, const std::vector<std::uint8_t>& data) {
+        const QString path = dir.filePath(name);
+        writeFile(path, data);
+        return path;
+    }
+    int add(const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+        return queue.add(urls);
+    }
+    const DocumentJob& at(int i) const { return queue.jobs().at(static_cast<std::size_t>(i)); }
+    DocumentRefusal refusalOf(int i) const { return at(i).refusal.value_or(DocumentRefusal{}); }
+};
+
+DocumentRefusal unreadable(const std::string& reason) { return {DocumentRefusal::Unreadable{reason}}; }
+
+}  // namespace
+
+TEST(BatchCleaner, ReadableReasons) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Permission denied", "Permission denied"},
+        {"  No such file.\n", "No such file"},
+        {"Wait...", "Wait.."},
+        {"Ends. \t", "Ends"},
+        {"", ""},
+        {".", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(BatchWork::readableReason(in), out) << in;
+}
+
+TEST(BatchCleaner, AdmissionSkipsDuplicatesAndRefusesFoldersAndUnknownKinds) {
+    Queue q;
+    const QString a = q.file("a.md", "x");
+    QDir(q.dir.path()).mkdir("folder");
+    const QString folder = q.dir.filePath("folder");
+    QDir(q.dir.path()).mkdir("named.md");
+    QList<QUrl> urls{QUrl::fromLocalFile(a), QUrl::fromLocalFile(q.dir.path() + "/./a.md"),
+                     QUrl::fromLocalFile(folder + "/"), QUrl::fromLocalFile(q.dir.filePath("named.md")),
+                     QUrl::fromLocalFile(q.dir.filePath("scan.pdf")), QUrl::fromLocalFile(q.dir.filePath("page.odt")),
+                     QUrl::fromLocalFile(q.dir.filePath("README")), QUrl("https://example.invalid/x.md")};
+    EXPECT_EQ(q.queue.add(urls), 6);
+    ASSERT_EQ(q.queue.jobs().size(), 6u);
+    EXPECT_EQ(q.at(0).state, DocumentFileState::reading);  // started at once
+    EXPECT_EQ(q.at(0).kind, DocumentKind::markdown);
+    EXPECT_EQ(q.at(0).name(), "a.md");
+    EXPECT_EQ(q.at(0).folder(), QFileInfo(q.dir.path()).fileName());
+
+    const std::vector<DocumentRefusal> refusals = {
+        {DocumentRefusal::IsFolder{}}, {DocumentRefusal::IsFolder{}}, {DocumentRefusal::UnsupportedFormat{".pdf"}},
+        {DocumentRefusal::NotPortedYet{".odt"}}, {DocumentRefusal::UnsupportedFormat{""}}};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(q.at(i).state, DocumentFileState::refused);
+        EXPECT_FALSE(q.at(i).kind.has_value());
+        EXPECT_FALSE(q.at(i).request.has_value());
+        EXPECT_EQ(q.refusalOf(i), refusals[static_cast<std::size_t>(i - 1)]) << i;
+    }
+    EXPECT_EQ(q.at(1).path, folder);  // standardized: no closing separator
+
+    // Refused on admission: never cleaned.
+    q.queue.waitUntilIdle();
+    q.queue.cleanAll();
+    q.queue.clean(q.at(1).id);
+    EXPECT_EQ(q.at(1).state, DocumentFileState::refused);
+    EXPECT_FALSE(q.at(1).request.has_value());
+    q.queue.waitUntilIdle();
+
+    // Adding the same file again adds nothing and starts nothing.
+    q.queue.cancelAll();
+    EXPECT_EQ(q.add({a, q.dir.path() + "/folder/../a.md"}), 0);
+    EXPECT_FALSE(q.queue.progress().has_value());
+}
+
+TEST(BatchCleaner, ThreeFilesAreReadInOrderWithTheirProgressThenCleanedBesideTheirOriginals) {
+    Queue q;
+    const auto docxBytes = docx({{"word/document.xml", "He\u200Bllo"}, {"word/header1.xml", "Ti\u200Btle"}});
+    const QString a = q.file("Report.docx", docxBytes);
+    const QString b = q.file("notes.md", "one\u200Btwo\n");
+    const QString c = q.file("plain.txt", "nothing hidden\n");
+
+    std::vector<std::optional<BatchProgress>> seen;
+    QObject::connect(&q.queue, &BatchCleaner::runningChanged, [&] {
+        if (seen.empty() || seen.back() != q.queue.progress()) seen.push_back(q.queue.progress());
+    });
+    EXPECT_EQ(q.add({a, b, c}), 3);
+    q.queue.waitUntilIdle();
+    const std::vector<std::optional<BatchProgress>> reading = {
+        BatchProgress{0, 3, false}, BatchProgress{1, 3, false}, BatchProgress{2, 3, false}, std::nullopt};
+    EXPECT_EQ(seen, reading);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(q.at(i).state, DocumentFileState::reportReady) << i;
+    EXPECT_EQ(q.at(0).report->kind, DocumentKind::docx);
+    EXPECT_EQ(partsWithFindings(*q.at(0).report).size(), 2u);
+    EXPECT_EQ(q.queue.aggregate().removed, 3);
+    EXPECT_EQ(q.queue.reportedCount(), 3);
+    EXPECT_TRUE(q.queue.hasUnwrittenWork());
+
+    // The next run counts from zero again, writing this time.
+    seen.clear();
+    q.queue.cleanAll();
+    EXPECT_TRUE(q.queue.isWorking());
+    q.queue.waitUntilIdle();
+    const std::vector<std::optional<BatchProgress>> writing = {
+        BatchProgress{0, 3, true}, BatchProgress{1, 3, true}, BatchProgress{2, 3, true}, std::nullopt};
+    EXPECT_EQ(seen, writing);
+    EXPECT_EQ(q.queue.cleanedCount(), 3);
+    EXPECT_FALSE(q.queue.hasUnwrittenWork());
+    EXPECT_EQ(q.at(0).output, q.dir.filePath("Report (cleaned).docx"));
+    EXPECT_EQ(q.at(1).output, q.dir.filePath("notes (cleaned).md"));
+    EXPECT_EQ(readFile(q.dir.filePath("notes (cleaned).md")), QByteArray("onetwo\n"));
+    EXPECT_EQ(readFile(q.dir.filePath("plain (cleaned).txt")), QByteArray("nothing hidden\n"));
+    EXPECT_FALSE(readFile(q.dir.filePath("Report (cleaned).docx")).contains("\xE2\x80\x8B"));
+    // The originals keep their bytes.
+    EXPECT_EQ(readFile(a), QByteArray(reinterpret_cast<const char*>(docxBytes.data()), static_cast<qsizetype>(docxBytes.size())));
+    EXPECT_EQ(readFile(b), QByteArray("one\u200Btwo\n"));
+    EXPECT_EQ(q.at(0).report->changedNodes, 2);
+}
+
+TEST(BatchCleaner, RequestsRunInListOrderNotInTheOrderAsked) {
+    Queue q;
+    QSemaphore hold;
+    q.store->beforeRead = [&](const QString& path) {
+        if (path.endsWith("first.md")) hold.acquire();
+    };
+    const QString first = q.file("first.md", "a");
+    const QString second = q.file("second.md", "b");
+    const QString third = q.file("third.md", "c");
+    q.add({first, second, third});
+    q.queue.clean(q.at(2).id);  // a later job asks first
+    EXPECT_EQ(q.at(2).request, DocumentRequest::clean);
+    std::vector<QString> order;
+    QObject::connect(&q.queue, &BatchCleaner::jobsChanged, [&] {
+        for (const auto& job : q.queue.jobs())
+            if (isBusy(job.state) && (order.empty() || order.back() != job.name())) order.push_back(job.name());
+    });
+    hold.release();
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(order, (std::vector<QString>{"second.md", "third.md"}));
+    EXPECT_EQ(q.at(2).state, DocumentFileState::cleaned);
+
+    // cleanAll replaces a waiting analysis: straight from queued to cleaning, with a report.
+    Queue r;
+    QSemaphore holdR;
+    r.store->beforeRead = [&](const QString& path) {
+        if (path.endsWith("one.md")) holdR.acquire();
+    };
+    r.add({r.file("one.md", "1"), r.file("two.md", "2\u200B")});
+    r.queue.cleanAll();  // "one.md" is busy and is passed by
+    EXPECT_EQ(r.at(0).request, std::nullopt);
+    EXPECT_EQ(r.at(1).request, DocumentRequest::clean);
+    holdR.release();
+    r.queue.waitUntilIdle();
+    EXPECT_EQ(r.at(0).state, DocumentFileState::reportReady);
+    EXPECT_EQ(r.at(1).state, DocumentFileState::cleaned);
+    ASSERT_TRUE(r.at(1).hasReport());
+    EXPECT_EQ(r.at(1).report->result.summary.removed, 1);
+}
+
+TEST(BatchCleaner, SizeGateAtTheLimitAndOneByteOver) {
+    Queue q;
+    const QString exact = q.dir.filePath("exact.txt");
+    const QString over = q.dir.filePath("over.txt");
+    writeFile(exact, std::string(static_cast<std::size_t>(maxDocumentFileBytes), 'a'));
+    {
+        QFile f(over);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(maxDocumentFileBytes + 1));
+    }
+    q.add({exact, over});
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).state, DocumentFileState::reportReady);
+    EXPECT_EQ(q.at(0).report->byteCount, maxDocumentFileBytes);
+    EXPECT_EQ(q.at(1).state, DocumentFileState::refused);
+    EXPECT_EQ(q.refusalOf(1), (DocumentRefusal{DocumentRefusal::TooLarge{maxDocumentFileBytes + 1, maxDocumentFileBytes}}));
+    EXPECT_EQ(q.store->reads.load(), 1);  // the large one was never read
+    // A refused file that has a kind can be tried again.
+    EXPECT_TRUE(q.at(1).isCleanable());
+}
+
+TEST(BatchCleaner, NumberedNamesUpToNinetyNineThenRefusal) {
+    Queue q;
+    const QString source = q.file("r.md", "x\u200By");
+    for (int n = 1; n <= 98; ++n) writeFile(DocumentOutputName::path(source, n), "taken " + std::to_string(n));
+    q.add({source});
+    q.queue.waitUntilIdle();
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).state, DocumentFileState::cleaned);
+    EXPECT_EQ(q.at(0).output, q.dir.filePath("r (cleaned 99).md"));
+    EXPECT_EQ(readFile(q.dir.filePath("r (cleaned 99).md")), QByteArray("xy"));
+
+    // Cleaning again replaces the copy it wrote, even with a lower name free now.
+    QFile::remove(q.dir.filePath("r (cleaned).md"));
+    writeFile(source, "x\u200Bz");
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).output, q.dir.filePath("r (cleaned 99).md"));
+    EXPECT_EQ(readFile(q.dir.filePath("r (cleaned 99).md")), QByteArray("xz"));
+    EXPECT_FALSE(QFile::exists(q.dir.filePath("r (cleaned).md")));
+
+    // All 99 names taken by files the batch did not write: refused, nothing replaced.
+    const QString other = q.file("s.md", "a\u200Bb");
+    for (int n = 1; n <= 99; ++n) writeFile(DocumentOutputName::path(other, n), "mine " + std::to_string(n));
+    q.add({other});
+    q.queue.waitUntilIdle();
+    q.queue.clean(q.at(1).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(1).state, DocumentFileState::refused);
+    EXPECT_EQ(q.refusalOf(1), DocumentRefusal{DocumentRefusal::NoFreeName{}});
+    EXPECT_TRUE(q.at(1).hasReport());  // the clean's report stays
+    EXPECT_FALSE(q.at(1).output.has_value());
+    EXPECT_TRUE(q.queue.hasUnwrittenWork());
+    for (int n = 1; n <= 99; ++n)
+        EXPECT_EQ(readFile(DocumentOutputName::path(other, n)), QByteArray::fromStdString("mine " + std::to_string(n)));
+}
+
+TEST(BatchCleaner, ANameTakenBetweenTheChoiceAndTheWriteIsNeverReplaced) {
+    Queue q;
+    const QString source = q.file("t.md", "a\u200Bb");
+    q.store->beforeCreate = [&](const QString& path) {
+        // Another program takes the first name just before the copy is made.
+        if (path.endsWith("t (cleaned).md") && !QFile::exists(path)) writeFile(path, "someone else's");
+    };
+    q.add({source});
+    q.queue.waitUntilIdle();
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).state, DocumentFileState::cleaned);
+    EXPECT_EQ(readFile(q.dir.filePath("t (cleaned).md")), QByteArray("someone else's"));
+    EXPECT_EQ(q.at(0).output, q.dir.filePath("t (cleaned 2).md"));
+    EXPECT_EQ(readFile(q.dir.filePath("t (cleaned 2).md")), QByteArray("ab"));
+}
+
+// The cancel table: during the analysis, during the clean (with and without a
+// report), during the write, a waiting job, and removing the running job.
+TEST(BatchCleaner, CancelTable) {
+    {  // during the analysis: queued, no request, nothing else touched
+        Queue q;
+        q.add({q.file("a.md", "a\u200B")});
+        EXPECT_EQ(q.at(0).state, DocumentFileState::reading);
+        q.queue.cancel(q.at(0).id);
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(0).state, DocumentFileState::queued);
+        EXPECT_FALSE(q.at(0).request.has_value());
+        EXPECT_FALSE(q.at(0).hasReport());
+    }
+    {  // during the clean: queued without a report, reportReady with one; nothing written
+        Queue q;
+        q.add({q.file("a.md", "a\u200B")});
+        q.queue.cancelAll();
+        q.queue.waitUntilIdle();
+        q.queue.clean(q.at(0).id);
+        EXPECT_EQ(q.at(0).state, DocumentFileState::cleaning);
+        q.queue.cancel(q.at(0).id);
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(0).state, DocumentFileState::queued);
+        q.queue.clean(q.at(0).id);  // no report yet: run it through, then read it, then cancel a clean
+        q.queue.waitUntilIdle();
+        q.add({q.file("b.md", "b\u200B")});
+        q.queue.waitUntilIdle();
+        q.queue.clean(q.at(1).id);
+        q.queue.cancelAll();
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(1).state, DocumentFileState::reportReady);
+        EXPECT_FALSE(QFile::exists(q.dir.filePath("b (cleaned).md")));
+    }
+    {  // during the write: the write completes and is applied
+        Queue q;
+        QSemaphore entered, proceed;
+        q.store->beforeCreate = [&](const QString&) {
+            entered.release();
+            proceed.acquire();
+        };
+        q.add({q.file("w.md", "w\u200B")});
+        q.queue.cleanAll();  // the analysis is running, so this passes it by
+        q.queue.waitUntilIdle();
+        q.queue.clean(q.at(0).id);
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return entered.tryAcquire(); }, 10000));
+        q.queue.cancel(q.at(0).id);
+        proceed.release();
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(0).state, DocumentFileState::cleaned);
+        EXPECT_EQ(readFile(q.dir.filePath("w (cleaned).md")), QByteArray("w"));
+    }
+    {  // a waiting job: its request goes, the running one goes on
+        Queue q;
+        q.add({q.file("a.md", "a"), q.file("b.md", "b")});
+        q.queue.cancel(q.at(1).id);
+        EXPECT_FALSE(q.at(1).request.has_value());
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(0).state, DocumentFileState::reportReady);
+        EXPECT_EQ(q.at(1).state, DocumentFileState::queued);
+    }
+    {  // removing the running job drops its result; the next one runs; clearAll ends idle
+        Queue q;
+        q.add({q.file("a.md", "a"), q.file("b.md", "b"), q.file("c.md", "c")});
+        const QUuid first = q.at(0).id;
+        q.queue.remove(first);
+        EXPECT_EQ(q.queue.job(first), nullptr);
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return q.at(0).state == DocumentFileState::reading; }));
+        EXPECT_EQ(q.queue.progress(), (BatchProgress{1, 3, false}));
+        q.queue.clearAll();
+        EXPECT_TRUE(q.queue.isEmpty());
+        q.queue.waitUntilIdle();
+        EXPECT_FALSE(q.queue.progress().has_value());
+        EXPECT_TRUE(q.queue.isEmpty());
+    }
+}
+
+// Each bad input gets its row state and its refusal; nothing is lost or changed.
+TEST(BatchCleaner, BadInputEndsAsARefusalOnItsRow) {
+    Queue q;
+    const QString latin1 = q.file("latin1.txt", std::string("caf\xE9\n"));
+    const QString damaged = q.file("broken.docx", "PK\x03\x04 but not really a package");
+    const QString partBad = q.file("part.docx", docx({{"word/document.xml", "ok"}, {"word/footer1.xml", "x\xFFy"}}));
+    const QString vanishing = q.file("gone.md", "soon gone");
+    q.add({latin1, damaged, partBad, vanishing});
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.refusalOf(0), (DocumentRefusal{DocumentRefusal::NotUTF8{std::nullopt}}));
+    EXPECT_EQ(kind(q.refusalOf(1)), "damaged_package");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(q.at(i).state, DocumentFileState::refused) << i;
+    // A part that is not UTF-8 reads (as replacement characters) but is not rewritten.
+    EXPECT_EQ(q.at(2).state, DocumentFileState::reportReady);
+    q.queue.clean(q.at(2).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(2).state, DocumentFileState::refused);
+    EXPECT_EQ(q.refusalOf(2), (DocumentRefusal{DocumentRefusal::NotUTF8{std::string("word/footer1.xml")}}));
+    EXPECT_EQ(q.at(3).state, DocumentFileState::reportReady);
+
+    // Deleted between add and clean: refused, the earlier report kept.
+    QFile::remove(vanishing);
+    q.queue.clean(q.at(3).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(3).state, DocumentFileState::refused);
+    EXPECT_EQ(q.refusalOf(3), unreadable("No such file or directory"));
+    EXPECT_TRUE(q.at(3).hasReport());
+    EXPECT_EQ(q.queue.refusedCount(), 4);
+
+    // Nothing was written for any of them, and the sources are as they were.
+    EXPECT_EQ(QDir(q.dir.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(readFile(latin1), QByteArray("caf\xE9\n"));
+}
+
+TEST(BatchCleaner, UnreadableSourcesAndUnwritableFolders) {
+    Queue q;
+    const bool root = ::geteuid() == 0;  // permissions do not stop root: fail the step instead
+    QDir(q.dir.path()).mkdir("locked");
+    const QString secret = q.file("secret.md", "s");
+    const QString inLocked = q.file("locked/l.md", "l\u200B");
+    if (root) {
+        q.store->beforeRead = [&](const QString& path) {
+            if (path == secret) throw DocumentFileError("Permission denied");
+        };
+        q.store->beforeCreate = [&](const QString& path) {
+            if (path.contains("/locked/")) throw DocumentFileError("Permission denied");
+        };
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(q.dir.filePath("locked")).constData(), 0555), 0);
+    }
+    q.add({secret, inLocked});
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.refusalOf(0), unreadable("Permission denied"));
+    EXPECT_EQ(q.at(1).state, DocumentFileState::refused);
+    EXPECT_EQ(q.refusalOf(1), (DocumentRefusal{DocumentRefusal::CouldNotWrite{"Permission denied"}}));
+    EXPECT_TRUE(q.at(1).hasReport());
+    EXPECT_EQ(QDir(q.dir.filePath("locked")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    ::chmod(QFile::encodeName(q.dir.filePath("locked")).constData(), 0755);
+}
+
+TEST(BatchCleaner, FiveHundredFilesAreWorkedThroughInOrder) {
+    Queue q;
+    QStringList paths;
+    for (int i = 0; i < 500; ++i) paths << q.file(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x\u200By");
+    std::vector<QUuid> started;
+    QObject::connect(&q.queue, &BatchCleaner::runningChanged, [&] {
+        for (const auto& job : q.queue.jobs())
+            if (isBusy(job.state) && (started.empty() || started.back() != job.id)) started.push_back(job.id);
+    });
+    EXPECT_EQ(q.add(paths), 500);
+    EXPECT_EQ(q.add(paths), 0);
+    q.queue.waitUntilIdle();
+    ASSERT_EQ(started.size(), 500u);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(started[static_cast<std::size_t>(i)], q.at(i).id);
+    EXPECT_EQ(q.queue.reportedCount(), 500);
+    EXPECT_EQ(q.queue.aggregate().removed, 500);
+}
+
+TEST(BatchCleaner, RenderJobsAreShownAsGivenAndNothingStarts) {
+    DocumentJob job;
+    job.id = QUuid::createUuid();
+    job.path = "/nowhere/Notes.docx";
+    job.kind = DocumentKind::docx;
+    job.state = DocumentFileState::cleaning;
+    job.request = DocumentRequest::analyze;
+    BatchCleaner queue(std::vector<DocumentJob>{job});
+    ASSERT_EQ(queue.jobs().size(), 1u);
+    EXPECT_EQ(queue.jobs()[0], job);
+    EXPECT_TRUE(queue.isWorking());
+    EXPECT_EQ(queue.progress(), (BatchProgress{0, 2, true}));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Small documents and files for the batch tests: Word packages with text in
+// named parts, files written into a temporary folder, and a store whose steps
+// a test can hold or fail.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFile>
+#include <QString>
+
+#include <ostream>
+
+#include "Parvelle/Batch/DocumentCleaning.h"
+#include "Parvelle/Batch/DocumentJob.h"
+#include "Parvelle/Batch/DocumentModel.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "documents/Zip.h"
+
+namespace BatchTest {
+
+inline std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// A Word package with one paragraph of text in each named part
+// ("word/document.xml", "word/header1.xml", ...).
+inline std::vector<std::uint8_t> docx(const std::vector<std::pair<std::string, std::string>>& parts) {
+    std::vector<ParvelleDocuments::ZipEntry> entries;
+    for (const auto& [name, text] : parts) {
+        const std::string xml =
+            "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";
+        entries.push_back(ParvelleDocuments::ZipEntry{name, bytes(xml), ParvelleDocuments::ZipCompression::deflate, 0,
+                                                      0x21, 0x01800000});
+    }
+    return ParvelleDocuments::writeZip(entries);
+}
+
+inline void writeFile(const QString& path, const std::vector<std::uint8_t>& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    file.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
+}
+
+inline void writeFile(const QString& path, const std::string& text) { writeFile(path, bytes(text)); }
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("(unreadable)");
+    return file.readAll();
+}
+
+// The file system store, with hooks that run on the worker thread before each
+// step (a hook may block to hold the step, or throw to fail it).
+class HookedStore : public Parvelle::DocumentFileStore {
+public:
+    std::function<void(const QString&)> beforeRead, beforeCreate, beforeWrite;
+    mutable std::atomic<int> reads{0};
+
+    std::vector<std::uint8_t> read(const QString& path) const override {
+        ++reads;
+        if (beforeRead) beforeRead(path);
+        return real.read(path);
+    }
+    void write(std::span<const std::uint8_t> data, const QString& path) const override {
+        if (beforeWrite) beforeWrite(path);
+        real.write(data, path);
+    }
+    void create(std::span<const std::uint8_t> data, const QString& path) const override {
+        if (beforeCreate) beforeCreate(path);
+        real.create(data, path);
+    }
+    bool exists(const QString& path) const override { return real.exists(path); }
+    std::optional<std::int64_t> size(const QString& path) const override { return real.size(path); }
+
+private:
+    Parvelle::FileSystemDocumentStore real;
+};
+
+}  // namespace BatchTest
+
+namespace Parvelle {
+// Readable failures: refusals by code and sentence, progress by its fields.
+inline void PrintTo(const DocumentRefusal& refusal, std::ostream* os) {
+    *os << kind(refusal) << ": " << AppStrings::Documents::refusal(refusal).toStdString();
+}
+inline void PrintTo(const BatchProgress& p, std::ostream* os) {
+    *os << p.done << " of " << p.total << (p.isWriting ? " writing" : " reading");
+}
+inline void PrintTo(DocumentFileState state, std::ostream* os) { *os << rawValue(state); }
+}  // namespace Parvelle

@@ -9,8 +9,10 @@
 #include <QStandardPaths>
 
 #include "Parvelle/Design/Theme.h"
+#include "PrivateBus.h"
 
 using namespace Parvelle;
+using ParvelleTest::PrivateBus;
 
 namespace {
 
@@ -29,24 +31,6 @@ public slots:
     }
 };
 
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty()) return;
-        process.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        if (!process.waitForReadyRead(5000)) return;
-        address = QString::fromUtf8(process.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus("portal");
-        QDBusConnection::disconnectFromBus("client");
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    QProcess process;
-    QString address;
-};
 
 }  // namespace
 
@@ -54,13 +38,13 @@ TEST(PortalWatcherTest, ReadsAndFollowsThePortal) {
     PrivateBus bus;
     if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
 
-    QDBusConnection portal = QDBusConnection::connectToBus(bus.address, "portal");
+    QDBusConnection portal = bus.connect("portal");
     ASSERT_TRUE(portal.isConnected());
     FakePortalSettings settings;
     ASSERT_TRUE(portal.registerObject("/org/freedesktop/portal/desktop", &settings, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(portal.registerService("org.freedesktop.portal.Desktop"));
 
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, "client");
+    QDBusConnection client = bus.connect("client");
     SystemAppearance appearance;
     QSignalSpy scheme(&appearance, &SystemAppearance::colorSchemeChanged);
     QSignalSpy motion(&appearance, &SystemAppearance::reduceMotionChanged);
@@ -85,7 +69,7 @@ TEST(PortalWatcherTest, ReadsAndFollowsThePortal) {
 TEST(PortalWatcherTest, NoPortalLeavesTheDefaults) {
     PrivateBus bus;
     if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    QDBusConnection client = QDBusConnection::connectToBus(bus.address, "client");
+    QDBusConnection client = bus.connect("client");
     SystemAppearance appearance;
     PortalAppearanceWatcher watcher(appearance, client);
     ASSERT_TRUE(watcher.start());

@@ -69,4 +69,25 @@ void Panel::paintEvent(QPaintEvent*) {
     paintRoundedPanel(p, r, radius_, fillColor(), borderColor());
 }
 
+DashedOutline::DashedOutline(Style style, QWidget* parent) : QWidget(parent), style_(std::move(style)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void DashedOutline::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(style_.color(Theme::palette(this)), style_.lineWidth);
+    pen.setDashPattern({style_.dash / style_.lineWidth, style_.gap / style_.lineWidth});  // in line widths
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    // Stroked inside the edge of the inset rectangle.
+    const double half = style_.lineWidth / 2;
+    const double in = style_.inset + half;
+    const QRectF r = QRectF(rect()).adjusted(in, in, -in, -in);
+    const double radius = std::max(0.0, style_.radius - half);
+    p.drawRoundedRect(r, radius, radius);
+}
+
 }  // namespace Parvelle

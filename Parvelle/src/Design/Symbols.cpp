@@ -50,6 +50,10 @@ const std::map<QString, QString>& symbolMap() {
         {QStringLiteral("wand.and.sparkles"), QStringLiteral("wand-and-sparkles.svg")},
         {QStringLiteral("app.badge"), QStringLiteral("app-badge.svg")},
         {QStringLiteral("minus.circle"), QStringLiteral("minus-circle.svg")},
+        // The clean-files window and the popover's files row.
+        {QStringLiteral("arrow.down.doc"), QStringLiteral("arrow-down-doc.svg")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron-left.svg")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("doc-text-magnifyingglass.svg")},
     };
     return map;
 }

@@ -72,6 +72,11 @@ void TextLabel::setMaximumLines(int lines) {
     updateGeometry();
 }
 
+void TextLabel::setElideMode(Qt::TextElideMode mode) {
+    elide_ = mode;
+    update();
+}
+
 void TextLabel::setMinimumScale(double scale) { minScale_ = std::clamp(scale, 0.1, 1.0); }
 
 int TextLabel::naturalWidth() const {
@@ -100,7 +105,7 @@ TextLabel::Laid TextLabel::layOut(int width) const {
             }
         }
         QFontMetricsF small(laid.font);
-        laid.lines << small.elidedText(line, Qt::ElideRight, w);
+        laid.lines << small.elidedText(line, elide_, w);
         laid.height = static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
         return laid;
     }

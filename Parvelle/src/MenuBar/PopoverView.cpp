@@ -26,30 +26,6 @@ namespace {
 
 constexpr int kPad = static_cast<int>(Tokens::s4);
 
-// The dashed primary outline laid over the popover while files hover over it.
-class DropHighlight : public QWidget {
-public:
-    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName(QStringLiteral("dropHighlight"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::palette(this).primary, 2);
-        pen.setDashPattern({6.0 / 2, 4.0 / 2});  // in units of the line width
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        // Inset 2 from the popover's edge, stroked inside its own edge.
-        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-        p.drawRoundedRect(r, Tokens::rSm - 1, Tokens::rSm - 1);
-    }
-};
-
 QWidget* stackHost(const QString& name, int spacing) {
     auto* host = new QWidget();
     host->setObjectName(name);
@@ -169,7 +145,9 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     footerColumn->addWidget(footer_);
     outer_->addWidget(footerBand);
 
-    dropHighlight_ = new DropHighlight(this);
+    // The dashed primary outline laid over the popover while files hover over it.
+    dropHighlight_ = new DashedOutline({paletteColor(&Palette::primary), 2, 6, 4, Tokens::rSm, 2}, this);
+    dropHighlight_->setObjectName(QStringLiteral("dropHighlight"));
     dropHighlight_->hide();
 
     placeMiddle();

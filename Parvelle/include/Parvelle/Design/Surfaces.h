@@ -46,4 +46,27 @@ private:
     bool topOnly_ = false;
 };
 
+// A dashed rounded outline stroked inside its own edge, inset from its
+// widget's edges; it lets every mouse event through (a drop highlight, or the
+// frame of an empty drop area).
+class DashedOutline : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        ColorRole color;
+        double lineWidth = 1;
+        double dash = 5;
+        double gap = 4;
+        double radius = 8;
+        double inset = 0;
+    };
+    explicit DashedOutline(Style style, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Style style_;
+};
+
 }  // namespace Parvelle

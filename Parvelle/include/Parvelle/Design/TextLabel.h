@@ -47,6 +47,8 @@ public:
     void setMinimumScale(double scale);
     // Each line at the trailing edge instead of the leading one.
     void setTrailingAligned(bool trailing);
+    // Where a one-line label that does not fit is shortened (the end by default).
+    void setElideMode(Qt::TextElideMode mode);
     // The lines the text takes at a width (after the line limit).
     int lineCountForWidth(int width) const;
 
@@ -74,6 +76,8 @@ private:
     int maxLines_ = 0;
     double minScale_ = 1.0;
     bool trailing_ = false;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
 };
+
 
 }  // namespace Parvelle

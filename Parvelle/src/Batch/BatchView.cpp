@@ -1,0 +1,374 @@
+#include "Parvelle/Batch/BatchView.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Parvelle/Batch/BatchCleaner.h"
+#include "Parvelle/Batch/BatchRow.h"
+#include "Parvelle/Batch/DocumentReportView.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/Surfaces.h"
+#include "Parvelle/Design/Symbols.h"
+#include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/MenuBar/VerdictCard.h"
+
+namespace Parvelle {
+
+namespace {
+
+constexpr int kWidth = static_cast<int>(Tokens::batchWidth);
+
+QVBoxLayout* column(QWidget* host, int spacing, QMargins margins = {}) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+bool hasLocalFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return false;
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// A box whose dashed outline follows its size.
+class OutlinedBox : public QWidget {
+public:
+    explicit OutlinedBox(DashedOutline::Style style) : outline_(new DashedOutline(std::move(style), this)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        outline_->setGeometry(rect());
+        outline_->lower();
+    }
+
+private:
+    DashedOutline* outline_;
+};
+
+QWidget* emptyStateBox(ParvelleButton*& choose) {
+    auto* outer = new QWidget();
+    outer->setObjectName(QStringLiteral("emptyState"));
+    auto* margin = column(outer, 0, QMargins(20, 20, 20, 20));
+    auto* box = new OutlinedBox({paletteColor(&Palette::line2), 1, 5, 4, Tokens::rMd, 0});
+    auto* stack = column(box, 12, QMargins(20, 48, 20, 48));
+    stack->addStretch(1);
+    stack->addWidget(new SymbolView(QStringLiteral("arrow.down.doc"), 30, paletteColor(&Palette::ink3)), 0,
+                     Qt::AlignHCenter);
+    QFont title = Fonts::rounded(Tokens::tHeading, QFont::ExtraBold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    auto* heading = new TextLabel(AppStrings::Documents::emptyTitle, title, paletteColor(&Palette::ink));
+    heading->setWrapping(false);
+    stack->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* note = new TextLabel(AppStrings::Documents::emptyNote, Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
+    note->setWrapping(false);
+    stack->addWidget(note, 0, Qt::AlignHCenter);
+    stack->addSpacing(4);
+    choose = new ParvelleButton(AppStrings::Documents::choose, ParvelleButton::Kind::secondary,
+                                ParvelleButton::Size::small);
+    choose->setObjectName(QStringLiteral("chooseButton"));
+    stack->addWidget(choose, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+    margin->addWidget(box);
+    return outer;
+}
+
+}  // namespace
+
+BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
+    : QWidget(parent), queue_(queue), options_(options), openReport_(options.openReport) {
+    setObjectName(QStringLiteral("batchView"));
+    setFixedWidth(kWidth);
+    setAcceptDrops(true);
+    if (options_.designRender) Theme::setDesignRender(this, true);
+    auto* root = column(this, 0);
+
+    list_ = new QWidget();
+    list_->setObjectName(QStringLiteral("listPage"));
+    auto* page = column(list_, 0);
+
+    // Header: the totals of the batch.
+    auto* header = new Panel(paletteColor(&Palette::card), {}, 0);
+    header->setObjectName(QStringLiteral("batchHeader"));
+    header_ = header;
+    auto* head = column(header, 8, QMargins(20, 16, 20, 16));
+    head->addWidget(eyebrowLabel(AppStrings::Documents::aggregateEyebrow));
+    tilesHost_ = new QWidget();
+    column(tilesHost_, 0);
+    head->addWidget(tilesHost_);
+    headerLine_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
+    headerLine_->setObjectName(QStringLiteral("headerLine"));
+    head->addWidget(headerLine_);
+    page->addWidget(header);
+    page->addWidget(new Divider());
+
+    // Rows, or the empty state.
+    rowsBox_ = new QWidget();
+    rowsBox_->setObjectName(QStringLiteral("rows"));
+    column(rowsBox_, 0)->addStretch(1);
+    if (options_.designRender) {
+        rowsHost_ = rowsBox_;
+    } else {
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("rowsScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(rowsBox_);
+        rowsHost_ = scroll;
+    }
+    page->addWidget(rowsHost_, 1);
+    empty_ = emptyStateBox(choose_);
+    page->addWidget(empty_, 1);
+    connect(choose_, &QAbstractButton::clicked, this, &BatchView::chooseFilesRequested);
+    page->addWidget(new Divider());
+
+    // Footer: the batch commands and the notes.
+    auto* footer = new Panel(paletteColor(&Palette::card), {}, 0);
+    footer->setObjectName(QStringLiteral("batchFooter"));
+    auto* foot = column(footer, 12, QMargins(20, 16, 20, 16));
+    auto* commands = new QHBoxLayout();
+    commands->setSpacing(8);
+    cleanAll_ = new ParvelleButton(AppStrings::Documents::cleanAll, ParvelleButton::Kind::primary,
+                                   ParvelleButton::Size::regular);
+    cleanAll_->setObjectName(QStringLiteral("cleanAllButton"));
+    add_ = new ParvelleButton(AppStrings::Documents::add, ParvelleButton::Kind::secondary, ParvelleButton::Size::regular);
+    add_->setObjectName(QStringLiteral("addButton"));
+    stop_ = new ParvelleButton(AppStrings::Documents::stop, ParvelleButton::Kind::quiet, ParvelleButton::Size::regular);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    clear_ = new ParvelleButton(AppStrings::Documents::clear, ParvelleButton::Kind::quiet, ParvelleButton::Size::regular);
+    clear_->setObjectName(QStringLiteral("clearButton"));
+    commands->addWidget(cleanAll_);
+    commands->addWidget(add_);
+    commands->addStretch(1);
+    commands->addSpacing(8);
+    commands->addWidget(stop_);
+    commands->addWidget(clear_);
+    foot->addLayout(commands);
+    auto* notes = new QVBoxLayout();
+    notes->setSpacing(3);
+    for (const QString& text : {AppStrings::Documents::outputNote, AppStrings::Documents::privacyNote}) {
+        auto* note = new TextLabel(text, Fonts::ui(Tokens::tMicro), paletteColor(&Palette::ink3));
+        note->setObjectName(QStringLiteral("footerNote"));
+        notes->addWidget(note);
+    }
+    foot->addLayout(notes);
+    page->addWidget(footer);
+    root->addWidget(list_);
+
+    connect(cleanAll_, &QAbstractButton::clicked, &queue_, [this] { queue_.cleanAll(); });
+    connect(add_, &QAbstractButton::clicked, this, &BatchView::chooseFilesRequested);
+    connect(stop_, &QAbstractButton::clicked, &queue_, [this] { queue_.cancelAll(); });
+    connect(clear_, &QAbstractButton::clicked, &queue_, [this] { queue_.clearAll(); });
+
+    highlight_ = new DashedOutline({paletteColor(&Palette::primary), 2, 6, 4, Tokens::rSm, 2}, this);
+    highlight_->setObjectName(QStringLiteral("dropHighlight"));
+    highlight_->hide();
+
+    connect(&queue_, &BatchCleaner::jobsChanged, this, &BatchView::sync);
+    connect(&queue_, &BatchCleaner::runningChanged, this, &BatchView::sync);
+    sync();
+}
+
+BatchView::~BatchView() = default;
+
+QWidget* BatchView::dropHighlight() const { return highlight_; }
+
+void BatchView::setOpenReport(std::optional<QUuid> id) {
+    openReport_ = id;
+    syncPage();
+    fitToContent();
+}
+
+void BatchView::sync() {
+    syncPage();
+    if (!list_->isHidden()) {
+        syncHeader();
+        syncRows();
+        syncFooter();
+    }
+    fitToContent();
+}
+
+void BatchView::syncPage() {
+    const DocumentJob* job = openReport_ ? queue_.job(*openReport_) : nullptr;
+    if (!job) {
+        if (report_) {
+            report_->hide();
+            report_->deleteLater();
+            report_ = nullptr;
+        }
+        if (list_->isHidden()) {
+            list_->show();
+            syncHeader();
+            syncRows();
+            syncFooter();
+        }
+        return;
+    }
+    if (!report_) {
+        DocumentReportView::Options options;
+        options.designRender = options_.designRender;
+        report_ = new DocumentReportView(*job, options);
+        connect(report_, &DocumentReportView::backRequested, this, [this] { setOpenReport(std::nullopt); });
+        connect(report_, &DocumentReportView::cleanRequested, this, [this] {
+            // Resolved when it runs: the page stays open through the clean.
+            if (report_) queue_.clean(report_->job().id);
+        });
+        connect(report_, &DocumentReportView::revealRequested, this, &BatchView::revealRequested);
+        static_cast<QVBoxLayout*>(layout())->addWidget(report_, 1);
+    } else {
+        report_->setJob(*job);
+    }
+    list_->hide();
+    report_->show();
+}
+
+void BatchView::syncHeader() {
+    header_->setVisible(!queue_.isEmpty());
+    const std::pair<CleanSummary, bool> key{queue_.aggregate(), queue_.hasUnwrittenWork()};
+    if (tilesKey_ != key) {
+        tilesKey_ = key;
+        delete tiles_;
+        tiles_ = new SummaryTiles(key.first, key.second ? TileVoice::whatIsThere : TileVoice::whatHappened);
+        tilesHost_->layout()->addWidget(tiles_);
+    }
+    if (const auto progress = queue_.progress())
+        headerLine_->setText(AppStrings::Documents::progressLine(progress->done, progress->total, progress->isWriting));
+    else
+        headerLine_->setText(AppStrings::Documents::aggregateLine(queue_.reportedCount(), queue_.cleanedCount(),
+                                                                 queue_.refusedCount()));
+}
+
+void BatchView::syncRows() {
+    const auto& jobs = queue_.jobs();
+    empty_->setVisible(jobs.empty());
+    rowsHost_->setVisible(!jobs.empty());
+    const bool sameOrder = rows_.size() == jobs.size() &&
+                           std::equal(rows_.begin(), rows_.end(), jobs.begin(),
+                                      [](BatchRow* row, const DocumentJob& job) { return row->job().id == job.id; });
+    if (sameOrder) {
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (!(rows_[i]->job() == jobs[i])) rows_[i]->setJob(jobs[i]);
+        return;
+    }
+    // The list changed: keep the rows of jobs still there, make the new ones.
+    auto* layout = static_cast<QVBoxLayout*>(rowsBox_->layout());
+    std::vector<BatchRow*> rows;
+    rows.reserve(jobs.size());
+    for (const DocumentJob& job : jobs) {
+        auto it = std::find_if(rows_.begin(), rows_.end(), [&](BatchRow* row) { return row && row->job().id == job.id; });
+        if (it != rows_.end()) {
+            BatchRow* row = *it;
+            *it = nullptr;
+            if (!(row->job() == job)) row->setJob(job);
+            rows.push_back(row);
+            continue;
+        }
+        auto* row = new BatchRow(job);
+        const QUuid id = job.id;
+        // Each command finds its job when it runs, not when the row was made.
+        connect(row, &BatchRow::openReportRequested, this, [this, id] { setOpenReport(id); });
+        connect(row, &BatchRow::cleanRequested, &queue_, [this, id] { queue_.clean(id); });
+        connect(row, &BatchRow::cancelRequested, &queue_, [this, id] { queue_.cancel(id); });
+        connect(row, &BatchRow::removeRequested, &queue_, [this, id] { queue_.remove(id); });
+        rows.push_back(row);
+    }
+    for (BatchRow* gone : rows_) {
+        if (!gone) continue;
+        gone->hide();
+        gone->deleteLater();  // its context menu may still be on its way out
+    }
+    for (QWidget* divider : dividers_) delete divider;
+    dividers_.clear();
+    while (layout->count() > 0) delete layout->takeAt(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new Divider();
+            dividers_.push_back(divider);
+            layout->addWidget(divider);
+        }
+        layout->addWidget(rows[i]);
+    }
+    layout->addStretch(1);
+    rows_ = std::move(rows);
+}
+
+void BatchView::syncFooter() {
+    cleanAll_->setEnabled(queue_.cleanableCount() != 0);
+    const bool working = queue_.isWorking();
+    stop_->setVisible(working);
+    clear_->setVisible(!working && !queue_.isEmpty());
+}
+
+void BatchView::fitToContent() {
+    if (!options_.designRender) return;
+    // A design render is as tall as everything it holds.
+    QList<QWidget*> widgets{this};
+    widgets += findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (w->isHidden() || !w->layout()) continue;
+        w->layout()->invalidate();
+        w->layout()->activate();
+    }
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth)
+                                                     : layout()->totalSizeHint().height();
+    resize(kWidth, height);
+}
+
+void BatchView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::palette(this).paper);
+}
+
+void BatchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    highlight_->setGeometry(rect());
+}
+
+void BatchView::setDropTargeted(bool targeted) {
+    dropTargeted_ = targeted;
+    highlight_->setGeometry(rect());
+    highlight_->setVisible(targeted);
+    highlight_->raise();
+}
+
+bool BatchView::dropUrls(const QList<QUrl>& urls) {
+    if (std::none_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) return false;
+    queue_.add(urls);
+    emit presentRequested();
+    return true;
+}
+
+void BatchView::dragEnterEvent(QDragEnterEvent* event) {
+    if (hasLocalFile(event->mimeData())) {
+        setDropTargeted(true);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void BatchView::dragMoveEvent(QDragMoveEvent* event) {
+    if (hasLocalFile(event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void BatchView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
+
+void BatchView::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    if (dropUrls(event->mimeData()->urls())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+}  // namespace Parvelle

@@ -1,0 +1,52 @@
+#include "Parvelle/Batch/BatchWindowController.h"
+
+#include <QEvent>
+
+#include "Parvelle/Batch/BatchView.h"
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/Theme.h"
+#include "Parvelle/Design/WindowCentering.h"
+#include "Parvelle/Platform/FileRevealing.h"
+
+namespace Parvelle {
+
+BatchWindowController::BatchWindowController(BatchCleaner& queue, FileRevealing& revealer,
+                                             std::function<void()> chooseFiles, QObject* parent)
+    : QObject(parent), queue_(queue), revealer_(revealer), chooseFiles_(std::move(chooseFiles)) {}
+
+BatchWindowController::~BatchWindowController() { delete window_; }
+
+void BatchWindowController::present() {
+    if (!window_) {
+        auto* view = new BatchView(queue_);
+        view->setObjectName(QStringLiteral("cleanFilesWindow"));
+        view->setWindowTitle(AppStrings::Documents::windowTitle);
+        view->setWindowFlags(Qt::Window);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        Theme::followSystem(view);
+        // Resizable in height only.
+        view->setMinimumSize(static_cast<int>(Tokens::batchWidth), static_cast<int>(Tokens::batchMinHeight));
+        view->setMaximumSize(static_cast<int>(Tokens::batchWidth), QWIDGETSIZE_MAX);
+        view->resize(static_cast<int>(Tokens::batchWidth), static_cast<int>(Tokens::batchHeight));
+        connect(view, &BatchView::chooseFilesRequested, this, [this] {
+            if (chooseFiles_) chooseFiles_();
+        });
+        connect(view, &BatchView::presentRequested, this, &BatchWindowController::present);
+        connect(view, &BatchView::revealRequested, this, [this](const QString& path) { revealer_.reveal(path); });
+        view->installEventFilter(this);
+        window_ = view;
+        WindowCentering::center(view);
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+bool BatchWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Closed: the next present builds a new window on the list page.
+    if (watched == window_ && event->type() == QEvent::Close) window_ = nullptr;
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace Parvelle

@@ -3,12 +3,16 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "Parvelle/Batch/BatchCleaner.h"
+#include "Parvelle/Batch/BatchWindowController.h"
+#include "Parvelle/Batch/DocumentRouting.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Updates/UpdateResultWindow.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Onboarding/OnboardingContinuity.h"
 #include "Parvelle/Onboarding/OnboardingWindowController.h"
 #include "Parvelle/Onboarding/TryoutCoordinator.h"
+#include "Parvelle/Platform/FileRevealing.h"
 
 namespace Parvelle {
 
@@ -82,11 +86,29 @@ AppModel::AppModel(Services services, QObject* parent)
     m_voice = makeVoiceCoordinator();
     if (m_services.relocation) m_relocation = std::make_unique<RelocationCoordinator>(*m_services.relocation);
     setUpUpdater();
+    // The document queue and the controller of its window (the window itself
+    // is built the first time it is shown).
+    FileRevealing* revealer = m_services.fileRevealer;
+    if (!revealer) {
+        m_ownRevealer = std::make_unique<FileManagerRevealer>();
+        revealer = m_ownRevealer.get();
+    }
+    m_documents = std::make_unique<BatchCleaner>(std::make_shared<EngineDocumentCleaner>(),
+                                                 std::make_shared<FileSystemDocumentStore>(),
+                                                 [this] { return m_preferences.options; });
+    connect(m_documents.get(), &BatchCleaner::jobsChanged, this, &AppModel::documentsChanged);
+    connect(m_documents.get(), &BatchCleaner::runningChanged, this, &AppModel::documentsChanged);
+    m_batchWindow = std::make_unique<BatchWindowController>(*m_documents, *revealer, [weak] {
+        if (weak) weak->chooseDocuments();
+    });
 
     syncCleanOnCopy();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    m_batchWindow.reset();
+    m_documents.reset();
+}
 
 QDateTime AppModel::now() const {
     return m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
@@ -265,6 +287,19 @@ void AppModel::refreshProseHabits() {
     }
     m_proseHabitsSource = visible->original;
 }
+
+// --- documents ---
+
+void AppModel::chooseDocuments() {
+    QPointer<AppModel> weak(this);
+    DocumentRouting::chooseFiles([weak](const QList<QUrl>& urls) {
+        if (!weak) return;
+        weak->m_documents->add(urls);
+        weak->m_batchWindow->present();
+    });
+}
+
+QString AppModel::documentsRowTitle() const { return DocumentRouting::filesRowTitle(*m_documents); }
 
 // --- accessibility, login item ---
 

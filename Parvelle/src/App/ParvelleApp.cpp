@@ -21,6 +21,7 @@
 #include "Parvelle/Onboarding/OnboardingWindowController.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Settings/SettingsView.h"
+#include "Parvelle/Platform/FileRevealing.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceServerAddress.h"
 #include "VoiceRuntime/OllamaClient.h"
@@ -54,6 +55,7 @@ std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
     platform->launcher = std::make_unique<SystemProcessLauncher>();
     platform->voiceClient =
         std::make_shared<VoiceRuntime::OllamaClient>(VoiceServerAddress::fromEnvironment(), 600.0);
+    platform->fileRevealer = std::make_unique<FileManagerRevealer>();
     return platform;
 }
 
@@ -76,6 +78,7 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
     services.updater = ParvelleUpdater::release(m_platform->settings.get());
     services.voiceClient = m_platform->voiceClient;
     services.physicalMemory = m_platform->physicalMemory;
+    services.fileRevealer = m_platform->fileRevealer.get();
     m_model = std::make_unique<AppModel>(std::move(services));
 
     HotkeyGrabbing* grabber = m_platform->grabber ? m_platform->grabber : new FakeHotkeyGrabber;

@@ -7,6 +7,9 @@
 #include <QScreen>
 
 #include "Parvelle/App/AppModel.h"
+#include "Parvelle/Batch/BatchCleaner.h"
+#include "Parvelle/Batch/BatchWindowController.h"
+#include "Parvelle/MenuBar/FilesRow.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/MenuBar/FinishSetupRow.h"
 #include "Parvelle/Design/ButtonStyle.h"
@@ -52,6 +55,17 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     });
     installVoiceSection();
     applyWindowFlags();
+
+    // The files row and the popover's drop target lead to the clean-files window.
+    auto* files = new FilesRow;
+    files->setTitle(m_model.documentsRowTitle());
+    m_view->setFilesRow(files);
+    connect(files, &FilesRow::openRequested, this, [this] { m_model.batchWindow().present(); });
+    connect(&m_model, &AppModel::documentsChanged, files, [this, files] { files->setTitle(m_model.documentsRowTitle()); });
+    connect(m_view, &PopoverView::filesDropped, this, [this](const QList<QUrl>& urls) {
+        m_model.documents().add(urls);
+        m_model.batchWindow().present();
+    });
 
     connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });
     connect(m_view, &PopoverView::allowAccessRequested, this, [this] {

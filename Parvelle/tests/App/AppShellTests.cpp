@@ -10,11 +10,15 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "Parvelle/App/MenuBarLabel.h"
+#include "Parvelle/Batch/BatchCleaner.h"
+#include "Parvelle/Batch/BatchWindowController.h"
+#include "Parvelle/MenuBar/FilesRow.h"
 #include "Parvelle/App/ParvelleApp.h"
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/App/SingleInstance.h"
@@ -329,7 +333,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         const QString voice = QStringLiteral("voiceSection");
         QImage image = grab(QStringLiteral("nothing-yet"));
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("clipboardOnlyNotice"), QStringLiteral("pasteSection"), QStringLiteral("filesRow"), voice}));
         EXPECT_TRUE(view->footer()->settingsButton()->isVisibleTo(view));
         EXPECT_FALSE(view->footer()->canUndo());
         EXPECT_TRUE(near(image.pixelColor(200, 2), palette.card));
@@ -338,7 +342,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         // Dismissing the notice is remembered in the preferences.
         view->clipboardOnlyNotice()->dismissButton()->click();
         EXPECT_TRUE(f.app->model().preferences().hasSeenDegradedModeNotice);
-        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), voice}));
+        EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("filesRow"), voice}));
 
         // A clean with findings.
         f.board->simulateCopyText("x" + kZwsp + "y\u00A0z");
@@ -346,7 +350,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         image = grab(QStringLiteral("findings"));
         EXPECT_EQ(view->visibleSections(),
                   (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("verdictSection"),
-                               QStringLiteral("statusLine"), voice}));
+                               QStringLiteral("statusLine"), QStringLiteral("filesRow"), voice}));
         EXPECT_EQ(view->statusText(), *f.app->model().status());
         EXPECT_TRUE(view->footer()->canUndo());
         EXPECT_FALSE(view->verdictSection()->card()->isQuiet());
@@ -375,7 +379,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         image = grab(QStringLiteral("nothing-to-clean"));
         EXPECT_TRUE(view->verdictSection()->card()->isQuiet());
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("verdictSection"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("verdictSection"), QStringLiteral("filesRow"), voice}));
         f.app->model().setPasteBoxText(QString());
         f.app->model().cleanPasteBox();  // an empty box drops its result
 
@@ -383,7 +387,39 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         view->footer()->undoButton()->click();
         EXPECT_EQ(view->statusText(), AppStrings::Status::undoneToClipboard);
         EXPECT_EQ(view->visibleSections(),
-                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("statusLine"), voice}));
+                  (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("statusLine"), QStringLiteral("filesRow"), voice}));
         EXPECT_FALSE(view->footer()->canUndo());
     }
+}
+
+// The popover's files row follows the queue and opens the clean-files window,
+// which exists only once it is first shown; files dropped on the popover go to
+// the queue and bring the window forward.
+TEST(AppShell, FilesRowAndPopoverDropLeadToTheCleanFilesWindow) {
+    AppFixture f;
+    f.app->start();
+    PopoverView* view = f.app->popover().view();
+    auto* row = view->findChild<FilesRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->title(), AppStrings::Documents::menuRow);
+    EXPECT_EQ(f.app->model().batchWindow().window(), nullptr);
+
+    const QString file = f.dir.filePath(QStringLiteral("notes.md"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("a\xE2\x80\x8B" "b");
+    out.close();
+    emit view->filesDropped({QUrl::fromLocalFile(file)});
+    BatchView* window = f.app->model().batchWindow().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(row->title(), "Cleaning files: 0 of 1");
+    f.app->model().documents().waitUntilIdle();
+    EXPECT_EQ(row->title(), "Clean files: 1 file open");
+    emit view->filesDropped({QUrl::fromLocalFile(file)});  // the same file again: raised, not added
+    EXPECT_EQ(f.app->model().documents().jobs().size(), 1u);
+    row->button()->click();
+    EXPECT_EQ(f.app->model().batchWindow().window(), window);
+    window->close();
+    f.app->popover().view()->hide();
 }

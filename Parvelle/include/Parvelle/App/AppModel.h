@@ -52,6 +52,9 @@ class VoiceWindowPresenting;
 class OnboardingContinuity;
 class OnboardingWindowController;
 class TryoutCoordinator;
+class BatchCleaner;
+class BatchWindowController;
+class FileRevealing;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -85,6 +88,8 @@ public:
         std::optional<RelocationCoordinator::Environment> relocation;
         // The update checks; none: the release updater, keeping its entries in memory.
         std::shared_ptr<ParvelleUpdater> updater;
+        // "Show in Files" of a cleaned copy; none: the desktop's file manager.
+        FileRevealing* fileRevealer = nullptr;
     };
 
     static constexpr int undoCapacity = 10;
@@ -182,6 +187,13 @@ public:
     bool offerRelocationIfNeeded();
     // Present when the model was given a relocation environment.
     RelocationCoordinator* relocation() const { return m_relocation.get(); }
+    // --- documents: the clean-files queue and its window ---
+    BatchCleaner& documents() { return *m_documents; }
+    BatchWindowController& batchWindow() { return *m_batchWindow; }
+    // The open dialog; the chosen files go to the queue and the window opens.
+    void chooseDocuments();
+    // The title of the popover's files row (documentsChanged tells when it may change).
+    QString documentsRowTitle() const;
 
     // --- updates ---
     // Not started here: the launch tasks start it once.
@@ -240,6 +252,8 @@ signals:
     // The user declined the move into ~/Applications (the decline is saved).
     void relocationDeclined();
     void hotkeyProblemChanged();
+    // The document queue's list or its running request changed.
+    void documentsChanged();
 
 private:
     std::unique_ptr<VoiceCoordinator> makeVoiceCoordinator();
@@ -276,6 +290,9 @@ private:
     std::unique_ptr<RelocationCoordinator> m_relocation;
     std::shared_ptr<ParvelleUpdater> m_updater;
     std::unique_ptr<UpdateResultPresenter> m_updateResults;
+    std::unique_ptr<FileRevealing> m_ownRevealer;
+    std::unique_ptr<BatchCleaner> m_documents;
+    std::unique_ptr<BatchWindowController> m_batchWindow;
 
     Preferences m_preferences;
     std::optional<CleanRecord> m_lastRecord;

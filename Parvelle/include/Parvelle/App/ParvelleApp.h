@@ -13,6 +13,7 @@
 
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Platform/FileOperations.h"
+#include "Parvelle/Platform/FileRevealing.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Platform/ProcessLauncher.h"
 #include "Parvelle/Platform/Trash.h"
@@ -61,6 +62,8 @@ public:
         // The continue notices under the tray icon; none: no notices.
         std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
         HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
+        // "Show in Files"; none: the desktop's file manager.
+        std::unique_ptr<FileRevealing> fileRevealer;
         // Whether the desktop has a tray; none: ask QSystemTrayIcon.
         std::optional<bool> trayAvailable;
         // The move into ~/Applications works through these; without all three it is never offered.

@@ -8,10 +8,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Parvelle/Batch/BatchView.h"
+
 namespace Parvelle {
 
 class BatchCleaner;
-class BatchView;
 class FileRevealing;
 
 class BatchWindowController : public QObject {

@@ -2,6 +2,7 @@
 // Shows a file to the user in the desktop's file manager, selected in its folder.
 
 #include <functional>
+#include <optional>
 
 #include <QDBusConnection>
 #include <QObject>
@@ -25,7 +26,7 @@ class FileManagerRevealer : public QObject, public FileRevealing {
 public:
     using OpenUrl = std::function<bool(const QUrl&)>;
 
-    // The session bus and QDesktopServices::openUrl.
+    // The session bus (reached on the first reveal) and QDesktopServices::openUrl.
     explicit FileManagerRevealer(QObject* parent = nullptr);
     FileManagerRevealer(const QDBusConnection& bus, OpenUrl openUrl, QObject* parent = nullptr);
 
@@ -42,7 +43,7 @@ signals:
 private:
     void openFolder(const QString& path);
 
-    QDBusConnection bus_;
+    std::optional<QDBusConnection> bus_;
     OpenUrl openUrl_;
 };
 

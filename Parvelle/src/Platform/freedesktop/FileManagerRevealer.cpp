@@ -9,20 +9,20 @@
 namespace Parvelle {
 
 FileManagerRevealer::FileManagerRevealer(QObject* parent)
-    : FileManagerRevealer(QDBusConnection::sessionBus(), [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-                          parent) {}
+    : QObject(parent), openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
 
 FileManagerRevealer::FileManagerRevealer(const QDBusConnection& bus, OpenUrl openUrl, QObject* parent)
     : QObject(parent), bus_(bus), openUrl_(std::move(openUrl)) {}
 
 void FileManagerRevealer::reveal(const QString& path) {
-    if (!bus_.isConnected()) {
+    if (!bus_) bus_ = QDBusConnection::sessionBus();
+    if (!bus_->isConnected()) {
         openFolder(path);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, service, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, path] {
         watcher->deleteLater();
         if (watcher->isError()) {

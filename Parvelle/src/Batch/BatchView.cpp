@@ -189,6 +189,14 @@ void BatchView::setOpenReport(std::optional<QUuid> id) {
     fitToContent();
 }
 
+void BatchView::focusMainAction() {
+    if (report_) {
+        report_->focusMainAction();
+        return;
+    }
+    (cleanAll_->isEnabled() ? cleanAll_ : add_)->setFocus(Qt::OtherFocusReason);
+}
+
 void BatchView::sync() {
     syncPage();
     if (!list_->isHidden()) {
@@ -212,6 +220,7 @@ void BatchView::syncPage() {
             syncHeader();
             syncRows();
             syncFooter();
+            focusMainAction();
         }
         return;
     }
@@ -226,6 +235,10 @@ void BatchView::syncPage() {
         });
         connect(report_, &DocumentReportView::revealRequested, this, &BatchView::revealRequested);
         static_cast<QVBoxLayout*>(layout())->addWidget(report_, 1);
+        list_->hide();
+        report_->show();
+        report_->focusMainAction();
+        return;
     } else {
         report_->setJob(*job);
     }

@@ -38,9 +38,11 @@ void BatchWindowController::present() {
         window_ = view;
         WindowCentering::center(view);
     }
+    const bool building = !window_->isVisible();
     window_->show();
     window_->raise();
     window_->activateWindow();
+    if (building) window_->focusMainAction();
 }
 
 bool BatchWindowController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #include "Parvelle/Batch/DocumentReportView.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -72,7 +73,19 @@ DocumentReportView::DocumentReportView(const DocumentJob& job, Options options, 
 void DocumentReportView::setJob(const DocumentJob& job) {
     if (job == job_) return;
     job_ = job;
+    // The page is built again: a focus inside it moves to the new main action.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     build();
+    if (hadFocus) focusMainAction();
+}
+
+void DocumentReportView::focusMainAction() {
+    for (const char* name : {"showInFiles", "cleanButton", "backButton"}) {
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)); button && !button->isHidden()) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void DocumentReportView::build() {

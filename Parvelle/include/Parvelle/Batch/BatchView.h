@@ -43,6 +43,9 @@ public:
     // Shows the report page of that job (the list page when it names no job).
     void setOpenReport(std::optional<QUuid> id);
     bool isDropTargeted() const { return dropTargeted_; }
+    // Puts the keyboard focus on the page's main action ("Clean all" while it
+    // can run, else "Add files..."; on a report page, that page's).
+    void focusMainAction();
     // What a drop does: the local files to the queue, then the window forward.
     // False (nothing done) when the drop carries no local file.
     bool dropUrls(const QList<QUrl>& urls);

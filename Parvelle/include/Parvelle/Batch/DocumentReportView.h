@@ -35,6 +35,10 @@ public:
     void setJob(const DocumentJob& job);
     const DocumentJob& job() const { return job_; }
 
+    // Puts the keyboard focus on the page's main action: "Show in Files" once a
+    // copy is written, "Clean" while it can be cleaned, else the back control.
+    void focusMainAction();
+
     // The verdict's headline for a report, written or not.
     static QString headline(const DocumentReport& report, bool written);
 

@@ -1,0 +1,258 @@
+// The clean-files window end to end with the real app under an X server: three
+// files are dragged from this test onto the popover (a real XDND drop, the
+// pointer moved through XTest): a .docx with hidden characters, a Markdown file
+// and a Latin-1 text file. "Clean all" (the window's main action, pressed with
+// the keyboard) writes the first two beside their originals, which keep their
+// bytes, while the third is refused on its row. The .docx's report is opened
+// with a click on its row and "Show in Files" reaches a stand-in file manager on
+// a private session bus with the copy's URI.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "FakeFileManager.h"
+#include "Parvelle/Design/Palette.h"
+#include "Parvelle/Platform/Accessibility.h"
+#include "PrivateBus.h"
+#include "QtTestSupport.h"
+#include "documents/Zip.h"
+#include "e2e/X11TestSupport.h"
+
+#include <X11/Xutil.h>
+
+using namespace Parvelle;
+using ParvelleTest::Helper;
+
+namespace {
+
+QByteArray docxBytes(const std::string& text) {
+    const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";
+    const auto zip = ParvelleDocuments::writeZip({ParvelleDocuments::ZipEntry{
+        "word/document.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()), ParvelleDocuments::ZipCompression::deflate,
+        0, 0x21, 0x01800000}});
+    return QByteArray(reinterpret_cast<const char*>(zip.data()), static_cast<qsizetype>(zip.size()));
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void movePointer(int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+void button(bool down) {
+    Display* display = XOpenDisplay(nullptr);
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+void click(const QPoint& at) {
+    movePointer(at.x(), at.y());
+    ParvelleTest::waitUntil([] { return false; }, 100);
+    button(true);
+    button(false);
+}
+
+void pressKey(KeySym sym) {
+    Display* display = XOpenDisplay(nullptr);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// A small window of this test that starts a drag of files when pressed; the
+// drag follows the pointer that the test moves with XTest onto the target.
+class DragSource : public QWidget {
+public:
+    QList<QUrl> urls;
+    QPoint target;
+    Qt::DropAction result = Qt::IgnoreAction;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        // Moved in steps while the drag runs, then dropped.
+        auto* steps = new QTimer(this);
+        int step = 0;
+        const QPoint from = mapToGlobal(rect().center());
+        QObject::connect(steps, &QTimer::timeout, this, [this, steps, step, from]() mutable {
+            ++step;
+            const QPoint at = from + (target - from) * std::min(step, 10) / 10;
+            movePointer(at.x(), at.y());
+            if (step == 14) {
+                steps->stop();
+                button(false);
+            }
+        });
+        steps->start(60);
+        result = drag->exec(Qt::CopyAction);
+    }
+};
+
+// What the screen shows in a rectangle.
+QImage screenshot(const QRect& area) {
+    Display* display = XOpenDisplay(nullptr);
+    QImage image(area.size(), QImage::Format_RGB32);
+    if (XImage* x = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                              static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), AllPlanes,
+                              ZPixmap)) {
+        for (int y = 0; y < area.height(); ++y)
+            for (int col = 0; col < area.width(); ++col)
+                image.setPixel(col, y, 0xFF000000u | static_cast<unsigned>(XGetPixel(x, col, y) & 0xFFFFFF));
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+// The middles of the runs of a colour down one column of an image (each run a chip).
+std::vector<int> runs(const QImage& image, const QColor& color, int x) {
+    std::vector<int> middles;
+    int start = -1;
+    for (int y = 0; y <= image.height(); ++y) {
+        const bool in = y < image.height() && image.pixelColor(x, y) == color;
+        if (in && start < 0) start = y;
+        if (!in && start >= 0) {
+            middles.push_back((start + y - 1) / 2);
+            start = -1;
+        }
+    }
+    return middles;
+}
+
+}  // namespace
+
+TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !AccessibilityService().isTrusted())
+        GTEST_SKIP() << "needs an X server with XTEST";
+    ParvelleTest::PrivateBus bus;
+    if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
+    QDBusConnection serviceSide = bus.connect(QStringLiteral("filemanager"));
+    ParvelleTest::FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.registerOn(serviceSide));
+
+    QTemporaryDir home;
+    QDir(home.filePath("docs")).mkpath(".");
+    const QString docx = home.filePath("docs/memo.docx");
+    const QString md = home.filePath("docs/notes.md");
+    const QString txt = home.filePath("docs/latin1.txt");
+    const QByteArray docxOriginal = docxBytes("Mee\u200Bting at ten\u2060.");
+    const QByteArray mdOriginal("# Plan\n\nShip\u00AD it to\u200B Sam.\n");
+    const QByteArray txtOriginal("caf\xE9 cr\xE8me\n");
+    write(docx, docxOriginal);
+    write(md, mdOriginal);
+    write(txt, txtOriginal);
+
+    Helper windowManager(QStringLiteral("openbox"), {});
+    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PARVELLE_APP), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return QFile::exists(home.filePath("runtime/parvelle-instance")); }, 10000));
+    // Without a tray host the popover is open as a window.
+    std::optional<QRect> popover;
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (popover = ParvelleTest::windowOnScreen("Parvelle")).has_value(); }, 10000));
+
+    // Drag the three files from a window of this test onto the popover.
+    DragSource source;
+    source.urls = {QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)};
+    source.target = popover->center();
+    source.setWindowTitle(QStringLiteral("drag source"));
+    source.setGeometry(popover->right() + 40 > 1200 ? 10 : popover->right() + 40, 600, 80, 80);
+    source.show();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen("drag source").has_value(); }, 5000));
+    const std::optional<QRect> from = ParvelleTest::windowOnScreen("drag source");
+    ParvelleTest::waitUntil([] { return false; }, 300);
+    movePointer(from->center().x(), from->center().y());
+    ParvelleTest::waitUntil([] { return false; }, 200);
+    button(true);
+    std::optional<QRect> window;
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); },
+                                        10000))
+        << "the drop did not open the clean-files window";
+    EXPECT_EQ(source.result, Qt::CopyAction);
+    EXPECT_EQ(window->width(), 620);
+
+    // "Clean all" has the focus: press it until both copies are written (a job
+    // still being read is passed by, so the first press may not take all).
+    const QString docxCopy = home.filePath("docs/memo (cleaned).docx");
+    const QString mdCopy = home.filePath("docs/notes (cleaned).md");
+    for (int attempt = 0; attempt < 10 && !(QFile::exists(docxCopy) && QFile::exists(mdCopy)); ++attempt) {
+        pressKey(XK_space);
+        ParvelleTest::waitUntil([&] { return QFile::exists(docxCopy) && QFile::exists(mdCopy); }, 2000);
+    }
+    ASSERT_TRUE(QFile::exists(docxCopy));
+    ASSERT_TRUE(QFile::exists(mdCopy));
+    EXPECT_EQ(bytesOf(mdCopy), QByteArray("# Plan\n\nShip it to Sam.\n"));
+    EXPECT_FALSE(bytesOf(docxCopy).isEmpty());
+    EXPECT_NE(bytesOf(docxCopy), docxOriginal);
+    // The originals keep their bytes; the Latin-1 file gets no copy.
+    EXPECT_EQ(bytesOf(docx), docxOriginal);
+    EXPECT_EQ(bytesOf(md), mdOriginal);
+    EXPECT_EQ(bytesOf(txt), txtOriginal);
+    EXPECT_EQ(QDir(home.filePath("docs")).entryList(QDir::Files).size(), 5);
+
+    // Once the queue is done: "Cleaned" chips on the first two rows, "Refused"
+    // on the third (the chips sit in the column between the text and the command).
+    const Palette& palette = Palette::light();
+    constexpr int chipColumn = 430;
+    std::vector<int> cleaned, refused;
+    ASSERT_TRUE(ParvelleTest::waitUntil(
+        [&] {
+            const QImage shot = screenshot(*window);
+            cleaned = runs(shot, palette.primarySoft, chipColumn);
+            refused = runs(shot, palette.claySoft, chipColumn);
+            return cleaned.size() == 2 && refused.size() == 1;
+        },
+        10000))
+        << cleaned.size() << " cleaned and " << refused.size() << " refused rows";
+    EXPECT_LT(cleaned[1], refused[0]);
+
+    // A click on the .docx's row opens its report; its main action is "Show in Files".
+    click(window->topLeft() + QPoint(80, cleaned[0]));
+    ParvelleTest::waitUntil([] { return false; }, 500);
+    pressKey(XK_space);
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !fileManager.shown.isEmpty(); }, 5000))
+        << "the file manager was not asked";
+    EXPECT_EQ(fileManager.shown.join('|').toStdString(), QUrl::fromLocalFile(docxCopy).toString(QUrl::FullyEncoded).toStdString());
+
+    app.terminate();
+    if (!app.waitForFinished(3000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication qtApp(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

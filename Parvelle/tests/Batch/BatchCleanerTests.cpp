@@ -325,13 +325,18 @@ TEST(BatchCleaner, CancelTable) {
     }
     {  // removing the running job drops its result; the next one runs; clearAll ends idle
         Queue q;
+        QSemaphore holdB;
+        q.store->beforeRead = [&](const QString& path) {
+            if (path.endsWith("b.md")) holdB.acquire();
+        };
         q.add({q.file("a.md", "a"), q.file("b.md", "b"), q.file("c.md", "c")});
         const QUuid first = q.at(0).id;
         q.queue.remove(first);
         EXPECT_EQ(q.queue.job(first), nullptr);
-        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return q.at(0).state == DocumentFileState::reading; }));
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return q.at(0).state == DocumentFileState::reading; }, 10000));
         EXPECT_EQ(q.queue.progress(), (BatchProgress{1, 3, false}));
         q.queue.clearAll();
+        holdB.release();
         EXPECT_TRUE(q.queue.isEmpty());
         q.queue.waitUntilIdle();
         EXPECT_FALSE(q.queue.progress().has_value());

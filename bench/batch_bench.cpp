@@ -28,6 +28,39 @@ namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
 
+// The event loop's heartbeat: a 1 ms timer, and the longest gap between two of
+// its turns (the first measured from start()).
+class Heartbeat {
+public:
+    Heartbeat() {
+        beat_.setInterval(1);
+        QObject::connect(&beat_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        beat_.start();
+    }
+    // The longest stall in ms, less the timer's own 1 ms.
+    double stop() {
+        beat_.stop();
+        turn();
+        return static_cast<double>(longest_) / 1e6 - 1.0;
+    }
+
+private:
+    void turn() {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer beat_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
 const std::vector<std::uint8_t>& sample(int which) {
     static const auto text = BenchSamples::makeDocx(20 * MiB);
     static const auto pictures = BenchSamples::makeMediaDocx(20 * MiB, 2 * MiB);
@@ -52,17 +85,7 @@ void BM_DocxFromAddToWritten(benchmark::State& state) {
         view.show();
         QCoreApplication::processEvents();
 
-        // The event loop's heartbeat.
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
+        Heartbeat heartbeat;
         // Cleaned as soon as the report is ready, as a user's click would.
         bool done = false;
         QObject::connect(&queue, &BatchCleaner::jobsChanged, [&] {
@@ -72,16 +95,14 @@ void BM_DocxFromAddToWritten(benchmark::State& state) {
         });
         state.ResumeTiming();
 
-        clock.start();
-        beat.start();
+        heartbeat.start();
         queue.add({QUrl::fromLocalFile(path)});
         while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        beat.stop();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
+        const double stall = heartbeat.stop();
 
         state.PauseTiming();
         if (queue.jobs().front().state != DocumentFileState::cleaned) state.SkipWithError("not written");
-        worstStall = std::max(worstStall, static_cast<double>(longest) / 1e6 - 1.0);
+        worstStall = std::max(worstStall, stall);
         state.ResumeTiming();
     }
     state.counters["file_MiB"] = static_cast<double>(bytes.size()) / MiB;
@@ -107,22 +128,11 @@ void BM_FiveHundredFilesDropped(benchmark::State& state) {
         view.resize(620, 640);
         view.show();
         QCoreApplication::processEvents();
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        beat.start();
+        Heartbeat heartbeat;
+        heartbeat.start();
         queue.add(urls);
         while (queue.reportedCount() < 500) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        beat.stop();
-        worstStall = std::max(worstStall, static_cast<double>(longest) / 1e6 - 1.0);
+        worstStall = std::max(worstStall, heartbeat.stop());
     }
     state.counters["max_stall_ms"] = worstStall;
 }

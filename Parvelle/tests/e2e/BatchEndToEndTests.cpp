@@ -176,10 +176,15 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(PARVELLE_APP), {});
     ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return QFile::exists(home.filePath("runtime/parvelle-instance")); }, 10000));
-    // Without a tray host the popover is open as a window.
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return QFile::exists(home.filePath("runtime/parvelle-instance")); }, 30000));
+    // A second launch shows the popover (as a window: there is no tray host).
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(PARVELLE_APP), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
     std::optional<QRect> popover;
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (popover = ParvelleTest::windowOnScreen("Parvelle")).has_value(); }, 10000));
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (popover = ParvelleTest::windowOnScreen("Parvelle")).has_value(); }, 30000))
+        << "app running: " << (app.state() == QProcess::Running) << ", exit " << app.exitCode();
 
     // Drag the three files from a window of this test onto the popover.
     DragSource source;

@@ -24,9 +24,6 @@
 #include "PrivateBus.h"
 #include "QtTestSupport.h"
 #include "documents/Zip.h"
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "e2e/X11TestSupport.h"
 
 using namespace Parvelle;

@@ -18,6 +18,7 @@
 #include "Parvelle/Preferences/PreferencesStore.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Status  // Xlib's macro would hide AppStrings::Status

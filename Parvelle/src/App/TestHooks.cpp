@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QRegion>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -44,11 +46,13 @@ QByteArray rectLine(const QByteArray& name, const QRect& r) {
            QByteArray::number(r.width()) + " " + QByteArray::number(r.height()) + "\n";
 }
 
-// The line of a widget (or of an area of it) on screen; nothing while it is hidden.
+// The line of the part of a widget (or of an area of it) on screen, as far as
+// a scroll view shows it; nothing while it is hidden or scrolled out of sight.
 QByteArray placeLine(const QByteArray& name, const QWidget* widget, std::optional<QRect> area = std::nullopt) {
     if (!widget || !widget->isVisible()) return {};
-    const QRect rect = area.value_or(widget->rect());
-    return rectLine(name, QRect(widget->mapToGlobal(rect.topLeft()), rect.size()));
+    const QRect shown = area.value_or(widget->rect()) & widget->visibleRegion().boundingRect();
+    if (shown.isEmpty()) return {};
+    return rectLine(name, QRect(widget->mapToGlobal(shown.topLeft()), shown.size()));
 }
 
 // Replaces the file's content at once, so a reader never sees half of it.

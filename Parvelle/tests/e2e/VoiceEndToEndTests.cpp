@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -117,7 +118,8 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     EXPECT_EQ(report.state, QStringLiteral("checkingOllama"));  // nothing asked before the click
     EXPECT_TRUE(server.requests().isEmpty());
     waitUntil([] { return false; }, 300);
-    clickAt(report.controls["clipboardRow"].center());
+    const QRect clipboardRow = report.controls["clipboardRow"];
+    clickAt(clipboardRow.center());
 
     // The profile is built, the draft rewritten, and the result shown.
     EXPECT_TRUE(waitUntil([&] { return (report = VoiceReport::read(hookFile)).state == QStringLiteral("result"); },
@@ -131,9 +133,21 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     EXPECT_NE(body["messages"][1]["content"].get<std::string>().find(draft), std::string::npos);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString("\n" + draft + "\n"));  // untouched
 
-    // Copy last rewrite.
-    ASSERT_TRUE(waitUntil([&] { return (report = VoiceReport::read(hookFile)).controls.count("copyButton") > 0; },
-                          5000));
+    // Copy last rewrite, scrolling the popover down to it when the result lies below its fold.
+    const QPoint popoverPoint = report.controls.count("clipboardRow") ? report.controls["clipboardRow"].center()
+                                                                       : clipboardRow.center();
+    QElapsedTimer sinceWheel;
+    sinceWheel.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if ((report = VoiceReport::read(hookFile)).controls.count("copyButton") > 0) return true;
+            if (sinceWheel.elapsed() > 250) {
+                clickAt(popoverPoint, 5);  // the wheel, one notch down
+                sinceWheel.restart();
+            }
+            return false;
+        },
+        8000));
     clickAt(report.controls["copyButton"].center());
     EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(rewrite); },
                           5000))

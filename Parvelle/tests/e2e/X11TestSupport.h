@@ -121,13 +121,14 @@ inline void pressChord(std::initializer_list<KeySym> keys) {
     XCloseDisplay(display);
 }
 
-// Moves the pointer to the point of the screen and clicks the first button there.
-inline void clickAt(QPoint point) {
+// Moves the pointer to the point of the screen and clicks the first button
+// there (or another: button 5 turns the wheel one notch down).
+inline void clickAt(QPoint point, unsigned int button = 1) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     XTestFakeMotionEvent(display, DefaultScreen(display), point.x(), point.y(), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);
 }

@@ -8,6 +8,8 @@
 // a private session bus with the copy's URI.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -45,11 +47,6 @@ void write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void movePointer(int x, int y) {
     Display* display = XOpenDisplay(nullptr);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -60,21 +57,6 @@ void movePointer(int x, int y) {
 void button(bool down) {
     Display* display = XOpenDisplay(nullptr);
     XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
-}
-
-void click(const QPoint& at) {
-    movePointer(at.x(), at.y());
-    ParvelleTest::waitUntil([] { return false; }, 100);
-    button(true);
-    button(false);
-}
-
-void pressKey(KeySym sym) {
-    Display* display = XOpenDisplay(nullptr);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);
 }
@@ -93,15 +75,21 @@ protected:
         mime->setUrls(urls);
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        // Moved in steps while the drag runs, then dropped.
+        // Moved in steps while the drag runs, then dropped once the target has
+        // said it takes the files (however long a loaded machine needs for
+        // that); on the target the pointer keeps nudging, since the target
+        // answers pointer motion.
+        auto accepted = std::make_shared<bool>(false);
+        QObject::connect(drag, &QDrag::actionChanged, this,
+                         [accepted](Qt::DropAction action) { *accepted = action == Qt::CopyAction; });
         auto* steps = new QTimer(this);
         int step = 0;
         const QPoint from = mapToGlobal(rect().center());
-        QObject::connect(steps, &QTimer::timeout, this, [this, steps, step, from]() mutable {
+        QObject::connect(steps, &QTimer::timeout, this, [this, steps, step, from, accepted]() mutable {
             ++step;
-            const QPoint at = from + (target - from) * std::min(step, 10) / 10;
+            const QPoint at = from + (target - from) * std::min(step, 10) / 10 + QPoint(step > 10 ? step % 2 : 0, 0);
             movePointer(at.x(), at.y());
-            if (step == 14) {
+            if ((step > 12 && *accepted) || step > 300) {
                 steps->stop();
                 button(false);
             }
@@ -188,6 +176,10 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     source.urls = {QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)};
     source.target = popover->center();
     source.setWindowTitle(QStringLiteral("drag source"));
+    // Pressed without taking the focus, which would close the popover as a
+    // click elsewhere does.
+    source.setAttribute(Qt::WA_ShowWithoutActivating);
+    source.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     source.setGeometry(popover->right() + 40 > 1200 ? 10 : popover->right() + 40, 600, 80, 80);
     source.show();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen("drag source").has_value(); }, 5000));
@@ -198,8 +190,9 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     button(true);
     std::optional<QRect> window;
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); },
-                                        10000))
-        << "the drop did not open the clean-files window";
+                                        30000))
+        << "the drop did not open the clean-files window; popover on screen: "
+        << ParvelleTest::windowOnScreen("Parvelle").has_value();
     EXPECT_EQ(source.result, Qt::CopyAction);
     EXPECT_EQ(window->width(), 620);
 
@@ -208,18 +201,18 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     const QString docxCopy = home.filePath("docs/memo (cleaned).docx");
     const QString mdCopy = home.filePath("docs/notes (cleaned).md");
     for (int attempt = 0; attempt < 10 && !(QFile::exists(docxCopy) && QFile::exists(mdCopy)); ++attempt) {
-        pressKey(XK_space);
+        ParvelleTest::pressChord({XK_space});
         ParvelleTest::waitUntil([&] { return QFile::exists(docxCopy) && QFile::exists(mdCopy); }, 2000);
     }
     ASSERT_TRUE(QFile::exists(docxCopy));
     ASSERT_TRUE(QFile::exists(mdCopy));
-    EXPECT_EQ(bytesOf(mdCopy), QByteArray("# Plan\n\nShip it to Sam.\n"));
-    EXPECT_FALSE(bytesOf(docxCopy).isEmpty());
-    EXPECT_NE(bytesOf(docxCopy), docxOriginal);
+    EXPECT_EQ(ParvelleTest::readAll(mdCopy), QByteArray("# Plan\n\nShip it to Sam.\n"));
+    EXPECT_FALSE(ParvelleTest::readAll(docxCopy).isEmpty());
+    EXPECT_NE(ParvelleTest::readAll(docxCopy), docxOriginal);
     // The originals keep their bytes; the Latin-1 file gets no copy.
-    EXPECT_EQ(bytesOf(docx), docxOriginal);
-    EXPECT_EQ(bytesOf(md), mdOriginal);
-    EXPECT_EQ(bytesOf(txt), txtOriginal);
+    EXPECT_EQ(ParvelleTest::readAll(docx), docxOriginal);
+    EXPECT_EQ(ParvelleTest::readAll(md), mdOriginal);
+    EXPECT_EQ(ParvelleTest::readAll(txt), txtOriginal);
     EXPECT_EQ(QDir(home.filePath("docs")).entryList(QDir::Files).size(), 5);
 
     // Once the queue is done: "Cleaned" chips on the first two rows, "Refused"
@@ -239,18 +232,17 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     EXPECT_LT(cleaned[1], refused[0]);
 
     // A click on the .docx's row opens its report; its main action is "Show in Files".
-    click(window->topLeft() + QPoint(80, cleaned[0]));
+    const QPoint row = window->topLeft() + QPoint(80, cleaned[0]);
+    movePointer(row.x(), row.y());
+    ParvelleTest::waitUntil([] { return false; }, 100);
+    ParvelleTest::clickAt(row);
     ParvelleTest::waitUntil([] { return false; }, 500);
-    pressKey(XK_space);
+    ParvelleTest::pressChord({XK_space});
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !fileManager.shown.isEmpty(); }, 5000))
         << "the file manager was not asked";
     EXPECT_EQ(fileManager.shown.join('|').toStdString(), QUrl::fromLocalFile(docxCopy).toString(QUrl::FullyEncoded).toStdString());
 
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
+    ParvelleTest::stop(app);
 }
 
 int main(int argc, char** argv) {

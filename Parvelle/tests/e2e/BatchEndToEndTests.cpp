@@ -89,7 +89,7 @@ protected:
             ++step;
             const QPoint at = from + (target - from) * std::min(step, 10) / 10 + QPoint(step > 10 ? step % 2 : 0, 0);
             movePointer(at.x(), at.y());
-            if ((step > 12 && *accepted) || step > 300) {
+            if ((step > 12 && *accepted) || step > 150) {
                 steps->stop();
                 button(false);
             }
@@ -184,13 +184,18 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     source.show();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen("drag source").has_value(); }, 5000));
     const std::optional<QRect> from = ParvelleTest::windowOnScreen("drag source");
-    ParvelleTest::waitUntil([] { return false; }, 300);
-    movePointer(from->center().x(), from->center().y());
-    ParvelleTest::waitUntil([] { return false; }, 200);
-    button(true);
+    // A drag that the X server's handshake lost (the drop never offered, or
+    // declined before the popover answered) is made again, as a user would.
     std::optional<QRect> window;
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); },
-                                        30000))
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+        ParvelleTest::waitUntil([] { return false; }, 300);
+        movePointer(from->center().x(), from->center().y());
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        button(true);
+        ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); }, 10000);
+        if (!window) button(false);
+    }
+    ASSERT_TRUE(window.has_value())
         << "the drop did not open the clean-files window; popover on screen: "
         << ParvelleTest::windowOnScreen("Parvelle").has_value();
     EXPECT_EQ(source.result, Qt::CopyAction);

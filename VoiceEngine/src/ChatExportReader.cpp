@@ -342,7 +342,8 @@ std::string unescapeSlack(std::string_view text, const SlackNames& names) {
     return out;
 }
 
-ReadResult readSlackDirectory(const fs::path& root, const std::optional<std::string>& user, const fs::path& reportedAs) {
+ReadResult readSlackDirectory(const fs::path& root, const std::optional<std::string>& user, const fs::path& reportedAs,
+                              const VoiceImportProgress& progress) {
     if (!isFolder(root)) throw VoiceImportError::notADirectory(reportedAs.string());
     const SlackNames names = slackNames(root);
     const std::string id = resolveUser(user, names);
@@ -351,11 +352,22 @@ ReadResult readSlackDirectory(const fs::path& root, const std::optional<std::str
     if (failed) throw VoiceImportError::unreadable(root.string());
     ReadResult result;
     auto& audit = result.audit;
+    // Progress: each channel an equal share, split evenly among its files.
+    const auto channels = progress ? std::count_if(entries.begin(), entries.end(), isFolder) : 0;
+    std::int64_t channelsDone = 0;
     for (const auto& channel : entries) {
         if (!isFolder(channel)) continue;
         const auto days = listing(channel, failed);
         if (failed) throw VoiceImportError::unreadable(channel.string());
+        std::size_t daysDone = 0;
         for (const auto& day : days) {
+            ++daysDone;
+            if (progress) {
+                const double share = (static_cast<double>(channelsDone) +
+                                      static_cast<double>(daysDone - 1) / static_cast<double>(days.size())) /
+                                     static_cast<double>(channels);
+                progress(audit.messagesSeen, share);
+            }
             if (day.extension().string() != ".json") continue;
             const json doc = readJSONFile(day);
             if (!isArrayOfObjects(doc)) throw VoiceImportError::unreadable(day.string());
@@ -391,6 +403,8 @@ ReadResult readSlackDirectory(const fs::path& root, const std::optional<std::str
                 result.rows.push_back(std::move(row));
             }
         }
+        ++channelsDone;
+        if (progress) progress(audit.messagesSeen, static_cast<double>(channelsDone) / static_cast<double>(channels));
     }
     if (result.rows.empty()) throw VoiceImportError::noMessagesForUser(user.value_or(""), id);
     audit.read = static_cast<std::int64_t>(result.rows.size());
@@ -410,9 +424,10 @@ std::vector<VoiceSlackUser> slackUsers(const fs::path& url) {
     return users;
 }
 
-ReadResult readSlackExport(const fs::path& url, const std::optional<std::string>& user) {
+ReadResult readSlackExport(const fs::path& url, const std::optional<std::string>& user,
+                           const VoiceImportProgress& progress) {
     ReadResult result;
-    withSlackRoot(url, [&](const fs::path& root) { result = readSlackDirectory(root, user, url); });
+    withSlackRoot(url, [&](const fs::path& root) { result = readSlackDirectory(root, user, url, progress); });
     result.audit.sourceKind = sourceKind(url);
     return result;
 }

@@ -384,8 +384,9 @@ VoiceCorpusStore::ImportResult VoiceCorpusStore::importMessages(const fs::path& 
                                                                 const std::optional<std::string>& user,
                                                                 const std::vector<std::string>& ownEmail,
                                                                 bool appending, const std::optional<std::string>& now,
-                                                                std::optional<VoiceRegister> reg) const {
-    VoiceImporter::ReadResult read = VoiceImporter::readWithAudit(from, format, user, reg);
+                                                                std::optional<VoiceRegister> reg,
+                                                                const VoiceImportProgress& progress) const {
+    VoiceImporter::ReadResult read = VoiceImporter::readWithAudit(from, format, user, reg, progress);
     VoiceKeySet seen;
     if (appending) seen = existingKeys();
     VoiceImporter::FilterResult filtered = VoiceImporter::filterRows(read.rows, ownEmail, &seen, reg);

@@ -107,11 +107,12 @@ const std::vector<std::string>& tokenPrefixes() {
 }
 
 ReadResult readWithAudit(const std::filesystem::path& path, VoiceImportFormat format,
-                         const std::optional<std::string>& user, std::optional<VoiceRegister> reg) {
+                         const std::optional<std::string>& user, std::optional<VoiceRegister> reg,
+                         const VoiceImportProgress& progress) {
     ReadResult result;
     switch (format) {
-    case VoiceImportFormat::slackExport: result = readSlackExport(path, user); break;
-    case VoiceImportFormat::mbox: result = readMbox(path, user); break;
+    case VoiceImportFormat::slackExport: result = readSlackExport(path, user, progress); break;
+    case VoiceImportFormat::mbox: result = readMbox(path, user, progress); break;
     case VoiceImportFormat::text: result = readText(path); break;
     case VoiceImportFormat::jsonl: result = readJSONL(path, reg); break;
     }

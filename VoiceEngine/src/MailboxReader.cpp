@@ -31,20 +31,37 @@ std::string senderOf(const VoiceMbox::Entity& e) {
 
 // Reads the mailbox message by message as its bytes arrive; no message is
 // held whole. `onHeaders` answers whether a message's text is wanted; `onEnd`
-// learns which part its text came from.
+// learns which part its text came from. The progress counts each message once
+// it is handled, with the share of the file's bytes read so far (each
+// message's own, its separator line aside), and ends with the whole file once
+// it is read.
 void readMessages(const fs::path& url, const std::function<void()>& onBegin,
                   const std::function<bool(const VoiceMbox::Entity&)>& onHeaders,
                   const std::function<void(VoiceMbox::TextSource)>& onEnd, VoiceMbox::TextSink& plain,
-                  VoiceMbox::TextSink& html) {
+                  VoiceMbox::TextSink& html, const VoiceImportProgress& progress = {}) {
     const fs::path mailbox = VoiceMbox::file(url);
+    std::int64_t messages = 0;
+    std::uintmax_t bytes = 0;
+    std::error_code unknown;
+    const std::uintmax_t size = progress ? fs::file_size(mailbox, unknown) : 0;
     VoiceMbox::MessageReader reader(onHeaders, plain, html);
     VoiceMbox::MessageStreamSplitter splitter(
         [&] {
             onBegin();
             reader.begin();
         },
-        [&](std::string_view bytes) { reader.bytes(bytes); }, [&] { onEnd(reader.end()); });
+        [&](std::string_view piece) {
+            bytes += piece.size();
+            reader.bytes(piece);
+        },
+        [&] {
+            onEnd(reader.end());
+            if (!progress) return;
+            const double share = unknown || size == 0 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(size);
+            progress(++messages, std::min(1.0, share));
+        });
     if (!VoiceMbox::forEachMessageStream(mailbox, splitter)) throw VoiceImportError::unreadable(mailbox.string());
+    if (progress && messages > 0) progress(messages, 1.0);
 }
 
 // A sink that wants nothing: the sender list reads headers alone.
@@ -109,7 +126,7 @@ std::string cutQuotedAndSignature(std::string_view input) {
     return cut.takeText();
 }
 
-ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user) {
+ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user, const VoiceImportProgress& progress) {
     if (!user || Py::strip(*user).empty())
         throw VoiceImportError::unresolvedUser("the mbox reader needs your email address, pass a user");
     const std::string own = importing::lower(Py::strip(*user));
@@ -158,7 +175,7 @@ ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user)
         row.conversation = mboxConversation(VoiceMbox::decodedHeader(head->header("Subject")));
         result.rows.push_back(std::move(row));
     };
-    readMessages(url, begin, headers, end, plain, html);
+    readMessages(url, begin, headers, end, plain, html, progress);
     audit.read = static_cast<std::int64_t>(result.rows.size()) + result.prejudged.read;
     if (audit.read == 0) throw VoiceImportError::noMessagesForUser(*user, own);
     return result;

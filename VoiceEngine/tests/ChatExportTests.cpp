@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -129,6 +130,25 @@ TEST(ChatExport, ReadsAFolderExport) {
     EXPECT_EQ(users[1].name, "Team Lead");
     EXPECT_EQ(users[2], (VoiceSlackUser{"U4", "U4"}));
     EXPECT_EQ(users[3], (VoiceSlackUser{"U3", "carol"}));
+}
+
+// Progress goes channel by channel, file by file, with the messages read so
+// far; it ends with every message of the export and the whole share.
+TEST(ChatExport, ReportsTheMessagesReadChannelByChannel) {
+    VoiceTest::TempDir dir;
+    writeExport(dir.path());
+    VoiceTest::writeFile(dir / "random/2023-11-16.json", R"([{"type": "message", "user": "U2", "text": "later"}])");
+    VoiceTest::ProgressLog log;
+    const auto result = readWithAudit(dir.path(), VoiceImportFormat::slackExport, std::string("team lead"),
+                                      std::nullopt, log.callback());
+    EXPECT_EQ(result.audit.messagesSeen, 8);
+    EXPECT_TRUE(log.steady());
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.front(), (std::pair<std::int64_t, double>{0, 0.0}));
+    EXPECT_EQ(log.reports.back(), (std::pair<std::int64_t, double>{8, 1.0}));
+    // The first of two channels done: half the share, its five messages read.
+    EXPECT_NE(std::find(log.reports.begin(), log.reports.end(), std::pair<std::int64_t, double>{5, 0.5}),
+              log.reports.end());
 }
 
 TEST(ChatExport, ResolvingUsers) {

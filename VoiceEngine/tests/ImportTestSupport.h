@@ -2,11 +2,13 @@
 // Helpers of the voice import tests: private temporary folders, files, and
 // Python (Debian's /usr/bin/python3) as the reference for fixtures and formats.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "VoiceEngine/ImportPipeline.h"
@@ -56,5 +58,23 @@ inline std::string python(const std::string& code, const std::vector<std::string
 }
 
 inline bool hasPython() { return fs::exists("/usr/bin/python3"); }
+
+// The progress reports of a reader, in order.
+struct ProgressLog {
+    std::vector<std::pair<std::int64_t, double>> reports;
+
+    VoiceEngine::VoiceImportProgress callback() {
+        return [this](std::int64_t messages, double fraction) { reports.emplace_back(messages, fraction); };
+    }
+    // Neither the count nor the share ever goes back, and the share stays within 0 to 1.
+    bool steady() const {
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const auto [messages, fraction] = reports[i];
+            if (fraction < 0 || fraction > 1) return false;
+            if (i > 0 && (messages < reports[i - 1].first || fraction < reports[i - 1].second)) return false;
+        }
+        return true;
+    }
+};
 
 }  // namespace VoiceTest

@@ -5,6 +5,7 @@
 #include "ImportTestSupport.h"
 #include "ImportText.h"
 #include "MessageStream.h"
+#include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/MailboxReader.h"
 
@@ -396,4 +397,40 @@ TEST(MboxReader, StreamsALargeMailbox) {
     EXPECT_EQ(result.rows.size(), 80u);
     EXPECT_EQ(result.rows[1].conversation, "Message 100");
     EXPECT_TRUE(result.rows[1].text.find("From quoted") != std::string::npos);
+}
+
+// Progress counts every message, the user's and everybody else's, with the
+// share of the file read so far, and ends with the whole file; the store's
+// import passes it through.
+TEST(MboxReader, ReportsTheMessagesReadAndTheShareOfTheFile) {
+    VoiceTest::TempDir dir;
+    std::string box;
+    for (int i = 0; i < 6; ++i) {
+        box += std::string("From x\nFrom: ") + (i % 2 ? "me@x.org" : "other@x.org") + "\nSubject: " +
+               std::to_string(i) + "\n\n" + std::string(static_cast<std::size_t>(100 + 400 * i), 'w') + " words\n";
+    }
+    VoiceTest::writeFile(dir / "Sent.mbox" / "mbox", box);  // a mailbox package
+
+    VoiceTest::ProgressLog log;
+    const auto result = readMbox(dir / "Sent.mbox", std::string("me@x.org"), log.callback());
+    EXPECT_EQ(result.rows.size(), 3u);
+    ASSERT_EQ(log.reports.size(), 7u);
+    EXPECT_TRUE(log.steady());
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(log.reports[i].first, static_cast<std::int64_t>(i + 1));
+    // Shares follow the bytes: the later, longer messages move it further.
+    EXPECT_LT(log.reports[0].second, 0.05);
+    EXPECT_GT(log.reports[5].second - log.reports[4].second, log.reports[1].second - log.reports[0].second);
+    EXPECT_GT(log.reports[5].second, 0.9);
+    EXPECT_EQ(log.reports.back(), (std::pair<std::int64_t, double>{6, 1.0}));
+
+    VoiceTest::ProgressLog stored;
+    VoiceCorpusStore(dir / "corpus").importMessages(dir / "Sent.mbox", VoiceImportFormat::mbox, std::string("me@x.org"), {},
+                                                    false, std::nullopt, std::nullopt, stored.callback());
+    EXPECT_EQ(stored.reports, log.reports);
+
+    // An empty mailbox reports nothing (and has nothing of the user's).
+    VoiceTest::writeFile(dir / "empty", "");
+    VoiceTest::ProgressLog none;
+    EXPECT_THROW(readMbox(dir / "empty", std::string("me@x.org"), none.callback()), VoiceImportError);
+    EXPECT_TRUE(none.reports.empty());
 }

@@ -1,5 +1,8 @@
 // The coordinator's operations that change what the feature keeps on disk or
 // in the model server: import, profile build, forget, download and release.
+#include <algorithm>
+
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QPointer>
@@ -7,6 +10,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include "ProgressThrottle.h"
 #include "VoiceStaging.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Voice/VoiceText.h"
@@ -27,6 +31,8 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
     QPointer self(this);
     setState(VoiceState::importing(0));
     const std::uint64_t generation = m_generation;
+    const std::uint64_t importNumber = ++m_importNumber;
+    const double interval = m_progressInterval;
     // Stored rows are appended to whenever the corpus file exists, even when
     // its summary is missing or unreadable.
     std::error_code error;
@@ -36,10 +42,35 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
     const std::filesystem::path from(path.toStdString());
     auto job = [=] {
         if (hook) hook(Job::import);
-        return VoiceStaging::importMessages(directory, from, format, user, appending, reg);
+        // The reader reports after every message; the worker passes on at most
+        // one report per interval, and the last one held back once the reading
+        // is done, through the event loop, so that they all arrive before the
+        // outcome, and a report that comes after the import has ended finds
+        // another state or import and is dropped.
+        const auto post = [self, importNumber](std::int64_t messages, double fraction) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, importNumber, messages, fraction] {
+                    if (self) self->noteImportProgress(importNumber, messages, fraction);
+                },
+                Qt::QueuedConnection);
+        };
+        ProgressThrottle throttle(interval);
+        std::optional<std::pair<std::int64_t, double>> held;
+        const VoiceEngine::VoiceImportProgress progress = [&](std::int64_t messages, double fraction) {
+            held.emplace(messages, fraction);
+            if (!throttle.accept()) return;
+            held.reset();
+            post(messages, fraction);
+        };
+        VoiceStaging::ImportOutcome outcome =
+            VoiceStaging::importMessages(directory, from, format, user, appending, reg, progress);
+        if (held) post(held->first, held->second);
+        return outcome;
     };
     QFuture<VoiceStaging::ImportOutcome> working = QtConcurrent::run(std::move(job));
     const VoiceStaging::ImportOutcome outcome = co_await working;
+    if (self && m_importNumber == importNumber) ++m_importNumber;
     if (!self) {
         VoiceStaging::discard(outcome.folder);
         co_return;
@@ -58,13 +89,19 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
         co_return;
     }
     setMeta(outcome.meta);
-    setState(VoiceState::importing(1));
+    const VoiceState::Importing* reading = m_state.asImporting();
+    setState(VoiceState::importing(1, reading ? reading->messagesRead : 0));
     if (outcome.meta->ready) {
         auto ensuring = ensureProfile();
         co_await ensuring;
     } else {
         setState(VoiceState::corpusNotReady(outcome.meta));
     }
+}
+
+void VoiceCoordinator::noteImportProgress(std::uint64_t importNumber, std::int64_t messagesRead, double fraction) {
+    if (importNumber != m_importNumber || !m_state.asImporting()) return;
+    setState(VoiceState::importing(std::clamp(fraction, 0.0, 1.0), messagesRead));
 }
 
 QCoro::Task<> VoiceCoordinator::importPasted(QString text) {

@@ -136,17 +136,35 @@ SetupFrame::SetupFrame(const QString& symbol, const QString& title, const QStrin
     layout->addWidget(privacyNote());
 }
 
-ImportingPage::ImportingPage(double fraction, QWidget* parent) : QWidget(parent) {
+ProgressColumn progressColumn() {
+    ProgressColumn parts{new QWidget, new ProgressBar, text(QString(), Tokens::tSmall, QFont::Normal, &Palette::ink2)};
+    parts.host->setMaximumWidth(360);
+    auto* layout = column(parts.host, static_cast<int>(Tokens::s2));
+    layout->addWidget(parts.bar);
+    layout->addWidget(parts.line);
+    return parts;
+}
+
+ImportingPage::ImportingPage(double fraction, std::int64_t messagesRead, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("importingPage"));
     auto* layout = column(this, static_cast<int>(Tokens::s3));
     layout->addWidget(working(AppStrings::Voice::importing));
-    bar_ = new ProgressBar;
-    bar_->setMaximumWidth(360);
-    bar_->setFraction(fraction);
-    layout->addWidget(bar_, 0, Qt::AlignLeft);
+    const ProgressColumn progress = progressColumn();
+    bar_ = progress.bar;
+    line_ = progress.line;
+    line_->setObjectName(QStringLiteral("importLine"));
+    layout->addWidget(progress.host);
+    setProgress(fraction, messagesRead);
 }
 
-void ImportingPage::setFraction(double fraction) { bar_->setFraction(fraction); }
+void ImportingPage::setProgress(double fraction, std::int64_t messagesRead) {
+    bar_->setFraction(fraction);
+    const QString read = messagesRead > 0 ? AppStrings::Voice::importProgress(messagesRead) : QString();
+    line_->setText(read);
+    // Updated often: assistive tools read it as a live value.
+    line_->setAccessibleDescription(read);
+    line_->setVisible(messagesRead > 0);
+}
 
 QWidget* buildingPage() {
     auto* host = new QWidget;

@@ -77,22 +77,13 @@ SetupFrame* failure(const QString& message, Action startAgain) {
     return page;
 }
 
-Pulling::Pulling(std::int64_t completed, std::int64_t total, QWidget* parent) : Pulling(makeControls(), parent) {
+Pulling::Pulling(std::int64_t completed, std::int64_t total, QWidget* parent)
+    : Pulling(VoiceBlocks::progressColumn(), parent) {
+    line_->setObjectName(QStringLiteral("pullLine"));
     setProgress(completed, total);
 }
 
-Pulling::Controls Pulling::makeControls() {
-    Controls controls{new QWidget, new ProgressBar, nullptr};
-    controls.host->setMaximumWidth(360);
-    auto* layout = VoiceBlocks::column(controls.host, static_cast<int>(Tokens::s2));
-    layout->addWidget(controls.bar);
-    controls.line = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
-    controls.line->setObjectName(QStringLiteral("pullLine"));
-    layout->addWidget(controls.line);
-    return controls;
-}
-
-Pulling::Pulling(Controls controls, QWidget* parent)
+Pulling::Pulling(VoiceBlocks::ProgressColumn controls, QWidget* parent)
     : SetupFrame(QStringLiteral("arrow.down.circle"), AppStrings::Voice::pullingTitle, AppStrings::Voice::modelBody,
                  controls.host, parent),
       bar_(controls.bar),

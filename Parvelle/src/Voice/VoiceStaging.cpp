@@ -46,7 +46,8 @@ VoiceError importError(std::exception_ptr error) {
 
 ImportOutcome importMessages(const QString& voiceDirectory, const fs::path& from,
                              VoiceEngine::VoiceImportFormat format, const std::optional<std::string>& user,
-                             bool appending, std::optional<VoiceEngine::VoiceRegister> reg) {
+                             bool appending, std::optional<VoiceEngine::VoiceRegister> reg,
+                             const VoiceEngine::VoiceImportProgress& progress) {
     ImportOutcome outcome;
     outcome.folder = makeFolder(voiceDirectory);
     if (outcome.folder.isEmpty()) {
@@ -61,7 +62,7 @@ ImportOutcome importMessages(const QString& voiceDirectory, const fs::path& from
             if (fs::exists(stored.corpusURL(), missing)) fs::copy_file(stored.corpusURL(), staged.corpusURL());
             if (fs::exists(stored.metaURL(), missing)) fs::copy_file(stored.metaURL(), staged.metaURL());
         }
-        outcome.meta = staged.importMessages(from, format, user, {}, appending, std::nullopt, reg).meta;
+        outcome.meta = staged.importMessages(from, format, user, {}, appending, std::nullopt, reg, progress).meta;
     } catch (...) {
         outcome.error = importError(std::current_exception());
     }

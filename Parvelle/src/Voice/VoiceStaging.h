@@ -29,10 +29,11 @@ struct ImportOutcome {
 };
 
 // Imports the source into a copy of the corpus (appending copies the stored
-// corpus first).
+// corpus first), telling the progress of the reader.
 ImportOutcome importMessages(const QString& voiceDirectory, const std::filesystem::path& from,
                              VoiceEngine::VoiceImportFormat format, const std::optional<std::string>& user,
-                             bool appending, std::optional<VoiceEngine::VoiceRegister> reg);
+                             bool appending, std::optional<VoiceEngine::VoiceRegister> reg,
+                             const VoiceEngine::VoiceImportProgress& progress = {});
 
 struct ProfileOutcome {
     QString folder;

@@ -43,7 +43,9 @@ VoiceState VoiceState::pullingModel(std::int64_t completed, std::int64_t total) 
 VoiceState VoiceState::corpusNotReady(std::optional<VoiceCorpusMeta> meta) {
     return VoiceState(CorpusNotReady{std::move(meta)});
 }
-VoiceState VoiceState::importing(double fraction) { return VoiceState(Importing{fraction}); }
+VoiceState VoiceState::importing(double fraction, std::int64_t messagesRead) {
+    return VoiceState(Importing{fraction, messagesRead});
+}
 VoiceState VoiceState::rewriting(std::int64_t seedsRun, std::int64_t seed, double fraction, std::string partial,
                                  RewritePass pass) {
     return VoiceState(Rewriting{seedsRun, seed, fraction, std::move(partial), pass});
@@ -112,7 +114,7 @@ std::string VoiceState::describe() const {
                               (c->meta->ready ? "true" : "false") + ")"
                         : std::string("(none)");
     } else if (const auto* i = asImporting()) {
-        text += "(" + number(i->fraction) + ")";
+        text += "(" + number(i->fraction) + ", " + std::to_string(i->messagesRead) + " read)";
     } else if (const auto* r = asRewriting()) {
         text += "(" + std::to_string(r->seedsRun) + ", seed " + std::to_string(r->seed) + ", " + number(r->fraction) +
                 ", " + std::string(VoiceRuntime::rawValue(r->pass)) + ", " + std::to_string(r->partial.size()) +
@@ -138,7 +140,8 @@ bool operator==(const VoiceState& a, const VoiceState& b) {
             return c.meta == std::get<VoiceState::CorpusNotReady>(other.m_value).meta;
         }
         bool operator()(const VoiceState::Importing& i) const {
-            return i.fraction == std::get<VoiceState::Importing>(other.m_value).fraction;
+            const auto& o = std::get<VoiceState::Importing>(other.m_value);
+            return i.fraction == o.fraction && i.messagesRead == o.messagesRead;
         }
         bool operator()(const VoiceState::Rewriting& r) const {
             const auto& o = std::get<VoiceState::Rewriting>(other.m_value);

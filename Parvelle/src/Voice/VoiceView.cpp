@@ -126,7 +126,8 @@ bool VoiceView::update(const VoiceState& state) {
         pageAs<VoiceBlocks::SetupFrame>()->findChild<VoiceImportControls*>()->setMeta(state.asCorpusNotReady()->meta);
         return true;
     case Case::importing:
-        pageAs<VoiceBlocks::ImportingPage>()->setFraction(state.asImporting()->fraction);
+        pageAs<VoiceBlocks::ImportingPage>()->setProgress(state.asImporting()->fraction,
+                                                          state.asImporting()->messagesRead);
         return true;
     case Case::rewriting:
         pageAs<VoiceRewritingPage>()->setProgress(progressOf(*state.asRewriting(), voice()));
@@ -144,7 +145,8 @@ QWidget* VoiceView::makePage(const VoiceState& state) {
     case Case::pullingModel:
         return new VoicePages::Pulling(state.asPullingModel()->completed, state.asPullingModel()->total);
     case Case::corpusNotReady: return importPage(state.asCorpusNotReady()->meta);
-    case Case::importing: return new VoiceBlocks::ImportingPage(state.asImporting()->fraction);
+    case Case::importing:
+        return new VoiceBlocks::ImportingPage(state.asImporting()->fraction, state.asImporting()->messagesRead);
     case Case::rewriting:
         return new VoiceRewritingPage(utf8(voice->rewrittenDraft()), progressOf(*state.asRewriting(), *voice));
     case Case::result: return resultPage(*state.asResult());

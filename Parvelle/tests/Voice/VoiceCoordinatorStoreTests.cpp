@@ -92,6 +92,78 @@ TEST_F(VoiceStoreTest, AChatExportZipThroughTheCoordinator) {
     EXPECT_EQ(voice->meta()->messages, 12);
 }
 
+namespace {
+
+// The importing states of one import, in order.
+std::vector<VoiceState::Importing> importingStates(const StateLog& log) {
+    std::vector<VoiceState::Importing> out;
+    for (const auto& state : log.states)
+        if (const auto* importing = state.asImporting()) out.push_back(*importing);
+    return out;
+}
+
+}  // namespace
+
+// A mailbox or a chat export shows the messages read while it is read,
+// counting everybody's, and the bar moves forward; the last count stays to the end.
+TEST_F(VoiceStoreTest, AnImportShowsTheMessagesReadAsItGoes) {
+    serveModel();
+    struct Source {
+        const char* name;
+        std::function<QString()> file;
+        VoiceImportFormat format;
+        std::string user;
+        std::int64_t messages;  // in the file, the user's and the others'
+    };
+    const std::vector<Source> sources = {
+        {"mailbox", [this] { return mailbox(60, 5); }, VoiceImportFormat::mbox, "me@example.com", 65},
+        {"chat export", [this] { return chatExport(12); }, VoiceImportFormat::slackExport, "U1", 13},
+        {"text file", [this] { return textFileOf(20); }, VoiceImportFormat::text, "", 0},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        QDir(voiceDir).removeRecursively();
+        auto voice = makeCoordinator();
+        StateLog log(*voice);
+        runTask(voice->importMessages(source.file(), source.format,
+                                      source.user.empty() ? std::nullopt : std::optional(source.user)));
+        const auto states = importingStates(log);
+        ASSERT_GE(states.size(), 2u);
+        EXPECT_EQ(states.front().fraction, 0.0);
+        EXPECT_EQ(states.front().messagesRead, 0);
+        EXPECT_EQ(states.back().fraction, 1.0);
+        EXPECT_EQ(states.back().messagesRead, source.messages);
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            EXPECT_GE(states[i].messagesRead, states[i - 1].messagesRead);
+            EXPECT_GE(states[i].fraction, states[i - 1].fraction);
+        }
+        // Without a throttle every message of a mailbox is one report.
+        if (source.format == VoiceImportFormat::mbox) {
+            EXPECT_EQ(states.size(), 67u);
+        }
+        EXPECT_FALSE(voice->state().is(Case::importing));
+    }
+}
+
+// With a long interval the worker passes on the first report and the last one
+// it held back (the whole mailbox read), so the final count is never lost to
+// the throttle.
+TEST_F(VoiceStoreTest, TheThrottleKeepsTheLastCountOfAnImport) {
+    serveModel();
+    Options options;
+    options.progressInterval = 3600;
+    auto voice = makeCoordinator(options);
+    StateLog log(*voice);
+    runTask(voice->importMessages(mailbox(60, 5), VoiceImportFormat::mbox, std::string("me@example.com")));
+    const auto states = importingStates(log);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[1].messagesRead, 1);
+    EXPECT_LT(states[1].fraction, 0.1);
+    EXPECT_EQ(states[2].messagesRead, 65);
+    EXPECT_EQ(states[2].fraction, 1.0);
+    EXPECT_EQ(voice->state(), VoiceState::ready());
+}
+
 TEST_F(VoiceStoreTest, SecondImportsAppendEvenWithoutAReadableSummary) {
     serveModel();
     auto voice = makeCoordinator();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QComboBox>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -33,6 +32,7 @@
 #include "Parvelle/Voice/VoiceSetupPages.h"
 #include "Parvelle/Voice/VoiceView.h"
 #include "QtTestSupport.h"
+#include "RenderSupport.h"
 #include "ScriptedVoice.h"
 
 using namespace Parvelle;
@@ -40,13 +40,6 @@ using ParvelleTest::ScriptedVoice;
 using Case = VoiceState::Case;
 
 namespace {
-
-QString renderDir() {
-    QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/parvelle-voice-window-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 VoiceCorpusMeta meta(std::int64_t messages, std::int64_t words) {
     VoiceCorpusMeta m;
@@ -142,13 +135,9 @@ QImage render(VoiceView& view, const QString& name, ColorScheme scheme) {
     expectSizeRules(view, name.toStdString());
     QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-    image.save(renderDir() + QStringLiteral("/voice-") + name + suffix + QStringLiteral(".png"));
+    image.save(ParvelleTest::renderDir(QStringLiteral("parvelle-voice-window-renders")) + QStringLiteral("/voice-") +
+               name + suffix + QStringLiteral(".png"));
     return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 6) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 struct Named {
@@ -163,6 +152,7 @@ std::vector<Named> everyState() {
         {QStringLiteral("import-empty"), VoiceState::corpusNotReady(std::nullopt)},
         {QStringLiteral("import-counted"), VoiceState::corpusNotReady(meta(24, 910))},
         {QStringLiteral("importing"), VoiceState::importing(0.4)},
+        {QStringLiteral("importing-counted"), VoiceState::importing(0.4, 1234)},
         {QStringLiteral("rewriting"), VoiceState::rewriting(2, 20260902, 0.45, "Hey Anna, the review", RewritePass::whole)},
         {QStringLiteral("rewriting-blocks"), VoiceState::rewriting(3, 20260903, 0.8, "", RewritePass::blocks)},
         {QStringLiteral("result-kept"), VoiceState::result(sampleResult(true))},
@@ -254,6 +244,26 @@ TEST(VoiceView, APageStaysWhileOnlyItsPayloadChanges) {
     EXPECT_TRUE(old.isNull());
     w.voice->setState(VoiceState::importing(1));
     EXPECT_DOUBLE_EQ(w.view->pageAs<VoiceBlocks::ImportingPage>()->bar()->fraction(), 1.0);
+
+    // The messages read show under the bar once there are any.
+    struct Reading {
+        std::int64_t messagesRead;
+        const char* line;  // null: no line
+    };
+    auto* importing = w.view->pageAs<VoiceBlocks::ImportingPage>();
+    for (const Reading r : {Reading{0, nullptr}, Reading{1, "1 message read"}, Reading{250, "250 messages read"},
+                            Reading{12345, "12345 messages read"}}) {
+        w.voice->setState(VoiceState::importing(0.3, r.messagesRead));
+        ASSERT_EQ(w.view->page(), importing);
+        EXPECT_EQ(importing->line()->isVisibleTo(importing), r.line != nullptr) << r.messagesRead;
+        if (r.line) {
+            EXPECT_EQ(importing->line()->text(), QString::fromLatin1(r.line));
+        }
+    }
+    // A page made in the middle of an import shows the count at once.
+    w.voice->setState(VoiceState::ready());
+    w.voice->setState(VoiceState::importing(0.5, 40));
+    EXPECT_EQ(w.view->pageAs<VoiceBlocks::ImportingPage>()->line()->text(), QStringLiteral("40 messages read"));
 }
 
 TEST(VoiceView, ButtonsAskTheCoordinatorAndNothingElse) {
@@ -520,7 +530,7 @@ TEST(VoiceView, RendersOfEveryPageInLightAndDark) {
             // The state comes after the texts, so that its page reads them.
             w.voice->setState(named.state);
             QImage image = render(*w.view, named.name, scheme);
-            EXPECT_TRUE(near(image.pixelColor(4, image.height() - 4), palette.paper)) << named.name.toStdString();
+            EXPECT_TRUE(ParvelleTest::near(image.pixelColor(4, image.height() - 4), palette.paper)) << named.name.toStdString();
         }
         // The import column for each source, and its pickers and warnings.
         for (VoiceImportSource source : allVoiceImportSources) {

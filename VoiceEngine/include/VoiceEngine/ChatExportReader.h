@@ -41,9 +41,11 @@ inline constexpr std::uint64_t maxExpansion = 200;
 using SlackNames = std::map<std::string, std::string>;
 
 std::vector<VoiceSlackUser> slackUsers(const std::filesystem::path& url);
-ReadResult readSlackExport(const std::filesystem::path& url, const std::optional<std::string>& user);
+// Both report progress by the day files of the channels read.
+ReadResult readSlackExport(const std::filesystem::path& url, const std::optional<std::string>& user,
+                           const VoiceImportProgress& progress = {});
 ReadResult readSlackDirectory(const std::filesystem::path& root, const std::optional<std::string>& user,
-                              const std::filesystem::path& reportedAs);
+                              const std::filesystem::path& reportedAs, const VoiceImportProgress& progress = {});
 
 // Calls body with the export root: the folder itself, or the root found in
 // the archive's extraction folder, which is removed afterwards whatever happens.

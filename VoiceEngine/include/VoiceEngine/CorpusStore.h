@@ -94,11 +94,13 @@ public:
         VoiceCorpusMeta meta;
         VoiceImportReport report;
     };
-    // One whole import: read, stamp, filter and redact, store.
+    // One whole import: read, stamp, filter and redact, store. The progress
+    // is the reader's (see VoiceImporter::readWithAudit).
     ImportResult importMessages(const std::filesystem::path& from, VoiceImportFormat format,
                                 const std::optional<std::string>& user, const std::vector<std::string>& ownEmail,
                                 bool appending, const std::optional<std::string>& now = std::nullopt,
-                                std::optional<VoiceRegister> reg = std::nullopt) const;
+                                std::optional<VoiceRegister> reg = std::nullopt,
+                                const VoiceImportProgress& progress = {}) const;
 
     // The corpus.jsonl line of one row, without its line feed.
     static std::string line(const VoiceRow& row);

@@ -51,10 +51,13 @@ struct ReadResult {
 };
 
 // The reader of the format, then stamp(rows, reg). read drops the audit.
+// The mailbox and chat-export readers report their progress; the others,
+// quick by nature, do not.
 std::vector<VoiceRow> read(const std::filesystem::path& path, VoiceImportFormat format,
                            const std::optional<std::string>& user, std::optional<VoiceRegister> reg);
 ReadResult readWithAudit(const std::filesystem::path& path, VoiceImportFormat format,
-                         const std::optional<std::string>& user, std::optional<VoiceRegister> reg);
+                         const std::optional<std::string>& user, std::optional<VoiceRegister> reg,
+                         const VoiceImportProgress& progress = {});
 
 // Every row with its register set: the given one, else its own, else its source's.
 std::vector<VoiceRow> stamp(std::vector<VoiceRow> rows, std::optional<VoiceRegister> reg);

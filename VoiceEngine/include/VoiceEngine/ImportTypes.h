@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ private:
 
 // Exact match (no trimming, no case change); throws VoiceRegisterError::unknown(text).
 VoiceRegister voiceRegisterParsing(std::string_view text);
+
+// How far a reader has come: the messages read so far (the user's and
+// everybody else's) and the share of the source gone through, 0 to 1. Called
+// on the reader's thread after each message or file: a caller that shows it
+// limits the rate itself.
+using VoiceImportProgress = std::function<void(std::int64_t messagesRead, double fraction)>;
 
 // One imported message.
 struct VoiceRow {

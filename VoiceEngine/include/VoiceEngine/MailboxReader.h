@@ -21,7 +21,9 @@ struct VoiceMboxSender {
 
 namespace VoiceImporter {
 
-ReadResult readMbox(const std::filesystem::path& url, const std::optional<std::string>& user);
+// Reports progress by the bytes of the mailbox gone through.
+ReadResult readMbox(const std::filesystem::path& url, const std::optional<std::string>& user,
+                    const VoiceImportProgress& progress = {});
 std::vector<VoiceMboxSender> mboxSenders(const std::filesystem::path& url);
 std::string mboxConversation(const std::optional<std::string>& subject);
 std::string cutQuotedAndSignature(std::string_view text);

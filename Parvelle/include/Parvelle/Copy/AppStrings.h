@@ -255,6 +255,8 @@ inline const QString forgetConfirmAction = QStringLiteral("Forget");
 QString menuBarRewriting(const QString& label);
 QString lastRewriteSummary(std::int64_t factsKept, std::int64_t factsTotal, bool lengthOK, bool structureOK);
 QString pullProgress(std::int64_t completed, std::int64_t total);
+// Under the importing bar: "1 message read", "250 messages read".
+QString importProgress(std::int64_t messagesRead);
 QString corpusStatus(std::int64_t messages, std::int64_t words, std::int64_t thresholdMessages,
                      std::int64_t thresholdWords);
 QString corpusReady(std::int64_t messages, std::int64_t words);

@@ -212,6 +212,7 @@ private:
     std::optional<QString> clipboardText() const;
     void noteSeed(std::int64_t index, std::int64_t seed);
     void noteProgress(const VoiceRuntime::RewriteProgress& progress);
+    void noteImportProgress(std::uint64_t importNumber, std::int64_t messagesRead, double fraction);
 
     VoiceRuntime::ModelLifecycle m_lifecycle;
     RewriteSession m_session;
@@ -241,6 +242,8 @@ private:
     // When the last progress report was taken, on the monotonic clock.
     std::unique_ptr<ProgressThrottle> m_progressThrottle;
     bool m_importPanelRequested = false;
+    // The running import's number; its reader's reports count only while it is the latest.
+    std::uint64_t m_importNumber = 0;
     // Stepped by forget(): work started before it commits nothing.
     std::uint64_t m_generation = 0;
 };

@@ -5,6 +5,7 @@
 // bordered draft box, the picker card and the read-only text card. Plain
 // views: they read the palette of the tree they sit in and start no work.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -68,17 +69,29 @@ private:
     QWidget* controls_;
 };
 
-// While an import runs: the working row "Reading your messages" and a bar of
-// the fraction, at most 360 points wide.
+// A bar over an 11.5-point line in ink2, 8 points apart, at most 360 points
+// wide: the progress of the model download and of an import.
+struct ProgressColumn {
+    QWidget* host;
+    ProgressBar* bar;
+    TextLabel* line;
+};
+ProgressColumn progressColumn();
+
+// While an import runs: the working row "Reading your messages" and the
+// progress column: the fraction, and the messages read once there are any.
 class ImportingPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ImportingPage(double fraction, QWidget* parent = nullptr);
-    void setFraction(double fraction);
+    explicit ImportingPage(double fraction, std::int64_t messagesRead = 0, QWidget* parent = nullptr);
+    // The bar shows the fraction; the line under it the messages read, once there are any.
+    void setProgress(double fraction, std::int64_t messagesRead);
     ProgressBar* bar() const { return bar_; }
+    TextLabel* line() const { return line_; }
 
 private:
     ProgressBar* bar_;
+    TextLabel* line_;
 };
 
 // While the profile is built: the working row and what a profile is.

@@ -40,13 +40,7 @@ public:
     TextLabel* line() const { return line_; }
 
 private:
-    struct Controls {
-        QWidget* host;
-        ProgressBar* bar;
-        TextLabel* line;
-    };
-    static Controls makeControls();
-    Pulling(Controls controls, QWidget* parent);
+    Pulling(VoiceBlocks::ProgressColumn controls, QWidget* parent);
     ProgressBar* bar_ = nullptr;
     TextLabel* line_ = nullptr;
 };

@@ -109,9 +109,12 @@ public:
     struct CorpusNotReady {
         std::optional<VoiceCorpusMeta> meta;
     };
-    // An import runs (0 when it starts, 1 when it has stored its rows).
+    // An import runs (0 when it starts, 1 when it has stored its rows), with
+    // the messages its reader has gone through so far (0 for the readers
+    // that do not count them).
     struct Importing {
         double fraction = 0;
+        std::int64_t messagesRead = 0;
     };
     // A rewrite runs. seedsRun: the 1-based seed (whole pass) or block (block
     // pass) being written; seed: the seed of the chat in progress; fraction:
@@ -136,7 +139,7 @@ public:
 
     static VoiceState pullingModel(std::int64_t completed, std::int64_t total);
     static VoiceState corpusNotReady(std::optional<VoiceCorpusMeta> meta);
-    static VoiceState importing(double fraction);
+    static VoiceState importing(double fraction, std::int64_t messagesRead = 0);
     static VoiceState rewriting(std::int64_t seedsRun, std::int64_t seed, double fraction, std::string partial,
                                 RewritePass pass);
     static VoiceState result(RewriteResult result);

@@ -27,6 +27,7 @@ namespace {
 
 using ParvelleTest::clickAt;
 using ParvelleTest::Helper;
+using ParvelleTest::typeText;
 using ParvelleTest::waitUntil;
 
 // What the app's voice hook file says: its state and the controls on screen.
@@ -55,15 +56,65 @@ struct VoiceReport {
     }
 };
 
+// The app on a private home, reaching the fake model server on loopback
+// (which holds the model and streams `rewrite` to every chat), under a window
+// manager and, when one is installed, a tray. Once start() returns true the
+// app runs with its popover open; the app is ended with this object.
+class VoiceApp {
+public:
+    explicit VoiceApp(const std::string& rewrite) : env_(ParvelleTest::appEnvironment(home.path())) {
+        server.setStanding("GET", "/", FakeOllama::Answer::text(200, "Ollama is running"));
+        server.setStanding("GET", "/api/tags", FakeOllama::Answer::json(200, R"({"models":[{"name":"gemma4:12b"}]})"));
+        server.setStanding("POST", "/api/chat", ParvelleTest::streamedReply(rewrite, 20));
+        env_.insert(QStringLiteral("OLLAMA_HOST"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        env_.insert(QStringLiteral("PARVELLE_TEST_PHYSICAL_MEMORY"), QString::number(32ull << 30));
+        env_.insert(QStringLiteral("PARVELLE_TEST_VOICE_FILE"), hookFile());
+        if (tray_.running()) waitUntil([] { return false; }, 500);
+    }
+    ~VoiceApp() { ParvelleTest::stop(app_); }
+    VoiceApp(const VoiceApp&) = delete;
+    VoiceApp& operator=(const VoiceApp&) = delete;
+
+    QString voiceDir() const { return home.filePath(QStringLiteral("data/Parvelle/voice")); }
+    QString hookFile() const { return home.filePath(QStringLiteral("voice.txt")); }
+
+    bool start() {
+        app_.setProcessEnvironment(env_);
+        app_.setProcessChannelMode(QProcess::ForwardedChannels);
+        app_.start(QStringLiteral(PARVELLE_APP), {});
+        if (!app_.waitForStarted(5000)) return false;
+        if (!waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("runtime/parvelle-instance"))); },
+                       10000))
+            return false;
+        // The popover: a second launch shows it (under the tray, or as a window).
+        if (!tray_.running()) return true;
+        QProcess second;
+        second.setProcessEnvironment(env_);
+        second.start(QStringLiteral(PARVELLE_APP), {});
+        return second.waitForFinished(10000);
+    }
+
+    QTemporaryDir home;
+    FakeOllama::Server server;
+
+private:
+    Helper windowManager_{QStringLiteral("openbox"), {}};
+    Helper tray_{QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                            QStringLiteral("right"), QStringLiteral("--height"), QStringLiteral("24")}};
+    QProcessEnvironment env_;
+    QProcess app_;
+};
+
 }  // namespace
 
 TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !Parvelle::AccessibilityService().isTrusted())
         GTEST_SKIP() << "needs an X server with XTEST";
-    QTemporaryDir home;
-    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
-    const QString voiceDir = home.filePath(QStringLiteral("data/Parvelle/voice"));
-    const QString hookFile = home.filePath(QStringLiteral("voice.txt"));
+    const std::string draft = "We will meet Anna on Friday to go over the budget for the spring launch.";
+    const std::string rewrite = "We will meet Anna on Friday and go over the budget for the spring launch.";
+    VoiceApp run(rewrite);
+    const QString hookFile = run.hookFile();
+    FakeOllama::Server& server = run.server;
 
     // The user's own messages, already imported.
     {
@@ -76,40 +127,10 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
             row.source = "text";
             rows.push_back(row);
         }
-        VoiceEngine::VoiceCorpusStore(std::filesystem::path(voiceDir.toStdString()))
+        VoiceEngine::VoiceCorpusStore(std::filesystem::path(run.voiceDir().toStdString()))
             .write(rows, std::nullopt, std::string("2026-01-01T00:00:00Z"));
     }
-
-    const std::string draft = "We will meet Anna on Friday to go over the budget for the spring launch.";
-    const std::string rewrite = "We will meet Anna on Friday and go over the budget for the spring launch.";
-    FakeOllama::Server server;
-    server.setStanding("GET", "/", FakeOllama::Answer::text(200, "Ollama is running"));
-    server.setStanding("GET", "/api/tags", FakeOllama::Answer::json(200, R"({"models":[{"name":"gemma4:12b"}]})"));
-    server.setStanding("POST", "/api/chat", ParvelleTest::streamedReply(rewrite, 20));
-
-    Helper windowManager(QStringLiteral("openbox"), {});
-    Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                           QStringLiteral("right"), QStringLiteral("--height"), QStringLiteral("24")});
-    if (tray.running()) waitUntil([] { return false; }, 500);
-
-    env.insert(QStringLiteral("OLLAMA_HOST"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    env.insert(QStringLiteral("PARVELLE_TEST_PHYSICAL_MEMORY"), QString::number(32ull << 30));
-    env.insert(QStringLiteral("PARVELLE_TEST_VOICE_FILE"), hookFile);
-
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(PARVELLE_APP), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("runtime/parvelle-instance"))); },
-                          10000));
-    // The popover: a second launch shows it (under the tray, or as a window).
-    if (tray.running()) {
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(QStringLiteral(PARVELLE_APP), {});
-        ASSERT_TRUE(second.waitForFinished(10000));
-    }
+    ASSERT_TRUE(run.start());
 
     QGuiApplication::clipboard()->setText(QString::fromStdString("\n" + draft + "\n"));
     VoiceReport report;
@@ -125,8 +146,8 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     EXPECT_TRUE(waitUntil([&] { return (report = VoiceReport::read(hookFile)).state == QStringLiteral("result"); },
                           30000))
         << report.state.toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(voiceDir).filePath(QStringLiteral("profile.txt"))));
-    EXPECT_TRUE(QFile::exists(QDir(voiceDir).filePath(QStringLiteral("profile.meta.json"))));
+    EXPECT_TRUE(QFile::exists(QDir(run.voiceDir()).filePath(QStringLiteral("profile.txt"))));
+    EXPECT_TRUE(QFile::exists(QDir(run.voiceDir()).filePath(QStringLiteral("profile.meta.json"))));
     const auto chats = server.requestsTo("/api/chat");
     ASSERT_FALSE(chats.isEmpty());
     const auto body = nlohmann::json::parse(chats[0].body.toStdString());
@@ -152,34 +173,7 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
     EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(rewrite); },
                           5000))
         << QGuiApplication::clipboard()->text().toStdString();
-
-    ParvelleTest::stop(app);
 }
-
-namespace {
-
-// Types ASCII text through XTest into whatever has the keyboard focus.
-void typeText(const QString& text) {
-    Display* display = XOpenDisplay(nullptr);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    for (const QChar c : text) {
-        const KeySym sym = c == QLatin1Char('\n') ? XK_Return : static_cast<KeySym>(c.unicode());
-        const KeyCode code = XKeysymToKeycode(display, sym);
-        if (code == 0) continue;
-        int perCode = 0;
-        KeySym* syms = XGetKeyboardMapping(display, code, 1, &perCode);
-        const bool shifted = perCode > 0 && syms[0] != sym;  // the key's first symbol is its unshifted one
-        XFree(syms);
-        if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
-        XFlush(display);
-    }
-    XCloseDisplay(display);
-}
-
-}  // namespace
 
 // The Voice window driven as a user would: open it from the popover, import a
 // small mailbox as its owner through the open panel, see the profile built,
@@ -187,45 +181,16 @@ void typeText(const QString& text) {
 TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !Parvelle::AccessibilityService().isTrusted())
         GTEST_SKIP() << "needs an X server with XTEST";
-    QTemporaryDir home;
-    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
-    const QString voiceDir = home.filePath(QStringLiteral("data/Parvelle/voice"));
-    const QString hookFile = home.filePath(QStringLiteral("voice.txt"));
-    const QString mailbox = home.filePath(QStringLiteral("Sent.mbox"));
+    const std::string rewrite = "We meet Anna on Friday to go over the budget for the spring launch.";
+    VoiceApp run(rewrite);
+    const QString hookFile = run.hookFile();
+    const QString mailbox = run.home.filePath(QStringLiteral("Sent.mbox"));
     {
         QFile file(mailbox);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ParvelleTest::sentMailbox(60, 3));
     }
-
-    const std::string rewrite = "We meet Anna on Friday to go over the budget for the spring launch.";
-    FakeOllama::Server server;
-    server.setStanding("GET", "/", FakeOllama::Answer::text(200, "Ollama is running"));
-    server.setStanding("GET", "/api/tags", FakeOllama::Answer::json(200, R"({"models":[{"name":"gemma4:12b"}]})"));
-    server.setStanding("POST", "/api/chat", ParvelleTest::streamedReply(rewrite, 20));
-
-    Helper windowManager(QStringLiteral("openbox"), {});
-    Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                           QStringLiteral("right"), QStringLiteral("--height"), QStringLiteral("24")});
-    if (tray.running()) waitUntil([] { return false; }, 500);
-
-    env.insert(QStringLiteral("OLLAMA_HOST"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    env.insert(QStringLiteral("PARVELLE_TEST_PHYSICAL_MEMORY"), QString::number(32ull << 30));
-    env.insert(QStringLiteral("PARVELLE_TEST_VOICE_FILE"), hookFile);
-
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(PARVELLE_APP), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.filePath(QStringLiteral("runtime/parvelle-instance"))); },
-                          10000));
-    if (tray.running()) {
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(QStringLiteral(PARVELLE_APP), {});
-        ASSERT_TRUE(second.waitForFinished(10000));
-    }
+    ASSERT_TRUE(run.start());
 
     VoiceReport report;
     auto until = [&](const std::function<bool()>& condition, int ms = 10000) {
@@ -280,8 +245,8 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     // The import reaches the thresholds: the profile is built and the draft page shows.
     ASSERT_TRUE(until([&] { return report.state == QStringLiteral("ready") && shows("window.draftBox"); }, 30000))
         << report.state.toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(voiceDir).filePath(QStringLiteral("corpus.jsonl"))));
-    EXPECT_TRUE(QFile::exists(QDir(voiceDir).filePath(QStringLiteral("profile.txt"))));
+    EXPECT_TRUE(QFile::exists(QDir(run.voiceDir()).filePath(QStringLiteral("corpus.jsonl"))));
+    EXPECT_TRUE(QFile::exists(QDir(run.voiceDir()).filePath(QStringLiteral("profile.txt"))));
 
     // Type a draft and rewrite it.
     const QString draft = QStringLiteral("We will meet Anna on Friday to go over the budget for the spring launch.");
@@ -291,7 +256,7 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     click("window.rewriteButton");
     ASSERT_TRUE(until([&] { return report.page == QStringLiteral("resultPage") && shows("window.checkList"); }, 30000))
         << report.page.toStdString();
-    const auto chats = server.requestsTo("/api/chat");
+    const auto chats = run.server.requestsTo("/api/chat");
     ASSERT_FALSE(chats.isEmpty());
     const auto body = nlohmann::json::parse(chats[0].body.toStdString());
     EXPECT_NE(body["messages"][1]["content"].get<std::string>().find(draft.toStdString()), std::string::npos)
@@ -302,12 +267,6 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(rewrite); },
                           5000))
         << QGuiApplication::clipboard()->text().toStdString();
-
-    app.terminate();
-    if (!app.waitForFinished(3000)) {
-        app.kill();
-        app.waitForFinished();
-    }
 }
 
 int main(int argc, char** argv) {

@@ -142,6 +142,30 @@ inline void stop(QProcess& app) {
     }
 }
 
+// Types text through XTest into whatever has the keyboard focus: the keys of
+// the current keymap that carry its characters (Shift held for a key's second
+// symbol), a line feed as Return. Characters on no key are left out.
+inline void typeText(const QString& text) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const QChar c : text) {
+        const KeySym sym = c == QLatin1Char('\n') ? XK_Return : static_cast<KeySym>(c.unicode());
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        if (code == 0) continue;
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(display, code, 1, &perCode);
+        const bool shifted = perCode > 0 && syms[0] != sym;  // the key's first symbol is its unshifted one
+        XFree(syms);
+        if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+}
+
 inline QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

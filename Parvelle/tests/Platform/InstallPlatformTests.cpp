@@ -30,7 +30,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The words /bin/sh makes of an Exec value, after the desktop-entry string
-// escapes and the %% field code are undone (the order the specification gives).
+// escapes and the %% field code are undone (in that order, as launchers do).
 QStringList shellWords(const QString& execValue) {
     QString value;
     for (qsizetype i = 0; i < execValue.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
-// Moving files and folders to the user's trash, as the freedesktop trash
-// specification describes: the item goes to Trash/files/ under a name not yet
+// Moving files and folders to the user's trash the way freedesktop desktops
+// share it: the item goes to Trash/files/ under a name not yet
 // taken there, with a Trash/info/<name>.trashinfo that records where it came
 // from and when, so that file managers can restore it.
 

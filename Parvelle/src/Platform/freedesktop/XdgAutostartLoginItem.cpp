@@ -10,8 +10,8 @@ namespace Parvelle {
 
 namespace {
 // An argument holding one of these is quoted; inside the quotes the double
-// quote, backquote, dollar sign and backslash take a backslash, as the
-// desktop-entry specification says.
+// quote, backquote, dollar sign and backslash take a backslash, as desktop
+// entries require.
 bool needsQuotes(const QString& argument) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     for (QChar c : argument)

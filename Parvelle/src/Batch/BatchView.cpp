@@ -12,6 +12,7 @@
 #include "Parvelle/Batch/DocumentReportView.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/FileDropTarget.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -170,9 +171,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
     connect(stop_, &QAbstractButton::clicked, &queue_, [this] { queue_.cancelAll(); });
     connect(clear_, &QAbstractButton::clicked, &queue_, [this] { queue_.clearAll(); });
 
-    highlight_ = new DashedOutline({paletteColor(&Palette::primary), 2, 6, 4, Tokens::rSm, 2}, this);
-    highlight_->setObjectName(QStringLiteral("dropHighlight"));
-    highlight_->hide();
+    drop_ = new FileDropTarget(this, hasLocalFile, [this](const QList<QUrl>& urls) { return dropUrls(urls); });
 
     connect(&queue_, &BatchCleaner::jobsChanged, this, &BatchView::sync);
     connect(&queue_, &BatchCleaner::runningChanged, this, &BatchView::sync);
@@ -181,7 +180,9 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
 
 BatchView::~BatchView() = default;
 
-QWidget* BatchView::dropHighlight() const { return highlight_; }
+QWidget* BatchView::dropHighlight() const { return drop_->highlight(); }
+
+bool BatchView::isDropTargeted() const { return drop_->isTargeted(); }
 
 void BatchView::setOpenReport(std::optional<QUuid> id) {
     openReport_ = id;
@@ -343,45 +344,11 @@ void BatchView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::palette(this).paper);
 }
 
-void BatchView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    highlight_->setGeometry(rect());
-}
-
-void BatchView::setDropTargeted(bool targeted) {
-    dropTargeted_ = targeted;
-    highlight_->setGeometry(rect());
-    highlight_->setVisible(targeted);
-    highlight_->raise();
-}
-
 bool BatchView::dropUrls(const QList<QUrl>& urls) {
     if (std::none_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) return false;
     queue_.add(urls);
     emit presentRequested();
     return true;
-}
-
-void BatchView::dragEnterEvent(QDragEnterEvent* event) {
-    if (hasLocalFile(event->mimeData())) {
-        setDropTargeted(true);
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void BatchView::dragMoveEvent(QDragMoveEvent* event) {
-    if (hasLocalFile(event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
-}
-
-void BatchView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
-
-void BatchView::dropEvent(QDropEvent* event) {
-    setDropTargeted(false);
-    if (dropUrls(event->mimeData()->urls())) event->acceptProposedAction();
-    else event->ignore();
 }
 
 }  // namespace Parvelle

@@ -11,6 +11,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/FileDropTarget.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/Copy/PopoverCopy.h"
 #include "Parvelle/Design/Surfaces.h"
@@ -146,9 +147,13 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     outer_->addWidget(footerBand);
 
     // The dashed primary outline laid over the popover while files hover over it.
-    dropHighlight_ = new DashedOutline({paletteColor(&Palette::primary), 2, 6, 4, Tokens::rSm, 2}, this);
-    dropHighlight_->setObjectName(QStringLiteral("dropHighlight"));
-    dropHighlight_->hide();
+    drop_ = new FileDropTarget(
+        this, [](const QMimeData* mime) { return mime->hasUrls(); },
+        [this](const QList<QUrl>& urls) {
+            if (urls.isEmpty()) return false;
+            emit filesDropped(urls);
+            return true;
+        });
 
     placeMiddle();
     setVisibleClean(std::nullopt);
@@ -342,48 +347,11 @@ void PopoverView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::palette(this).paper);
 }
 
+bool PopoverView::isFileDropTargeted() const { return drop_->isTargeted(); }
+
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     emit appeared();
-}
-
-void PopoverView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    dropHighlight_->setGeometry(rect());
-}
-
-void PopoverView::setDropTargeted(bool targeted) {
-    dropTargeted_ = targeted;
-    dropHighlight_->setGeometry(rect());
-    dropHighlight_->setVisible(targeted);
-    dropHighlight_->raise();
-}
-
-void PopoverView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        setDropTargeted(true);
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void PopoverView::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-    else event->ignore();
-}
-
-void PopoverView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
-
-void PopoverView::dropEvent(QDropEvent* event) {
-    setDropTargeted(false);
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    emit filesDropped(urls);
-    event->acceptProposedAction();
 }
 
 }  // namespace Parvelle

@@ -18,7 +18,7 @@ namespace Parvelle {
 
 class BatchCleaner;
 class BatchRow;
-class DashedOutline;
+class FileDropTarget;
 class DocumentReportView;
 class ParvelleButton;
 class TextLabel;
@@ -42,7 +42,7 @@ public:
     std::optional<QUuid> openReport() const { return openReport_; }
     // Shows the report page of that job (the list page when it names no job).
     void setOpenReport(std::optional<QUuid> id);
-    bool isDropTargeted() const { return dropTargeted_; }
+    bool isDropTargeted() const;
     // Puts the keyboard focus on the page's main action ("Clean all" while it
     // can run, else "Add files..."; on a report page, that page's).
     void focusMainAction();
@@ -75,11 +75,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void dragEnterEvent(QDragEnterEvent*) override;
-    void dragMoveEvent(QDragMoveEvent*) override;
-    void dragLeaveEvent(QDragLeaveEvent*) override;
-    void dropEvent(QDropEvent*) override;
 
 private:
     void sync();
@@ -87,13 +82,11 @@ private:
     void syncHeader();
     void syncRows();
     void syncFooter();
-    void setDropTargeted(bool targeted);
     void fitToContent();
 
     BatchCleaner& queue_;
     Options options_;
     std::optional<QUuid> openReport_;
-    bool dropTargeted_ = false;
 
     QWidget* list_;
     QWidget* header_;
@@ -112,7 +105,7 @@ private:
     ParvelleButton* clear_;
     ParvelleButton* choose_;
     DocumentReportView* report_ = nullptr;
-    DashedOutline* highlight_;
+    FileDropTarget* drop_;
 };
 
 }  // namespace Parvelle

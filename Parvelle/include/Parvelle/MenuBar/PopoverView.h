@@ -26,6 +26,7 @@ namespace Parvelle {
 
 class ClipboardOnlyNotice;
 class PopoverFooter;
+class FileDropTarget;
 class RowButton;
 class TextLabel;
 class VerdictSection;
@@ -84,7 +85,7 @@ public:
     QString statusText() const;
     Panel* hotkeyBadge() const { return badge_; }
     PopoverFooter* footer() const { return footer_; }
-    bool isFileDropTargeted() const { return dropTargeted_; }
+    bool isFileDropTargeted() const;
     // The sections that take space, top to bottom, by object name.
     QStringList visibleSections() const;
 
@@ -109,15 +110,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void dragEnterEvent(QDragEnterEvent*) override;
-    void dragMoveEvent(QDragMoveEvent*) override;
-    void dragLeaveEvent(QDragLeaveEvent*) override;
-    void dropEvent(QDropEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setDropTargeted(bool targeted);
     void refreshSections();
     void placeMiddle();
     void replaceIn(QWidget* container, QWidget*& slot, QWidget* widget);
@@ -128,7 +123,6 @@ private:
     bool x11AppsOnly_ = false;
     bool reduceMotion_ = false;
     bool designRender_ = false;
-    bool dropTargeted_ = false;
     std::optional<QString> verdictText_;
 
     QVBoxLayout* outer_;
@@ -149,7 +143,7 @@ private:
     QWidget* voiceHost_;
     QWidget* voice_ = nullptr;
     PopoverFooter* footer_;
-    QWidget* dropHighlight_;
+    FileDropTarget* drop_;
 };
 
 }  // namespace Parvelle

@@ -25,15 +25,6 @@ ParvelleButton* primaryButton(const QString& title) {
     return button;
 }
 
-// A control at its natural size at the leading edge of a column.
-QWidget* leading(QWidget* control) {
-    auto* host = new QWidget;
-    auto* layout = VoiceBlocks::row(host, 0);
-    layout->addWidget(control);
-    layout->addStretch(1);
-    return host;
-}
-
 QComboBox* picker(const QString& label, int width) {
     auto* combo = new QComboBox;
     combo->setAccessibleName(label);
@@ -184,7 +175,7 @@ QWidget* VoiceImportControls::guidance() {
         chooseButton_ = primaryButton(VoiceImportSources::chooseTitle(source));
         chooseButton_->setObjectName(QStringLiteral("chooseButton"));
         connect(chooseButton_, &QAbstractButton::clicked, this, &VoiceImportControls::chooseSource);
-        return leading(chooseButton_);
+        return VoiceBlocks::leading(chooseButton_);
     };
     if (source == VoiceImportSource::jsonl) return makeChoose();
 
@@ -220,7 +211,7 @@ QWidget* VoiceImportControls::guidance() {
             if (pasteImport_) pasteImport_->setEnabled(!isBlank(text));
         });
         connect(pasteImport_, &QAbstractButton::clicked, this, &VoiceImportControls::importPaste);
-        layout->addWidget(leading(pasteImport_));
+        layout->addWidget(VoiceBlocks::leading(pasteImport_));
         layout->addWidget(
             VoiceBlocks::note(AppStrings::Voice::pasteNote(kPasteThresholdMessages, kPasteThresholdWords)));
         break;
@@ -243,7 +234,7 @@ QWidget* VoiceImportControls::userPickerCard() {
     layout->addWidget(VoiceBlocks::note(AppStrings::Voice::pickUserNote));
     importButton_ = primaryButton(AppStrings::Voice::pickUserConfirm);
     importButton_->setEnabled(!choice_.chosenUser.empty());
-    layout->addWidget(leading(importButton_));
+    layout->addWidget(VoiceBlocks::leading(importButton_));
     connect(userPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         choice_.chosenUser = index < 0 ? std::string() : userPicker_->itemData(index).toString().toStdString();
         importButton_->setEnabled(!choice_.chosenUser.empty());
@@ -267,7 +258,7 @@ QWidget* VoiceImportControls::senderPickerCard() {
     layout->addWidget(VoiceBlocks::note(AppStrings::Voice::pickSenderNote));
     importButton_ = primaryButton(AppStrings::Voice::pickUserConfirm);
     importButton_->setEnabled(!choice_.chosenSender.empty());
-    layout->addWidget(leading(importButton_));
+    layout->addWidget(VoiceBlocks::leading(importButton_));
     connect(senderPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         choice_.chosenSender = index < 0 ? std::string() : senderPicker_->itemData(index).toString().toStdString();
         importButton_->setEnabled(!choice_.chosenSender.empty());

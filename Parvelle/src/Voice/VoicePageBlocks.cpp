@@ -42,6 +42,14 @@ QBoxLayout* row(QWidget* host, int spacing) {
     return layout;
 }
 
+QWidget* leading(QWidget* control) {
+    auto* host = new QWidget;
+    auto* layout = row(host, 0);
+    layout->addWidget(control);
+    layout->addStretch(1);
+    return host;
+}
+
 QString counterText(const std::optional<VoiceEngine::VoiceCorpusMeta>& meta) {
     if (!meta) return AppStrings::Voice::corpusEmpty;
     return AppStrings::Voice::corpusStatus(meta->messages, meta->words, meta->thresholdMessages,

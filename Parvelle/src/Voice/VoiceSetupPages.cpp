@@ -23,15 +23,6 @@ ParvelleButton* button(const QString& title, Kind kind, Action action) {
     return b;
 }
 
-// Controls standing alone in the controls slot, at their natural size.
-QWidget* alone(QWidget* control) {
-    auto* host = new QWidget;
-    auto* layout = VoiceBlocks::row(host, 0);
-    layout->addWidget(control);
-    layout->addStretch(1);
-    return host;
-}
-
 }  // namespace
 
 SetupFrame* ollamaMissing(Action getOllama, Action checkAgain) {
@@ -57,7 +48,7 @@ SetupFrame* memoryGate() {
 SetupFrame* modelOffer(Action download) {
     auto* page = new SetupFrame(QStringLiteral("arrow.down.circle"), AppStrings::Voice::modelTitle,
                                 AppStrings::Voice::modelBody,
-                                alone(button(AppStrings::Voice::modelDownload, Kind::primary, std::move(download))));
+                                VoiceBlocks::leading(button(AppStrings::Voice::modelDownload, Kind::primary, std::move(download))));
     page->setObjectName(QStringLiteral("modelOffer"));
     return page;
 }
@@ -65,14 +56,14 @@ SetupFrame* modelOffer(Action download) {
 SetupFrame* clipboardEmpty(Action startAgain) {
     auto* page = new SetupFrame(QStringLiteral("doc.on.clipboard"), AppStrings::Voice::clipboardEmptyTitle,
                                 AppStrings::Voice::clipboardEmpty,
-                                alone(button(AppStrings::Voice::startOver, Kind::primary, std::move(startAgain))));
+                                VoiceBlocks::leading(button(AppStrings::Voice::startOver, Kind::primary, std::move(startAgain))));
     page->setObjectName(QStringLiteral("clipboardEmpty"));
     return page;
 }
 
 SetupFrame* failure(const QString& message, Action startAgain) {
     auto* page = new SetupFrame(QStringLiteral("exclamationmark.circle"), AppStrings::Voice::failedTitle, message,
-                                alone(button(AppStrings::Voice::startOver, Kind::primary, std::move(startAgain))));
+                                VoiceBlocks::leading(button(AppStrings::Voice::startOver, Kind::primary, std::move(startAgain))));
     page->setObjectName(QStringLiteral("failure"));
     return page;
 }

@@ -30,6 +30,8 @@ namespace VoiceBlocks {
 QBoxLayout* column(QWidget* host, int spacing);
 // A row with no margins and the spacing given.
 QBoxLayout* row(QWidget* host, int spacing);
+// A control at its natural size at the leading edge of a column.
+QWidget* leading(QWidget* control);
 
 // "Nothing imported yet" without a summary; otherwise its counts and thresholds
 // in plain digits ("1 messages, ..." included: the plural throughout).

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -175,6 +176,10 @@ void DocumentReportView::build() {
         scroll_->setWidget(content);
         layout_->addWidget(scroll_, 1);
     }
+}
+
+void DocumentReportView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::palette(this).paper);
 }
 
 QWidget* DocumentReportView::verdict(const DocumentReport& report, bool written) {

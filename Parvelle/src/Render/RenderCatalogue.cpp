@@ -4,6 +4,7 @@
 
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/App/PopoverController.h"
+#include "Parvelle/Batch/BatchView.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
@@ -39,10 +40,11 @@ void RenderCatalogue::renderPass(ColorScheme scheme) {
     popover(QStringLiteral("popover-habits-"), scenarios_.model(S::habitsParagraph));
     popover(QStringLiteral("popover-habits-short-"), scenarios_.model(S::habitsShort));
 
-    // The clean-files window is not part of this build yet.
-    for (const char* stem : {"documents-list-", "documents-empty-", "documents-report-", "documents-report-habits-",
-                             "documents-report-written-"})
-        missing(QString::fromLatin1(stem));
+    documentList(QStringLiteral("documents-list-"), S::sampleDocuments);
+    documentList(QStringLiteral("documents-empty-"), S::noDocuments);
+    documentReport(QStringLiteral("documents-report-"), scenarios_.reportJob(), {.showFindings = true});
+    documentReport(QStringLiteral("documents-report-habits-"), scenarios_.reportJob(), {.showHabits = true});
+    documentReport(QStringLiteral("documents-report-written-"), scenarios_.writtenJob(), {});
 
     notice(QStringLiteral("notice-continue-"), ContinueNotice::Reason::closedMidSetup);
     notice(QStringLiteral("notice-granted-"), ContinueNotice::Reason::permissionGrantedWhileClosed);
@@ -88,14 +90,20 @@ void RenderCatalogue::popover(const QString& stem, AppModel& model) {
     write(*controller.view(), directory_, stem + suffix_, scheme_);
 }
 
-void RenderCatalogue::framed(const QString& stem, QWidget* view, QSize size) {
-    RenderFrame frame(view, size.width(), size.height());
+void RenderCatalogue::documentList(const QString& stem, Scenario scenario) {
+    BatchView view(scenarios_.documents(scenario), {.designRender = true});
+    write(view, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::documentReport(const QString& stem, const DocumentJob& job, DocumentReportOptions options) {
+    options.designRender = true;
+    RenderFrame frame(new DocumentReportView(job, options), reportWidth, std::nullopt);
     write(frame, directory_, stem + suffix_, scheme_);
 }
 
-void RenderCatalogue::missing(const QString& stem) {
-    // No view to measure: said as a render with nothing in it, and no file.
-    writeLine(Lines::failedEmpty + stem + suffix_);
+void RenderCatalogue::framed(const QString& stem, QWidget* view, QSize size) {
+    RenderFrame frame(view, size.width(), size.height());
+    write(frame, directory_, stem + suffix_, scheme_);
 }
 
 void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason) {

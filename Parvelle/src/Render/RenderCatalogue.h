@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "Parvelle/Design/Palette.h"
+#include "Parvelle/Batch/DocumentReportView.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/Onboarding/OnboardingView.h"
 
@@ -17,6 +18,7 @@ namespace Parvelle::DesignRenders {
 
 class RenderScenarios;
 enum class Tryout;
+enum class Scenario;
 
 class RenderCatalogue {
 public:
@@ -27,6 +29,11 @@ public:
 
 private:
     void popover(const QString& stem, AppModel& model);
+    // The report pages are drawn in a frame of this width; their height follows.
+    static constexpr int reportWidth = 620;
+
+    void documentList(const QString& stem, Scenario scenario);
+    void documentReport(const QString& stem, const DocumentJob& job, DocumentReportOptions options);
     // The fixed frames of the settings content drawn outside its window.
     static constexpr QSize updatesSize{520, 240};
     static constexpr QSize cleaningSize{520, 1760};
@@ -34,8 +41,6 @@ private:
 
     // The view (ownership passes) in a frame of that size.
     void framed(const QString& stem, QWidget* view, QSize size);
-    // An entry whose screen this build does not have.
-    void missing(const QString& stem);
     void notice(const QString& stem, ContinueNotice::Reason reason);
     void onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs);
     void tryoutPage(const QString& stem, Tryout tryout);

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
 #include "Parvelle/Cleaning/EngineCleaner.h"
+#include "Render/RenderSamples.h"
 #include "common/Unicode.h"
 
 namespace Parvelle::DesignRenders {
@@ -28,6 +33,45 @@ DocumentReport documentReport(const std::string& text, DocumentKind kind, std::i
     report.changedNodes = 0;
     report.habits = ProseHabits::analyze(text);
     return report;
+}
+
+std::vector<DocumentJob> documentJobs() {
+    const auto word = std::make_shared<const DocumentReport>(
+        documentReport(Samples::wordText(), DocumentKind::docx, 84213,
+                       {{"word/document.xml", DocumentPartKind::body},
+                        {"word/header1.xml", DocumentPartKind::header},
+                        {"word/footer1.xml", DocumentPartKind::footer}}));
+    const auto markdown = std::make_shared<const DocumentReport>(
+        documentReport(Samples::markdownText(), DocumentKind::markdown, 1204, {{"markdown", DocumentPartKind::body}}));
+
+    using State = DocumentFileState;
+    auto job = [](const char* path, std::optional<DocumentKind> kind, State state,
+                  std::shared_ptr<const DocumentReport> report = nullptr) {
+        DocumentJob job;
+        job.id = QUuid::createUuid();
+        job.path = QStringLiteral("/Users/you/Documents/") + QString::fromUtf8(path);
+        job.kind = kind;
+        job.state = state;
+        job.report = std::move(report);
+        return job;
+    };
+    std::vector<DocumentJob> jobs{
+        job("Quarterly report.docx", DocumentKind::docx, State::cleaned, word),
+        job("Contract draft.docx", DocumentKind::docx, State::reportReady, word),
+        job("Team update.docx", DocumentKind::docx, State::cleaning, word),
+        job("notes.md", DocumentKind::markdown, State::reportReady, markdown),
+        job("readme.txt", DocumentKind::text, State::queued),
+        job("Appendix.docx", DocumentKind::docx, State::queued),
+        job("budget.docx", DocumentKind::docx, State::refused),
+        job("slides.odt", std::nullopt, State::refused),
+    };
+    jobs[0].output = QFileInfo(jobs[0].path).dir().filePath(QStringLiteral("Quarterly report (cleaned).docx"));
+    jobs[4].request = DocumentRequest::analyze;
+    jobs[5].request = DocumentRequest::analyze;
+    jobs[6].refusal = DocumentRefusal{
+        DocumentRefusal::DamagedPackage{"This package is damaged: the central directory ends before its last record."}};
+    jobs[7].refusal = DocumentRefusal{DocumentRefusal::NotPortedYet{".odt"}};
+    return jobs;
 }
 
 }  // namespace Parvelle::DesignRenders

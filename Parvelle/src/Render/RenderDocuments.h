@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Parvelle/Batch/DocumentJob.h"
 #include "Parvelle/Batch/DocumentReport.h"
 
 namespace Parvelle::DesignRenders {
@@ -18,5 +19,12 @@ namespace Parvelle::DesignRenders {
 // text's length. At least one part.
 DocumentReport documentReport(const std::string& text, DocumentKind kind, std::int64_t byteCount,
                               const std::vector<std::pair<std::string, DocumentPartKind>>& parts);
+
+// The eight jobs of the clean-files window's sample list, in order, each with
+// a new id: a cleaned Word file with its copy, a Word file and a Markdown file
+// read but not cleaned, a Word file being cleaned, two files waiting to be
+// read, and two refused files (a damaged package, a format not handled yet).
+// The files are in /Users/you/Documents; none needs to exist.
+std::vector<DocumentJob> documentJobs();
 
 }  // namespace Parvelle::DesignRenders

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "Parvelle/App/AppModel.h"
+#include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/LoginItem.h"
@@ -49,6 +50,8 @@ struct RenderModel {
     std::unique_ptr<PreferencesStore> store;
     std::unique_ptr<AccessibilityService> accessibility;
     std::unique_ptr<AppModel> model;
+    // The clean-files queue the screens of the model show, when it has one of its own.
+    std::unique_ptr<BatchCleaner> documents;
 };
 
 class RenderModelFactory {

@@ -5,6 +5,7 @@
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/Onboarding/OnboardingSample.h"
 #include "Parvelle/Updates/ParvelleUpdater.h"
+#include "Render/RenderDocuments.h"
 #include "Render/RenderSamples.h"
 
 namespace Parvelle::DesignRenders {
@@ -16,6 +17,8 @@ struct RenderScenarios::Definition {
     // Made just before the scenario; none: a plain fixture updater.
     std::function<std::shared_ptr<ParvelleUpdater>()> updater;
     std::function<void(AppModel&)> actions;
+    // The jobs of a queue of the scenario's own, made just before it.
+    std::function<std::vector<DocumentJob>()> documents;
 };
 
 namespace {
@@ -48,6 +51,8 @@ const std::vector<RenderScenarios::Definition>& RenderScenarios::definitions() {
         {S::setupWaiting, unfinishedSetup, false, {}, [](AppModel& m) { m.allowAccessibility(); }},
         {S::habitsParagraph, {}, {}, {}, [](AppModel& m) { showHabitsOf(m, Samples::habitsParagraph()); }},
         {S::habitsShort, {}, {}, {}, [](AppModel& m) { showHabitsOf(m, Samples::hiddenCharacters()); }},
+        {S::sampleDocuments, {}, {}, {}, {}, documentJobs},
+        {S::noDocuments, {}, {}, {}, {}, [] { return std::vector<DocumentJob>{}; }},
         {S::updatesOff,
          {},
          {},
@@ -77,6 +82,12 @@ RenderScenarios::RenderScenarios() : shortcuts_(new FakeHotkeyGrabber, nullptr) 
     for (const Definition& definition : definitions())
         if (definition.scenario != Scenario::maximumCleaning) models_[definition.scenario] = build(definition);
 
+    // The sample list always holds both.
+    for (const DocumentJob& job : documents(Scenario::sampleDocuments).jobs()) {
+        if (reportJob_.id.isNull() && job.state == DocumentFileState::reportReady) reportJob_ = job;
+        if (writtenJob_.id.isNull() && job.state == DocumentFileState::cleaned) writtenJob_ = job;
+    }
+
     const std::string sample(OnboardingSample::text);
     cleanedSample_ = model(Scenario::hiddenCharacters).pasteBoxCoordinator().clean(sample);
     for (const Tryout which : {Tryout::step1, Tryout::done, Tryout::stillHiding, Tryout::pressed}) {
@@ -96,6 +107,8 @@ RenderScenarios::RenderScenarios() : shortcuts_(new FakeHotkeyGrabber, nullptr) 
 RenderScenarios::~RenderScenarios() = default;
 
 std::unique_ptr<RenderModel> RenderScenarios::build(const Definition& definition) {
+    std::unique_ptr<BatchCleaner> documents;
+    if (definition.documents) documents = std::make_unique<BatchCleaner>(definition.documents());
     RenderModelInputs inputs;
     if (definition.updater) inputs.updater = definition.updater();
     inputs.trustOverride = definition.trustOverride;
@@ -108,6 +121,7 @@ std::unique_ptr<RenderModel> RenderScenarios::build(const Definition& definition
     PreferencesStore(settings.get(), std::nullopt).save(preferences);
 
     auto render = factory_.build(std::move(settings), inputs);
+    render->documents = std::move(documents);
     if (definition.actions) definition.actions(*render->model);
     return render;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Parvelle/Batch/DocumentJob.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Render/RenderModels.h"
 #include "Render/RenderTryouts.h"
@@ -23,6 +24,8 @@ enum class Scenario {
     setupWaiting,       // ... untrusted, asked and waiting for the answer
     habitsParagraph,    // the prose-habits report of four long paragraphs
     habitsShort,        // ... of a text too short for rates
+    sampleDocuments,    // the clean-files queue holding the sample jobs
+    noDocuments,        // ... empty
     updatesOff,         // automatic update checks switched off
     maximumCleaning,    // every option of the maximum preset (built by the catalogue)
 };
@@ -50,6 +53,12 @@ public:
     // The onboarding sample as hiddenCharacters' paste box cleans it.
     const CleanResult& cleanedSample() const { return cleanedSample_; }
     TryoutCoordinator& tryout(Tryout which) const { return tryouts_.at(which)->coordinator(); }
+    // The clean-files queue of sampleDocuments or noDocuments: it holds its
+    // jobs as they were given and never starts work on them.
+    BatchCleaner& documents(Scenario scenario) const { return *render(scenario).documents; }
+    // The first job of the sample queue whose report is ready, and the first cleaned one.
+    const DocumentJob& reportJob() const { return reportJob_; }
+    const DocumentJob& writtenJob() const { return writtenJob_; }
 
     // The shortcut the screens show: the default, with nothing grabbed or stored.
     GlobalShortcuts& shortcuts() { return shortcuts_; }
@@ -70,6 +79,8 @@ private:
     std::map<Scenario, std::unique_ptr<RenderModel>> models_;
     std::vector<std::unique_ptr<RenderModel>> maximumCleaning_;
     CleanResult cleanedSample_;
+    DocumentJob reportJob_;
+    DocumentJob writtenJob_;
     std::map<Tryout, std::unique_ptr<RenderTryout>> tryouts_;
 };
 

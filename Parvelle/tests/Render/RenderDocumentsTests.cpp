@@ -93,3 +93,63 @@ TEST(RenderDocuments, ThePlainMarkdownSampleHasNothingToReport) {
     EXPECT_TRUE(report.parts[0].summary.isEmpty());
     EXPECT_EQ(report.changedNodes, 0);
 }
+
+TEST(RenderDocuments, TheEightSampleJobs) {
+    const std::vector<DocumentJob> jobs = documentJobs();
+    using State = DocumentFileState;
+    struct Expected {
+        const char* name;
+        std::optional<DocumentKind> kind;
+        State state;
+        bool wordReport, markdownReport;
+        std::optional<DocumentRequest> request;
+    };
+    const Expected table[] = {
+        {"Quarterly report.docx", DocumentKind::docx, State::cleaned, true, false, {}},
+        {"Contract draft.docx", DocumentKind::docx, State::reportReady, true, false, {}},
+        {"Team update.docx", DocumentKind::docx, State::cleaning, true, false, {}},
+        {"notes.md", DocumentKind::markdown, State::reportReady, false, true, {}},
+        {"readme.txt", DocumentKind::text, State::queued, false, false, DocumentRequest::analyze},
+        {"Appendix.docx", DocumentKind::docx, State::queued, false, false, DocumentRequest::analyze},
+        {"budget.docx", DocumentKind::docx, State::refused, false, false, {}},
+        {"slides.odt", std::nullopt, State::refused, false, false, {}},
+    };
+    ASSERT_EQ(jobs.size(), std::size(table));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const DocumentJob& job = jobs[i];
+        const Expected& e = table[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(job.path, QStringLiteral("/Users/you/Documents/") + e.name);
+        EXPECT_EQ(job.kind, e.kind);
+        EXPECT_EQ(job.state, e.state);
+        EXPECT_EQ(job.request, e.request);
+        EXPECT_FALSE(job.id.isNull());
+        if (e.wordReport) {
+            ASSERT_TRUE(job.hasReport());
+            EXPECT_EQ(job.report->kind, DocumentKind::docx);
+            EXPECT_EQ(job.report->byteCount, 84213);
+            EXPECT_EQ(job.report->parts.size(), 3u);
+            EXPECT_EQ(*job.report, *jobs[0].report);
+        } else if (e.markdownReport) {
+            ASSERT_TRUE(job.hasReport());
+            EXPECT_EQ(job.report->byteCount, 1204);
+        } else {
+            EXPECT_FALSE(job.hasReport());
+        }
+        EXPECT_EQ(job.output.has_value(), i == 0);
+        EXPECT_EQ(job.refusal.has_value(), e.state == State::refused);
+    }
+    EXPECT_EQ(jobs[0].output, QStringLiteral("/Users/you/Documents/Quarterly report (cleaned).docx"));
+    EXPECT_EQ(jobs[6].refusal, (DocumentRefusal{DocumentRefusal::DamagedPackage{
+                                   "This package is damaged: the central directory ends before its last record."}}));
+    EXPECT_EQ(jobs[7].refusal, (DocumentRefusal{DocumentRefusal::NotPortedYet{".odt"}}));
+
+    // A second list: the same jobs under new ids.
+    const std::vector<DocumentJob> again = documentJobs();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_NE(again[i].id, jobs[i].id);
+        DocumentJob same = again[i];
+        same.id = jobs[i].id;
+        EXPECT_EQ(same, jobs[i]);
+    }
+}

@@ -64,6 +64,8 @@ TEST(RenderScenarios, EachModelShowsItsOwnState) {
             {S::setupWaiting, false, true, false, true, std::nullopt},
             {S::habitsParagraph, true, true, systemTrust, false, Samples::habitsParagraph()},
             {S::habitsShort, true, true, systemTrust, false, Samples::hiddenCharacters()},
+            {S::sampleDocuments, true, true, systemTrust, false, std::nullopt},
+            {S::noDocuments, true, true, systemTrust, false, std::nullopt},
             {S::updatesOff, true, true, systemTrust, false, std::nullopt},
         };
         for (const Expected& e : table) {
@@ -93,6 +95,21 @@ TEST(RenderScenarios, EachModelShowsItsOwnState) {
             EXPECT_EQ(model.updater().installedVersion(), QStringLiteral("1.0.0"));
             EXPECT_EQ(model.updater().automaticallyChecksForUpdates(), e.scenario != S::updatesOff);
         }
+
+        // The two document screens' queues hold their jobs as given; the first
+        // report-ready and the first cleaned sample job are drawn on their own.
+        EXPECT_EQ(scenarios.render(S::hiddenCharacters).documents, nullptr);
+        EXPECT_TRUE(scenarios.documents(S::noDocuments).isEmpty());
+        const auto& jobs = scenarios.documents(S::sampleDocuments).jobs();
+        ASSERT_EQ(jobs.size(), 8u);
+        EXPECT_EQ(scenarios.reportJob(), jobs[1]);
+        EXPECT_EQ(scenarios.writtenJob(), jobs[0]);
+        EXPECT_EQ(scenarios.reportJob().state, DocumentFileState::reportReady);
+        EXPECT_EQ(scenarios.writtenJob().state, DocumentFileState::cleaned);
+        // Nothing was started: a turn of the event loop leaves every job as it was.
+        const std::vector<DocumentJob> before = jobs;
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(scenarios.documents(S::sampleDocuments).jobs(), before);
 
         // The Accessibility request of setupWaiting counted one prompt and showed none.
         EXPECT_EQ(scenarios.model(S::setupWaiting).permission().promptCount, 1);

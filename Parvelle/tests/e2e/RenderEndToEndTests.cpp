@@ -4,8 +4,8 @@
 // catalogue's files, in its order, light before dark, at their sizes, every
 // dark picture unlike its light twin and the second run's bytes equal to the
 // first's; a run into a path that is a regular file writes nothing. Each says
-// on standard error only the screens it has no view for and its closing line,
-// and exits with 0; the settings file and the clipboard are as they were.
+// only its closing line on standard error and exits with 0; the settings file
+// and the clipboard are as they were.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,13 +25,11 @@
 namespace {
 
 // The catalogue in order, with the size of each picture where it is fixed
-// (a side that follows the content is none). A screen this build does not
-// have yet is said as an empty render and gives no file.
+// (a side that follows the content is none).
 struct Entry {
     const char* stem;
     std::optional<int> width;
     std::optional<int> height;
-    bool drawn = true;
 };
 const std::vector<Entry>& catalogue() {
     static const std::vector<Entry> entries{
@@ -43,11 +41,11 @@ const std::vector<Entry>& catalogue() {
         {"popover-setup-", 400, {}},
         {"popover-habits-", 400, {}},
         {"popover-habits-short-", 400, {}},
-        {"documents-list-", {}, {}, false},
-        {"documents-empty-", {}, {}, false},
-        {"documents-report-", {}, {}, false},
-        {"documents-report-habits-", {}, {}, false},
-        {"documents-report-written-", {}, {}, false},
+        {"documents-list-", 620, {}},
+        {"documents-empty-", 620, {}},
+        {"documents-report-", 620, {}},
+        {"documents-report-habits-", 620, {}},
+        {"documents-report-written-", 620, {}},
         {"notice-continue-", 340, {}},
         {"notice-granted-", 340, {}},
         {"onboarding-1-", 660, 690},
@@ -74,19 +72,11 @@ const std::vector<Entry>& catalogue() {
 QStringList expectedNames() {
     QStringList names;
     for (const char* suffix : {"light", "dark"})
-        for (const Entry& entry : catalogue())
-            if (entry.drawn) names << QString::fromLatin1(entry.stem) + suffix + ".png";
+        for (const Entry& entry : catalogue()) names << QString::fromLatin1(entry.stem) + suffix + ".png";
     return names;
 }
 
-// What a run says: the screens it has no view for, pass by pass, then where it wrote.
-QByteArray expectedLines(const QString& path) {
-    QByteArray lines;
-    for (const char* suffix : {"light", "dark"})
-        for (const Entry& entry : catalogue())
-            if (!entry.drawn) lines += QByteArray("[design-renders] FAILED (empty) ") + entry.stem + suffix + "\n";
-    return lines + ("[design-renders] wrote PNGs to " + path + "\n").toUtf8();
-}
+QByteArray closingLine(const QString& path) { return ("[design-renders] wrote PNGs to " + path + "\n").toUtf8(); }
 
 struct RenderRun {
     QProcess process;
@@ -169,9 +159,9 @@ TEST(RenderEndToEnd, TwoRunsAndARunIntoAFile) {
         EXPECT_EQ(run->process.exitCode(), 0);
         EXPECT_TRUE(run->process.readAllStandardOutput().isEmpty());
     }
-    EXPECT_EQ(runs[0]->process.readAllStandardError(), expectedLines(first));
-    EXPECT_EQ(runs[1]->process.readAllStandardError(), expectedLines(second));
-    EXPECT_EQ(runs[2]->process.readAllStandardError(), expectedLines(regularFile));
+    EXPECT_EQ(runs[0]->process.readAllStandardError(), closingLine(first));
+    EXPECT_EQ(runs[1]->process.readAllStandardError(), closingLine(second));
+    EXPECT_EQ(runs[2]->process.readAllStandardError(), closingLine(regularFile));
 
     // Exactly the catalogue's files.
     QStringList written = QDir(first).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -192,7 +182,6 @@ TEST(RenderEndToEnd, TwoRunsAndARunIntoAFile) {
     }
 
     for (const Entry& entry : catalogue()) {
-        if (!entry.drawn) continue;
         const QString light = QString::fromLatin1(entry.stem) + "light.png";
         const QString dark = QString::fromLatin1(entry.stem) + "dark.png";
         SCOPED_TRACE(entry.stem);

@@ -57,6 +57,10 @@ signals:
     // "Show in Files" for the written copy.
     void revealRequested(const QString& path);
 
+protected:
+    // The page's paper, as in the window (a design render draws the page alone).
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void build();
     QWidget* verdict(const DocumentReport& report, bool written);

@@ -155,6 +155,11 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
 
     Helper windowManager(QStringLiteral("openbox"), {});
     QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
+    // A launch after the welcome screens: on a first launch their window opens
+    // too and may stand over the popover, taking the drop.
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    ParvelleTest::storePreferences(home.path(), finished);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     QProcess app;
     app.setProcessEnvironment(env);

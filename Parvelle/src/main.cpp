@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &Parvelle::SingleInstance::activationRequested, &app,
                      &Parvelle::ParvelleApp::showPopover);
 
-    // For the end-to-end tests: the popover's status line, written to a file
-    // at each change.
+    // For the end-to-end tests: the text of the popover's status line, written
+    // to a file at each change.
     const QString statusFile = qEnvironmentVariable("PARVELLE_TEST_STATUS_FILE");
     if (!statusFile.isEmpty()) {
         QObject::connect(&app.model(), &Parvelle::AppModel::statusChanged, &app, [&app, statusFile] {
             QFile file(statusFile);
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(app.popover().view()->statusText().toUtf8());
+                file.write(app.model().status().value_or(QString()).toUtf8());
         });
     }
 

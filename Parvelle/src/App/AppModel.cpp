@@ -8,6 +8,7 @@
 #include "Parvelle/Batch/DocumentRouting.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Updates/UpdateResultWindow.h"
+#include "Parvelle/Support/FreedMemory.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Onboarding/OnboardingContinuity.h"
 #include "Parvelle/Onboarding/OnboardingWindowController.h"
@@ -170,13 +171,17 @@ bool AppModel::isCleanOnCopyPaused() const {
     return false;
 }
 
-void AppModel::didCleanOnCopy(const CleanRecord& record) {
-    m_undoStack.push(record);
+void AppModel::didCleanOnCopy(const CleanRecord& made) {
+    CleanRecord record = made;
+    // The monitor cleaned with the options of now: the record keeps them, to
+    // make its detail again should undo bring it back on show.
+    record.options = m_preferences.options;
+    m_undoStack.push(record.withoutDetail());
     emit undoStackChanged();
-    setLastRecord(record);
+    setLastRecord(std::move(record));
     refreshProseHabits();
-    m_cleanPulse.record(record);
-    if (m_tryout && record.source == CleanRecord::Source::cleanOnCopy) m_tryout->cleanOnCopyDidClean(record);
+    m_cleanPulse.record(*m_lastRecord);
+    if (m_tryout && m_lastRecord->source == CleanRecord::Source::cleanOnCopy) m_tryout->cleanOnCopyDidClean(*m_lastRecord);
 }
 
 void AppModel::setCleaner(std::shared_ptr<const TextCleaning> cleaner) {
@@ -205,7 +210,15 @@ void AppModel::setStatus(std::optional<QString> status) {
 }
 
 void AppModel::setLastRecord(std::optional<CleanRecord> record) {
-    if (record == m_lastRecord) return;
+    // Records of different cleans differ in their identifier: no need to
+    // compare their texts, which may be megabytes long.
+    const bool sameClean = record.has_value() == m_lastRecord.has_value() && (!record || record->id == m_lastRecord->id);
+    if (sameClean && record == m_lastRecord) return;
+    // A large clean leaves much freed memory behind: hand it back once idle.
+    const auto large = [](const std::optional<CleanRecord>& r) {
+        return r && r->original.size() >= FreedMemory::largeText;
+    };
+    if (large(record) || large(m_lastRecord)) FreedMemory::releaseSoon();
     m_lastRecord = std::move(record);
     emit lastRecordChanged();
 }
@@ -242,21 +255,24 @@ std::optional<QString> AppModel::statusText(const HotkeyOutcome& outcome, bool i
 
 void AppModel::handleHotkey() {
     refreshAccessibilityState();
-    const HotkeyOutcome outcome = m_coordinator->cleanSelection();
-    if (const auto* cleaned = outcome.as<HotkeyOutcome::Cleaned>()) {
+    HotkeyOutcome outcome = m_coordinator->cleanSelection();
+    auto status = statusText(outcome, m_isAccessibilityTrusted);
+    if (auto* cleaned = std::get_if<HotkeyOutcome::Cleaned>(&outcome.value)) {
         emit undoStackChanged();
-        setLastRecord(cleaned->record);
+        setLastRecord(std::move(cleaned->record));  // held once, here
         refreshProseHabits();
-        m_cleanPulse.record(cleaned->record);
+        m_cleanPulse.record(*m_lastRecord);
     }
-    if (auto text = statusText(outcome, m_isAccessibilityTrusted)) setStatus(std::move(text));
+    if (status) setStatus(std::move(status));
 }
 
 void AppModel::undoLastClean() {
     const auto undone = m_coordinator->undoLastClean();
     if (!undone) return;
     emit undoStackChanged();
-    setLastRecord(m_undoStack.latest());
+    // The record now on show gets back the detail the stack let go.
+    const auto latest = m_undoStack.latest();
+    setLastRecord(latest ? std::optional<CleanRecord>(latest->withDetail(*m_cleaner)) : std::nullopt);
     refreshProseHabits();
     const bool intoField = undone->writeBack == CleanRecord::WriteBack::accessibility ||
                            undone->writeBack == CleanRecord::WriteBack::simulatedPaste;
@@ -277,15 +293,18 @@ std::optional<AppModel::VisibleClean> AppModel::visibleClean() const {
 
 void AppModel::refreshProseHabits() {
     if (!m_isShowingHabits) return;
-    const auto visible = visibleClean();
-    if (!visible) return;
-    if (m_proseHabitsSource && *m_proseHabitsSource == visible->original) return;
-    auto report = ProseHabits::analyze(visible->original);
+    // The original of the clean on show, without copying the clean.
+    const std::string* original = m_pasteBox->hasClean() ? &*m_pasteBox->original()
+                                  : m_lastRecord         ? &m_lastRecord->original
+                                                         : nullptr;
+    if (!original) return;
+    if (m_proseHabitsSource && *m_proseHabitsSource == *original) return;
+    auto report = ProseHabits::analyze(*original);
     if (report != m_proseHabits) {
         m_proseHabits = std::move(report);
         emit proseHabitsChanged();
     }
-    m_proseHabitsSource = visible->original;
+    m_proseHabitsSource = *original;
 }
 
 // --- documents ---

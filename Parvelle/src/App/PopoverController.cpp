@@ -85,18 +85,51 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     connect(m_view, &PopoverView::findingsExpandedChanged, this,
             [this](bool expanded) { m_model.setShowingFindings(expanded); });
 
-    for (auto signal : {&AppModel::preferencesChanged, &AppModel::lastRecordChanged, &AppModel::statusChanged,
-                        &AppModel::pasteBoxResultChanged, &AppModel::pasteBoxOriginalChanged,
-                        &AppModel::undoStackChanged})
-        connect(&m_model, signal, this, &PopoverController::sync);
-    connect(&m_model, &AppModel::accessibilityTrustedChanged, this, &PopoverController::sync);
-    connect(&m_model, &AppModel::trustSituationChanged, this, &PopoverController::sync);
-    connect(&m_model, &AppModel::showingFindingsChanged, this, &PopoverController::sync);
-    connect(&m_model, &AppModel::showingHabitsChanged, this, &PopoverController::sync);
-    connect(&m_model, &AppModel::proseHabitsChanged, this, &PopoverController::sync);
-    connect(&SystemAppearance::instance(), &SystemAppearance::reduceMotionChanged, this, &PopoverController::sync);
-    if (m_shortcuts) connect(m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &PopoverController::sync);
+    addModelUpdates();
+    // Shown by any means: what fell due while hidden is brought in first.
+    connect(m_view, &PopoverView::appeared, this, &PopoverController::flush);
     sync();
+}
+
+void PopoverController::addModelUpdates() {
+    // The clean on show: rebuilt only when another clean is to be shown.
+    const UpdateId clean = addUpdate([this] {
+        if (auto visible = m_model.visibleClean())
+            m_view->setVisibleClean(PopoverView::VisibleClean{std::move(visible->original), std::move(visible->result)});
+        else
+            m_view->setVisibleClean(std::nullopt);
+    });
+    for (auto signal : {&AppModel::lastRecordChanged, &AppModel::pasteBoxResultChanged, &AppModel::pasteBoxOriginalChanged})
+        markDueOn(&m_model, signal, clean);
+
+    const UpdateId state = addUpdate([this] {
+        m_view->setOnboardingComplete(m_model.preferences().hasCompletedOnboarding);
+        m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());
+        m_view->setX11AppsOnly(m_model.trustSituation() == TrustSituation::xwayland);
+        m_view->setDegradedNoticeSeen(m_model.preferences().hasSeenDegradedModeNotice);
+        m_view->setStatus(m_model.status());
+        if (m_shortcuts)
+            m_view->setShortcutText(m_shortcuts->description(GlobalShortcuts::cleanSelection));
+        else
+            m_view->setShortcutText(std::nullopt);
+        m_view->setCanUndo(!m_model.undoStack().isEmpty());
+        m_view->setFindingsExpanded(m_model.isShowingFindings());
+        m_view->setReduceMotion(SystemAppearance::instance().reduceMotion());
+    });
+    for (auto signal : {&AppModel::preferencesChanged, &AppModel::statusChanged, &AppModel::undoStackChanged})
+        markDueOn(&m_model, signal, state);
+    markDueOn(&m_model, &AppModel::accessibilityTrustedChanged, state);
+    markDueOn(&m_model, &AppModel::trustSituationChanged, state);
+    markDueOn(&m_model, &AppModel::showingFindingsChanged, state);
+    markDueOn(&SystemAppearance::instance(), &SystemAppearance::reduceMotionChanged, state);
+    if (m_shortcuts) markDueOn(m_shortcuts, &GlobalShortcuts::shortcutChanged, state);
+
+    const UpdateId habits = addUpdate([this] {
+        m_habits->setReport(m_model.proseHabits());
+        m_habits->setExpanded(m_model.isShowingHabits());
+    });
+    markDueOn(&m_model, &AppModel::showingHabitsChanged, habits);
+    markDueOn(&m_model, &AppModel::proseHabitsChanged, habits);
 }
 
 PopoverController::~PopoverController() { delete m_view; }
@@ -109,38 +142,51 @@ void PopoverController::installVoiceSection() {
         // Runs on to its end; closing the popover does not stop it.
         QCoro::Task<> rewriting = m_model.rewriteClipboard();
     });
-    // The popover takes the section's new height when its pieces change.
-    auto shown = std::make_shared<QStringList>(section->visiblePieces());
-    auto fit = [this, section, shown] {
-        const QStringList now = section->visiblePieces();
-        if (now == *shown) return;
-        *shown = now;
-        if (m_view->isVisible()) m_view->fitToContent();
-    };
-    connect(&m_model.voice(), &VoiceCoordinator::stateChanged, this, fit);
-    connect(&m_model.voice(), &VoiceCoordinator::lastRewriteChanged, this, fit);
+    // The section redraws itself; the popover takes its new height at the end
+    // of the turn (an update that runs lays the popover out again).
+    const UpdateId fit = addUpdate([] {});
+    markDueOn(&m_model.voice(), &VoiceCoordinator::stateChanged, fit);
+    markDueOn(&m_model.voice(), &VoiceCoordinator::lastRewriteChanged, fit);
+}
+
+PopoverController::UpdateId PopoverController::addUpdate(std::function<void()> update) {
+    m_updates.push_back(Update{std::move(update), true});
+    const auto id = static_cast<UpdateId>(m_updates.size() - 1);
+    markDue(id);
+    return id;
+}
+
+void PopoverController::markDue(UpdateId update) {
+    m_updates.at(static_cast<std::size_t>(update)).due = true;
+    if (m_flushQueued) return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &PopoverController::flushIfShown, Qt::QueuedConnection);
+}
+
+int PopoverController::dueCount() const {
+    return static_cast<int>(std::count_if(m_updates.begin(), m_updates.end(), [](const Update& u) { return u.due; }));
+}
+
+void PopoverController::flushIfShown() {
+    m_flushQueued = false;
+    if (m_view->isVisible()) flush();
+}
+
+void PopoverController::flush() {
+    bool ran = false;
+    // By index: an update may add another.
+    for (std::size_t i = 0; i < m_updates.size(); ++i) {
+        if (!m_updates[i].due) continue;
+        m_updates[i].due = false;
+        m_updates[i].run();
+        ran = true;
+    }
+    if (ran && m_view->isVisible()) m_view->fitToContent();
 }
 
 void PopoverController::sync() {
-    m_view->setOnboardingComplete(m_model.preferences().hasCompletedOnboarding);
-    m_view->setAccessibilityTrusted(m_model.isAccessibilityTrusted());
-    m_view->setX11AppsOnly(m_model.trustSituation() == TrustSituation::xwayland);
-    m_view->setDegradedNoticeSeen(m_model.preferences().hasSeenDegradedModeNotice);
-    if (const auto visible = m_model.visibleClean())
-        m_view->setVisibleClean(PopoverView::VisibleClean{visible->original, visible->result});
-    else
-        m_view->setVisibleClean(std::nullopt);
-    m_view->setStatus(m_model.status());
-    if (m_shortcuts)
-        m_view->setShortcutText(m_shortcuts->description(GlobalShortcuts::cleanSelection));
-    else
-        m_view->setShortcutText(std::nullopt);
-    m_view->setCanUndo(!m_model.undoStack().isEmpty());
-    m_view->setFindingsExpanded(m_model.isShowingFindings());
-    m_habits->setReport(m_model.proseHabits());
-    m_habits->setExpanded(m_model.isShowingHabits());
-    m_view->setReduceMotion(SystemAppearance::instance().reduceMotion());
-    if (m_view->isVisible()) m_view->fitToContent();
+    for (Update& update : m_updates) update.due = true;
+    flush();
 }
 
 void PopoverController::setDesignRender(bool designRender) {
@@ -179,7 +225,7 @@ void PopoverController::showUnder(const QRect& anchor) {
         showWindow();
         return;
     }
-    sync();
+    flush();
     m_view->fitToContent();
     const QSize size = m_view->size();
     if (anchor.isValid() && !anchor.isEmpty()) {
@@ -194,7 +240,7 @@ void PopoverController::showUnder(const QRect& anchor) {
 }
 
 void PopoverController::showWindow() {
-    sync();
+    flush();
     if (!m_view->isVisible()) m_view->fitToContent();
     m_view->show();
     m_view->raise();

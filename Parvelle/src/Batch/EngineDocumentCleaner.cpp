@@ -11,10 +11,7 @@ namespace Parvelle {
 namespace {
 
 CleanResult mapResult(const ParvelleEngine::CleanResult& r, const std::string& original) {
-    std::vector<Finding> findings;
-    findings.reserve(r.findings.size());
-    for (const auto& f : r.findings) findings.push_back(EngineCleaner::map(f));
-    return CleanResult::fromOriginal(original, r.text, std::move(findings));
+    return CleanResult::fromOriginal(original, r.text, EngineCleaner::mapAll(r.findings));
 }
 
 DocumentKind kindOf(ParvelleDocuments::DocumentFormat f) {

@@ -125,15 +125,15 @@ std::string Finding::codepointLabel() const { return formatCodepoint(cp); }
 
 bool Finding::operator==(const Finding& other) const {
     if (index != other.index || line != other.line || col != other.col || cp != other.cp) return false;
-    if (!canonicallyEqual(name, other.name)) return false;
+    if (name != other.name && !canonicallyEqual(name, other.name)) return false;
     if (kind != other.kind || flag != other.flag || action != other.action) return false;
     if (replacement.has_value() != other.replacement.has_value()) return false;
-    return !replacement || canonicallyEqual(*replacement, *other.replacement);
+    return replacement == other.replacement || canonicallyEqual(*replacement, *other.replacement);
 }
 
 nlohmann::json Finding::toJson() const {
     nlohmann::json object = {
-        {"index", index}, {"line", line}, {"col", col}, {"cp", cp}, {"name", name},
+        {"index", index}, {"line", line}, {"col", col}, {"cp", cp}, {"name", name.str()},
         {"kind", std::string(rawValue(kind))}, {"flag", std::string(rawValue(flag))},
         {"action", std::string(rawValue(action))},
     };

@@ -38,7 +38,7 @@ CleanOnCopyOutcome CleanOnCopyMonitor::poll() {
     // was cleaned and the item that is rewritten are the same copy.
     const PasteboardSnapshot snapshot = PasteboardSnapshot::capture(m_pasteboard);
     if (PasteboardHygiene::isOffLimits(snapshot)) return CleanOnCopyOutcome::skip(Skip::skippedProtected);
-    const auto text = snapshot.string();
+    const auto text = snapshot.utf8String();
     if (!text || text->isEmpty()) return CleanOnCopyOutcome::skip(Skip::skippedNonText);
 
     const std::string original = text->toStdString();
@@ -51,7 +51,7 @@ CleanOnCopyOutcome CleanOnCopyMonitor::poll() {
         m_lastChangeCount = snapshot.changeCount;
         return CleanOnCopyOutcome::skip(Skip::changedMeanwhile);
     }
-    const auto written = snapshot.replacingString(textFromUtf8(result.text)).write(m_pasteboard);
+    const auto written = snapshot.replacingUtf8(QByteArray::fromStdString(result.text)).write(m_pasteboard);
     m_lastChangeCount = written.changeCount;
     if (!written.didWrite) {
         // Nothing was cleaned as far as the user can tell: give the copy back.

@@ -16,7 +16,8 @@ bool isBlank(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(
 
 }  // namespace
 
-CleanRecord CleanRecord::make(std::string original, CleanResult result, Source source, WriteBack writeBack) {
+CleanRecord CleanRecord::make(std::string original, CleanResult result, Source source, WriteBack writeBack,
+                              const CleanOptions& options) {
     CleanRecord record;
     record.id = QUuid::createUuid();
     record.date = QDateTime::currentDateTime();
@@ -24,7 +25,30 @@ CleanRecord CleanRecord::make(std::string original, CleanResult result, Source s
     record.result = std::move(result);
     record.source = source;
     record.writeBack = writeBack;
+    record.options = options;
     return record;
+}
+
+CleanRecord CleanRecord::withoutDetail() const {
+    CleanRecord slim;
+    slim.id = id;
+    slim.date = date;
+    slim.original = original;
+    slim.result.summary = result.summary;
+    slim.result.didChangeText = result.didChangeText;
+    slim.source = source;
+    slim.writeBack = writeBack;
+    slim.options = options;
+    slim.hasDetail = false;
+    return slim;
+}
+
+CleanRecord CleanRecord::withDetail(const TextCleaning& cleaner) const {
+    if (hasDetail) return *this;
+    CleanRecord full = *this;
+    full.result = cleaner.clean(original, options);
+    full.hasDetail = true;
+    return full;
 }
 
 std::string CleanRecord::shortDescription() const {
@@ -71,7 +95,7 @@ QString CleanRecord::label(Source source) {
 UndoStack::UndoStack(int capacity) : capacity_(capacity < 1 ? 1 : capacity) {}
 
 void UndoStack::push(CleanRecord record) {
-    records_.push_front(std::move(record));
+    records_.push_front(record.hasDetail ? record.withoutDetail() : std::move(record));
     while (static_cast<int>(records_.size()) > capacity_) records_.pop_back();
 }
 

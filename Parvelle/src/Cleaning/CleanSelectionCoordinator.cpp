@@ -67,7 +67,7 @@ HotkeyOutcome CleanSelectionCoordinator::run() {
 
     const CleanOptions options = m_deps.options();
     const auto cleaner = m_deps.cleaner();
-    const std::string original = read.text.toStdString();
+    std::string original = read.text.toStdString();
     CleanResult result = cleaner->clean(original, options);
 
     if (!result.didChangeText) {
@@ -75,16 +75,17 @@ HotkeyOutcome CleanSelectionCoordinator::run() {
         return {HotkeyOutcome::NothingToClean{target}};
     }
 
-    const WriteResult written = writeBack(textFromUtf8(result.text), read);
+    const WriteResult written = writeBack(QByteArray::fromStdString(result.text), read);
     if (written == WriteResult::failed) return {HotkeyOutcome::WriteFailed{target}};
 
-    const CleanRecord record = CleanRecord::make(
-        original, std::move(result), CleanRecord::Source::hotkey,
+    CleanRecord record = CleanRecord::make(
+        std::move(original), std::move(result), CleanRecord::Source::hotkey,
         written == WriteResult::accessibility    ? CleanRecord::WriteBack::accessibility
         : written == WriteResult::simulatedPaste ? CleanRecord::WriteBack::simulatedPaste
-                                                 : CleanRecord::WriteBack::pasteboard);
-    m_deps.undoStack->push(record);
-    return {HotkeyOutcome::Cleaned{record, target}};
+                                                 : CleanRecord::WriteBack::pasteboard,
+        options);
+    m_deps.undoStack->push(record.withoutDetail());
+    return {HotkeyOutcome::Cleaned{std::move(record), target}};
 }
 
 CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readSelection() {
@@ -92,11 +93,11 @@ CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readSelection(
 
     std::optional<FocusedSelection> selection = m_deps.accessibility->focusedSelection();
     if (selection && selection->text && !selection->text->isEmpty())
-        return Read{*selection->text, std::nullopt, std::nullopt, selection};
+        return Read{selection->text->toUtf8(), std::nullopt, std::nullopt, selection};
 
     const PasteboardSnapshot snapshot = PasteboardSnapshot::capture(*m_deps.pasteboard);
     const auto copied = m_deps.keys->copySelection(*m_deps.pasteboard, snapshot.changeCount, copyTimeout);
-    if (copied && !copied->isEmpty()) return Read{*copied, snapshot, std::nullopt, selection};
+    if (copied && !copied->isEmpty()) return Read{copied->toUtf8(), snapshot, std::nullopt, selection};
 
     if (m_deps.pasteboard->changeCount() != snapshot.changeCount) write(snapshot);
     return readClipboard();
@@ -104,23 +105,28 @@ CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readSelection(
 
 CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readClipboard() {
     if (PasteboardHygiene::isOffLimits(*m_deps.pasteboard)) return ReadFailure::protectedClipboard;
-    const auto text = m_deps.pasteboard->string();
+    // The text is read from the snapshot that is written back: one read of
+    // the clipboard, and the text cleaned is the text replaced.
+    PasteboardSnapshot snapshot = PasteboardSnapshot::capture(*m_deps.pasteboard);
+    auto text = snapshot.utf8String();
     if (!text || text->isEmpty()) return ReadFailure::nothing;
-    return Read{*text, std::nullopt, PasteboardSnapshot::capture(*m_deps.pasteboard), std::nullopt};
+    return Read{std::move(*text), std::nullopt, std::move(snapshot), std::nullopt};
 }
 
-CleanSelectionCoordinator::WriteResult CleanSelectionCoordinator::writeBack(const QString& cleaned, const Read& read) {
+CleanSelectionCoordinator::WriteResult CleanSelectionCoordinator::writeBack(const QByteArray& cleaned,
+                                                                           const Read& read) {
     if (read.clipboardSnapshot) {
-        if (write(read.clipboardSnapshot->replacingString(cleaned)).didWrite) return WriteResult::pasteboard;
+        if (write(read.clipboardSnapshot->replacingUtf8(cleaned)).didWrite) return WriteResult::pasteboard;
         // Give the user's clipboard back as it was.
         write(*read.clipboardSnapshot);
         return WriteResult::failed;
     }
-    if (read.selection && read.selection->replace && read.selection->replace(cleaned)) {
+    if (read.selection && read.selection->replace && read.selection->replace(
+                              textFromUtf8(std::string_view(cleaned.constData(), static_cast<std::size_t>(cleaned.size()))))) {
         if (read.savedPasteboard) write(*read.savedPasteboard);
         return WriteResult::accessibility;
     }
-    if (!write(PasteboardSnapshot::plainText(cleaned)).didWrite) {
+    if (!write(PasteboardSnapshot::plainTextUtf8(cleaned)).didWrite) {
         // Pasting now would paste whatever the clipboard holds over the selection.
         if (read.savedPasteboard) write(*read.savedPasteboard);
         return WriteResult::failed;
@@ -143,7 +149,7 @@ std::optional<CleanRecord> CleanSelectionCoordinator::undoLastClean() {
     flushPendingRestore();
     std::optional<CleanRecord> record = m_deps.undoStack->pop();
     if (record && record->writeBack != CleanRecord::WriteBack::none)
-        write(PasteboardSnapshot::plainText(textFromUtf8(record->original)));
+        write(PasteboardSnapshot::plainTextUtf8(QByteArray::fromStdString(record->original)));
     return record;
 }
 

@@ -35,10 +35,12 @@ PasteboardSnapshot PasteboardSnapshot::capture(const Pasteboard& pasteboard) {
     return snapshot;
 }
 
-PasteboardSnapshot PasteboardSnapshot::plainText(const QString& text) {
+PasteboardSnapshot PasteboardSnapshot::plainText(const QString& text) { return plainTextUtf8(text.toUtf8()); }
+
+PasteboardSnapshot PasteboardSnapshot::plainTextUtf8(const QByteArray& utf8) {
     Item item;
     item.types.append(Pasteboard::stringType());
-    item.payloads.insert(Pasteboard::stringType(), text.toUtf8());
+    item.payloads.insert(Pasteboard::stringType(), utf8);
     return PasteboardSnapshot({std::move(item)}, 0, {});
 }
 
@@ -61,7 +63,9 @@ PasteboardSnapshot::WriteOutcome PasteboardSnapshot::write(Pasteboard& pasteboar
     return {didWrite, pasteboard.changeCount()};
 }
 
-PasteboardSnapshot PasteboardSnapshot::replacingString(const QString& text) const {
+PasteboardSnapshot PasteboardSnapshot::replacingString(const QString& text) const { return replacingUtf8(text.toUtf8()); }
+
+PasteboardSnapshot PasteboardSnapshot::replacingUtf8(const QByteArray& utf8) const {
     const auto hasPlain = [](const Item& item) {
         return std::any_of(item.types.cbegin(), item.types.cend(), isPlainTextType);
     };
@@ -79,7 +83,7 @@ PasteboardSnapshot PasteboardSnapshot::replacingString(const QString& text) cons
         replaced.payloads.insert(type, old.payloads.value(type));
     }
     replaced.types.insert(std::min(position, replaced.types.size()), Pasteboard::stringType());
-    replaced.payloads.insert(Pasteboard::stringType(), text.toUtf8());
+    replaced.payloads.insert(Pasteboard::stringType(), utf8);
 
     PasteboardSnapshot copy = *this;
     copy.items[static_cast<std::size_t>(target - items.cbegin())] = std::move(replaced);
@@ -95,6 +99,19 @@ std::optional<QString> PasteboardSnapshot::string(const Item& item) {
 std::optional<QString> PasteboardSnapshot::string() const {
     for (const Item& item : items) {
         if (auto text = string(item)) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> PasteboardSnapshot::utf8String(const Item& item) {
+    const auto it = item.payloads.constFind(Pasteboard::stringType());
+    if (it == item.payloads.cend() || !it.value().isValidUtf8()) return std::nullopt;
+    return it.value();
+}
+
+std::optional<QByteArray> PasteboardSnapshot::utf8String() const {
+    for (const Item& item : items) {
+        if (auto bytes = utf8String(item)) return bytes;
     }
     return std::nullopt;
 }

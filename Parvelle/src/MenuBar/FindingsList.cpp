@@ -138,9 +138,13 @@ void FindingsList::clear() {
 }
 
 void FindingsList::setFindings(const std::vector<Finding>& findings, bool adjustedFormattingOnly) {
+    setFindings(std::span<const Finding>(findings), findings.size(), adjustedFormattingOnly);
+}
+
+void FindingsList::setFindings(std::span<const Finding> first, std::size_t total, bool adjustedFormattingOnly) {
     clear();
-    if (findings.empty()) buildEmpty(adjustedFormattingOnly);
-    else buildCard(findings);
+    if (total == 0) buildEmpty(adjustedFormattingOnly);
+    else buildCard(first, total);
     updateGeometry();
     update();
 }
@@ -171,7 +175,7 @@ void FindingsList::buildEmpty(bool adjustedFormattingOnly) {
     layout()->addWidget(panel);
 }
 
-void FindingsList::buildCard(const std::vector<Finding>& findings) {
+void FindingsList::buildCard(std::span<const Finding> findings, std::size_t total) {
     empty_ = false;
     // One pixel of the card's edge stays visible around the rows.
     layout()->setContentsMargins(1, 1, 1, 1);
@@ -203,8 +207,8 @@ void FindingsList::buildCard(const std::vector<Finding>& findings) {
         layout()->addWidget(new FindingRow(findings[i]));
     }
     rowCount_ = static_cast<int>(listed);
-    if (findings.size() > static_cast<std::size_t>(maxRows)) {
-        const auto hidden = static_cast<std::int64_t>(findings.size()) - maxRows;
+    if (total > static_cast<std::size_t>(listed)) {
+        const auto hidden = static_cast<std::int64_t>(total) - static_cast<std::int64_t>(listed);
         note_ = new Panel(paletteColor(&Palette::paper2), {}, 0, this);
         auto* noteLayout = new QVBoxLayout(note_);
         noteLayout->setContentsMargins(8, 5, 8, 5);

@@ -29,7 +29,7 @@ std::string character(const Finding& finding) {
 
 std::optional<std::string> appliedReplacement(const Finding& finding) {
     if (finding.action != CleanAction::replaced) return std::nullopt;
-    return finding.replacement;
+    return finding.replacement.toOptional();
 }
 
 std::optional<GlyphShape> replacementGlyphShape(const Finding& finding) {

@@ -183,8 +183,8 @@ void PopoverView::setX11AppsOnly(bool x11AppsOnly) {
 
 void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
     const bool wasShown = verdictText_.has_value();
-    const std::optional<QString> text =
-        clean ? std::optional<QString>(QString::fromStdString(clean->result.text)) : std::nullopt;
+    const std::optional<std::size_t> text =
+        clean ? std::optional<std::size_t>(std::hash<std::string>{}(clean->result.text)) : std::nullopt;
     if (clean) verdict_->setResult(clean->result);
     verdict_->setVisible(clean.has_value());
     // The reveal plays only on screen, for a group that appears or shows another text.

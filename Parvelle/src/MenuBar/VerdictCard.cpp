@@ -174,7 +174,10 @@ VerdictSection::VerdictSection(QWidget* parent)
     findings_->setObjectName(QStringLiteral("findingsDisclosure"));
     findings_->setContent(list_);
     layout_->addWidget(findings_);
-    connect(findings_, &Disclosure::toggled, this, &VerdictSection::findingsExpandedChanged);
+    connect(findings_, &Disclosure::toggled, this, [this](bool expanded) {
+        if (expanded) buildPendingRows();
+        emit findingsExpandedChanged(expanded);
+    });
     setResult(CleanResult());
 }
 
@@ -188,8 +191,20 @@ void VerdictSection::setResult(const CleanResult& result) {
     }
     card_ = card;
     findings_->setTitle(AppStrings::Findings::summary(static_cast<std::int64_t>(result.findings.size())));
-    list_->setFindings(result.findings, result.adjustedFormattingOnly());
+    // A folded list builds its rows when it is unfolded.
+    const std::size_t shown = std::min<std::size_t>(result.findings.size(), FindingsList::maxRows);
+    pending_ = PendingRows{{result.findings.begin(), result.findings.begin() + static_cast<std::ptrdiff_t>(shown)},
+                           result.findings.size(),
+                           result.adjustedFormattingOnly()};
+    if (findings_->isExpanded()) buildPendingRows();
     findings_->setVisible(!result.findings.empty() || result.adjustedFormattingOnly());
+}
+
+void VerdictSection::buildPendingRows() {
+    if (!pending_) return;
+    const PendingRows rows = std::move(*pending_);
+    pending_.reset();
+    list_->setFindings(rows.first, rows.total, rows.adjustedFormattingOnly);
 }
 
 void VerdictSection::setHabitsView(QWidget* habits) {
@@ -202,7 +217,10 @@ void VerdictSection::setHabitsView(QWidget* habits) {
     if (habits_) layout_->addWidget(habits_);
 }
 
-void VerdictSection::setFindingsExpanded(bool expanded) { findings_->setExpanded(expanded); }
+void VerdictSection::setFindingsExpanded(bool expanded) {
+    if (expanded) buildPendingRows();
+    findings_->setExpanded(expanded);
+}
 
 bool VerdictSection::isFindingsExpanded() const { return findings_->isExpanded(); }
 

@@ -295,6 +295,46 @@ TEST(AppModel, UndoPutsTheOriginalBackAndShowsTheNextOlderClean) {
     EXPECT_EQ(status.count(), 0);
 }
 
+TEST(AppModel, TheCleanOnShowIsHeldWholeOnceAndAnOlderOneIsMadeAgainWithItsOwnOptions) {
+    Fixture f;
+    f.setCleanOnCopy(true);
+    auto* monitor = f.model->cleanOnCopyMonitor();
+    ASSERT_NE(monitor, nullptr);
+    // A copy cleaned with the standard options; then the options change and a hotkey clean follows.
+    const QString firstText = "a" + kZwsp + "b\u00A0c";
+    f.board.simulateCopyText(firstText);
+    ASSERT_EQ(monitor->poll(), CleanOnCopyOutcome::cleaned(1));
+    const CleanRecord first = *f.model->lastRecord();
+    EXPECT_EQ(first.options, CleanOptions::none());
+    EXPECT_EQ(first.result.findings.size(), 2u);  // the no-break space is found, not targeted
+    f.model->updatePreferences([](Preferences& p) {
+        p.options = CleanOptions::max();
+        p.cleanOnCopyEnabled = false;
+    });
+    f.board.simulateCopyText("d" + kZwsp + "e");
+    f.model->handleHotkey();
+    ASSERT_EQ(f.model->undoStack().count(), 2);
+
+    // The stack keeps what undo needs; the clean on show keeps its text and findings.
+    for (const CleanRecord& kept : f.model->undoStack().entries()) {
+        EXPECT_FALSE(kept.hasDetail);
+        EXPECT_TRUE(kept.result.text.empty());
+        EXPECT_TRUE(kept.result.findings.empty());
+        EXPECT_FALSE(kept.original.empty());
+        EXPECT_TRUE(kept.result.didChangeText);
+    }
+    ASSERT_TRUE(f.model->lastRecord()->hasDetail);
+    EXPECT_EQ(f.model->lastRecord()->result.text, "de");
+    EXPECT_EQ(f.model->lastRecord()->options, CleanOptions::max());
+
+    // Undo brings the first clean back on show, made again with its own options.
+    f.model->undoLastClean();
+    ASSERT_TRUE(f.model->lastRecord());
+    EXPECT_EQ(*f.model->lastRecord(), first);
+    EXPECT_EQ(f.model->lastRecord()->result.summary, first.result.summary);
+    EXPECT_EQ(f.model->visibleClean()->result, first.result);
+}
+
 TEST(AppModel, PasteBoxCleanIsShownFirstAndNeverUndone) {
     Fixture f;
     f.model->cleanPasteBox();  // empty box: nothing

@@ -120,6 +120,7 @@ TEST(AppShell, StartUpBuildsTheModelThenTheHotkeyAndRunsLaunchTasksOnce) {
     f.grabber->press();
     EXPECT_EQ(f.board->string(), QStringLiteral("xy"));
     EXPECT_EQ(f.app->model().status(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+    QCoreApplication::processEvents();  // the open popover follows at the end of the turn
     EXPECT_EQ(f.app->popover().view()->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
     f.app->popover().view()->hide();
 }
@@ -191,6 +192,60 @@ TEST(AppShell, ThePopoversGearOpensTheSettingsWindowBuiltOnlyThen) {
     EXPECT_TRUE(settings->isVisible());
     settings->hide();
     f.app->popover().view()->hide();
+}
+
+TEST(AppShell, ThePopoverFollowsTheModelOncePerTurnAndOnlyWhileShown) {
+    AppFixture f;  // no tray: the popover is open as a window
+    f.app->start();
+    PopoverController& popover = f.app->popover();
+    PopoverView* view = popover.view();
+    AppModel& model = f.app->model();
+    QCoreApplication::processEvents();
+
+    // A row added later follows the model the same way.
+    int runs = 0;
+    const auto row = popover.addUpdate([&] { ++runs; });
+    for (auto signal : {&AppModel::statusChanged, &AppModel::lastRecordChanged, &AppModel::undoStackChanged})
+        popover.markDueOn(&model, signal, row);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+
+    // A clean emits several signals: one run each, at the end of the turn.
+    f.board->simulateCopyText("x" + kZwsp);
+    model.handleHotkey();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(view->statusText().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(view->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+    QPointer<VerdictCard> card = view->verdictSection()->card();
+    ASSERT_TRUE(card);
+
+    // A change that leaves the clean on show alone keeps its card.
+    model.setShowingFindings(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card);
+    EXPECT_TRUE(view->verdictSection()->isFindingsExpanded());
+
+    // Closed: nothing is rebuilt, however many cleans come.
+    view->hide();
+    for (int i = 0; i < 3; ++i) {
+        f.board->simulateCopyText(QStringLiteral("y%1").arg(i) + kZwsp + kZwsp);
+        model.handleHotkey();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(card);
+    EXPECT_GT(popover.dueCount(), 0);
+
+    // Opened again: what fell due runs once, before it shows.
+    popover.showWindow();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(popover.dueCount(), 0);
+    EXPECT_FALSE(card);
+    EXPECT_EQ(view->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 2, true));
+    EXPECT_EQ(view->verdictSection()->card()->headline(), AppStrings::Verdict::headline(2));
+    view->hide();
 }
 
 TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
@@ -320,7 +375,10 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         AppFixture f(true, false);
         PopoverView* view = f.app->popover().view();
         Theme::setScheme(view, scheme);
+        // The popover is closed (it waits behind the tray mark): brought in line by hand.
+        auto refresh = [&] { f.app->popover().sync(); };
         auto grab = [&](const QString& name) {
+            refresh();
             view->fitToContent();
             QCoreApplication::processEvents();
             view->fitToContent();
@@ -342,6 +400,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         // Dismissing the notice is remembered in the preferences.
         view->clipboardOnlyNotice()->dismissButton()->click();
         EXPECT_TRUE(f.app->model().preferences().hasSeenDegradedModeNotice);
+        refresh();
         EXPECT_EQ(view->visibleSections(), (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("filesRow"), voice}));
 
         // A clean with findings.
@@ -359,6 +418,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         HabitsDisclosure* habits = f.app->popover().habits();
         EXPECT_EQ(habits->view(), nullptr);
         emit habits->expansionRequested(true);
+        refresh();
         EXPECT_TRUE(f.app->model().isShowingHabits());
         ASSERT_TRUE(f.app->model().proseHabits());
         EXPECT_TRUE(habits->isExpanded());
@@ -366,11 +426,13 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         EXPECT_EQ(habits->view()->report(), *f.app->model().proseHabits());
         grab(QStringLiteral("habits"));
         emit habits->expansionRequested(false);
+        refresh();
         EXPECT_FALSE(habits->isExpanded());
 
         // Nothing to clean: the status says so and the card keeps the last clean that changed text.
         f.board->simulateCopyText("plain");
         f.app->model().handleHotkey();
+        refresh();
         EXPECT_EQ(view->statusText(), AppStrings::Status::nothingToClean(CleanTarget::clipboard));
         EXPECT_FALSE(view->verdictSection()->card()->isQuiet());
         // A clean text in the paste box: the quiet card.
@@ -385,6 +447,7 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
 
         // Undo from the footer.
         view->footer()->undoButton()->click();
+        refresh();
         EXPECT_EQ(view->statusText(), AppStrings::Status::undoneToClipboard);
         EXPECT_EQ(view->visibleSections(),
                   (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("statusLine"), QStringLiteral("filesRow"), voice}));

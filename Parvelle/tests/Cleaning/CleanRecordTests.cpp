@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "Parvelle/Cleaning/CleanRecord.h"
+#include "Parvelle/Cleaning/EngineCleaner.h"
 
 using namespace Parvelle;
 
@@ -47,6 +48,53 @@ TEST(UndoStackTest, CapacityBelowOneKeepsOne) {
         ASSERT_EQ(stack.count(), 1);
         EXPECT_EQ(stack.latest()->original, "second");
     }
+}
+
+TEST(CleanRecordTest, WithoutDetailKeepsWhatUndoAndTheStatusNeedAndWithDetailMakesTheRestAgain) {
+    EngineCleaner cleaner;
+    const std::string original = "x\u200By\u00A0z \u0430pple";
+    const CleanOptions options = CleanOptions::max();
+    const CleanRecord full = CleanRecord::make(original, cleaner.clean(original, options), CleanRecord::Source::hotkey,
+                                               CleanRecord::WriteBack::simulatedPaste, options);
+    ASSERT_EQ(full.result.findings.size(), 3u);
+
+    const CleanRecord slim = full.withoutDetail();
+    EXPECT_FALSE(slim.hasDetail);
+    EXPECT_EQ(slim.id, full.id);
+    EXPECT_EQ(slim.date, full.date);
+    EXPECT_EQ(slim.original, original);
+    EXPECT_EQ(slim.source, full.source);
+    EXPECT_EQ(slim.writeBack, full.writeBack);
+    EXPECT_EQ(slim.options, options);
+    EXPECT_EQ(slim.summary(), full.summary());
+    EXPECT_EQ(slim.result.didChangeText, full.result.didChangeText);
+    EXPECT_TRUE(slim.cleaned().empty());
+    EXPECT_TRUE(slim.findings().empty());
+    EXPECT_EQ(slim.shortDescription(), full.shortDescription());
+
+    EXPECT_EQ(slim.withDetail(cleaner), full);
+    EXPECT_EQ(full.withDetail(cleaner), full);  // nothing to make again
+
+    // The stack keeps records without their detail, newest first.
+    UndoStack stack(2);
+    stack.push(full);
+    ASSERT_TRUE(stack.latest());
+    EXPECT_EQ(*stack.latest(), slim);
+}
+
+TEST(CleanRecordTest, AFindingHoldsItsNameAndReplacementOnceForTheProcess) {
+    EngineCleaner cleaner;
+    const CleanResult result = cleaner.clean("a\u00A0b\u00A0c\u200Bd\u200B", CleanOptions::max());
+    ASSERT_EQ(result.findings.size(), 4u);
+    // Equal names and replacements share one copy; a finding allocates nothing of its own.
+    EXPECT_EQ(&result.findings[0].name.str(), &result.findings[1].name.str());
+    EXPECT_EQ(&*result.findings[0].replacement, &*result.findings[1].replacement);
+    EXPECT_EQ(&result.findings[2].name.str(), &result.findings[3].name.str());
+    EXPECT_EQ(result.findings[0].name, "NO-BREAK SPACE");
+    EXPECT_EQ(result.findings[0].replacement, " ");
+    EXPECT_FALSE(result.findings[2].replacement);
+    static_assert(std::is_trivially_copyable_v<Finding>);
+    static_assert(sizeof(Finding) <= 56);
 }
 
 TEST(CleanPulseTest, CountsOnlyChangingCleansFromOutside) {

@@ -58,6 +58,10 @@ TEST(SetupRows, TheFinishSetupRowResumesOnboardingUntilSetupIsDone) {
 
         // Once setup is complete the row is gone, also with the popover open.
         f.model->completeOnboarding();
+        // An open popover follows at the end of the turn; one closed meanwhile
+        // (a popup gives way to the welcome window) when it is shown next.
+        QCoreApplication::processEvents();
+        view->show();
         EXPECT_FALSE(view->visibleSections().contains(QStringLiteral("finishSetupRow")));
         view->hide();
     }
@@ -83,9 +87,11 @@ TEST(SetupRows, InsideAWaylandSessionTheNoticeSaysX11AppsOnly) {
         // In a plain X11 session there is nothing to say; without XTEST the clipboard-only text.
         f.accessibility.setSituation(TrustSituation::x11);
         f.model->refreshAccessibilityState();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(notice->isVisibleTo(view));
         f.accessibility.setSituation(TrustSituation::noXTest);
         f.model->refreshAccessibilityState();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(notice->isVisibleTo(view));
         EXPECT_FALSE(notice->isX11AppsOnly());
         EXPECT_EQ(notice->findChild<TextLabel*>(QStringLiteral("noticeTitle"))->text(), PopoverCopy::Notice::title);
@@ -94,6 +100,7 @@ TEST(SetupRows, InsideAWaylandSessionTheNoticeSaysX11AppsOnly) {
         notice->dismissButton()->click();
         f.accessibility.setSituation(TrustSituation::xwayland);
         f.model->refreshAccessibilityState();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(notice->isVisibleTo(view));
         view->hide();
     }

@@ -3,11 +3,20 @@
 // application model, turns its buttons into model actions, and shows it as a
 // frameless popup under the tray icon (at the pointer when the tray gives no
 // geometry) or, without a tray, as an ordinary window.
+//
+// The view follows the model through updates: each piece of the view has one
+// update, marked due by the model signals it depends on. Due updates run once
+// per turn of the event loop, however many signals fired (a clean emits
+// several), and only while the popover is shown: a hidden popover runs the
+// updates that fell due when it is shown next. Rows added later register
+// their own update the same way (addUpdate, then markDueOn per signal).
 
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
+#include <vector>
 
 namespace Parvelle {
 
@@ -43,7 +52,21 @@ public:
     // Centred on the pointer's x, just below it, kept inside the screen.
     static QPoint placementAtPointer(const QPoint& pointer, const QSize& size, const QRect& screen);
 
-    // Brings the view in line with the model (also done on every model change).
+    // A piece of the view kept in step with the model. It runs once before
+    // the popover is first shown and then whenever it was marked due.
+    using UpdateId = int;
+    UpdateId addUpdate(std::function<void()> update);
+    // Marks the update due: it runs at the end of this turn of the event loop
+    // while the popover is shown, else when it is shown next.
+    void markDue(UpdateId update);
+    template <typename Sender, typename Signal>
+    void markDueOn(const Sender* sender, Signal signal, UpdateId update) {
+        connect(sender, signal, this, [this, update] { markDue(update); });
+    }
+    // How many updates are waiting to run.
+    int dueCount() const;
+
+    // Runs every update now, shown or not (tests, renders).
     void sync();
 
     // For the design renders: every section at full height, the paste box as still text.
@@ -57,12 +80,24 @@ signals:
 private:
     void applyWindowFlags();
     void installVoiceSection();
+    void addModelUpdates();
+    // Runs the due updates when the popover is shown (the turn's end).
+    void flushIfShown();
+    // Runs the due updates, in the order they were added.
+    void flush();
+
+    struct Update {
+        std::function<void()> run;
+        bool due = true;
+    };
 
     AppModel& m_model;
     GlobalShortcuts* m_shortcuts;
     PopoverView* m_view;
     HabitsDisclosure* m_habits;
     bool m_popup = true;
+    std::vector<Update> m_updates;
+    bool m_flushQueued = false;
 };
 
 }  // namespace Parvelle

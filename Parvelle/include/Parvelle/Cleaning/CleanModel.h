@@ -17,18 +17,19 @@
 #include <nlohmann/json.hpp>
 
 #include "Parvelle/Support/DecodingError.h"
+#include "Parvelle/Support/InternedText.h"
 #include "Parvelle/Support/RawEnum.h"
 
 namespace Parvelle {
 
-enum class Flag { default_, aggressive, spaces, newlines, bidi, controls, pua, punct, confusables, gutters };
+enum class Flag : std::uint8_t { default_, aggressive, spaces, newlines, bidi, controls, pua, punct, confusables, gutters };
 
-enum class Kind {
+enum class Kind : std::uint8_t {
     invisible, bidiOverride, bidiMark, glue, formatControl, privateUse,
     space, lineBreak, control, punct, confusable, gutter
 };
 
-enum class CleanAction { removed, replaced, keptLoadBearing, foundNotTargeted };
+enum class CleanAction : std::uint8_t { removed, replaced, keptLoadBearing, foundNotTargeted };
 
 enum class CleanOptionKey {
     aggressive, spaces, newlines, bidi, controls, pua, punct, confusables, nfc, nfkc, gutters, trailing, collapse
@@ -113,11 +114,14 @@ struct Finding {
     std::int64_t line = 0;
     std::int64_t col = 0;
     std::uint32_t cp = 0;
-    std::string name;
+    // Name and replacement are held once for the process (a clean of a large
+    // text repeats a few of them many times), so a finding copies without
+    // allocating.
+    InternedText name;
     Kind kind = Kind::invisible;
     Flag flag = Flag::default_;
     CleanAction action = CleanAction::removed;
-    std::optional<std::string> replacement;
+    OptionalInternedText replacement;
 
     std::int64_t id() const { return index; }
     // "U+" and at least four upper-case hex digits: U+00A0, U+1F600.

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Cleaning/TextCleaning.h"
 
 namespace Parvelle {
 
@@ -27,6 +28,11 @@ struct CleanRecord {
     CleanResult result;
     Source source = Source::popover;
     WriteBack writeBack = WriteBack::none;
+    // The options of the clean, with which its detail can be made again.
+    CleanOptions options;
+    // False once the cleaned text and the findings were let go (see
+    // withoutDetail); the summary and the change flag always stay.
+    bool hasDetail = true;
 
     const std::string& cleaned() const { return result.text; }
     const std::vector<Finding>& findings() const { return result.findings; }
@@ -38,7 +44,16 @@ struct CleanRecord {
     std::string shortDescription() const;
 
     // A new record of a clean made now, with a fresh identifier.
-    static CleanRecord make(std::string original, CleanResult result, Source source, WriteBack writeBack);
+    static CleanRecord make(std::string original, CleanResult result, Source source, WriteBack writeBack,
+                            const CleanOptions& options = {});
+
+    // The record without the cleaned text and the findings: what undo needs
+    // (the original, how it went back) and what a status line says (the
+    // summary). A record that is not on show keeps only this much.
+    CleanRecord withoutDetail() const;
+    // The record with its detail, made again from the original with the
+    // record's options when it was let go.
+    CleanRecord withDetail(const TextCleaning& cleaner) const;
 
     static QString label(Source source);
 
@@ -69,7 +84,10 @@ public:
     // A capacity below 1 is taken as 1.
     explicit UndoStack(int capacity = defaultCapacity);
 
-    // Puts the record in front and drops the oldest beyond the capacity.
+    // Puts the record in front and drops the oldest beyond the capacity. The
+    // stack keeps each record without its detail (the cleaned text and the
+    // findings): the application model holds the one on show in full, and
+    // makes the detail of another again when undo brings it on show.
     void push(CleanRecord record);
     std::optional<CleanRecord> pop();
     std::optional<CleanRecord> latest() const;

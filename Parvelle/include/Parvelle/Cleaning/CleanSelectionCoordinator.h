@@ -109,7 +109,7 @@ public:
 
 private:
     struct Read {
-        QString text;
+        QByteArray text;  // UTF-8, never empty
         std::optional<PasteboardSnapshot> savedPasteboard;
         std::optional<PasteboardSnapshot> clipboardSnapshot;
         std::optional<FocusedSelection> selection;
@@ -120,7 +120,7 @@ private:
 
     ReadOutcome readSelection();
     ReadOutcome readClipboard();
-    WriteResult writeBack(const QString& cleaned, const Read& read);
+    WriteResult writeBack(const QByteArray& cleaned, const Read& read);
     PasteboardSnapshot::WriteOutcome write(const PasteboardSnapshot& snapshot);
     HotkeyOutcome run();
 

@@ -7,6 +7,7 @@
 
 namespace ParvelleEngine {
 struct Finding;
+class FindingList;
 struct CleanOptions;
 }  // namespace ParvelleEngine
 
@@ -21,6 +22,9 @@ public:
     // Stops the process when the engine reports a kind, flag or action the app
     // does not know (the two models are out of step).
     static Finding map(const ParvelleEngine::Finding& finding);
+    // Every finding of a clean, in order: the same as map on each, with each
+    // kind, flag, action, name and replacement converted once per clean.
+    static std::vector<Finding> mapAll(const ParvelleEngine::FindingList& findings);
     static ParvelleEngine::CleanOptions engineOptions(const CleanOptions& options);
 };
 

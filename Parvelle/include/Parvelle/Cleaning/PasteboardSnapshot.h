@@ -33,14 +33,20 @@ public:
 
     static PasteboardSnapshot capture(const Pasteboard& pasteboard);
     static PasteboardSnapshot plainText(const QString& text);
+    // The same from text already in UTF-8 (no conversion of a large text).
+    static PasteboardSnapshot plainTextUtf8(const QByteArray& utf8);
 
     WriteOutcome write(Pasteboard& pasteboard) const;
     std::int64_t restore(Pasteboard& pasteboard) const { return write(pasteboard).changeCount; }
     PasteboardSnapshot replacingString(const QString& text) const;
+    PasteboardSnapshot replacingUtf8(const QByteArray& utf8) const;
 
     bool isEmpty() const { return items.empty(); }
     std::optional<QString> string() const;
     static std::optional<QString> string(const Item& item);
+    // The bytes string() decodes, when they are valid UTF-8.
+    std::optional<QByteArray> utf8String() const;
+    static std::optional<QByteArray> utf8String(const Item& item);
 
     // The plain-text type identifiers (text MIME types and their X11 names).
     static bool isPlainTextType(const QString& type);

@@ -3,6 +3,7 @@
 // what was done), at most 300 rows, and the small labelled capsule (Chip) of
 // its rows.
 
+#include <span>
 #include <vector>
 
 #include <QWidget>
@@ -43,6 +44,8 @@ public:
     FindingsList(const std::vector<Finding>& findings, bool adjustedFormattingOnly, QWidget* parent = nullptr);
 
     void setFindings(const std::vector<Finding>& findings, bool adjustedFormattingOnly);
+    // The first findings of a list of `total` (at least maxRows of them, or all).
+    void setFindings(std::span<const Finding> first, std::size_t total, bool adjustedFormattingOnly);
     int rowCount() const { return rowCount_; }
     bool isEmptyState() const { return empty_; }
     // The note about findings beyond the cap, or null.
@@ -55,7 +58,7 @@ protected:
 private:
     void clear();
     void buildEmpty(bool adjustedFormattingOnly);
-    void buildCard(const std::vector<Finding>& findings);
+    void buildCard(std::span<const Finding> first, std::size_t total);
     void placeNote();
 
     int rowCount_ = 0;

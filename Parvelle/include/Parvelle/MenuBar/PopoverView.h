@@ -123,7 +123,8 @@ private:
     bool x11AppsOnly_ = false;
     bool reduceMotion_ = false;
     bool designRender_ = false;
-    std::optional<QString> verdictText_;
+    // A digest of the cleaned text on show: the reveal plays for another text.
+    std::optional<std::size_t> verdictText_;
 
     QVBoxLayout* outer_;
     Panel* header_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QStringList>
 #include <QWidget>
@@ -84,11 +85,22 @@ signals:
     void findingsExpandedChanged(bool expanded);
 
 private:
+    // Builds the rows of the findings held back while the list was folded.
+    void buildPendingRows();
+
     QVBoxLayout* layout_;
     VerdictCard* card_ = nullptr;
     Disclosure* findings_;
     FindingsList* list_;
     QWidget* habits_ = nullptr;
+    // While the list is folded its rows are not built: the first findings
+    // (as many as the list shows), how many there are, and the formatting flag.
+    struct PendingRows {
+        std::vector<Finding> first;
+        std::size_t total = 0;
+        bool adjustedFormattingOnly = false;
+    };
+    std::optional<PendingRows> pending_;
 };
 
 }  // namespace Parvelle

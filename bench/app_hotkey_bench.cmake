@@ -1,0 +1,6 @@
+if(TARGET Parvelle)
+  add_executable(app_hotkey_bench ${CMAKE_CURRENT_LIST_DIR}/app_hotkey_bench.cpp)
+  target_link_libraries(app_hotkey_bench PRIVATE Parvelle benchmark::benchmark)
+  add_executable(app_memory_bench ${CMAKE_CURRENT_LIST_DIR}/app_memory_bench.cpp)
+  target_link_libraries(app_memory_bench PRIVATE Parvelle benchmark::benchmark)
+endif()

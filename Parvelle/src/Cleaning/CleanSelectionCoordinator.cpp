@@ -31,8 +31,26 @@ void CleanSelectionCoordinator::flushPendingRestore() {
     if (!m_pendingRestore) return;
     const PasteboardSnapshot saved = std::move(*m_pendingRestore);
     m_pendingRestore.reset();
-    ++m_restoreGeneration;  // the scheduled restore, when it fires, finds nothing to do
+    ++m_restoreGeneration;  // the scheduled checks, when they run, find nothing to do
+    // Something else was copied since the paste: that is the user's clipboard now.
+    if (m_deps.pasteboard->changeCount() != m_pastedChangeCount) return;
     write(saved);
+}
+
+void CleanSelectionCoordinator::checkPendingRestore(std::uint64_t generation, int checks) {
+    if (m_restoreGeneration != generation || !m_pendingRestore) return;
+    const auto fetches = m_deps.pasteboard->ownTextFetches();
+    const bool fetched = fetches && *fetches > 0;
+    const bool changed = m_deps.pasteboard->changeCount() != m_pastedChangeCount;
+    const int allowed = static_cast<int>(restoreBound / restoreCheck + 0.5);
+    if (fetched || changed || checks >= allowed) {
+        flushPendingRestore();
+        return;
+    }
+    QPointer<CleanSelectionCoordinator> self(this);
+    m_deps.schedule(restoreCheck, [self, generation, checks] {
+        if (self) self->checkPendingRestore(generation, checks + 1);
+    });
 }
 
 HotkeyOutcome CleanSelectionCoordinator::cleanSelection() {
@@ -126,19 +144,21 @@ CleanSelectionCoordinator::WriteResult CleanSelectionCoordinator::writeBack(cons
         if (read.savedPasteboard) write(*read.savedPasteboard);
         return WriteResult::accessibility;
     }
-    if (!write(PasteboardSnapshot::plainTextUtf8(cleaned)).didWrite) {
+    const auto pasted = write(PasteboardSnapshot::plainTextUtf8(cleaned));
+    if (!pasted.didWrite) {
         // Pasting now would paste whatever the clipboard holds over the selection.
         if (read.savedPasteboard) write(*read.savedPasteboard);
         return WriteResult::failed;
     }
     m_deps.keys->paste();
     if (read.savedPasteboard) {
+        // Given back once the target has fetched the text, not on a fixed delay.
         m_pendingRestore = read.savedPasteboard;
+        m_pastedChangeCount = pasted.changeCount;
         const std::uint64_t generation = ++m_restoreGeneration;
         QPointer<CleanSelectionCoordinator> self(this);
-        m_deps.schedule(restoreDelay, [self, generation] {
-            if (!self || self->m_restoreGeneration != generation || !self->m_pendingRestore) return;
-            self->flushPendingRestore();
+        m_deps.schedule(restoreCheck, [self, generation] {
+            if (self) self->checkPendingRestore(generation, 1);
         });
     }
     return WriteResult::simulatedPaste;

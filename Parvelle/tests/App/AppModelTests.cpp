@@ -49,6 +49,16 @@ struct Fixture {
     std::vector<std::function<void()>> scheduled;
     std::unique_ptr<AppModel> model;
 
+    // The target fetches the pasted text; the waiting restore then runs.
+    void fetchAndRunScheduled() {
+        board.simulateFetch();
+        for (int rounds = 0; !scheduled.empty() && rounds < 1000; ++rounds) {
+            auto actions = std::move(scheduled);
+            scheduled.clear();
+            for (auto& action : actions) action();
+        }
+    }
+
     explicit Fixture(bool trusted = false, std::optional<Preferences> stored = std::nullopt) {
         if (stored) {
             store.save(*stored);
@@ -197,7 +207,7 @@ TEST(AppModel, CleanOnCopyPausesWhileLockedInAnExcludedAppOrDuringAHotkeyClean) 
     f.model->handleHotkey();
     ASSERT_TRUE(during);
     EXPECT_EQ(*during, CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::paused));
-    for (auto& action : f.scheduled) action();  // the clipboard restore
+    f.fetchAndRunScheduled();  // the clipboard restore
     EXPECT_EQ(monitor->poll(), CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange));
     EXPECT_EQ(f.board.string(), "a" + kZwsp);  // the user's clipboard, given back untouched
 }
@@ -281,7 +291,7 @@ TEST(AppModel, UndoPutsTheOriginalBackAndShowsTheNextOlderClean) {
     EXPECT_EQ(f.model->status(), AppStrings::Status::undoneToField);
     EXPECT_EQ(f.board.string(), "c" + kZwsp + "d");
     EXPECT_EQ(f.model->lastRecord(), first);
-    for (auto& action : f.scheduled) action();  // the stale restore does nothing now
+    f.fetchAndRunScheduled();  // the stale restore does nothing now
     EXPECT_EQ(f.board.string(), "c" + kZwsp + "d");
 
     f.model->undoLastClean();
@@ -382,7 +392,7 @@ TEST(AppModel, PasteAndCopyInTheBoxWriteTheClipboardWithoutCleanOnCopyOrALostRes
 
     // The paste's write goes after that restore and is not cleaned again.
     f.model->pasteBoxDidReceivePaste("p" + kZwsp + "q");
-    for (auto& action : f.scheduled) action();
+    f.fetchAndRunScheduled();
     EXPECT_EQ(f.board.string(), QStringLiteral("pq"));
     EXPECT_EQ(monitor->poll(), CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange));
     EXPECT_EQ(f.model->status(), AppStrings::Paste::status(1, true, true, true));

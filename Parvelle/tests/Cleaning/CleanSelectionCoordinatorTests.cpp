@@ -95,17 +95,27 @@ struct Fixture {
         deps.keys = &keys;
         deps.frontmost = &frontmost;
         deps.schedule = [this](double delay, std::function<void()> action) {
-            EXPECT_DOUBLE_EQ(delay, 0.15);
+            EXPECT_DOUBLE_EQ(delay, CleanSelectionCoordinator::restoreCheck);
             scheduled.push_back(std::move(action));
         };
         deps.pasteboardDidChange = [this](std::int64_t count) { reported.push_back(count); };
         deps.didPress = [this] { ++presses; };
         coordinator = std::make_unique<CleanSelectionCoordinator>(std::move(deps));
     }
+    // One look at the clipboard by each waiting restore (restoreCheck seconds on).
     void runScheduled() {
         auto actions = std::move(scheduled);
         scheduled.clear();
         for (auto& action : actions) action();
+    }
+    // Looks until nothing waits any more; how many looks it took.
+    int runUntilSettled() {
+        int rounds = 0;
+        while (!scheduled.empty() && rounds < 10000) {
+            runScheduled();
+            ++rounds;
+        }
+        return rounds;
     }
 };
 
@@ -143,10 +153,67 @@ TEST(CleanSelectionCoordinator, SelectionIsPastedAndTheClipboardRestoredAfterwar
     EXPECT_EQ(f.keys.pastedText, QStringLiteral("ab"));
     EXPECT_TRUE(f.coordinator->hasPendingRestore());
     ASSERT_EQ(f.scheduled.size(), 1u);
+    // The target has not fetched the text yet: it stays on the clipboard.
+    for (int i = 0; i < 20; ++i) f.runScheduled();
+    EXPECT_TRUE(f.coordinator->hasPendingRestore());
+    EXPECT_EQ(f.board.string(), QStringLiteral("ab"));
+    // Once it has, the user's clipboard comes back at the next look.
+    f.board.simulateFetch();
     f.runScheduled();
     EXPECT_EQ(f.board.items, before);
     EXPECT_EQ(f.reported.back(), f.board.changeCount());
     EXPECT_FALSE(f.coordinator->hasPendingRestore());
+    EXPECT_TRUE(f.scheduled.empty());
+}
+
+TEST(CleanSelectionCoordinator, TheBorrowedClipboardComesBackAfterTheFetchOrTheBoundAndNeverOverANewCopy) {
+    const int bound = static_cast<int>(CleanSelectionCoordinator::restoreBound / CleanSelectionCoordinator::restoreCheck + 0.5);
+    struct Case {
+        const char* what;
+        int fetchAtLook;     // the target fetches before this look; 0: never
+        int copyAtLook;      // another application copies before this look; 0: never
+        int restoredAtLook;  // the look that settles it
+        bool givenBack;
+    };
+    const Case cases[] = {
+        {"a quick target", 1, 0, 1, true},
+        {"a target busy for 0.4 s", 20, 0, 20, true},
+        {"a target that never fetches: the bound", 0, 0, bound, true},
+        {"a new copy before the fetch", 0, 10, 10, false},
+        {"a new copy after the fetch's look", 5, 6, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.board.simulateCopy({richItem("before")});
+        const auto before = PasteboardSnapshot::capture(f.board).items;
+        f.keys.selectedText = "a" + kZwsp + "b";
+        ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+        int look = 0;
+        while (!f.scheduled.empty() && look < 10 * bound) {
+            ++look;
+            if (look == c.fetchAtLook) f.board.simulateFetch();
+            if (look == c.copyAtLook) f.board.simulateCopyText(QStringLiteral("copied meanwhile"));
+            f.runScheduled();
+        }
+        EXPECT_EQ(look, c.restoredAtLook);
+        EXPECT_FALSE(f.coordinator->hasPendingRestore());
+        if (c.givenBack)
+            EXPECT_EQ(f.board.items, before);
+        else
+            EXPECT_EQ(f.board.string(), QStringLiteral("copied meanwhile"));
+    }
+
+    // A new clean runs a waiting restore first, but not over a copy made since the paste.
+    Fixture f;
+    f.board.simulateCopy({richItem("before")});
+    f.keys.selectedText = "a" + kZwsp + "b";
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    f.board.simulateCopyText(QStringLiteral("copied meanwhile"));
+    f.keys.selectedText.reset();
+    f.coordinator->flushPendingRestore();
+    EXPECT_FALSE(f.coordinator->hasPendingRestore());
+    EXPECT_EQ(f.board.string(), QStringLiteral("copied meanwhile"));
 }
 
 TEST(CleanSelectionCoordinator, ANewCleanFirstGivesBackAClipboardStillBorrowed) {
@@ -164,7 +231,8 @@ TEST(CleanSelectionCoordinator, ANewCleanFirstGivesBackAClipboardStillBorrowed) 
     f.keys.duringCopy = [&] { clipboardWhenCopying = f.board.items.at(0).payloads.value("text/plain"); };
     ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
     EXPECT_EQ(clipboardWhenCopying, QByteArray("precious"));
-    f.runScheduled();  // the first, stale restore does nothing; the second restores
+    f.board.simulateFetch();
+    f.runUntilSettled();  // the first, stale check does nothing; the second restores
     EXPECT_EQ(f.board.items, before);
 
     // Undo also gives a borrowed clipboard back before it writes.
@@ -173,7 +241,7 @@ TEST(CleanSelectionCoordinator, ANewCleanFirstGivesBackAClipboardStillBorrowed) 
     const auto undone = f.coordinator->undoLastClean();
     ASSERT_TRUE(undone.has_value());
     EXPECT_EQ(f.board.string(), QString("e" + kZwsp + "f"));
-    f.runScheduled();
+    f.runUntilSettled();
     EXPECT_EQ(f.board.string(), QString("e" + kZwsp + "f")) << "a stale restore overwrote the undo";
 }
 

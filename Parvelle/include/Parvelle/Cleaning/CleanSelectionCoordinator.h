@@ -99,13 +99,19 @@ public:
     // Whether a borrowed clipboard is still waiting to be given back.
     bool hasPendingRestore() const { return m_pendingRestore.has_value(); }
     // Gives a borrowed clipboard back now, before anything else writes to the
-    // clipboard, so that it is never lost or pasted over a selection.
+    // clipboard, so that it is never lost or pasted over a selection; when
+    // the clipboard changed since the paste, it is let go instead.
     void flushPendingRestore();
 
     static void mainQueueSchedule(double delaySeconds, std::function<void()> action);
 
     static constexpr double copyTimeout = 0.4;
-    static constexpr double restoreDelay = 0.15;
+    // After a synthesised paste the cleaned text stays on the clipboard until
+    // the application in front has fetched it (it does so when it handles the
+    // key, which a busy one does late), looked at every restoreCheck seconds,
+    // and at most restoreBound seconds; then the borrowed clipboard goes back.
+    static constexpr double restoreCheck = 0.02;
+    static constexpr double restoreBound = 2.0;
 
 private:
     struct Read {
@@ -126,7 +132,12 @@ private:
 
     Dependencies m_deps;
     bool m_isCleaning = false;
+    // Looks whether the pasted text was fetched; `checks` made so far.
+    void checkPendingRestore(std::uint64_t generation, int checks);
+
     std::optional<PasteboardSnapshot> m_pendingRestore;
+    // The clipboard's change count right after the paste's write.
+    std::int64_t m_pastedChangeCount = 0;
     std::uint64_t m_restoreGeneration = 0;
 };
 

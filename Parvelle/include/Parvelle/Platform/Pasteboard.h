@@ -43,6 +43,12 @@ public:
     virtual bool writeItems(const std::vector<PasteboardItemData>& items) = 0;
     virtual std::int64_t changeCount() const = 0;
 
+    // How many times another application fetched the plain text of the app's
+    // own last write (a paste fetches it when the target handles the key,
+    // which may be well after the key was sent); none when the clipboard no
+    // longer holds that write or this pasteboard cannot tell.
+    virtual std::optional<int> ownTextFetches() const { return std::nullopt; }
+
     // The first item's plain text under stringType(), decoded as UTF-8;
     // absent when no item has it or it is not valid UTF-8.
     std::optional<QString> string() const;

@@ -33,11 +33,19 @@ bool FakePasteboard::writeItems(const std::vector<PasteboardItemData>& newItems)
     ++writeCount;
     if (refuseWrites) return false;
     items = newItems;
+    ownWrite = true;
+    fetches = 0;
     return true;
+}
+
+std::optional<int> FakePasteboard::ownTextFetches() const {
+    if (!ownWrite) return std::nullopt;
+    return fetches;
 }
 
 void FakePasteboard::simulateCopy(std::vector<PasteboardItemData> newItems) {
     items = std::move(newItems);
+    ownWrite = false;
     ++count;
 }
 

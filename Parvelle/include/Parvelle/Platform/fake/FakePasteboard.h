@@ -24,10 +24,17 @@ public:
     void clearContents() override;
     bool writeItems(const std::vector<PasteboardItemData>& newItems) override;
     std::int64_t changeCount() const override { return count; }
+    std::optional<int> ownTextFetches() const override;
 
     // What another application's copy does: replace everything, step the count.
     void simulateCopy(std::vector<PasteboardItemData> newItems);
     void simulateCopyText(const QString& text);
+    // What a paste into another application does: fetch the plain text.
+    void simulateFetch() { ++fetches; }
+
+private:
+    bool ownWrite = false;  // the items are the app's own last write
+    int fetches = 0;        // of that write's text
 };
 
 }  // namespace Parvelle

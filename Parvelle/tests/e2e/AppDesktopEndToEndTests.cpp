@@ -1,0 +1,289 @@
+// The parvelle executable on a real X server, against other programs the way
+// a desktop has them: a text field that handles its paste late while a
+// clipboard manager fetches every copy, a clipboard holding bytes that are
+// not UTF-8, and a tray that starts after the app.
+// Other programs are this executable started again in a helper mode.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Platform/ClipboardText.h"
+#include "Parvelle/Preferences/PreferencesStore.h"
+#include "QtTestSupport.h"
+#include "e2e/X11TestSupport.h"
+
+using namespace Parvelle;
+
+namespace {
+
+QString g_self;  // this executable, for its helper modes
+
+bool haveX() { return !qEnvironmentVariableIsEmpty("DISPLAY") && AccessibilityService().isTrusted(); }
+
+void tap(Display* display, KeySym sym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+void pressHotkey() {
+    Display* display = XOpenDisplay(nullptr);
+    tap(display, XK_Control_L, true);
+    tap(display, XK_Alt_L, true);
+    tap(display, XK_v, true);
+    tap(display, XK_v, false);
+    tap(display, XK_Alt_L, false);
+    tap(display, XK_Control_L, false);
+    XCloseDisplay(display);
+}
+
+int g_grabError = 0;
+int recordError(Display*, XErrorEvent* event) {
+    g_grabError = event->error_code;
+    return 0;
+}
+
+// Whether another client (the app) holds Ctrl+Alt+V: its grab is in place.
+bool hotkeyHeldByTheApp() {
+    Display* display = XOpenDisplay(nullptr);
+    const KeyCode v = XKeysymToKeycode(display, XK_v);
+    g_grabError = 0;
+    XErrorHandler previous = XSetErrorHandler(recordError);
+    XGrabKey(display, v, ControlMask | Mod1Mask, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    const bool held = g_grabError == BadAccess;
+    if (!held) XUngrabKey(display, v, ControlMask | Mod1Mask, DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return held;
+}
+
+// The app in a home of its own, with its status line written to a file.
+class RunningApp {
+public:
+    explicit RunningApp(const std::optional<Preferences>& preferences = std::nullopt) {
+        m_env = ParvelleTest::appEnvironment(m_home.path());
+        m_env.insert(QStringLiteral("PARVELLE_TEST_STATUS_FILE"), statusFile());
+        if (preferences) {
+            QSettings settings(m_home.filePath(QStringLiteral("config/Parvelle/Parvelle.conf")), QSettings::IniFormat);
+            PreferencesStore(&settings, std::nullopt).save(*preferences);
+        }
+    }
+    ~RunningApp() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // Starts the app and waits until its hotkey is grabbed (once an app of an
+    // earlier test, still on its way out, has let it go). The check grabs the
+    // keys for a moment itself, and a check at the instant of the app's own
+    // grab would refuse it: so it waits until the app listens for a second
+    // launch (just before its grab) and then looks only now and then.
+    bool start() {
+        ParvelleTest::waitUntil([] { return !hotkeyHeldByTheApp(); }, 10000);
+        m_process.setProcessEnvironment(m_env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(PARVELLE_APP), {});
+        if (!m_process.waitForStarted(5000)) return false;
+        const QString socket = m_home.filePath(QStringLiteral("runtime/parvelle-instance"));
+        if (!ParvelleTest::waitUntil([&] { return QFile::exists(socket); }, 10000)) return false;
+        for (int look = 0; look < 40; ++look) {
+            ParvelleTest::waitUntil([] { return false; }, 250);
+            if (hotkeyHeldByTheApp()) return true;
+        }
+        return false;
+    }
+    QString statusFile() const { return m_home.filePath(QStringLiteral("status.txt")); }
+    QString status() const { return QString::fromUtf8(ParvelleTest::readAll(statusFile())); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
+// This executable in one of its helper modes, until the test ends.
+class HelperProcess {
+public:
+    explicit HelperProcess(const QStringList& arguments) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(g_self, arguments);
+        m_process.waitForReadyRead(10000);  // it prints a line once it is ready
+    }
+    ~HelperProcess() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A text field of another application that handles a paste `delayMs` after the key.
+class SlowField : public QLineEdit {
+public:
+    SlowField(int delayMs, QString file) : m_delay(delayMs), m_file(std::move(file)) {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            QFile out(m_file);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(text.toUtf8());
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Paste)) {
+            QTimer::singleShot(m_delay, this, [this] { paste(); });
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    int m_delay;
+    QString m_file;
+};
+
+int runSlowField(const QString& text, int delayMs, const QString& file) {
+    SlowField field(delayMs, file);
+    field.setText(text);
+    field.setWindowTitle(QStringLiteral("slow field"));
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ParvelleTest::waitUntil([&] { return field.hasFocus() && QGuiApplication::focusWindow(); }, 5000);
+    field.selectAll();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// A clipboard manager: fetches the clipboard's text whenever it changes hands.
+int runClipboardManager() {
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard()) ClipboardText::readUtf8();
+    });
+    std::printf("watching\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+int runClipboardOwner(const QString& type, const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return 2;
+    auto* mime = new QMimeData;
+    mime->setData(type, in.readAll());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    std::printf("owning\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+TEST(AppDesktopEndToEnd, AFieldThatPastesLateGetsTheCleanedTextAndTheClipboardComesBackAfterwards) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
+    RunningApp app;
+    ASSERT_TRUE(app.start());
+
+    // A clipboard manager fetches every new copy at once: that is no paste.
+    HelperProcess manager({QStringLiteral("--clipboard-manager")});
+    // What the user had on the clipboard, owned by this process.
+    QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+    QTemporaryDir dir;
+    const QString fieldFile = dir.filePath(QStringLiteral("field.txt"));
+    HelperProcess field({QStringLiteral("--slow-field"), QStringLiteral("a\u200Bb"), QStringLiteral("400"), fieldFile});
+
+    pressHotkey();
+    // The field handles the paste 0.4 s after the key, with the cleaned text
+    // still on the clipboard: the selection is replaced, not deleted.
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::readAll(fieldFile) == "ab"; }, 8000))
+        << ParvelleTest::readAll(fieldFile).toStdString();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::cleaned(CleanTarget::selection, 1, true); }, 3000))
+        << app.status().toStdString();
+    // Then the clipboard is the user's again.
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [] { return QGuiApplication::clipboard()->text() == QStringLiteral("what the user had"); }, 4000))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(ParvelleTest::readAll(fieldFile), "ab");
+}
+
+TEST(AppDesktopEndToEnd, BytesThatAreNotUtf8AreLeftOnTheClipboardAsTheyAre) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    Preferences preferences;
+    preferences.cleanOnCopyEnabled = true;
+    preferences.hasCompletedOnboarding = true;
+    RunningApp app(preferences);
+    ASSERT_TRUE(app.start());
+
+    // "ab", two bytes that are not UTF-8, " c", a zero-width space, "d".
+    const QByteArray invalid = QByteArray::fromHex("6162fffe2063e2808b64");
+    QTemporaryDir dir;
+    const QString bytesFile = dir.filePath(QStringLiteral("bytes"));
+    {
+        QFile out(bytesFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(invalid);
+    }
+    HelperProcess owner({QStringLiteral("--clipboard-owner"), QStringLiteral("text/plain"), bytesFile});
+    const auto sent = ClipboardText::readUtf8();
+    ASSERT_EQ(sent.outcome, ClipboardText::Read::Outcome::bytes);
+    ASSERT_EQ(sent.bytes, invalid);
+
+    // Clean-on-copy passes over it (it polls twice a second) ...
+    ParvelleTest::waitUntil([] { return false; }, 1500);
+    // ... and the hotkey finds nothing to clean on the clipboard.
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::nothingSelectedOrOnClipboard; }, 5000))
+        << app.status().toStdString();
+    const auto after = ClipboardText::readUtf8();
+    EXPECT_EQ(after.outcome, ClipboardText::Read::Outcome::bytes);
+    EXPECT_EQ(after.bytes.toHex(), invalid.toHex());
+
+    // Valid text is still cleaned on copy: the monitor was running all along.
+    const QByteArray dirty = QStringLiteral("x\u200By").toUtf8();
+    {
+        QFile out(bytesFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(dirty);
+    }
+    HelperProcess second({QStringLiteral("--clipboard-owner"), QStringLiteral("text/plain"), bytesFile});
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [] {
+            const auto now = ClipboardText::readUtf8();
+            return now.outcome == ClipboardText::Read::Outcome::bytes && now.bytes == "xy";
+        },
+        5000));
+}
+
+int main(int argc, char** argv) {
+    g_self = QString::fromLocal8Bit(argv[0]);
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication qtApp(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 5 && arguments[1] == QStringLiteral("--slow-field"))
+        return runSlowField(arguments[2], arguments[3].toInt(), arguments[4]);
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--clipboard-manager")) return runClipboardManager();
+    if (arguments.size() == 4 && arguments[1] == QStringLiteral("--clipboard-owner"))
+        return runClipboardOwner(arguments[2], arguments[3]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

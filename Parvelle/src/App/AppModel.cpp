@@ -94,9 +94,11 @@ AppModel::AppModel(Services services, QObject* parent)
         m_ownRevealer = std::make_unique<FileManagerRevealer>();
         revealer = m_ownRevealer.get();
     }
-    m_documents = std::make_unique<BatchCleaner>(std::make_shared<EngineDocumentCleaner>(),
-                                                 std::make_shared<FileSystemDocumentStore>(),
-                                                 [this] { return m_preferences.options; });
+    m_documents = std::move(m_services.documents);
+    if (!m_documents)
+        m_documents = std::make_shared<BatchCleaner>(std::make_shared<EngineDocumentCleaner>(),
+                                                     std::make_shared<FileSystemDocumentStore>(),
+                                                     [this] { return m_preferences.options; });
     connect(m_documents.get(), &BatchCleaner::jobsChanged, this, &AppModel::documentsChanged);
     connect(m_documents.get(), &BatchCleaner::runningChanged, this, &AppModel::documentsChanged);
     m_batchWindow = std::make_unique<BatchWindowController>(*m_documents, *revealer, [weak] {

@@ -52,6 +52,7 @@ std::unique_ptr<RenderModel> RenderModelFactory::build(std::unique_ptr<QSettings
     services.loginItem = &loginItem_;
     services.continueNoticePresenter = std::make_shared<ContinueNoticePanel>();
     services.updater = inputs.updater ? inputs.updater : fixtureUpdater();
+    services.documents = inputs.documents;
     render->model = std::make_unique<AppModel>(std::move(services));
     return render;
 }

@@ -42,6 +42,8 @@ struct RenderModelInputs {
     std::optional<bool> trustOverride;
     // None: a new fixture updater.
     std::shared_ptr<ParvelleUpdater> updater;
+    // A clean-files queue for the model to adopt; none: one of its own, empty.
+    std::shared_ptr<BatchCleaner> documents;
 };
 
 // A model with the pieces it works through; they live as long as it does.
@@ -50,8 +52,6 @@ struct RenderModel {
     std::unique_ptr<PreferencesStore> store;
     std::unique_ptr<AccessibilityService> accessibility;
     std::unique_ptr<AppModel> model;
-    // The clean-files queue the screens of the model show, when it has one of its own.
-    std::unique_ptr<BatchCleaner> documents;
 };
 
 class RenderModelFactory {

@@ -107,9 +107,8 @@ RenderScenarios::RenderScenarios() : shortcuts_(new FakeHotkeyGrabber, nullptr) 
 RenderScenarios::~RenderScenarios() = default;
 
 std::unique_ptr<RenderModel> RenderScenarios::build(const Definition& definition) {
-    std::unique_ptr<BatchCleaner> documents;
-    if (definition.documents) documents = std::make_unique<BatchCleaner>(definition.documents());
     RenderModelInputs inputs;
+    if (definition.documents) inputs.documents = std::make_shared<BatchCleaner>(definition.documents());
     if (definition.updater) inputs.updater = definition.updater();
     inputs.trustOverride = definition.trustOverride;
 
@@ -121,7 +120,6 @@ std::unique_ptr<RenderModel> RenderScenarios::build(const Definition& definition
     PreferencesStore(settings.get(), std::nullopt).save(preferences);
 
     auto render = factory_.build(std::move(settings), inputs);
-    render->documents = std::move(documents);
     if (definition.actions) definition.actions(*render->model);
     return render;
 }

@@ -53,9 +53,9 @@ public:
     // The onboarding sample as hiddenCharacters' paste box cleans it.
     const CleanResult& cleanedSample() const { return cleanedSample_; }
     TryoutCoordinator& tryout(Tryout which) const { return tryouts_.at(which)->coordinator(); }
-    // The clean-files queue of sampleDocuments or noDocuments: it holds its
-    // jobs as they were given and never starts work on them.
-    BatchCleaner& documents(Scenario scenario) const { return *render(scenario).documents; }
+    // The clean-files queue of a scenario's model. Those of sampleDocuments and
+    // noDocuments hold their jobs as they were given and never start work on them.
+    BatchCleaner& documents(Scenario scenario) const { return model(scenario).documents(); }
     // The first job of the sample queue whose report is ready, and the first cleaned one.
     const DocumentJob& reportJob() const { return reportJob_; }
     const DocumentJob& writtenJob() const { return writtenJob_; }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Parvelle/App/AppModel.h"
+#include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
@@ -47,6 +48,7 @@ struct Fixture {
     FakeScreenLock screenLock;
     FakeLoginItem loginItem;
     std::vector<std::function<void()>> scheduled;
+    std::shared_ptr<BatchCleaner> documents;
     std::unique_ptr<AppModel> model;
 
     // The target fetches the pasted text; the waiting restore then runs.
@@ -80,6 +82,7 @@ struct Fixture {
         services.screenLock = &screenLock;
         services.loginItem = &loginItem;
         services.schedule = [this](double, std::function<void()> action) { scheduled.push_back(std::move(action)); };
+        services.documents = documents;
         model = std::make_unique<AppModel>(std::move(services));
     }
     void setCleanOnCopy(bool on) {
@@ -441,6 +444,30 @@ TEST(AppModel, LoginItemFollowsTheSystemAndARefusalIsSaid) {
     f.loginItem.enabled = false;
     f.model->refreshLaunchAtLogin();
     EXPECT_FALSE(f.model->preferences().launchAtLogin);
+}
+
+TEST(AppModel, AdoptsAReadyMadeDocumentQueueOrBuildsAnEmptyOne) {
+    Fixture f;
+    EXPECT_TRUE(f.model->documents().isEmpty());
+    EXPECT_FALSE(f.model->documents().isWorking());
+
+    DocumentJob job;
+    job.id = QUuid::createUuid();
+    job.path = QStringLiteral("/nowhere/notes.md");
+    job.kind = DocumentKind::markdown;
+    job.state = DocumentFileState::queued;
+    job.request = DocumentRequest::analyze;
+    f.documents = std::make_shared<BatchCleaner>(std::vector<DocumentJob>{job});
+    f.model.reset();
+    f.build();
+    ASSERT_EQ(&f.model->documents(), f.documents.get());
+    EXPECT_EQ(f.model->documents().jobs(), std::vector<DocumentJob>{job});
+
+    // The adopted queue tells the model of its changes like one of its own.
+    QSignalSpy changed(f.model.get(), &AppModel::documentsChanged);
+    f.documents->remove(job.id);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(f.model->documents().isEmpty());
 }
 
 TEST(AppModel, AllowingAccessWhileUntrustedAwaitsTheAnswerFor20Seconds) {

@@ -96,9 +96,10 @@ TEST(RenderScenarios, EachModelShowsItsOwnState) {
             EXPECT_EQ(model.updater().automaticallyChecksForUpdates(), e.scenario != S::updatesOff);
         }
 
-        // The two document screens' queues hold their jobs as given; the first
-        // report-ready and the first cleaned sample job are drawn on their own.
-        EXPECT_EQ(scenarios.render(S::hiddenCharacters).documents, nullptr);
+        // The two document screens' models adopt queues holding their jobs as
+        // given (the others build empty ones); the first report-ready and the
+        // first cleaned sample job are drawn on their own.
+        EXPECT_TRUE(scenarios.documents(S::hiddenCharacters).isEmpty());
         EXPECT_TRUE(scenarios.documents(S::noDocuments).isEmpty());
         const auto& jobs = scenarios.documents(S::sampleDocuments).jobs();
         ASSERT_EQ(jobs.size(), 8u);

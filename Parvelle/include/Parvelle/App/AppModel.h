@@ -90,6 +90,9 @@ public:
         std::shared_ptr<ParvelleUpdater> updater;
         // "Show in Files" of a cleaned copy; none: the desktop's file manager.
         FileRevealing* fileRevealer = nullptr;
+        // A ready-made clean-files queue the model adopts; none: a queue of its
+        // own that reads and writes the files with the current clean options.
+        std::shared_ptr<BatchCleaner> documents;
     };
 
     static constexpr int undoCapacity = 10;
@@ -291,7 +294,7 @@ private:
     std::shared_ptr<ParvelleUpdater> m_updater;
     std::unique_ptr<UpdateResultPresenter> m_updateResults;
     std::unique_ptr<FileRevealing> m_ownRevealer;
-    std::unique_ptr<BatchCleaner> m_documents;
+    std::shared_ptr<BatchCleaner> m_documents;
     std::unique_ptr<BatchWindowController> m_batchWindow;
 
     Preferences m_preferences;

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/Theme.h"
 
@@ -26,14 +25,35 @@ QPainterPath capsule(const QRectF& rect) {
 }  // namespace
 
 ParvelleButton::ParvelleButton(const QString& text, Kind kind, Size size, QWidget* parent)
-    : QAbstractButton(parent), kind_(kind), size_(size) {
+    : QAbstractButton(parent),
+      kind_(kind),
+      size_(size),
+      opacity_(new EasedValue(1.0, this)),
+      labelFade_(new EasedValue(1.0, this)) {
     setText(text);
     setFont(fontFor(size));
     setAccessibleName(text);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::pressed, this, [this] { animateOpacity(0.75); });
-    connect(this, &QAbstractButton::released, this, [this] { animateOpacity(1.0); });
+    const auto ease = [this](double target) { opacity_->moveTo(target, mayAnimate(this) ? Tokens::motion : 0.0); };
+    connect(this, &QAbstractButton::pressed, this, [ease] { ease(0.75); });
+    connect(this, &QAbstractButton::released, this, [ease] { ease(1.0); });
+    connect(opacity_, &EasedValue::valueChanged, this, [this] { update(); });
+    connect(labelFade_, &EasedValue::valueChanged, this, [this](double level) {
+        if (level >= 1.0) fadingText_.clear();
+        update();
+    });
+}
+
+double ParvelleButton::opacity() const { return opacity_->value(); }
+
+void ParvelleButton::fadeToText(const QString& value) {
+    if (value == text()) return;
+    const bool fades = !text().isEmpty() && mayAnimate(this);
+    fadingText_ = fades ? text() : QString();
+    setText(value);
+    if (fades) labelFade_->moveTo(0.0, 0);
+    labelFade_->moveTo(1.0, fades ? Tokens::motion : 0.0);
 }
 
 ParvelleButton::Look ParvelleButton::look(Kind kind, bool enabled, const Palette& p) {
@@ -81,31 +101,10 @@ QSize ParvelleButton::sizeHint() const {
 
 bool ParvelleButton::hitButton(const QPoint& pos) const { return capsule(QRectF(rect())).contains(QPointF(pos)); }
 
-void ParvelleButton::animateOpacity(double target) {
-    if (!animation_) {
-        animation_ = new QVariantAnimation(this);
-        animation_->setDuration(static_cast<int>(Tokens::motion * 1000));
-        animation_->setEasingCurve(QEasingCurve::OutCubic);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            opacity_ = v.toDouble();
-            update();
-        });
-    }
-    animation_->stop();
-    if (!isVisible() || SystemAppearance::instance().reduceMotion()) {
-        opacity_ = target;
-        update();
-        return;
-    }
-    animation_->setStartValue(opacity_);
-    animation_->setEndValue(target);
-    animation_->start();
-}
-
 void ParvelleButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity_);
+    p.setOpacity(opacity_->value());
     const Look l = look(kind_, isEnabled(), Theme::palette(this));
     const QRectF r = QRectF(rect());
     p.fillPath(capsule(r), l.fill);
@@ -117,6 +116,12 @@ void ParvelleButton::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     p.setPen(l.label);
+    const double in = labelFade_->value();
+    if (in < 1.0 && !fadingText_.isEmpty()) {
+        p.setOpacity(opacity_->value() * (1.0 - in));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, fadingText_);
+        p.setOpacity(opacity_->value() * in);
+    }
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Theme.h"
 
@@ -20,9 +21,10 @@ struct CapLook {
     double borderWidth;
 };
 
-CapLook capLook(bool lit, const Palette& p) {
-    if (lit) return {p.primaryInk, p.primarySoft, p.primary, 1.5};
-    return {p.ink, p.card, p.controlBorder, 1.0};
+// The unlit look at 0, the lit one at 1, and the blend of the two between.
+CapLook capLook(double lit, const Palette& p) {
+    return {blend(p.ink, p.primaryInk, lit), blend(p.card, p.primarySoft, lit), blend(p.controlBorder, p.primary, lit),
+            1.0 + 0.5 * lit};
 }
 
 int ceilInt(double value) { return static_cast<int>(std::ceil(value)); }
@@ -70,7 +72,7 @@ QSize ShortcutKeyCap::sizeHint() const {
 void ShortcutKeyCap::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const CapLook look = capLook(false, Theme::palette(this));
+    const CapLook look = capLook(0, Theme::palette(this));
     const QRectF r(rect());
     paintRoundedPanel(p, r, kRadius, look.fill, look.border, look.borderWidth);
     p.setPen(look.text);
@@ -85,17 +87,48 @@ ShortcutKeyCaps::ShortcutKeyCaps(double size, const GlobalShortcuts* shortcuts, 
     setFont(Fonts::rounded(size_, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     follow(this, shortcuts_, name_);
+    // A new shortcut brings new caps, shown in their look at once.
+    if (shortcuts_) {
+        connect(shortcuts_, &GlobalShortcuts::shortcutChanged, this, [this](const QString& changed) {
+            if (changed == name_) syncCaps(0);
+        });
+    }
+    syncCaps(0);
 }
 
-void ShortcutKeyCaps::setPressed(bool pressed) {
+void ShortcutKeyCaps::setPressed(bool pressed, double seconds) {
     if (pressed == pressed_) return;
     pressed_ = pressed;
-    update();
+    syncCaps(seconds);
 }
 
-void ShortcutKeyCaps::setHeldCaps(const std::set<int>& held) {
+void ShortcutKeyCaps::setHeldCaps(const std::set<int>& held, double seconds) {
     if (held == held_) return;
     held_ = held;
+    syncCaps(seconds);
+}
+
+double ShortcutKeyCaps::litLevel(int position) const {
+    return position >= 0 && position < levels_.size() ? levels_[position]->value() : 0.0;
+}
+
+const EasedValue* ShortcutKeyCaps::litEase(int position) const {
+    return position >= 0 && position < levels_.size() ? levels_[position] : nullptr;
+}
+
+void ShortcutKeyCaps::syncCaps(double seconds) {
+    const qsizetype count = keys().size();
+    while (levels_.size() > count) delete levels_.takeLast();
+    for (int i = 0; i < count; ++i) {
+        const double target = isLit(i) ? 1.0 : 0.0;
+        if (i == levels_.size()) {
+            auto* level = new EasedValue(target, this);
+            connect(level, &EasedValue::valueChanged, this, [this] { update(); });
+            levels_ << level;
+        } else if (levels_[i]->target() != target) {
+            levels_[i]->moveTo(target, seconds);
+        }
+    }
     update();
 }
 
@@ -130,7 +163,7 @@ void ShortcutKeyCaps::paintEvent(QPaintEvent*) {
     const double top = (height() - (rects.isEmpty() ? 0 : rects.front().height())) / 2;
     p.setFont(font());
     for (int i = 0; i < rects.size(); ++i) {
-        const CapLook look = capLook(isLit(i), palette);
+        const CapLook look = capLook(litLevel(i), palette);
         const QRectF r = rects[i].translated(0, top);
         paintRoundedPanel(p, r, kRadius, look.fill, look.border, look.borderWidth);
         p.setPen(look.text);

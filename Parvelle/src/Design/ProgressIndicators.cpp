@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
@@ -17,10 +18,6 @@ namespace {
 double clampFraction(double fraction) {
     if (!std::isfinite(fraction)) return fraction > 0 ? 1.0 : 0.0;
     return std::clamp(fraction, 0.0, 1.0);
-}
-
-bool mayMove(const QWidget* widget) {
-    return widget->isVisible() && !SystemAppearance::instance().reduceMotion() && !Theme::isDesignRender(widget);
 }
 
 QVariantAnimation* loop(QWidget* owner, int milliseconds, const std::function<void(double)>& step) {
@@ -53,7 +50,7 @@ ActivitySpinner::ActivitySpinner(QWidget* parent) : QWidget(parent) {
 bool ActivitySpinner::isTurning() const { return turn_->state() == QAbstractAnimation::Running; }
 
 void ActivitySpinner::showEvent(QShowEvent*) {
-    if (mayMove(this)) turn_->start();
+    if (mayAnimate(this)) turn_->start();
 }
 
 void ActivitySpinner::hideEvent(QHideEvent*) { turn_->stop(); }
@@ -132,7 +129,7 @@ void ProgressBar::setIndeterminate() {
 }
 
 void ProgressBar::syncAnimation() {
-    if (indeterminate_ && mayMove(this)) {
+    if (indeterminate_ && mayAnimate(this)) {
         if (sweep_->state() != QAbstractAnimation::Running) sweep_->start();
     } else {
         sweep_->stop();

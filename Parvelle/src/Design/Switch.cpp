@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
@@ -33,7 +34,7 @@ void ParvelleSwitch::slideTo(double target) {
         });
     }
     animation_->stop();
-    if (!isVisible() || SystemAppearance::instance().reduceMotion() || Theme::isDesignRender(this)) {
+    if (!mayAnimate(this)) {
         position_ = target;
         update();
         return;

@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/SelectableText.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -107,7 +107,9 @@ void StepBadge::paintEvent(QPaintEvent*) {
 
 // --- try-out step row ---
 
-TryoutStepRow::TryoutStepRow(int number, const QString& title, QWidget* parent) : QWidget(parent), number_(number) {
+TryoutStepRow::TryoutStepRow(int number, const QString& title, QWidget* parent)
+    : QWidget(parent), number_(number), pulse_(new EasedValue(0, this)) {
+    connect(pulse_, &EasedValue::valueChanged, this, &TryoutStepRow::pulseLevelChanged);
     setObjectName(QStringLiteral("tryoutStep%1").arg(number));
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
@@ -138,28 +140,14 @@ void TryoutStepRow::setDone(bool done) {
 void TryoutStepRow::setPulsing(bool pulsing, double seconds) {
     if (pulsing == pulsing_) return;
     pulsing_ = pulsing;
-    if (pulseEase_) {
-        pulseEase_->stop();  // and it deletes itself
-        pulseEase_ = nullptr;
-    }
-    const double target = pulsing ? 1.0 : 0.0;
-    if (seconds <= 0) {
-        setPulseLevel(target);
-        return;
-    }
-    auto* ease = new QVariantAnimation(this);
-    ease->setDuration(static_cast<int>(seconds * 1000));
-    ease->setEasingCurve(QEasingCurve::OutCubic);
-    ease->setStartValue(pulseLevel_);
-    ease->setEndValue(target);
-    connect(ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPulseLevel(v.toDouble()); });
-    connect(ease, &QAbstractAnimation::finished, this, [this] { pulseEase_ = nullptr; });
-    pulseEase_ = ease;
-    ease->start(QAbstractAnimation::DeleteWhenStopped);
+    pulse_->moveTo(pulsing ? 1.0 : 0.0, seconds);
 }
 
-void TryoutStepRow::setPulseLevel(double level) {
-    pulseLevel_ = level;
+double TryoutStepRow::pulseLevel() const { return pulse_->value(); }
+
+bool TryoutStepRow::isEasing() const { return pulse_->isEasing(); }
+
+void TryoutStepRow::pulseLevelChanged() {
     update();
     // The glow lies outside the row, on its parent.
     if (parentWidget()) parentWidget()->update(geometry().adjusted(-glowRadius, -glowRadius, glowRadius, glowRadius));
@@ -192,11 +180,8 @@ void TryoutStepRow::paintEvent(QPaintEvent*) {
     }
     // From the resting edge to the pulse's 2-point primary edge, by the pulse's level.
     const QColor lit = palette.primary;
-    const double t = pulseLevel_;
-    const QColor border = QColor::fromRgbF(static_cast<float>(rest.redF() + (lit.redF() - rest.redF()) * t),
-                                           static_cast<float>(rest.greenF() + (lit.greenF() - rest.greenF()) * t),
-                                           static_cast<float>(rest.blueF() + (lit.blueF() - rest.blueF()) * t),
-                                           static_cast<float>(rest.alphaF() + (lit.alphaF() - rest.alphaF()) * t));
+    const double t = pulse_->value();
+    const QColor border = blend(rest, lit, t);
     paintRoundedPanel(p, QRectF(rect()), Tokens::rSm, done_ ? palette.primarySoft : palette.paper2, border, 1 + t);
 }
 

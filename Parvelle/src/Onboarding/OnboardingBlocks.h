@@ -3,17 +3,16 @@
 // sample text, the numbered badge of a step (in the rail and in the try-out's
 // step rows) and the try-out's framed step row.
 
-#include <QPointer>
 #include <QWidget>
 
 #include "Parvelle/Design/Surfaces.h"
 
 class QPainter;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace Parvelle {
 
+class EasedValue;
 class TextLabel;
 class SelectableText;
 class SymbolView;
@@ -72,8 +71,9 @@ public:
     bool isDone() const { return done_; }
     bool isPulsing() const { return pulsing_; }
     // How far the pulse is lit, 0 to 1, and whether it is still easing there.
-    double pulseLevel() const { return pulseLevel_; }
-    bool isEasing() const { return !pulseEase_.isNull(); }
+    double pulseLevel() const;
+    bool isEasing() const;
+    const EasedValue& pulse() const { return *pulse_; }
     StepBadge* badge() const { return badge_; }
 
     // The glow of a pulsing row, drawn by its parent around the row's rectangle.
@@ -84,13 +84,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void setPulseLevel(double level);
+    void pulseLevelChanged();
 
     int number_;
     bool done_ = false;
     bool pulsing_ = false;
-    double pulseLevel_ = 0;
-    QPointer<QVariantAnimation> pulseEase_;
+    EasedValue* pulse_;
     StepBadge* badge_;
     QVBoxLayout* content_;
 };

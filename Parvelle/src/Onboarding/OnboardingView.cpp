@@ -242,7 +242,7 @@ void OnboardingView::refreshBar() {
     m_skip->setVisible(bar.showsSkip);
     const QString title = bar.primaryTitle();
     if (m_primary->text() != title) {
-        m_primary->setText(title);
+        m_primary->fadeToText(title);
         m_primary->setAccessibleName(title);
         m_primary->updateGeometry();
     }

@@ -25,9 +25,6 @@ namespace Parvelle {
 
 namespace {
 
-// The ease of the press pulse, in seconds.
-constexpr double pulseEase = 0.2;
-
 // The paste target's card: card fill, its edge in the verdict's colour and width.
 class PasteTargetCard : public QWidget {
 public:
@@ -298,11 +295,14 @@ void TryoutPage::refreshStepTwo() {
 void TryoutPage::refreshKeys() {
     const TryoutCoordinator& tryout = view_.tryout();
     const HotkeyPressFeedback feedback = tryout.pressFeedback();
-    caps_->setPressed(feedback.isLit);
-    caps_->setHeldCaps(tryout.heldCaps());
-    // A press lights step two over 0.2 s, and its end darkens it as gently,
-    // unless the desktop asks for reduced motion.
-    stepTwo_->setPulsing(feedback.isLit, feedback.isAnimated ? pulseEase : 0.0);
+    // Held keys light their caps over 0.15 s; a press lights every cap and
+    // step two over 0.2 s, and its end darkens them as gently. All of it shows
+    // at once when the desktop asks for reduced motion.
+    const double held = feedback.isAnimated ? Tokens::motion : 0.0;
+    const double press = feedback.isAnimated ? Tokens::motionReveal : 0.0;
+    caps_->setHeldCaps(tryout.heldCaps(), held);
+    caps_->setPressed(feedback.isLit, press);
+    stepTwo_->setPulsing(feedback.isLit, press);
 }
 
 void TryoutPage::refreshRecorder() {

@@ -9,9 +9,9 @@
 
 #include "Parvelle/Design/TextLabel.h"
 
-class QVariantAnimation;
-
 namespace Parvelle {
+
+class EasedValue;
 
 class ParvelleButton : public QAbstractButton {
     Q_OBJECT
@@ -36,7 +36,16 @@ public:
     static QMargins padding(Size size);
 
     // 0.75 while pressed, 1 otherwise (animated over 0.15 s).
-    double opacity() const { return opacity_; }
+    double opacity() const;
+
+    // Changes the label, the old text fading out as the new one fades in over
+    // 0.15 s; at once while hidden, in design renders, under reduced motion
+    // and when there was no text before.
+    void fadeToText(const QString& text);
+    // How far the new label has come in (1 when no fade is under way), and
+    // the text fading out meanwhile.
+    const EasedValue& labelFade() const { return *labelFade_; }
+    const QString& fadingText() const { return fadingText_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -46,12 +55,11 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    void animateOpacity(double target);
-
     Kind kind_;
     Size size_;
-    double opacity_ = 1.0;
-    QVariantAnimation* animation_ = nullptr;
+    EasedValue* opacity_;
+    EasedValue* labelFade_;
+    QString fadingText_;
 };
 
 // A plain button: an optional symbol followed by an optional title, no

@@ -41,6 +41,7 @@ ParvelleButton::ParvelleButton(const QString& text, Kind kind, Size size, QWidge
     connect(opacity_, &EasedValue::valueChanged, this, [this] { update(); });
     connect(labelFade_, &EasedValue::valueChanged, this, [this](double level) {
         if (level >= 1.0) fadingText_.clear();
+        updateGeometry();
         update();
     });
 }
@@ -94,7 +95,13 @@ QMargins ParvelleButton::padding(Size size) {
 QSize ParvelleButton::sizeHint() const {
     QFontMetricsF fm(font());
     const QMargins pad = padding(size_);
-    const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(text()))) + pad.left() + pad.right();
+    double label = fm.horizontalAdvance(text());
+    if (!fadingText_.isEmpty()) {
+        // The width moves from the old label's to the new one's with the fade.
+        const double old = fm.horizontalAdvance(fadingText_);
+        label = old + (label - old) * labelFade_->value();
+    }
+    const int w = static_cast<int>(std::ceil(label)) + pad.left() + pad.right();
     const int h = static_cast<int>(std::ceil(fm.height())) + pad.top() + pad.bottom();
     return {w, h};
 }

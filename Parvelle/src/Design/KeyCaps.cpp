@@ -125,7 +125,7 @@ void ShortcutKeyCaps::syncCaps(double seconds) {
             auto* level = new EasedValue(target, this);
             connect(level, &EasedValue::valueChanged, this, [this] { update(); });
             levels_ << level;
-        } else if (levels_[i]->target() != target) {
+        } else if (levels_[i]->target() != target || seconds <= 0) {
             levels_[i]->moveTo(target, seconds);
         }
     }

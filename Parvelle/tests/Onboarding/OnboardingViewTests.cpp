@@ -8,12 +8,14 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
 #include "OnboardingTestSupport.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/KeyCaps.h"
 #include "Parvelle/Design/SelectableText.h"
 #include "Parvelle/Design/Switch.h"
@@ -66,6 +68,15 @@ Page* pageOf(OnboardingView& view) {
 }
 
 std::string sample() { return std::string(OnboardingSample::text); }
+
+// Holds an ease still at a point of its run, whatever the event loop does.
+void stepTo(const EasedValue* value, int milliseconds) {
+    ASSERT_NE(value, nullptr);
+    QVariantAnimation* ease = value->ease();
+    ASSERT_NE(ease, nullptr);
+    ease->pause();
+    ease->setCurrentTime(milliseconds);
+}
 
 // A paste into the editor through the clipboard, replacing what it holds.
 void pasteInto(PasteTextEditor* editor, const std::string& text) {
@@ -164,6 +175,86 @@ TEST(OnboardingView, TheBarFollowsThePageAndTheTrust) {
     view.setPage(2);
     EXPECT_EQ(bar(), std::tuple(true, false, QStringLiteral("Start using Parvelle")));
     EXPECT_GE(view.primaryButton()->sizeHint().width(), 88);
+}
+
+TEST(OnboardingView, ThePrimaryLabelFadesToItsNewTextUnlessMotionIsReduced) {
+    for (ColorScheme scheme : kSchemes) {
+        const Palette& p = Palette::of(scheme);
+        OnboardingModel f(TrustSituation::noXTest);
+        OnboardingView view(*f.model, 1);
+        Theme::setScheme(&view, scheme);
+        renderWidget(view, QStringLiteral("onboarding-bar-allow-access") + schemeName(scheme));
+        ParvelleButton* primary = view.primaryButton();
+        ASSERT_EQ(primary->text(), QStringLiteral("Allow access"));
+        EXPECT_FALSE(primary->labelFade().isEasing());
+
+        // The grant turns the label into Next: "Allow access" fades out as it comes in.
+        f.accessibility.setSituation(TrustSituation::x11);
+        f.model->refreshAccessibilityState();
+        EXPECT_EQ(primary->text(), QStringLiteral("Next"));
+        EXPECT_EQ(primary->accessibleName(), QStringLiteral("Next"));
+        EXPECT_EQ(primary->fadingText(), QStringLiteral("Allow access"));
+        const EasedValue& fade = primary->labelFade();
+        ASSERT_TRUE(fade.isEasing());
+        EXPECT_EQ(fade.ease()->duration(), 150);
+        EXPECT_EQ(fade.value(), 0.0);
+
+        // Early in the fade the old label still shows beside the short new one.
+        stepTo(&fade, 20);
+        EXPECT_GT(fade.value(), 0.0);
+        EXPECT_LT(fade.value(), 0.5);
+        // The button is on its way from the old label's width to the new one's.
+        const QFontMetricsF metrics(primary->font());
+        const double oldWidth = metrics.horizontalAdvance(QStringLiteral("Allow access"));
+        const double nextWidth = metrics.horizontalAdvance(QStringLiteral("Next"));
+        EXPECT_EQ(primary->sizeHint().width(),
+                  int(std::ceil(oldWidth + (nextWidth - oldWidth) * fade.value())) + 28);
+        QImage image = renderWidget(view, QStringLiteral("onboarding-bar-label-fading") + schemeName(scheme));
+        // The band of the button left of where "Next" sits, clear of the capsule's round end.
+        auto band = [&] {
+            const QRect button = areaOf(&view, primary);
+            return QRect(button.left() + button.height() / 2, button.top() + 4,
+                         int(button.width() - nextWidth) / 2 - button.height() / 2 - 2, button.height() - 8);
+        };
+        ASSERT_GT(band().width(), 4);
+        auto labelIn = [&](const QImage& picture) {
+            const QRect area = band();
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (!near(picture.pixelColor(x, y), p.primary, 30)) return true;
+            return false;
+        };
+        EXPECT_TRUE(labelIn(image));
+
+        // Settled: only Next, nothing left of the old label, at the width of Next (or the least width).
+        stepTo(&fade, 150);
+        EXPECT_EQ(fade.value(), 1.0);
+        EXPECT_FALSE(fade.isEasing());
+        EXPECT_TRUE(primary->fadingText().isEmpty());
+        EXPECT_EQ(primary->sizeHint().width(), int(std::ceil(nextWidth)) + 28);
+        image = renderWidget(view, QStringLiteral("onboarding-bar-next") + schemeName(scheme));
+        EXPECT_EQ(primary->width(), 88);
+        EXPECT_FALSE(labelIn(image));
+    }
+
+    // Under reduced motion, and while the bar is not on screen, the label changes at once.
+    for (bool shown : {true, false}) {
+        SystemAppearance::instance().setReduceMotion(shown);
+        OnboardingModel f(TrustSituation::noXTest);
+        OnboardingView view(*f.model, 1);
+        if (shown) view.show();
+        f.accessibility.setSituation(TrustSituation::x11);
+        f.model->refreshAccessibilityState();
+        ParvelleButton* primary = view.primaryButton();
+        EXPECT_EQ(primary->text(), QStringLiteral("Next")) << shown;
+        EXPECT_FALSE(primary->labelFade().isEasing()) << shown;
+        EXPECT_EQ(primary->labelFade().value(), 1.0) << shown;
+        EXPECT_TRUE(primary->fadingText().isEmpty()) << shown;
+        view.setPage(2);
+        EXPECT_EQ(primary->text(), QStringLiteral("Start using Parvelle")) << shown;
+        EXPECT_FALSE(primary->labelFade().isEasing()) << shown;
+    }
+    SystemAppearance::instance().setReduceMotion(false);
 }
 
 TEST(OnboardingView, SkipAndFinishCompleteSetupWithoutANotice) {
@@ -445,6 +536,63 @@ TEST(OnboardingView, APressEasesStepTwoInUnlessMotionIsReduced) {
     row.setPulsing(true, 0);
     EXPECT_FALSE(row.isEasing());
     EXPECT_EQ(row.pulseLevel(), 1.0);
+}
+
+TEST(OnboardingView, HeldKeysEaseTheirCapsInUnlessMotionIsReduced) {
+    for (bool reduced : {false, true}) {
+        SystemAppearance::instance().setReduceMotion(reduced);
+        OnboardingModel f;
+        OnboardingView view(*f.model, 2);
+        ShortcutKeyCaps* caps = pageOf<TryoutPage>(view)->caps();
+        TryoutCoordinator& tryout = *f.model->tryout();
+        ASSERT_EQ(caps->keys(), (QStringList{"Ctrl", "Alt", "V"}));
+
+        // Alt goes down: its cap comes in over 0.15 s, or is lit at once.
+        tryout.modifiersDidChange(TryoutModifiers::fromQt(Qt::AltModifier));
+        ASSERT_EQ(caps->heldCaps(), std::set<int>{1});
+        EXPECT_EQ(caps->litEase(1)->isEasing(), !reduced) << reduced;
+        EXPECT_EQ(caps->litLevel(1), reduced ? 1.0 : 0.0) << reduced;
+        if (!reduced) {
+            EXPECT_EQ(caps->litEase(1)->ease()->duration(), 150);
+        }
+        EXPECT_EQ(caps->litLevel(0), 0.0);
+
+        // A press lights the other caps with step two's 0.2 s; the held cap keeps its own ease.
+        f.model->handleHotkey();
+        for (int i : {0, 2}) {
+            EXPECT_EQ(caps->litEase(i)->isEasing(), !reduced) << reduced << i;
+            if (!reduced) {
+                EXPECT_EQ(caps->litEase(i)->ease()->duration(), 200) << i;
+            }
+        }
+        if (reduced) {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(caps->litLevel(i), 1.0) << i;
+        } else {
+            EXPECT_EQ(caps->litEase(1)->ease()->duration(), 150);
+        }
+    }
+    SystemAppearance::instance().setReduceMotion(false);
+
+    // Drawn half way in, in light and dark: Alt's cap between its two looks.
+    for (ColorScheme scheme : kSchemes) {
+        const Palette& p = Palette::of(scheme);
+        OnboardingModel f;
+        OnboardingView view(*f.model, 2);
+        Theme::setScheme(&view, scheme);
+        renderWidget(view, QStringLiteral("onboarding-tryout-keys-up") + schemeName(scheme));
+        ShortcutKeyCaps* caps = pageOf<TryoutPage>(view)->caps();
+        f.model->tryout()->modifiersDidChange(TryoutModifiers::fromQt(Qt::AltModifier));
+        stepTo(caps->litEase(1), 40);
+        const double level = caps->litLevel(1);
+        EXPECT_GT(level, 0.3);
+        EXPECT_LT(level, 1.0);
+        const QImage image = renderWidget(view, QStringLiteral("onboarding-tryout-alt-easing-in") + schemeName(scheme));
+        const QRectF cap = caps->capRects()[1];
+        const QColor fill = at(image, &view, caps, QPoint(int(cap.left()) + 3, int(cap.center().y())));
+        EXPECT_TRUE(near(fill, blend(p.card, p.primarySoft, level), 3)) << fill.name().toStdString();
+        EXPECT_FALSE(near(fill, p.card, 2));
+        EXPECT_FALSE(near(fill, p.primarySoft, 2));
+    }
 }
 
 TEST(OnboardingView, CleanOnCopyFromTheSetupGroupCleansTheSampleOnTheWay) {

@@ -1,6 +1,7 @@
 #include "VoiceEngine/CorpusStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -108,16 +109,34 @@ VoiceCorpusStore::VoiceCorpusStore(fs::path directory) : directory_(std::move(di
 fs::path VoiceCorpusStore::corpusURL() const { return directory_ / std::string(VoiceImporter::corpusName); }
 fs::path VoiceCorpusStore::metaURL() const { return directory_ / std::string(VoiceImporter::metaName); }
 
+namespace {
+
+// A row's corpus line, as the one-line rendering of its object writes it,
+// appended to `out` without its line feed.
+void appendLine(std::string& out, const VoiceRow& row, VoiceRegister reg) {
+    out += "{\"ts\": ";
+    PyJSON::appendQuoted(out, row.ts);
+    out += ", \"words\": ";
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, row.words).ptr);
+    out += ", \"text\": ";
+    PyJSON::appendQuoted(out, row.text);
+    out += ", \"source\": ";
+    PyJSON::appendQuoted(out, row.source.empty() ? "unknown" : row.source);
+    out += ", \"conversation\": ";
+    if (row.conversation) PyJSON::appendQuoted(out, *row.conversation);
+    else out += "null";
+    out += ", \"register\": ";
+    PyJSON::appendQuoted(out, rawValue(reg));
+    out.push_back('}');
+}
+
+}  // namespace
+
 std::string VoiceCorpusStore::line(const VoiceRow& row) {
-    return PyJSON::object({
-                              {"ts", PyJSON::string(row.ts)},
-                              {"words", num(row.words)},
-                              {"text", PyJSON::string(row.text)},
-                              {"source", PyJSON::string(row.source.empty() ? "unknown" : row.source)},
-                              {"conversation", row.conversation ? PyJSON::string(*row.conversation) : PyJSON::null()},
-                              {"register", PyJSON::string(std::string(rawValue(VoiceImporter::registerOf(row))))},
-                          })
-        .render();
+    std::string out;
+    appendLine(out, row, VoiceImporter::registerOf(row));
+    return out;
 }
 
 PyJSON::Object VoiceCorpusStore::readerBlock(const VoiceReaderAudit& a) {
@@ -305,36 +324,41 @@ VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const
             prior.reset();
         }
     }
-    for (auto& row : VoiceImporter::stamp(rows, reg)) corpus.push_back(std::move(row));
+    // The stored rows, then the new ones with their register stamped (not copied).
+    const auto forEachRow = [&](auto&& f) {
+        for (const auto& row : corpus) f(row, VoiceImporter::registerOf(row));
+        for (const auto& row : rows) f(row, reg ? *reg : VoiceImporter::registerOf(row));
+    };
 
     std::string text;
     std::size_t estimate = 0;
-    for (const auto& row : corpus) estimate += row.text.size() + (row.conversation ? row.conversation->size() : 0) + 160;
+    forEachRow([&](const VoiceRow& row, VoiceRegister) {
+        estimate += row.text.size() + (row.conversation ? row.conversation->size() : 0) + 160;
+    });
     text.reserve(estimate);
-    for (const auto& row : corpus) {
-        text += line(row);
+    forEachRow([&](const VoiceRow& row, VoiceRegister r) {
+        appendLine(text, row, r);
         text.push_back('\n');
-    }
+    });
     importing::writeFileAtomically(corpusURL().string(), text);
 
     VoiceCorpusMeta m;
     std::map<std::string, VoiceSourceCount, bool (*)(const std::string&, const std::string&)> bySource(
         [](const std::string& a, const std::string& b) { return pyLess(a, b); });
     std::map<VoiceRegister, VoiceRegisterCount> byRegister;
-    for (const auto& row : corpus) {
+    forEachRow([&](const VoiceRow& row, VoiceRegister r) {
         const std::string name = row.source.empty() ? "unknown" : row.source;
         auto& s = bySource[name];
         s.name = name;
         s.messages += 1;
         add(s.words, row.words);
-        const VoiceRegister r = VoiceImporter::registerOf(row);
         auto& c = byRegister[r];
         c.register_ = r;
         c.messages += 1;
         add(c.words, row.words);
         m.messages += 1;
         add(m.words, row.words);
-    }
+    });
     for (auto& [_, s] : bySource) m.sources.push_back(s);
     // Register names in code-point order: chat, docs, email.
     std::vector<VoiceRegisterCount> regs;

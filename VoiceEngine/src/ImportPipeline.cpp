@@ -69,19 +69,11 @@ const std::unordered_set<std::string>& stopwordSet() {
     return set;
 }
 
-// Looked up by first letter and length: a handful of words to compare at most.
 bool isStopWord(std::string_view lowered) {
-    constexpr std::size_t longest = 16;
-    static const auto buckets = [] {
-        std::vector<std::vector<std::string_view>> b(26 * longest);
-        for (const std::string& w : stopwords())
-            if (w.size() < longest && w[0] >= 'a' && w[0] <= 'z') b[static_cast<std::size_t>(w[0] - 'a') * longest + w.size()].push_back(w);
-        return b;
-    }();
-    if (lowered.empty() || lowered.size() >= longest || lowered[0] < 'a' || lowered[0] > 'z') return false;
-    for (const std::string_view w : buckets[static_cast<std::size_t>(lowered[0] - 'a') * longest + lowered.size()])
-        if (w == lowered) return true;
-    return false;
+    if (lowered.empty() || lowered.size() > PackedWord::longest) return false;
+    PackedWord w;
+    for (std::size_t i = 0; i < lowered.size(); ++i) w.add(i, static_cast<unsigned char>(lowered[i]));
+    return w.isStopWord(lowered.size());
 }
 
 const std::vector<std::string>& pastedOutputMarkers() {
@@ -183,7 +175,8 @@ bool mayHoldThink(std::string_view text) {
 bool mayHoldImage(std::string_view text) { return text.find("[Image") != std::string_view::npos; }
 
 std::string scrub(std::string_view text) {
-    if (!mayHoldImage(text)) return Py::strip(std::string(text));
+    if (!mayHoldImage(text))
+        return Common::isWellFormedUtf8(text) ? std::string(importing::stripView(text)) : Py::strip(std::string(text));
     return Py::strip(without(text, detail::removeImageTags));
 }
 
@@ -257,18 +250,25 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
     }
     RedactResult result;
     auto& hits = result.hits;
+    // A pass that finds nothing leaves the text as it is, uncopied.
+    std::string s(text);
     // The link keeps its scheme, host and path up to the "?"; the whole query goes.
-    const auto links = redaction::urlQueries(text);
-    hits.urlQuery = static_cast<std::int64_t>(links.size());
-    std::string s = replaced(text, links, [&](std::string& out, const redaction::Match& m) {
-        out.append(text, m.start, m.groupEnd - m.start);
-        out += "?[REDACTED-QUERY]";
-    });
-    s = replacedBy(s, redaction::tokens(s), "[REDACTED-TOKEN]", hits.token);
-    s = replacedBy(s, redaction::keys(s), "[REDACTED-KEY]", hits.key);
-    const std::string_view before = s;
-    result.text = replaced(before, redaction::emails(before), [&](std::string& out, const redaction::Match& m) {
-        const std::string_view address = before.substr(m.start, m.end - m.start);
+    if (const auto links = redaction::urlQueries(s); !links.empty()) {
+        hits.urlQuery = static_cast<std::int64_t>(links.size());
+        s = replaced(s, links, [&](std::string& out, const redaction::Match& m) {
+            out.append(s, m.start, m.groupEnd - m.start);
+            out += "?[REDACTED-QUERY]";
+        });
+    }
+    if (const auto tokens = redaction::tokens(s); !tokens.empty()) s = replacedBy(s, tokens, "[REDACTED-TOKEN]", hits.token);
+    if (const auto keys = redaction::keys(s); !keys.empty()) s = replacedBy(s, keys, "[REDACTED-KEY]", hits.key);
+    const auto emails = redaction::emails(s);
+    if (emails.empty()) {
+        result.text = std::move(s);
+        return result;
+    }
+    result.text = replaced(s, emails, [&](std::string& out, const redaction::Match& m) {
+        const std::string_view address = std::string_view(s).substr(m.start, m.end - m.start);
         if (own.count(asciiLower(std::string(address)))) {
             out += address;
         } else {

@@ -1,5 +1,6 @@
 #include "VoiceEngine/MailboxFormat.h"
 
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -416,9 +417,8 @@ std::string decoded(const Entity& entity) {
 }
 
 std::string replacementUTF8(std::string_view bytes) {
-    for (unsigned char c : bytes)
-        if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(bytes));
-    return std::string(bytes);
+    if (Common::isWellFormedUtf8(bytes)) return std::string(bytes);
+    return Common::fromCodePoints(Common::toCodePoints(bytes));
 }
 
 std::string asciiWithReplacement(std::string_view bytes) {
@@ -568,7 +568,134 @@ std::string utc(double millis) {
     return s;
 }
 
+namespace {
+
+// Days from 1970-01-01 to a date of the Gregorian calendar, and back.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+// The number of the digits at s[i, i + n), or -1.
+int digitsAt(std::string_view s, std::size_t i, std::size_t n) {
+    if (i + n > s.size()) return -1;
+    int v = 0;
+    for (std::size_t k = i; k < i + n; ++k) {
+        if (s[k] < '0' || s[k] > '9') return -1;
+        v = v * 10 + (s[k] - '0');
+    }
+    return v;
+}
+
+void appendDigits(std::string& out, std::int64_t v, int width) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    for (auto n = end - buffer; n < width; ++n) out.push_back('0');
+    out.append(buffer, end);
+}
+
+}  // namespace
+
+// The form nearly every Date header has, "Tue, 5 Mar 2024 09:04:09 -0800",
+// the day name optional and one comment allowed after it, read by hand. Any
+// other form, a day name that is not the date's, and a field out of range are
+// left to the patterns (nothing is answered), so that the result is always theirs.
+std::optional<std::string> commonDate(std::string_view v) {
+    static constexpr std::string_view days[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};  // from 1970-01-01
+    static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::size_t i = 0;
+    int weekday = -1;
+    if (v.size() >= 5 && v[3] == ',' && v[4] == ' ') {
+        for (int k = 0; k < 7; ++k)
+            if (v.substr(0, 3) == days[k]) weekday = k;
+        if (weekday < 0) return std::nullopt;
+        i = 5;
+    }
+    const std::size_t dayDigits = i + 1 < v.size() && v[i + 1] >= '0' && v[i + 1] <= '9' ? 2 : 1;
+    const int day = digitsAt(v, i, dayDigits);
+    i += dayDigits;
+    if (day < 1 || i >= v.size() || v[i] != ' ') return std::nullopt;
+    int month = 0;
+    for (int k = 0; k < 12; ++k)
+        if (v.substr(i + 1, 3) == months[k]) month = k + 1;
+    i += 4;
+    if (month == 0 || i >= v.size() || v[i] != ' ') return std::nullopt;
+    const int year = digitsAt(v, i + 1, 4);
+    i += 5;
+    if (year < 1900 || i + 15 > v.size() || v[i] != ' ' || v[i + 3] != ':' || v[i + 6] != ':' || v[i + 9] != ' ')
+        return std::nullopt;
+    const int hour = digitsAt(v, i + 1, 2), minute = digitsAt(v, i + 4, 2), second = digitsAt(v, i + 7, 2);
+    const char sign = v[i + 10];
+    const int zoneHours = digitsAt(v, i + 11, 2), zoneMinutes = digitsAt(v, i + 13, 2);
+    i += 15;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
+    if ((sign != '+' && sign != '-') || zoneHours < 0 || zoneHours > 23 || zoneMinutes < 0 || zoneMinutes > 59)
+        return std::nullopt;
+    // What may follow: blanks, and one comment with blanks after it.
+    std::string_view rest = v.substr(i);
+    const auto skipBlanks = [&] {
+        while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!rest.empty() && rest[0] == '(') {
+        const std::size_t close = rest.find_first_of("()", 1);
+        if (close == std::string_view::npos || rest[close] != ')') return std::nullopt;
+        rest.remove_prefix(close + 1);
+        skipBlanks();
+    }
+    if (!rest.empty()) return std::nullopt;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    const std::int64_t date = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    if (weekday >= 0 && ((date % 7) + 7) % 7 != weekday) return std::nullopt;
+    const std::int64_t offset = (sign == '-' ? -1 : 1) * (zoneHours * 3600 + zoneMinutes * 60);
+    const std::int64_t seconds = date * 86400 + hour * 3600 + minute * 60 + second - offset;
+    const std::int64_t utcDays = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const std::int64_t inDay = seconds - utcDays * 86400;
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(utcDays, y, m, d);
+    std::string out;
+    out.reserve(20);
+    appendDigits(out, y, 4);
+    out.push_back('-');
+    appendDigits(out, m, 2);
+    out.push_back('-');
+    appendDigits(out, d, 2);
+    out.push_back('T');
+    appendDigits(out, inDay / 3600, 2);
+    out.push_back(':');
+    appendDigits(out, inDay / 60 % 60, 2);
+    out.push_back(':');
+    appendDigits(out, inDay % 60, 2);
+    out.push_back('Z');
+    return out;
+}
+
 std::string timestamp(const std::optional<std::string>& value) {
+    if (value)
+        if (auto date = commonDate(*value)) return *date;
+    return timestampByPatterns(value);
+}
+
+std::string timestampByPatterns(const std::optional<std::string>& value) {
     if (!value || Py::strip(*value).empty()) return "";
     // Comments go first; a value without "(" holds none.
     std::string text = Py::strip(value->find('(') == std::string::npos ? *value : importing::replaceAll(commentPattern(), *value, " "));

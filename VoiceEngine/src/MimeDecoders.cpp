@@ -109,21 +109,30 @@ class QuotedPrintableStep final : public Step {
 public:
     using Step::Step;
     void put(std::string_view piece) override {
+        if (carry_.empty()) {
+            // Nothing held from the piece before: the piece is read where it lies.
+            carry_.assign(piece.substr(run(piece, false)));
+            return;
+        }
         carry_.append(piece);
-        run(false);
+        carry_.erase(0, run(carry_, false));
     }
-    void finish() override { run(true); }
+    void finish() override { carry_.erase(0, run(carry_, true)); }
 
 private:
-    void run(bool atEnd) {
-        const std::string_view b = carry_;
+    // Decodes b into the step's output and hands it on; answers how much of b
+    // was read (the rest waits for the bytes after it).
+    std::size_t run(std::string_view b, bool atEnd) {
         const std::size_t n = b.size();
-        std::string out;
-        out.reserve(n);
+        std::string& out = out_;
+        out.clear();
         std::size_t i = 0;
         while (i < n) {
             if (b[i] != '=') {
-                out.push_back(b[i++]);
+                const std::size_t eq = b.find('=', i);
+                const std::size_t to = eq == std::string_view::npos ? n : eq;
+                out.append(b.substr(i, to - i));
+                i = to;
                 continue;
             }
             if (!atEnd && i + 2 >= n) break;  // the bytes that decide are not here yet
@@ -152,10 +161,11 @@ private:
                 ++i;
             }
         }
-        carry_.erase(0, i);
         emit(out);
+        return i;
     }
     std::string carry_;
+    std::string out_;  // the decoded bytes of one piece, its room kept for the next
 };
 
 class IdentityStep final : public Step {
@@ -201,17 +211,31 @@ public:
             emit(text(piece, charset_));
             return;
         }
+        if (carry_.empty()) {
+            // Nothing held from the piece before: the piece is read where it lies.
+            const std::size_t keep = unfinishedTail(piece);
+            emitUtf8(piece.substr(0, piece.size() - keep));
+            carry_.assign(piece.substr(piece.size() - keep));
+            return;
+        }
         carry_.append(piece);
         const std::size_t keep = unfinishedTail(carry_);
-        emit(text(std::string_view(carry_).substr(0, carry_.size() - keep), charset_));
+        emitUtf8(std::string_view(carry_).substr(0, carry_.size() - keep));
         carry_.erase(0, carry_.size() - keep);
     }
     void finish() override {
-        emit(text(carry_, charset_));
+        if (utf8_) emitUtf8(carry_);
+        else emit(text(carry_, charset_));
         carry_.clear();
     }
 
 private:
+    // text() of UTF-8: well-formed bytes are their own text.
+    void emitUtf8(std::string_view bytes) {
+        if (Common::isWellFormedUtf8(bytes)) emit(bytes);
+        else emit(replacementUTF8(bytes));
+    }
+
     std::optional<std::string> charset_;
     bool utf8_ = true;
     std::string carry_;

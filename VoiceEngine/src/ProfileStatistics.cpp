@@ -144,12 +144,6 @@ private:
     bool mapped_ = false;
 };
 
-bool isWellFormedUtf8(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return Common::fromCodePoints(Common::toCodePoints(s)) == s;
-    return true;
-}
-
 // A 64-bit hash of a short text, eight bytes at a time.
 std::uint64_t hashBytes(std::string_view s) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
@@ -299,7 +293,7 @@ std::vector<VoiceCount> rankOf(const Pairs& pairs) {
     // gets code-point keys (ill-formed bytes read as U+FFFD), made once.
     bool wellFormed = true;
     for (const auto& p : pairs)
-        if (!isWellFormedUtf8(p.first)) {
+        if (!Common::isWellFormedUtf8(p.first)) {
             wellFormed = false;
             break;
         }

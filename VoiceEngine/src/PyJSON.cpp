@@ -8,29 +8,73 @@
 
 namespace VoiceEngine {
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// The escape of a character below U+0080 that has one, else nothing.
+std::string_view escapeOf(char32_t c, char (&buffer)[6]) {
+    switch (c) {
+    case U'"': return "\\\"";
+    case U'\\': return "\\\\";
+    case U'\b': return "\\b";
+    case U'\t': return "\\t";
+    case U'\n': return "\\n";
+    case U'\f': return "\\f";
+    case U'\r': return "\\r";
+    default:
+        if (c >= 0x20) return {};
+        buffer[0] = '\\';
+        buffer[1] = 'u';
+        buffer[2] = '0';
+        buffer[3] = '0';
+        buffer[4] = kHex[c >> 4];
+        buffer[5] = kHex[c & 0xF];
+        return {buffer, 6};
+    }
+}
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
 std::string PyJSON::quote(std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    appendQuoted(out, s);
+    return out;
+}
+
+void PyJSON::appendQuoted(std::string& out, std::string_view s) {
+    if (!Common::isWellFormedUtf8(s)) {
+        out += quoteCodePoints(s);
+        return;
+    }
+    // Well-formed: every byte of a character above U+007F is at least 0x80 and
+    // goes as it is, so the text is copied in runs between the escapes.
+    out.reserve(out.size() + s.size() + 2);
+    out.push_back('"');
+    std::size_t from = 0;
+    char buffer[6];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!needsEscape(c)) continue;
+        out.append(s, from, i - from);
+        out += escapeOf(c, buffer);
+        from = i + 1;
+    }
+    out.append(s, from);
+    out.push_back('"');
+}
+
+std::string PyJSON::quoteCodePoints(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
     out.push_back('"');
+    char buffer[6];
     for (char32_t cp : Common::toCodePoints(s)) {
-        switch (cp) {
-        case U'"': out += "\\\""; break;
-        case U'\\': out += "\\\\"; break;
-        case U'\b': out += "\\b"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\n': out += "\\n"; break;
-        case U'\f': out += "\\f"; break;
-        case U'\r': out += "\\r"; break;
-        default:
-            if (cp < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[cp >> 4]);
-                out.push_back(hex[cp & 0xF]);
-            } else {
-                Common::appendUtf8(out, cp);
-            }
-        }
+        const std::string_view escape = cp < 0x80 ? escapeOf(cp, buffer) : std::string_view();
+        if (!escape.empty()) out += escape;
+        else Common::appendUtf8(out, cp);
     }
     out.push_back('"');
     return out;
@@ -53,7 +97,7 @@ void renderDouble(std::string& out, double x) {
 
 void PyJSON::renderInto(std::string& out, std::optional<int> indent, int depth) const {
     switch (kind()) {
-    case Kind::string: out += quote(*asString()); return;
+    case Kind::string: appendQuoted(out, *asString()); return;
     case Kind::int_: {
         char buf[32];
         const auto res = std::to_chars(buf, buf + sizeof buf, *asInt());
@@ -83,7 +127,7 @@ void PyJSON::renderInto(std::string& out, std::optional<int> indent, int depth) 
             (*asArray())[i].renderInto(out, indent, depth + 1);
         } else {
             const auto& [key, value] = (*asObject())[i];
-            out += quote(key);
+            appendQuoted(out, key);
             out += ": ";
             value.renderInto(out, indent, depth + 1);
         }

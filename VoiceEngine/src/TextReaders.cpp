@@ -20,17 +20,10 @@ const importing::Pattern& paragraphSplitPattern() {
     return p;
 }
 
-bool isWellFormedUtf8(std::string_view s) {
-    // Decoding replaces ill-formed sequences; a text that holds no U+FFFD and
-    // decodes to one does so only when it was ill-formed.
-    const std::u32string cps = Common::toCodePoints(s);
-    return Common::fromCodePoints(cps) == s;
-}
-
 // Reads a whole file as UTF-8 text; an unreadable or ill-formed file is unreadable.
 std::string readUtf8(const fs::path& file) {
     std::string bytes;
-    if (!importing::readFile(file.string(), bytes) || !isWellFormedUtf8(bytes))
+    if (!importing::readFile(file.string(), bytes) || !Common::isWellFormedUtf8(bytes))
         throw VoiceImportError::unreadable(file.string());
     return bytes;
 }

@@ -1,18 +1,63 @@
 #include "WordCounter.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "VoiceEngine/ImportPipeline.h"
 
 namespace VoiceEngine::VoiceImporter {
 
 namespace {
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool isLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+
+constexpr std::size_t kSlots = 1024;
+
+std::size_t slotOf(std::uint64_t lo, std::uint64_t hi) {
+    return static_cast<std::size_t>(((lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull) >> 54) % kSlots;
+}
+
+// The list, packed with each word's length in the top byte (so that a NUL byte
+// never passes for padding), open-addressed; an empty slot has lo == 0, which
+// no word starting with a letter has.
+const std::vector<PackedWord>& stopWordTable() {
+    static const std::vector<PackedWord> table = [] {
+        std::vector<PackedWord> t(kSlots);
+        for (const std::string& word : stopwords()) {
+            if (word.empty() || word.size() > PackedWord::longest || word[0] == '\0') std::abort();
+            PackedWord w;
+            for (std::size_t i = 0; i < word.size(); ++i) w.add(i, static_cast<unsigned char>(word[i]));
+            w.hi |= static_cast<std::uint64_t>(word.size()) << 56;
+            std::size_t s = slotOf(w.lo, w.hi);
+            while (t[s].lo != 0) s = (s + 1) % kSlots;
+            t[s] = w;
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
+bool PackedWord::isStopWord(std::size_t length) const {
+    const std::vector<PackedWord>& table = stopWordTable();
+    const std::uint64_t h = hi | static_cast<std::uint64_t>(length) << 56;
+    for (std::size_t s = slotOf(lo, h);; s = (s + 1) % kSlots) {
+        if (table[s].lo == lo && table[s].hi == h) return true;
+        if (table[s].lo == 0) return false;
+    }
+}
+
 void WordCounter::bytes(std::string_view piece) {
-    for (const unsigned char c : piece) {
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    const auto* const stop = p + piece.size();
+    while (p < stop) {
         if (quoteBytes_ > 0) {
             // Inside a word, E2 80 99 (U+2019) goes on with it.
+            const unsigned char c = *p;
             if ((quoteBytes_ == 1 && c == 0x80) || (quoteBytes_ == 2 && c == 0x99)) {
+                ++p;
                 if (++quoteBytes_ == 3) {
                     quoteBytes_ = 0;
                     apostrophe_ = true;
@@ -24,28 +69,35 @@ void WordCounter::bytes(std::string_view piece) {
             endWord();
         }
         if (inWord_) {
-            if (isLetter(c)) {
-                if (length_ < sizeof lowered_) lowered_[length_] = static_cast<char>(c | 0x20);
-                ++length_;
-                continue;
+            for (; p < stop; ++p) {
+                const unsigned char c = *p;
+                if (isLetter(c)) {
+                    if (length_ < PackedWord::longest) lowered_.add(length_, static_cast<unsigned char>(c | 0x20));
+                    ++length_;
+                } else if (c == '\'') {
+                    apostrophe_ = true;
+                    ++length_;
+                } else {
+                    break;
+                }
             }
-            if (c == '\'') {
-                apostrophe_ = true;
-                ++length_;
-                continue;
-            }
-            if (c == 0xE2) {
+            if (p == stop) return;
+            if (*p == 0xE2) {
                 quoteBytes_ = 1;
+                ++p;
                 continue;
             }
             endWord();
         }
-        if (isLetter(c)) {
-            inWord_ = true;
-            apostrophe_ = false;
-            lowered_[0] = static_cast<char>(c | 0x20);
-            length_ = 1;
-        }
+        // Between words: on to the next letter.
+        while (p < stop && !isLetter(*p)) ++p;
+        if (p == stop) return;
+        inWord_ = true;
+        apostrophe_ = false;
+        lowered_ = PackedWord{};
+        lowered_.add(0, static_cast<unsigned char>(*p | 0x20));
+        length_ = 1;
+        ++p;
     }
 }
 
@@ -58,7 +110,7 @@ void WordCounter::endWord() {
     inWord_ = false;
     ++words;
     // A word with an apostrophe is never a stop word.
-    if (!apostrophe_ && length_ <= sizeof lowered_ && isStopWord(std::string_view(lowered_, length_))) ++stopWords;
+    if (!apostrophe_ && length_ <= PackedWord::longest && lowered_.isStopWord(length_)) ++stopWords;
 }
 
 WordCounter countWords(std::string_view text) {

@@ -9,6 +9,19 @@
 
 namespace VoiceEngine::VoiceImporter {
 
+// A word of up to `longest` bytes packed into two numbers, for the stop-word
+// lookup: one multiply and, as a rule, one compare.
+struct PackedWord {
+    static constexpr std::size_t longest = 15;
+    std::uint64_t lo = 0, hi = 0;
+    // The byte at i (< longest).
+    void add(std::size_t i, unsigned char c) {
+        (i < 8 ? lo : hi) |= static_cast<std::uint64_t>(c) << (8 * (i & 7));
+    }
+    // Whether the word, `length` bytes long, is on the stop-word list.
+    bool isStopWord(std::size_t length) const;
+};
+
 class WordCounter {
 public:
     void bytes(std::string_view piece);
@@ -22,7 +35,7 @@ private:
     bool inWord_ = false;
     bool apostrophe_ = false;
     std::size_t length_ = 0;
-    char lowered_[12] = {};
+    PackedWord lowered_;
     int quoteBytes_ = 0;  // bytes of a U+2019 read so far inside a word
 };
 

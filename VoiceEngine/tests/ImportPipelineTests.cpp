@@ -5,6 +5,7 @@
 #include "VoiceEngine/TextReaders.h"
 #include "common/Unicode.h"
 #include "ImportText.h"
+#include "WordCounter.h"
 #include "VoiceEngine/Py.h"
 #include "VoiceEngine/StyleStatistics.h"
 
@@ -56,6 +57,40 @@ TEST(ImportFilters, LanguageTest) {
         EXPECT_FALSE(isStopWord(w + "q")) << w;
     }
     for (const char* w : {"", "zzz", "The", "abouts", "somethingelse", "'", "a'"}) EXPECT_FALSE(isStopWord(w)) << w;
+}
+
+// The word counter, fed in pieces of any size, counts what the word scan
+// finds and, of those words, the ones the stop-word list holds (lower-cased,
+// without an apostrophe): random texts of stop words in any case, near misses,
+// apostrophes of both kinds, a U+2019 cut short or split between pieces, long
+// words and bytes that are no letters.
+TEST(ImportFilters, WordCounterEqualsTheWordScanAndTheList) {
+    const std::vector<std::string> bits = {
+        "the", "The", "THE", "abouts", "about", "a", "I", "i", "something", "somethingelses", "zorp", " ", "\n",
+        "'", "\u2019", "\xE2", "\xE2\x80", "\xE2\x80x", "don't", "it\u2019s", "-", "1", "\u00E9", "@", "[", "`",
+        "{", std::string(1, '\0'), "\xC1", "week", "wEEk", "yours", "yourself"};
+    std::mt19937 rng(19);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 24);
+        for (int i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+        std::int64_t words = 0, stops = 0;
+        importing::forEachWord(text, [&](std::string_view w) {
+            ++words;
+            std::string lowered(w);
+            for (char& c : lowered) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (stopwordSet().count(lowered)) ++stops;
+        });
+        WordCounter counter;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t k = std::min<std::size_t>(text.size() - at, 1 + rng() % 7);
+            counter.bytes(std::string_view(text).substr(at, k));
+            at += k;
+        }
+        counter.end();
+        ASSERT_EQ(counter.words, words) << text;
+        ASSERT_EQ(counter.stopWords, stops) << text;
+    }
 }
 
 TEST(ImportFilters, ChainCountsEachReason) {

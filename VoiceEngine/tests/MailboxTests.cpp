@@ -172,6 +172,49 @@ TEST(MboxFormat, Dates) {
     EXPECT_EQ(VoiceMbox::timestamp(std::nullopt), "");
 }
 
+// The common form read by hand answers only as the patterns do: random dates
+// near that form (day names right, wrong and absent, fields at and past their
+// ranges, every zone offset, comments and blanks after them) and every
+// offset of one date.
+TEST(MboxFormat, CommonDatesEqualThePatterns) {
+    const std::vector<std::string> names = {"", "Mon, ", "Tue, ", "Wed, ", "Thu, ", "Fri, ", "Sat, ", "Sun, ", "tue, ", "Tue,  ", "Tue,"};
+    const std::vector<std::string> days = {"1", "5", "05", "9", "28", "29", "30", "31", "0", "32", "123", "x"};
+    const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "Jun", "Sep", "Dec", "mar", "March", "Foo"};
+    const std::vector<std::string> years = {"1900", "1970", "2000", "2023", "2024", "2100", "9999", "2400", "1899", "24", "02024"};
+    const std::vector<std::string> times = {"00:00:00", "09:04:09", "23:59:59", "24:00:00", "12:60:00", "12:00:60", "9:04:09", "09:04"};
+    const std::vector<std::string> zones = {"+0000", "-0000", "-0800", "+0530", "+1400", "-1200", "+2359", "-2400", "+0060", "GMT", "PST", "+08:00", ""};
+    const std::vector<std::string> tails = {"", " (PST)", "  (a b)  ", "\t(x)\t", " (a)(b)", " (a", " x", "(c)", " (\u00E9)", "\u00A0"};
+    std::mt19937 rng(2024);
+    // Every other date takes only the forms the hand reading accepts (the
+    // first entries of each list, before the day that may be out of its month).
+    const auto pick = [&](const std::vector<std::string>& v, std::size_t accepted, bool common) {
+        return v[rng() % (common ? accepted : v.size())];
+    };
+    int answered = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const bool common = round % 2 == 0;
+        const std::string value = pick(names, 8, common) + pick(days, 8, common) + " " + pick(months, 7, common) + " " +
+                                  pick(years, 8, common) + " " + pick(times, 3, common) + " " + pick(zones, 7, common) +
+                                  pick(tails, 4, common);
+        const std::string plain = VoiceMbox::timestampByPatterns(value);
+        if (const auto fast = VoiceMbox::commonDate(value)) {
+            ++answered;
+            ASSERT_EQ(*fast, plain) << value;
+        }
+        ASSERT_EQ(VoiceMbox::timestamp(value), plain) << value;
+    }
+    EXPECT_GT(answered, 100);
+    for (const char sign : {'+', '-'}) {
+        for (int hours = 0; hours < 25; ++hours) {
+            for (int minutes = 0; minutes < 61; ++minutes) {
+                const std::string value = std::string("Sun, 31 Dec 2023 23:59:59 ") + sign + (hours < 10 ? "0" : "") +
+                                          std::to_string(hours) + (minutes < 10 ? "0" : "") + std::to_string(minutes);
+                ASSERT_EQ(VoiceMbox::timestamp(value), VoiceMbox::timestampByPatterns(value)) << value;
+            }
+        }
+    }
+}
+
 TEST(MboxFormat, LocatingTheFile) {
     VoiceTest::TempDir dir;
     VoiceTest::writeFile(dir / "Box.MBOX/mbox", "");

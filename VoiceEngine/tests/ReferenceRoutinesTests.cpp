@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "VoiceEngine/ImportTypes.h"
 #include "VoiceEngine/Py.h"
@@ -57,6 +59,25 @@ TEST(PyJSONRender, QuotesOnlyQuoteBackslashAndControls) {
               std::string("\"\\u0000").append(u8(U"\u007F\u2028")).append("\""));
     EXPECT_EQ(PyJSON::quote("a\"b\\c/d\b\t\n\f\r\x1b"), "\"a\\\"b\\\\c/d\\b\\t\\n\\f\\r\\u001b\"");
     EXPECT_EQ(PyJSON::quote(u8(U"h\u00E9 \U0001F600")), std::string("\"").append(u8(U"h\u00E9 \U0001F600")).append("\""));
+}
+
+// Well-formed text is quoted byte by byte, the rest code point by code point:
+// both give what the code-point form gives, for every control, the escaped
+// characters, characters of every length and bytes that are not UTF-8.
+TEST(PyJSONRender, QuoteEqualsTheCodePointForm) {
+    std::vector<std::string> bits = {"plain words ", "\"", "\\", "/", "\x7F", "\u00E9", "\u2028", "\U0001F600",
+                                     "\uFFFD", "\xFF", "\xC3", "\xE2\x80", "\xED\xA0\x80"};
+    for (char c = 0; c < 0x20; ++c) bits.emplace_back(1, c);
+    std::mt19937 rng(23);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+        ASSERT_EQ(PyJSON::quote(text), PyJSON::quoteCodePoints(text)) << round;
+        std::string appended = "x";
+        PyJSON::appendQuoted(appended, text);
+        ASSERT_EQ(appended, "x" + PyJSON::quoteCodePoints(text)) << round;
+    }
 }
 
 TEST(PyJSONRender, OneLineAndIndentedForms) {

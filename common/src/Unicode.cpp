@@ -132,6 +132,19 @@ std::size_t firstNonAscii(std::string_view text, std::size_t from) {
     return i;
 }
 
+bool isWellFormedUtf8(std::string_view utf8) {
+    const std::size_t size = utf8.size();
+    std::size_t i = firstNonAscii(utf8);
+    while (i < size) {
+        // A U+FFFD of the text itself is its three bytes; one that decoding
+        // made stands for bytes that are not those three.
+        const std::size_t at = i;
+        if (decodeOne(utf8, i) == replacementCharacter && utf8.substr(at, i - at) != "\xEF\xBF\xBD") return false;
+        i = firstNonAscii(utf8, i);
+    }
+    return true;
+}
+
 std::size_t codePointCount(std::string_view utf8) {
     const std::size_t size = utf8.size();
     std::size_t n = 0, i = 0;

@@ -111,6 +111,23 @@ TEST(Unicode, FirstNonAsciiFindsTheFirstHighByteAtOrAfterTheStart) {
     }
 }
 
+// Well-formed exactly when decoding and encoding again gives the bytes back:
+// random texts of ASCII runs (long enough for the wide steps), every length of
+// sequence, their edges, U+FFFD itself, and cut, overlong and surrogate forms.
+TEST(Unicode, WellFormedUtf8IsWhatRoundTrips) {
+    const std::vector<std::string> bits = {
+        "a", std::string(40, 'x'), "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBD",
+        "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80",
+        "\xF4\x90\x80\x80", "\xF5", "\xFF", "\x80", "\xBF", "\xEF\xBF", "\xF0\x90", "\xE2", std::string(1, '\0')};
+    std::mt19937 rng(77);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+        ASSERT_EQ(isWellFormedUtf8(text), fromCodePoints(toCodePoints(text)) == text) << round;
+    }
+}
+
 TEST(Unicode, FromCodePointsSkipsNonScalars) {
     const std::u32string cps{U'a', 0xD800, 0xDFFF, 0x110000, 0x10FFFF, U'b'};
     EXPECT_EQ(fromCodePoints(cps), "a\xF4\x8F\xBF\xBF" "b");

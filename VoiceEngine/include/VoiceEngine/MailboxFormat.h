@@ -68,6 +68,11 @@ std::string htmlText(std::string_view html);
 std::string decodedHeader(const std::optional<std::string>& value);
 // A Date header as yyyy-MM-dd'T'HH:mm:ss'Z' in UTC, or "".
 std::string timestamp(const std::optional<std::string>& value);
+// The same by its patterns alone (comments, obsolete years, then the date
+// formats), which timestamp() follows; and the common form read by hand, which
+// answers only where the patterns give that same answer.
+std::string timestampByPatterns(const std::optional<std::string>& value);
+std::optional<std::string> commonDate(std::string_view value);
 // Milliseconds since 1970 as yyyy-MM-dd'T'HH:mm:ss'Z' in UTC.
 std::string utc(double millisecondsSince1970);
 

@@ -46,6 +46,12 @@ public:
 
     // s as a JSON string literal.
     static std::string quote(std::string_view s);
+    // The same, appended to `out`.
+    static void appendQuoted(std::string& out, std::string_view s);
+    // quote() made code point by code point, ill-formed bytes decoded as
+    // U+FFFD: the plain form, which quote() follows byte by byte for
+    // well-formed text.
+    static std::string quoteCodePoints(std::string_view s);
 
     bool operator==(const PyJSON&) const = default;
 

@@ -35,6 +35,10 @@ std::u16string toUtf16(std::u32string_view codePoints);
 std::u32string codePointsFromUtf16(std::u16string_view utf16);
 std::string fromUtf16(std::u16string_view utf16);
 
+// Whether the bytes are well-formed UTF-8: then toCodePoints() replaces
+// nothing and fromCodePoints() of its result gives the bytes back.
+bool isWellFormedUtf8(std::string_view utf8);
+
 // Number of code points in well-formed or ill-formed UTF-8 (as toCodePoints counts them).
 std::size_t codePointCount(std::string_view utf8);
 // The first byte at or after `from` that is not ASCII (the size when none): long

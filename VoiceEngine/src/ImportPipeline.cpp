@@ -238,11 +238,8 @@ std::string replacedBy(std::string_view text, const std::vector<redaction::Match
     return replaced(text, matches, [&](std::string& out, const redaction::Match&) { out += with; });
 }
 
-}  // namespace
-
-// Each pass is a scan equal to its pattern (see RedactionScans.h): none can stop
-// part way, so no secret after a long run is ever left in the clear.
-RedactResult redact(std::string_view text, const std::vector<std::string>& ownEmail) {
+// redact(), on a text of its own: a pass that finds nothing leaves it as it is.
+RedactResult redactOwned(std::string s, const std::vector<std::string>& ownEmail) {
     std::unordered_set<std::string> own;
     for (const auto& address : ownEmail) {
         std::string a = importing::lower(Py::strip(address));
@@ -250,8 +247,6 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
     }
     RedactResult result;
     auto& hits = result.hits;
-    // A pass that finds nothing leaves the text as it is, uncopied.
-    std::string s(text);
     // The link keeps its scheme, host and path up to the "?"; the whole query goes.
     if (const auto links = redaction::urlQueries(s); !links.empty()) {
         hits.urlQuery = static_cast<std::int64_t>(links.size());
@@ -277,6 +272,14 @@ RedactResult redact(std::string_view text, const std::vector<std::string>& ownEm
         }
     });
     return result;
+}
+
+}  // namespace
+
+// Each pass is a scan equal to its pattern (see RedactionScans.h): none can stop
+// part way, so no secret after a long run is ever left in the clear.
+RedactResult redact(std::string_view text, const std::vector<std::string>& ownEmail) {
+    return redactOwned(std::string(text), ownEmail);
 }
 
 namespace {
@@ -326,7 +329,7 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
             ++f.pastedOutputDropped;
             continue;
         }
-        const std::string s = scrub(t);
+        std::string s = scrub(t);
         const bool scrubbed = s != t;
         if (scrubbed) ++out.report.imageTagScrubbed;
         std::string k1 = importing::canonical(dedupeKey(s));
@@ -335,7 +338,7 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
             continue;
         }
         const std::int64_t w = scrubbed ? wordCount(s) : n;
-        RedactResult r = redact(s, ownEmail);
+        RedactResult r = redactOwned(std::move(s), ownEmail);
         const bool redacted = r.hits.urlQuery + r.hits.token + r.hits.key + r.hits.email > 0;
         const std::int64_t after = redacted ? wordCount(r.text) : w;
         if (after < minWords || after > maxWords) {

@@ -1,5 +1,6 @@
 #include "VoiceEngine/MailboxFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -213,9 +214,22 @@ DateFormats& dateFormats() {
 }  // namespace
 
 std::optional<std::string> Entity::header(std::string_view name) const {
-    const std::string wanted = importing::lower(name);
-    for (const auto& [n, v] : headers)
-        if (importing::lower(n) == wanted) return v;
+    // ASCII names compare letter by letter, any case; a name with other
+    // characters (which may lower-case to ASCII ones) compares lower-cased.
+    const auto ascii = [](std::string_view s) { return Common::firstNonAscii(s) == s.size(); };
+    const auto lowerByte = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool asciiName = ascii(name);
+    std::optional<std::string> wanted;
+    for (const auto& [n, v] : headers) {
+        if (asciiName && ascii(n)) {
+            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
+                                                      [&](char a, char b) { return lowerByte(a) == lowerByte(b); }))
+                return v;
+            continue;
+        }
+        if (!wanted) wanted = importing::lower(name);
+        if (importing::lower(n) == *wanted) return v;
+    }
     return std::nullopt;
 }
 

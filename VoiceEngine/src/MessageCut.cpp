@@ -67,7 +67,9 @@ void MessageCut::text(std::string_view piece) {
             continue;
         }
         lastWasReturn_ = false;
-        const std::size_t brk = piece.find_first_of("\r\n", i);
+        std::size_t brk = i;
+        while (brk < piece.size() && piece[brk] != '\r' && piece[brk] != '\n') ++brk;
+        if (brk == piece.size()) brk = std::string_view::npos;
         lineBytes(piece.substr(i, brk == std::string_view::npos ? std::string_view::npos : brk - i));
         if (brk == std::string_view::npos) break;
         lastWasReturn_ = piece[brk] == '\r';

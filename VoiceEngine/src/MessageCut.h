@@ -33,7 +33,12 @@ public:
     bool whole() const { return whole_; }
     std::int64_t words() const { return words_; }
     std::int64_t stopWords() const { return stopWords_; }
-    std::string takeText() { return std::move(text_); }
+    // The text, copied at its size: the cut keeps its room for the next message.
+    std::string takeText() {
+        std::string text(text_);
+        text_.clear();
+        return text;
+    }
 
 private:
     // One line of the text, as far as the cut needs to see it.

@@ -1,5 +1,8 @@
 #include "RedactionScans.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ImportText.h"
 #include "VoiceEngine/ImportPipeline.h"
 #include "common/Py.h"
@@ -80,6 +83,16 @@ std::vector<Match> urlQueries(std::string_view text) {
 std::vector<Match> tokens(std::string_view text) {
     std::vector<Match> out;
     const auto& prefixes = VoiceImporter::tokenPrefixes();
+    static const std::string firsts = [&] {
+        std::string f;
+        for (const auto& prefix : prefixes) f.push_back(prefix.at(0));
+        return f;
+    }();
+    static const std::size_t shortest = [&] {
+        std::size_t n = prefixes.at(0).size();
+        for (const auto& prefix : prefixes) n = std::min(n, prefix.size());
+        return n;
+    }();
     std::size_t i = 0;
     while (i < text.size()) {
         if (!isTokenChar(text[i])) {
@@ -89,6 +102,10 @@ std::vector<Match> tokens(std::string_view text) {
         std::size_t end = i;
         while (end < text.size() && isTokenChar(text[end])) ++end;
         const std::string_view run = text.substr(i, end - i);
+        if (run.size() < shortest + 8 || firsts.find(run[0]) == std::string_view::npos) {
+            i = end;
+            continue;
+        }
         for (const auto& prefix : prefixes)
             if (run.starts_with(prefix) && run.size() >= prefix.size() + 8) {
                 out.push_back({i, end, end});

@@ -52,6 +52,33 @@ TEST(MboxFormat, HeadersAndFolding) {
     EXPECT_EQ(VoiceMbox::body(t), "caf\xC3\xA9\n");
 }
 
+// A header is found as comparing the names lower-cased finds it, whether the
+// names are ASCII or hold characters that lower-case to ASCII letters (KELVIN
+// SIGN) or to more than one character (capital I with a dot).
+TEST(MboxFormat, HeaderLookupEqualsTheLowerCasedCompare) {
+    const std::vector<std::string> bits = {"K", "k", "\u212A", "I", "i", "\u0130", "-", "Ey", "EY", "\u00C9", "x"};
+    std::mt19937 rng(36);
+    const auto name = [&] {
+        std::string n;
+        const int parts = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < parts; ++i) n += bits[rng() % bits.size()];
+        return n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        VoiceMbox::Entity e;
+        const int count = static_cast<int>(rng() % 4);
+        for (int i = 0; i < count; ++i) e.headers.emplace_back(name(), std::to_string(i));
+        const std::string wanted = name();
+        std::optional<std::string> plain;
+        for (const auto& [n, v] : e.headers)
+            if (importing::lower(n) == importing::lower(wanted)) {
+                plain = v;
+                break;
+            }
+        ASSERT_EQ(e.header(wanted), plain) << wanted;
+    }
+}
+
 TEST(MboxFormat, MultipartAlternativePlainWins) {
     const std::string htmlFirst =
         "Content-Type: multipart/alternative; boundary=\"XX\"\n\npreamble\n--XX\n"

@@ -330,17 +330,21 @@ VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const
         for (const auto& row : rows) f(row, reg ? *reg : VoiceImporter::registerOf(row));
     };
 
-    std::string text;
-    std::size_t estimate = 0;
-    forEachRow([&](const VoiceRow& row, VoiceRegister) {
-        estimate += row.text.size() + (row.conversation ? row.conversation->size() : 0) + 160;
+    // Written a block at a time: the file's text is never held whole.
+    importing::writeFileAtomically(corpusURL().string(), [&](const std::function<void(std::string_view)>& write) {
+        constexpr std::size_t block = 1 << 20;
+        std::string text;
+        text.reserve(block + block / 4);
+        forEachRow([&](const VoiceRow& row, VoiceRegister r) {
+            appendLine(text, row, r);
+            text.push_back('\n');
+            if (text.size() >= block) {
+                write(text);
+                text.clear();
+            }
+        });
+        write(text);
     });
-    text.reserve(estimate);
-    forEachRow([&](const VoiceRow& row, VoiceRegister r) {
-        appendLine(text, row, r);
-        text.push_back('\n');
-    });
-    importing::writeFileAtomically(corpusURL().string(), text);
 
     VoiceCorpusMeta m;
     std::map<std::string, VoiceSourceCount, bool (*)(const std::string&, const std::string&)> bySource(
@@ -413,7 +417,7 @@ VoiceCorpusStore::ImportResult VoiceCorpusStore::importMessages(const fs::path& 
     VoiceImporter::ReadResult read = VoiceImporter::readWithAudit(from, format, user, reg, progress);
     VoiceKeySet seen;
     if (appending) seen = existingKeys();
-    VoiceImporter::FilterResult filtered = VoiceImporter::filterRows(read.rows, ownEmail, &seen, reg);
+    VoiceImporter::FilterResult filtered = VoiceImporter::filterRows(std::move(read.rows), ownEmail, &seen, reg);
     // The messages the reader judged already count as the filters would count them.
     auto& filters = filtered.report.filters;
     filters.read += read.prejudged.read;

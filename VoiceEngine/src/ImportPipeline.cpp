@@ -1,5 +1,6 @@
 #include "VoiceEngine/ImportPipeline.h"
 
+#include <type_traits>
 
 #include "ImportText.h"
 #include "RedactionScans.h"
@@ -295,13 +296,33 @@ bool startsWithBrace(const std::string& t) {
     return false;
 }
 
-}  // namespace
+// scrub(t), taking the text of t over where only its ends go.
+std::string scrubTaking(std::string& t, bool& changed) {
+    if (mayHoldImage(t) || !Common::isWellFormedUtf8(t)) {
+        std::string s = scrub(t);
+        changed = s != t;
+        return s;
+    }
+    const std::string_view kept = importing::stripView(t);
+    const auto from = static_cast<std::size_t>(kept.data() - t.data());
+    const std::size_t size = kept.size();
+    changed = size != t.size();
+    std::string s = std::move(t);
+    if (changed) {
+        s.erase(from + size);
+        s.erase(0, from);
+    }
+    return s;
+}
 
 // The chain counts each row's words once and does again only what a step
 // changed: a text the image tags and stripping left as it was has the same
-// words, and one that redaction left as it was the same words and key.
-FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
-                        const VoiceKeySet* seen, std::optional<VoiceRegister> reg) {
+// words, and one that redaction left as it was the same words and key. Rows
+// that are not const give their texts over.
+template <class Rows>
+FilterResult filterRowsOf(Rows& rows, const std::vector<std::string>& ownEmail, const VoiceKeySet* seen,
+                          std::optional<VoiceRegister> reg) {
+    constexpr bool taking = !std::is_const_v<Rows>;
     // Keys compare under canonical equivalence: the set holds their NFC forms.
     std::unordered_set<std::string> keys;
     if (seen)
@@ -309,7 +330,8 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
     FilterResult out;
     auto& f = out.report.filters;
     f.read = static_cast<std::int64_t>(rows.size());
-    for (const auto& row : rows) {
+    out.kept.reserve(rows.size());
+    for (auto& row : rows) {
         const std::string& t = row.text;
         const WordCounter counted = countWords(t);
         if (!isEnglish(counted.words, counted.stopWords)) {
@@ -329,8 +351,14 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
             ++f.pastedOutputDropped;
             continue;
         }
-        std::string s = scrub(t);
-        const bool scrubbed = s != t;
+        bool scrubbed = false;
+        std::string s;
+        if constexpr (taking) {
+            s = scrubTaking(row.text, scrubbed);
+        } else {
+            s = scrub(t);
+            scrubbed = s != t;
+        }
         if (scrubbed) ++out.report.imageTagScrubbed;
         std::string k1 = importing::canonical(dedupeKey(s));
         if (keys.count(k1)) {
@@ -368,6 +396,18 @@ FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std
     }
     f.kept = static_cast<std::int64_t>(out.kept.size());
     return out;
+}
+
+}  // namespace
+
+FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
+                        const VoiceKeySet* seen, std::optional<VoiceRegister> reg) {
+    return filterRowsOf(rows, ownEmail, seen, reg);
+}
+
+FilterResult filterRows(std::vector<VoiceRow>&& rows, const std::vector<std::string>& ownEmail,
+                        const VoiceKeySet* seen, std::optional<VoiceRegister> reg) {
+    return filterRowsOf(rows, ownEmail, seen, reg);
 }
 
 bool isReady(std::int64_t messages, std::int64_t words) { return messages >= readyMessages || words >= readyWords; }

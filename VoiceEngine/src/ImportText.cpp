@@ -203,6 +203,11 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    writeFileAtomically(path, [&](const std::function<void(std::string_view)>& write) { write(bytes); });
+}
+
+void writeFileAtomically(const std::string& path,
+                         const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     std::string name = target.filename().string();
@@ -211,20 +216,33 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     std::string tmpl = (target.parent_path() / name).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) throw fs::filesystem_error("cannot create temporary file", target, std::error_code(errno, std::generic_category()));
+    bool failed = false;  // the temporary file is closed and gone
     auto fail = [&](const char* what) {
         const int err = errno;
+        failed = true;
         ::close(fd);
         ::unlink(tmpl.c_str());
         throw fs::filesystem_error(what, target, std::error_code(err, std::generic_category()));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write file");
+    try {
+        produce([&](std::string_view bytes) {
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    fail("cannot write file");
+                }
+                done += static_cast<std::size_t>(n);
+            }
+        });
+    } catch (...) {
+        // A piece could not be made or written: no file is left behind.
+        if (!failed) {
+            ::close(fd);
+            ::unlink(tmpl.c_str());
         }
-        done += static_cast<std::size_t>(n);
+        throw;
     }
     // mkstemp creates 0600; corpus files get the usual permissions.
     ::fchmod(fd, 0666 & ~Common::processUmask());

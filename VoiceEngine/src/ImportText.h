@@ -71,6 +71,10 @@ bool readFile(const std::string& path, std::string& out);
 // Writes a file atomically (temporary file in the same folder, then rename).
 // Throws std::filesystem::filesystem_error on failure.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
+// The same with the bytes made piece by piece: `produce` hands each piece, in
+// order, to the writer it is given.
+void writeFileAtomically(const std::string& path,
+                         const std::function<void(const std::function<void(std::string_view)>&)>& produce);
 
 }  // namespace VoiceEngine::importing
 

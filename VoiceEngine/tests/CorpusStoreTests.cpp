@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "ImportTestSupport.h"
+#include "ImportText.h"
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/ImportPipeline.h"
 
@@ -81,6 +82,43 @@ TEST(CorpusStoreFiles, MatchPythonJsonDumpsByteForByte) {
     EXPECT_EQ(loaded[1].text, rows[1].text);
     EXPECT_EQ(loaded[2].register_, VoiceRegister::email);
     EXPECT_EQ(loaded[3].conversation, std::optional<std::string>(""));
+}
+
+// The corpus is written a block at a time: lines that cross the blocks'
+// edges, and a line longer than a block, come out whole and in order; the
+// new rows take the given register, the stored ones keep theirs.
+TEST(CorpusStoreFiles, ALargeCorpusIsWrittenWhole) {
+    TempDir dir;
+    const VoiceCorpusStore store(dir.path());
+    std::vector<VoiceRow> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(row(std::string(static_cast<std::size_t>(i * 997 % 90000), 'a' + i % 26), i, "mbox"));
+    rows.push_back(row(std::string(3u << 20, 'z'), 7, "mbox"));
+    store.write({rows.begin(), rows.begin() + 10}, std::nullopt, std::string("2024-01-01T00:00:00Z"));
+    store.append({rows.begin() + 10, rows.end()}, std::nullopt, std::string("2024-01-01T00:00:00Z"), VoiceRegister::docs);
+    std::string expected;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        VoiceRow stamped = rows[i];
+        stamped.register_ = i < 10 ? VoiceRegister::email : VoiceRegister::docs;
+        expected += VoiceCorpusStore::line(stamped) + "\n";
+    }
+    EXPECT_EQ(VoiceTest::readFile(store.corpusURL()), expected);
+}
+
+// A file whose bytes cannot all be made is not written, and leaves nothing behind.
+TEST(CorpusStoreFaults, AFileWhosePiecesFailIsNotWritten) {
+    TempDir dir;
+    const std::string path = (dir / "out.txt").string();
+    VoiceTest::writeFile(path, "before");
+    EXPECT_THROW(importing::writeFileAtomically(path,
+                                                [](const std::function<void(std::string_view)>& write) {
+                                                    write("part");
+                                                    throw std::runtime_error("no more");
+                                                }),
+                 std::runtime_error);
+    EXPECT_EQ(VoiceTest::readFile(path), "before");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(CorpusStoreFiles, EmptyCorpusAndMetaLayout) {

@@ -124,6 +124,31 @@ TEST(ImportFilters, ChainCountsEachReason) {
     }
 }
 
+// Rows handed over give what rows lent give: random rows with blanks at their
+// ends, image tags, secrets, duplicates, ill-formed bytes and every drop.
+TEST(ImportFilters, TakingTheRowsOverFiltersAsLendingThem) {
+    const std::vector<std::string> bits = {kEnglish, " ", "\t\n", "\u3000", "[Image: a.png] ", "sk-abcdefghijkl ",
+                                           "me@mine.org ", "you@there.org ", "https://x.example/p?q=1 ", "\xFF",
+                                           "{", "zorp blim quax ", words(30), "\u25B6 \u2718 "};
+    std::mt19937 rng(41);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<VoiceRow> rows;
+        for (int r = static_cast<int>(rng() % 8); r > 0; --r) {
+            std::string text;
+            for (int n = static_cast<int>(rng() % 5); n > 0; --n) text += bits[rng() % bits.size()];
+            rows.push_back(textRow(text, rng() % 2 ? "mbox" : ""));
+        }
+        const VoiceKeySet seen = {dedupeKey(kEnglish)};
+        const VoiceKeySet* known = rng() % 2 ? &seen : nullptr;
+        const auto reg = rng() % 2 ? std::optional<VoiceRegister>(VoiceRegister::chat) : std::nullopt;
+        std::vector<VoiceRow> copy = rows;
+        const auto lent = filterRows(rows, {"me@mine.org"}, known, reg);
+        const auto taken = filterRows(std::move(copy), {"me@mine.org"}, known, reg);
+        ASSERT_EQ(taken.kept, lent.kept) << round;
+        ASSERT_EQ(taken.report, lent.report) << round;
+    }
+}
+
 TEST(ImportFilters, ImageTagsAndKeys) {
     const auto scrubbed = filterRows({textRow("  " + kEnglish + "  ")}, {});
     EXPECT_EQ(scrubbed.report.imageTagScrubbed, 1);  // only surrounding whitespace went

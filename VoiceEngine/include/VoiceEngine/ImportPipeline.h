@@ -74,6 +74,9 @@ struct FilterResult {
 // corpus; a given register overrides every kept row's register.
 FilterResult filterRows(const std::vector<VoiceRow>& rows, const std::vector<std::string>& ownEmail,
                         const VoiceKeySet* seen = nullptr, std::optional<VoiceRegister> reg = std::nullopt);
+// The same, taking the rows' texts over: a kept row's text is never copied.
+FilterResult filterRows(std::vector<VoiceRow>&& rows, const std::vector<std::string>& ownEmail,
+                        const VoiceKeySet* seen = nullptr, std::optional<VoiceRegister> reg = std::nullopt);
 
 // The number of matches of the shared word pattern (VoiceStats::wordRegex).
 std::int64_t wordCount(std::string_view text);

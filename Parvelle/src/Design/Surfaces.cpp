@@ -27,6 +27,21 @@ void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, con
     painter.restore();
 }
 
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, int spread) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= spread; ++i) {
+        QColor c = color;
+        const double t = 1.0 - static_cast<double>(i - 1) / spread;
+        c.setAlphaF(color.alphaF() * t * t * 0.5);
+        painter.setPen(QPen(c, 1));
+        const double grow = i - 0.5;
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+    }
+    painter.restore();
+}
+
 Divider::Divider(QWidget* parent) : QWidget(parent) {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -12,6 +12,7 @@
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/Copy/PopoverCopy.h"
 #include "Parvelle/Design/Surfaces.h"
@@ -127,6 +128,7 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     outer_->addWidget(scroll_);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -147,11 +147,6 @@ VerdictCard::VerdictCard(const CleanResult& result, QWidget* parent)
         }
         tiles_ = new SummaryTiles(result.summary, TileVoice::whatHappened);
         column->addWidget(tiles_);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor(0, 0, 0, static_cast<int>(0.06 * 255)));
-        shadow->setBlurRadius(20);
-        shadow->setOffset(0, 4);
-        setGraphicsEffect(shadow);
     }
     headline_->setObjectName(QStringLiteral("headline"));
     for (TextLabel* note : notes_) note->setObjectName(QStringLiteral("note"));
@@ -198,6 +193,22 @@ void VerdictSection::setResult(const CleanResult& result) {
                            result.adjustedFormattingOnly()};
     if (findings_->isExpanded()) buildPendingRows();
     findings_->setVisible(!result.findings.empty() || result.adjustedFormattingOnly());
+}
+
+QColor VerdictSection::cardShadowColor() { return QColor(0, 0, 0, static_cast<int>(0.12 * 255)); }
+
+void VerdictSection::paintEvent(QPaintEvent*) {
+    if (!card_ || card_->isHidden() || card_->isQuiet()) return;
+    QPainter painter(this);
+    const QRectF under = QRectF(card_->geometry()).translated(0, cardShadowOffset);
+    // Under the card the shadow is as deep as at its edge, so no seam shows where the card is lifted.
+    QColor core = cardShadowColor();
+    core.setAlphaF(core.alphaF() * 0.5f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(core);
+    painter.drawRoundedRect(under, Tokens::rMd, Tokens::rMd);
+    paintSoftShadow(painter, under, Tokens::rMd, cardShadowColor(), cardShadowSpread);
 }
 
 void VerdictSection::buildPendingRows() {

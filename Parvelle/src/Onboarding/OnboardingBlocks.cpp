@@ -154,19 +154,7 @@ void TryoutStepRow::pulseLevelChanged() {
 }
 
 void TryoutStepRow::paintGlow(QPainter& painter, const QRectF& rect, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    // Rings fading outwards approximate a soft shadow of the colour.
-    for (int i = 1; i <= glowRadius; ++i) {
-        QColor c = color;
-        const double t = 1.0 - static_cast<double>(i - 1) / glowRadius;
-        c.setAlphaF(color.alphaF() * t * t * 0.5);
-        painter.setPen(QPen(c, 1));
-        const double grow = i - 0.5;
-        painter.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), Tokens::rSm + grow, Tokens::rSm + grow);
-    }
-    painter.restore();
+    paintSoftShadow(painter, rect, Tokens::rSm, color, glowRadius);
 }
 
 void TryoutStepRow::paintEvent(QPaintEvent*) {

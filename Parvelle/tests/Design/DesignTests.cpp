@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QWidget>
 
 #include "Parvelle/Design/Palette.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Theme.h"
+#include "QtTestSupport.h"
 
 using namespace Parvelle;
 
@@ -145,4 +148,28 @@ TEST(ThemeTest, Fonts) {
     EXPECT_NEAR(QFontInfo(small).pixelSize(), 11.5, 0.6);
     EXPECT_EQ(small.weight(), QFont::DemiBold);
     EXPECT_EQ(Fonts::mono(12).family(), "JetBrains Mono");
+}
+
+TEST(ScrollBarTest, AThinHandleInThePaletteWhereTheStylePlacesIt) {
+    ParvelleTest::app();
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QWidget root;
+        Theme::setScheme(&root, scheme);
+        root.setAutoFillBackground(true);
+        auto* bar = new ScrollBar(Qt::Vertical, &root);
+        bar->setRange(0, 300);
+        bar->setPageStep(100);
+        bar->setGeometry(0, 0, ScrollBar::thickness, 200);
+        EXPECT_EQ(bar->sizeHint().width(), ScrollBar::thickness);
+        const QRect handle = bar->handleRect();
+        ASSERT_FALSE(handle.isEmpty());
+        EXPECT_TRUE(bar->rect().contains(handle));
+        const QImage image = root.grab(QRect(0, 0, ScrollBar::thickness, 200)).toImage();
+        // The handle's middle is drawn in the palette's line colour; the track is clear.
+        EXPECT_EQ(QColor(image.pixel(handle.center())), Palette::of(scheme).line2);
+        EXPECT_EQ(QColor(image.pixel(ScrollBar::thickness / 2, 199)), Palette::of(scheme).paper);
+        // A drag moves the value with the handle.
+        bar->setValue(200);
+        EXPECT_GT(bar->handleRect().top(), handle.top());
+    }
 }

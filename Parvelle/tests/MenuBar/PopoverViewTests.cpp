@@ -27,6 +27,7 @@
 #include "Parvelle/MenuBar/GlyphView.h"
 #include "Parvelle/Copy/PopoverCopy.h"
 #include "Parvelle/MenuBar/PopoverView.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
@@ -532,6 +533,17 @@ TEST(PopoverFrame, TallContentScrollsUnlessDesignRender) {
     EXPECT_GT(f.popover.height(), capped + 200);
     f.popover.setDesignRender(false);
     EXPECT_EQ(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
+
+    // The scroll bar is the app's thin handle in the palette, in both schemes.
+    auto* bar = qobject_cast<ScrollBar*>(f.popover.scrollArea()->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Theme::setScheme(&f.popover, scheme);
+        const QImage image = f.popover.grab().toImage();
+        image.save(renderDir() + QStringLiteral("/popover-scrolling-") + schemeName(scheme) + QStringLiteral(".png"));
+        const QPoint handle = bar->mapTo(&f.popover, bar->handleRect().center());
+        EXPECT_EQ(QColor(image.pixel(handle)), Palette::of(scheme).line2);
+    }
 }
 
 TEST(PopoverFrame, BadgeFooterAndDrops) {
@@ -591,7 +603,22 @@ TEST(PopoverFrame, ShowingAnnouncesItselfAndRevealsANewVerdict) {
         EXPECT_NE(f.popover.verdictSection()->graphicsEffect(), nullptr);
         const QRectF bounds = f.popover.verdictSection()->graphicsEffect()->boundingRectFor(QRectF(0, 0, 10, 10));
         EXPECT_EQ(bounds.height() > 12, !reduceMotion);
+        // Mid-reveal the card and its shadow paint, with no painter warnings.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg) warnings << message;
+            });
+        f.popover.grab();
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.popover.verdictSection()->graphicsEffect() == nullptr; }, 2000));
+        // At rest the shadow lies just under the card.
+        VerdictCard* card = f.popover.verdictSection()->card();
+        const QPoint under = card->mapTo(&f.popover, QPoint(card->width() / 2, card->height() + 2));
+        const QImage settled = f.popover.grab().toImage();
+        EXPECT_LT(QColor(settled.pixel(under)).lightness(), Palette::light().paper.lightness());
         f.popover.hide();
         f.popover.show();
         EXPECT_EQ(appeared.count(), 2);

@@ -16,6 +16,12 @@ namespace Parvelle {
 void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
                        const QColor& border, double borderWidth = 1.0);
 
+// A soft shadow (or glow) around a rounded rectangle: rings of the colour
+// fading outwards over `spread` pixels, half its opacity at the edge. Painted
+// by the parent beneath the widget it surrounds, so that it needs no graphics
+// effect (effects inside another effect, such as a reveal, fail to paint).
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, int spread);
+
 // A one-pixel line in the palette's line colour across its width.
 class Divider : public QWidget {
     Q_OBJECT

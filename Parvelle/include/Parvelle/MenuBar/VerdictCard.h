@@ -80,9 +80,19 @@ public:
     FindingsList* findingsList() const { return list_; }
     QWidget* habitsView() const { return habits_; }
 
+    // The soft shadow under a card with findings: its colour and how far it spreads.
+    static QColor cardShadowColor();
+    static constexpr int cardShadowSpread = 12;
+    static constexpr int cardShadowOffset = 4;
+
 signals:
     // The user unfolded or folded the findings.
     void findingsExpandedChanged(bool expanded);
+
+protected:
+    // The card's shadow, painted here beneath it rather than as an effect on
+    // it: the section's reveal is an effect, and an effect inside another fails to paint.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Builds the rows of the findings held back while the list was folded.

@@ -117,11 +117,20 @@ void MenuBarLabel::setBreathLevel(double level) {
     setMarkOpacity(std::round(level / breathStep) * breathStep);
 }
 
+void MenuBarLabel::setPanelForeground(std::optional<QColor> color) {
+    if (color == m_panelForeground) return;
+    m_panelForeground = color;
+    refresh();
+}
+
 void MenuBarLabel::refresh() {
-    const QColor ink = Palette::of(m_appearance.colorScheme()).ink;
+    const QColor ink = m_panelForeground.value_or(Palette::of(m_appearance.colorScheme()).ink);
+    // The tray's own colour suits its panel; the scheme's needs an edge.
+    const std::optional<QColor> edge =
+        m_panelForeground ? std::nullopt : std::optional<QColor>(BrandMark::contrastingEdge(ink));
     QIcon icon;
     for (double scale : {1.0, 2.0, 3.0}) {
-        const QImage mark = BrandMark::menuBarImage(badge(), ink, scale);
+        const QImage mark = BrandMark::menuBarImage(badge(), ink, scale, edge);
         QImage faded(mark.size(), QImage::Format_ARGB32_Premultiplied);
         faded.setDevicePixelRatio(mark.devicePixelRatio());
         faded.fill(Qt::transparent);

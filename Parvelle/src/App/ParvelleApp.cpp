@@ -13,6 +13,7 @@
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/App/SingleInstance.h"
+#include "Parvelle/App/TrayIcon.h"
 #include "Parvelle/Preferences/AppPaths.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Copy/AppStrings.h"
@@ -136,41 +137,50 @@ ParvelleApp::~ParvelleApp() {
     m_popover.reset();
     delete m_label;
     delete m_tray;
+    m_tray = nullptr;
     delete m_menu;
 }
 
 void ParvelleApp::start() {
-    m_hasTray = m_platform->trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
-    m_popover->setPopupMode(m_hasTray);
-    if (m_hasTray && !m_tray) {
-        m_tray = new QSystemTrayIcon;
-        if (!m_menu) {
-            m_menu = new QMenu;
-            buildMenu();
-        }
-        m_tray->setContextMenu(m_menu);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                m_popover->toggleUnder(m_tray->geometry());
-        });
+    if (!m_tray) {
+        m_tray = new TrayIcon(std::move(m_platform->tray), m_platform->trayLossGraceMs, this);
+        connect(m_tray, &TrayIcon::clicked, this, [this](const QRect& geometry) { m_popover->toggleUnder(geometry); });
+        connect(m_tray, &TrayIcon::presenceChanged, this, &ParvelleApp::followTray);
     }
+    m_hasTray = m_tray->isPresent();
+    m_popover->setPopupMode(m_hasTray);
     if (!m_menu) {
         m_menu = new QMenu;
         buildMenu();
     }
-    if (auto* panel = dynamic_cast<ContinueNoticePanel*>(m_platform->continueNoticePresenter.get())) {
-        panel->setAnchorProvider([this]() -> std::optional<QRect> {
-            if (!m_tray) return std::nullopt;
-            const QRect geometry = m_tray->geometry();
-            if (!geometry.isValid() || geometry.isEmpty()) return std::nullopt;
-            return geometry;
-        });
+    m_tray->setContextMenu(m_menu);
+    if (auto* panel = dynamic_cast<ContinueNoticePanel*>(m_platform->continueNoticePresenter.get()))
+        panel->setAnchorProvider([this] { return m_tray->geometry(); });
+    if (!m_label) {
+        m_label = new MenuBarLabel(*m_model, SystemAppearance::instance(), nullptr);
+        auto mark = [this] { m_tray->setMark(m_label->icon(), m_label->accessibilityText()); };
+        connect(m_label, &MenuBarLabel::iconChanged, m_tray, mark);
+        connect(m_tray, &TrayIcon::panelForegroundChanged, m_label,
+                [this] { m_label->setPanelForeground(m_tray->panelForeground()); });
+        m_label->setPanelForeground(m_tray->panelForeground());
+        mark();
     }
-    if (!m_label) m_label = new MenuBarLabel(*m_model, SystemAppearance::instance(), m_tray);
-    if (m_tray) m_tray->show();
+    m_tray->show();
     // The mark is showing: the delegate takes the model and runs the launch tasks once.
     m_delegate.attach(m_model.get());
 }
+
+void ParvelleApp::followTray(bool present) {
+    if (present == m_hasTray) return;
+    m_hasTray = present;
+    // The open popover closes; with a tray it opens under the mark from now on,
+    // without one as a window, as at a start without a tray.
+    m_popover->view()->hide();
+    m_popover->setPopupMode(present);
+    if (!present) m_popover->showWindow();
+}
+
+QSystemTrayIcon* ParvelleApp::tray() const { return m_tray ? m_tray->systemIcon() : nullptr; }
 
 std::optional<RelocationCoordinator::Environment> ParvelleApp::relocationEnvironment() {
     if (!m_platform->files || !m_platform->trash || !m_platform->launcher) return std::nullopt;
@@ -193,7 +203,9 @@ std::optional<RelocationCoordinator::Environment> ParvelleApp::relocationEnviron
 
 void ParvelleApp::buildMenu() {
     // The tray's context menu: the popover, the settings window, and the two
-    // switches reached for most.
+    // switches reached for most. It wears the app's palette and font.
+    Theme::followSystem(m_menu);
+    m_menu->setFont(Fonts::ui(Tokens::tBody));
     m_menu->addAction(QStringLiteral("Open Parvelle"), this, [this] { showPopover(); });
     m_menu->addAction(QStringLiteral("Settings..."), m_settingsWindow.get(), &SettingsWindow::open)
         ->setObjectName(QStringLiteral("settingsAction"));
@@ -229,7 +241,7 @@ void ParvelleApp::buildMenu() {
 
 void ParvelleApp::showPopover() {
     if (m_hasTray && m_tray)
-        m_popover->showUnder(m_tray->geometry());
+        m_popover->showUnder(m_tray->geometry().value_or(QRect()));
     else
         m_popover->showWindow();
 }

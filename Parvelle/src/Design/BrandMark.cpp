@@ -120,23 +120,27 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.restore();
 }
 
-bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color) {
+bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color, std::optional<QColor> edge) {
     if (!painter || !painter->isActive()) return false;
     constexpr double size = Geometry::trayImageSize;
-    const double m = badge == MenuBarBadge::none ? size : size - 4;
+    const double e = edge ? trayEdgeWidth : 0.0;
+    const double m = (badge == MenuBarBadge::none ? size : size - 4) - 2 * e;
     // The stroke keeps the full-size width when the mark shrinks for a badge.
     const double w = Geometry::outlineStroke * size;
+    // The mark sits in the bottom-left corner of the image, its edge inside it.
+    const QRectF mark(e, size - m - e, m, m);
+    const double radius = m * Geometry::cornerRadius - w / 2;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    QPen pen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    painter->setPen(pen);
-    // The mark sits in the bottom-left corner of the image.
-    const QRectF mark(0, size - m, m, m);
-    const double radius = m * Geometry::cornerRadius - w / 2;
-    painter->drawRoundedRect(mark.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
-    painter->drawPath(linesPath(m, mark.topLeft()));
+    auto strokeMark = [&](const QColor& ink, double width, Qt::PenJoinStyle join) {
+        painter->setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, join));
+        painter->drawRoundedRect(mark.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
+        painter->drawPath(linesPath(m, mark.topLeft()));
+    };
+    if (edge) strokeMark(*edge, w + 2 * e, Qt::RoundJoin);
+    strokeMark(color, w, Qt::MiterJoin);
     painter->restore();
 
     if (badge != MenuBarBadge::none) {
@@ -150,21 +154,34 @@ bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& colo
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (badge == MenuBarBadge::setupUnfinished) {
             painter->setBrush(Qt::NoBrush);
+            const QRectF ring = b.adjusted(0.7 + e / 2, 0.7 + e / 2, -0.7 - e / 2, -0.7 - e / 2);
+            if (edge) {
+                painter->setPen(QPen(*edge, 1.4 + 2 * e));
+                painter->drawEllipse(ring);
+            }
             painter->setPen(QPen(color, 1.4));
-            painter->drawEllipse(b.adjusted(0.7, 0.7, -0.7, -0.7));
+            painter->drawEllipse(ring);
         }
         painter->restore();
     }
     return true;
 }
 
-QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale) {
+QColor contrastingEdge(const QColor& color) {
+    // Relative lightness of the colour, as the eye weighs the channels.
+    const double light = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    QColor edge = light < 0.5 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    edge.setAlphaF(0.85f);
+    return edge;
+}
+
+QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale, std::optional<QColor> edge) {
     const int pixels = static_cast<int>(std::lround(Geometry::trayImageSize * scale));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    paintMenuBarImage(&painter, badge, color);
+    paintMenuBarImage(&painter, badge, color, edge);
     painter.end();
     return image;
 }

@@ -67,8 +67,9 @@ QWidget* noticeContent(const ContinueNotice& notice) {
 }
 }  // namespace
 
-ContinueNoticeView::ContinueNoticeView(const ContinueNotice& notice, std::optional<double> arrowX, QWidget* parent)
-    : MenuBarNoticeCard(arrowX, noticeContent(notice), parent), notice_(notice) {
+ContinueNoticeView::ContinueNoticeView(const ContinueNotice& notice, std::optional<double> arrowX, QWidget* parent,
+                                       bool arrowBelow)
+    : MenuBarNoticeCard(arrowX, noticeContent(notice), parent, arrowBelow), notice_(notice) {
     setAccessibleName(notice.title + QLatin1Char(' ') + notice.message);
     setObjectName(QStringLiteral("continueNotice"));
 }
@@ -78,7 +79,7 @@ ContinueNoticePanel::ContinueNoticePanel(QObject* parent) : QObject(parent) {}
 void ContinueNoticePanel::show(const ContinueNotice& notice) {
     const auto anchor = anchor_ ? anchor_() : std::nullopt;
     const auto placement = MenuBarNoticePanel::placement(Tokens::noticeWidth, true, anchor);
-    auto* view = new ContinueNoticeView(notice, placement.arrowX);
+    auto* view = new ContinueNoticeView(notice, placement.arrowX, nullptr, placement.fromBottom);
     Theme::followSystem(view);
     QPointer<ContinueNoticePanel> self(this);
     connect(view, &MenuBarNoticeCard::dismissed, this, [self] {

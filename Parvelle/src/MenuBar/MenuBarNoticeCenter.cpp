@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "Parvelle/Design/Palette.h"
@@ -44,7 +45,15 @@ double arrowX(double width, double originX, std::optional<double> anchorX, doubl
 }  // namespace NoticeAnchor
 
 namespace NoticeBubble {
-QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrowHeight, double corner) {
+QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrowHeight, double corner,
+                  bool arrowBelow) {
+    if (arrowBelow && arrowX) {
+        // The same outline turned upside down within the rectangle.
+        QTransform flip;
+        flip.translate(0, rect.top() + rect.bottom());
+        flip.scale(1, -1);
+        return flip.map(path(rect, arrowX, arrowHeight, corner, false));
+    }
     QPainterPath result;
     result.setFillRule(Qt::WindingFill);
     if (!arrowX) {
@@ -71,12 +80,14 @@ namespace {
 constexpr double arrowHeight = 8;
 }
 
-MenuBarNoticeCard::MenuBarNoticeCard(std::optional<double> arrowX, QWidget* content, QWidget* parent)
-    : QWidget(parent), arrowX_(arrowX), content_(content) {
+MenuBarNoticeCard::MenuBarNoticeCard(std::optional<double> arrowX, QWidget* content, QWidget* parent,
+                                     bool arrowBelow)
+    : QWidget(parent), arrowX_(arrowX), arrowBelow_(arrowBelow), content_(content) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     const int inset = static_cast<int>(Tokens::noticeInset);
-    layout->setContentsMargins(inset, 12 + (arrowX_ ? static_cast<int>(arrowHeight) : 0), inset, 12);
+    const int arrow = arrowX_ ? static_cast<int>(arrowHeight) : 0;
+    layout->setContentsMargins(inset, 12 + (arrowBelow_ ? 0 : arrow), inset, 12 + (arrowBelow_ ? arrow : 0));
     layout->setSpacing(0);
     if (content_) layout->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
     const int width = static_cast<int>(Tokens::noticeWidth);
@@ -85,7 +96,7 @@ MenuBarNoticeCard::MenuBarNoticeCard(std::optional<double> arrowX, QWidget* cont
 }
 
 QPainterPath MenuBarNoticeCard::bubblePath() const {
-    return NoticeBubble::path(QRectF(rect()), arrowX_, arrowHeight, Tokens::noticeCorner);
+    return NoticeBubble::path(QRectF(rect()), arrowX_, arrowHeight, Tokens::noticeCorner, arrowBelow_);
 }
 
 void MenuBarNoticeCard::paintEvent(QPaintEvent*) {
@@ -151,8 +162,7 @@ void MenuBarNoticePanel::show(QWidget* card, double width, const Placement& plac
     if (size.width() <= 0) size.setWidth(static_cast<int>(width));
     if (size.height() <= 0) size.setHeight(80);
     window_->setFixedSize(size);
-    window_->move(static_cast<int>(placement.x),
-                  static_cast<int>(placement.visibleFrame.top() + NoticeAnchor::screenInsetHeight));
+    window_->move(static_cast<int>(placement.x), static_cast<int>(top(placement, size.height())));
     if (existed) {
         window_->setWindowOpacity(1.0);
         window_->show();
@@ -185,15 +195,21 @@ void MenuBarNoticePanel::hide() {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+double MenuBarNoticePanel::top(const Placement& placement, double height) {
+    if (placement.fromBottom) return placement.visibleFrame.bottom() - NoticeAnchor::screenInsetHeight - height;
+    return placement.visibleFrame.top() + NoticeAnchor::screenInsetHeight;
+}
+
 MenuBarNoticePanel::Placement MenuBarNoticePanel::placement(double width, bool pointingAtStatusItem,
                                                              std::optional<double> anchorMidX,
-                                                             const QRectF& visibleFrame) {
+                                                             const QRectF& visibleFrame, bool fromBottom) {
     const std::optional<double> anchor = pointingAtStatusItem ? anchorMidX : std::nullopt;
     const QPointF origin = NoticeAnchor::origin(QSizeF(width, 0), anchor, visibleFrame);
     Placement result;
     result.x = origin.x();
     if (pointingAtStatusItem) result.arrowX = NoticeAnchor::arrowX(width, origin.x(), anchor, Tokens::noticeCorner);
     result.visibleFrame = visibleFrame;
+    result.fromBottom = fromBottom;
     return result;
 }
 
@@ -210,7 +226,8 @@ MenuBarNoticePanel::Placement MenuBarNoticePanel::placement(double width, bool p
     const QRectF frame = screen ? QRectF(screen->availableGeometry()) : QRectF();
     std::optional<double> midX;
     if (hasAnchor) midX = QRectF(*anchor).center().x();
-    return placement(width, pointingAtStatusItem, midX, frame);
+    const bool fromBottom = hasAnchor && screen && QRectF(*anchor).center().y() > QRectF(screen->geometry()).center().y();
+    return placement(width, pointingAtStatusItem, midX, frame, fromBottom);
 }
 
 }  // namespace Parvelle

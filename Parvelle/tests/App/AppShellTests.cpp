@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QTimer>
@@ -50,9 +51,10 @@ struct AppFixture {
     FakePasteboard* board = nullptr;
     FakeHotkeyGrabber* grabber = nullptr;
     FakeLoginItem* loginItem = nullptr;
+    FixedTrayPresence* tray = nullptr;
     std::unique_ptr<ParvelleApp> app;
 
-    explicit AppFixture(bool tray = false, bool trusted = false, std::optional<GrabRefusal> refuseHotkey = {}) {
+    explicit AppFixture(bool hasTray = false, bool trusted = false, std::optional<GrabRefusal> refuseHotkey = {}) {
         auto platform = std::make_unique<ParvelleApp::Platform>();
         platform->settings =
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
@@ -72,7 +74,10 @@ struct AppFixture {
         grabber = new FakeHotkeyGrabber;
         grabber->refuse = refuseHotkey;
         platform->grabber = grabber;
-        platform->trayAvailable = tray;
+        auto presence = std::make_unique<FixedTrayPresence>(hasTray);
+        tray = presence.get();
+        platform->tray = std::move(presence);
+        platform->trayLossGraceMs = 50;
         app = std::make_unique<ParvelleApp>(std::move(platform));
     }
 };
@@ -272,6 +277,22 @@ TEST(AppShell, TrayMenuSwitchesCleanOnCopyAndTheLoginItem) {
     auto* cleanOnCopy = f.app->menu()->findChild<QAction*>(QStringLiteral("cleanOnCopyAction"));
     auto* login = f.app->menu()->findChild<QAction*>(QStringLiteral("launchAtLoginAction"));
     ASSERT_TRUE(cleanOnCopy && login);
+    // The menu wears the app's palette and font, not Qt's default look.
+    const ColorScheme scheme = SystemAppearance::instance().colorScheme();
+    EXPECT_EQ(f.app->menu()->palette().color(QPalette::Window), Theme::qtPalette(Palette::of(scheme)).color(QPalette::Window));
+    EXPECT_EQ(f.app->menu()->font().family(), Fonts::ui(Tokens::tBody).family());
+    for (ColorScheme each : {ColorScheme::light, ColorScheme::dark}) {
+        Theme::setScheme(f.app->menu(), each);
+        f.app->menu()->adjustSize();
+        const QImage image = f.app->menu()->grab().toImage();
+        // The menu's face is the palette's card colour (the style may shade it a little).
+        const QColor face(image.pixel(image.width() / 2, 2));
+        const QColor card = Palette::of(each).card;
+        EXPECT_LE(std::abs(face.lightness() - card.lightness()), 6) << face.name().toStdString();
+        image.save(ParvelleTest::renderDirectory(QStringLiteral("parvelle-app-renders")) +
+                   (each == ColorScheme::dark ? QStringLiteral("/tray-menu-dark.png") : QStringLiteral("/tray-menu-light.png")));
+    }
+    Theme::followSystem(f.app->menu());
     EXPECT_FALSE(cleanOnCopy->isChecked());
     cleanOnCopy->trigger();
     EXPECT_TRUE(f.app->model().preferences().cleanOnCopyEnabled);
@@ -287,6 +308,43 @@ TEST(AppShell, TrayMenuSwitchesCleanOnCopyAndTheLoginItem) {
     login->trigger();  // refused: the menu shows what the system says
     EXPECT_TRUE(login->isChecked());
     EXPECT_EQ(f.app->model().status(), AppStrings::Status::loginItemRefused);
+}
+
+TEST(AppShell, ATrayThatComesAfterTheStartTakesTheMarkAndOneThatGoesForGoodLeavesTheWindow) {
+    AppFixture f;  // no tray yet: the popover is open as a window
+    f.app->start();
+    PopoverView* view = f.app->popover().view();
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_FALSE(f.app->popover().isPopupMode());
+
+    // The panel starts: the mark goes into it and the window gives way.
+    f.tray->set(true);
+    EXPECT_TRUE(f.app->hasTray());
+    ASSERT_NE(f.app->tray(), nullptr);
+    EXPECT_TRUE(f.app->tray()->isVisible());
+    EXPECT_FALSE(f.app->tray()->icon().isNull());
+    EXPECT_EQ(f.app->tray()->contextMenu(), f.app->menu());
+    EXPECT_TRUE(f.app->popover().isPopupMode());
+    EXPECT_FALSE(view->isVisible());
+
+    // A panel that restarts is back before the app gives up on it.
+    f.tray->set(false);
+    f.tray->set(true);
+    ParvelleTest::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(f.app->hasTray());
+    EXPECT_FALSE(view->isVisible());
+
+    // Gone for good: window mode, as at a start without a tray.
+    f.tray->set(false);
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !f.app->hasTray(); }, 2000));
+    EXPECT_FALSE(f.app->tray()->isVisible());
+    EXPECT_FALSE(f.app->popover().isPopupMode());
+    EXPECT_TRUE(view->isVisible());
+
+    // And back once more.
+    f.tray->set(true);
+    EXPECT_TRUE(f.app->tray()->isVisible());
+    EXPECT_FALSE(view->isVisible());
 }
 
 TEST(AppShell, SecondLaunchAsksTheFirstToShowItself) {
@@ -335,17 +393,24 @@ TEST(AppShell, TrayMarkBadgePulseAndReducedMotion) {
     EXPECT_EQ(label.accessibilityText(), QStringLiteral("Parvelle"));
     EXPECT_FALSE(label.isPulsing());  // the first showing does not dip
 
-    // The mark is drawn in the scheme's ink.
+    // The mark is drawn in the scheme's ink, or in the colour the tray publishes.
+    auto inkedWith = [&](const QColor& ink) {
+        const QImage image = label.icon().pixmap(QSize(18, 18)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255 && near(image.pixelColor(x, y), ink)) return true;
+        return false;
+    };
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         appearance.setColorScheme(scheme);
-        const QImage image = label.icon().pixmap(QSize(18, 18)).toImage();
-        bool inked = false;
-        for (int y = 0; y < image.height() && !inked; ++y)
-            for (int x = 0; x < image.width() && !inked; ++x)
-                if (image.pixelColor(x, y).alpha() == 255 && near(image.pixelColor(x, y), Palette::of(scheme).ink))
-                    inked = true;
-        EXPECT_TRUE(inked);
+        EXPECT_TRUE(inkedWith(Palette::of(scheme).ink));
     }
+    const QColor published(200, 40, 40);
+    label.setPanelForeground(published);
+    EXPECT_TRUE(inkedWith(published));
+    EXPECT_FALSE(inkedWith(Palette::of(ColorScheme::dark).ink));
+    label.setPanelForeground(std::nullopt);
+    EXPECT_TRUE(inkedWith(Palette::of(ColorScheme::dark).ink));
 
     // A clean that changed text dips the mark to 0.4 and back within half a second.
     f.board->simulateCopyText("x" + kZwsp);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,61 @@ TEST(BrandMarkTest, TrayImageWithSetupBadge) {
     (void)unbadged;
     // A one-point gap between ring (radius 3) and mark.
     EXPECT_EQ(alphaAt(image, 15 - 3.5 * 0.7071, 3 + 3.5 * 0.7071), 0);
+}
+
+// The tray's panel has a colour of its own: the mark in either scheme's ink,
+// with its contrasting edge, stands out from light, middle and dark panels.
+TEST(BrandMarkTest, TrayImageWithAnEdgeIsLegibleOnAnyPanel) {
+    auto lightness = [](QColor c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); };
+    // The largest difference in lightness between the panel and the mark on it.
+    auto contrast = [&](const QImage& mark, QColor panel) {
+        QImage onPanel(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        onPanel.fill(panel);
+        QPainter p(&onPanel);
+        p.drawImage(0, 0, mark);
+        p.end();
+        double most = 0;
+        for (int y = 0; y < onPanel.height(); ++y)
+            for (int x = 0; x < onPanel.width(); ++x)
+                most = std::max(most, std::abs(lightness(onPanel.pixelColor(x, y)) - lightness(panel)));
+        return most;
+    };
+    const QColor panels[] = {QColor(255, 255, 255), QColor(236, 236, 236), QColor(128, 128, 128),
+                             QColor(40, 40, 40), QColor(0, 0, 0)};
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QColor ink = Palette::of(scheme).ink;
+        for (MenuBarBadge badge : {MenuBarBadge::none, MenuBarBadge::setupUnfinished}) {
+            const QImage mark = BrandMark::menuBarImage(badge, ink, 1.0, BrandMark::contrastingEdge(ink));
+            for (const QColor& panel : panels)
+                EXPECT_GE(contrast(mark, panel), 100) << ink.name().toStdString() << " on " << panel.name().toStdString();
+        }
+        // Without the edge the ink vanishes on a panel of its own lightness.
+        const QColor alike = scheme == ColorScheme::light ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        EXPECT_LT(contrast(BrandMark::menuBarImage(MenuBarBadge::none, ink, 1.0), alike), 100);
+    }
+    // Edges: light around dark, dark around light.
+    EXPECT_GT(BrandMark::contrastingEdge(Qt::black).lightness(), 200);
+    EXPECT_LT(BrandMark::contrastingEdge(Qt::white).lightness(), 50);
+
+    // Renders of the tray on light and dark panels, in both schemes' ink.
+    const QString dir = qEnvironmentVariable("PARVELLE_RENDER_DIR", QDir::tempPath() + QStringLiteral("/parvelle-tray-renders"));
+    QDir().mkpath(dir);
+    QImage strip(4 * 48, 2 * 48, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&strip);
+    int column = 0;
+    for (const QColor& panel : {QColor(240, 240, 240), QColor(30, 30, 30)}) {
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QColor ink = Palette::of(scheme).ink;
+            p.fillRect(QRect(column * 48, 0, 48, 96), panel);
+            p.drawImage(QPoint(column * 48 + 6, 6), BrandMark::menuBarImage(MenuBarBadge::none, ink, 2.0,
+                                                                            BrandMark::contrastingEdge(ink)));
+            p.drawImage(QPoint(column * 48 + 6, 54), BrandMark::menuBarImage(MenuBarBadge::setupUnfinished, ink, 2.0,
+                                                                             BrandMark::contrastingEdge(ink)));
+            ++column;
+        }
+    }
+    p.end();
+    EXPECT_TRUE(strip.save(dir + QStringLiteral("/tray-mark-on-panels.png")));
 }
 
 TEST(BrandMarkTest, AccessibilityDescriptionsAndBadges) {

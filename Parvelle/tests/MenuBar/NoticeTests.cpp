@@ -189,6 +189,42 @@ TEST(NoticeBubble, ArrowJoinsTheBodyAndTakesClicks) {
     EXPECT_TRUE(withArrow.contains(QPointF(100, 8.5)));  // no seam between arrow and body
     EXPECT_FALSE(withArrow.contains(QPointF(1, 9)));     // the transparent rounded corner
     EXPECT_TRUE(withArrow.contains(QPointF(150, 40)));
+    // Pointing down at an icon on a bottom panel: the same outline upside down.
+    const auto below = NoticeBubble::path(rect, 100.0, 8, 14, true);
+    EXPECT_TRUE(below.contains(QPointF(100, 78)));
+    EXPECT_FALSE(below.contains(QPointF(150, 78)));
+    EXPECT_TRUE(below.contains(QPointF(150, 2)));  // the body's top edge is straight
+    EXPECT_TRUE(below.contains(QPointF(150, 40)));
+}
+
+TEST(ContinueNotice, OnABottomPanelTheCardStandsAboveTheIcon) {
+    ParvelleTest::app();
+    ManualClock clock;
+    auto panel = std::make_shared<ContinueNoticePanel>();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect icon(available.left() + 600, screen.bottom() - 24, 24, 24);
+    panel->setAnchorProvider([icon] { return std::optional<QRect>(icon); });
+    ContinueNoticeCenter center(panel, MenuBarNotices::visibleDuration, clock.schedule());
+    center.announce(ContinueNotice::Reason::closedMidSetup);
+    QWidget* window = panel->panel().window();
+    ASSERT_NE(window, nullptr);
+    ContinueNoticeView* view = panel->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isArrowBelow());
+    EXPECT_EQ(window->x(), std::lround(QRectF(icon).center().x() + 26 - 300));
+    EXPECT_EQ(window->geometry().bottom() + 1, available.bottom() + 1 - 8);
+    // The arrow is at the bottom, under the icon, and takes clicks there.
+    EXPECT_TRUE(view->bubblePath().contains(QPointF(*view->arrowX(), view->height() - 2)));
+    EXPECT_FALSE(view->bubblePath().contains(QPointF(*view->arrowX() + 40, view->height() - 2)));
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Theme::setScheme(view, scheme);
+        const QString dir = QDir::tempPath() + QStringLiteral("/parvelle-panel-renders");
+        QDir().mkpath(dir);
+        view->grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/notice-bottom-dark.png")
+                                                                       : QStringLiteral("/notice-bottom-light.png")));
+    }
+    center.dismiss();
 }
 
 TEST(ContinueNotice, TextsAndRawValues) {

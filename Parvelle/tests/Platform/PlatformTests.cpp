@@ -12,6 +12,7 @@
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/LoginItem.h"
+#include "Parvelle/Platform/TrayPresence.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "QtTestSupport.h"
 
@@ -178,4 +179,17 @@ TEST(GlobalShortcuts, UnreadableStoredChoiceFallsBackToTheDefault) {
     settings.setValue("KeyboardShortcuts/cleanSelection", "not a shortcut at all, really");
     GlobalShortcuts shortcuts(new FakeHotkeyGrabber, &settings);
     EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection), QStringLiteral("Ctrl+Alt+V"));
+}
+
+TEST(TrayColours, TheForegroundATrayPublishes) {
+    const std::uint32_t white[] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0xFFFF, 0x8000, 0, 0, 0xFFFF, 0};
+    EXPECT_EQ(TrayColors::foreground(white), QColor(255, 255, 255));
+    const std::uint32_t grey[] = {0x8080, 0x4000, 0x0101};
+    EXPECT_EQ(TrayColors::foreground(grey), QColor(0x80, 0x40, 0x01));
+    // Channels past 16 bits are read as full.
+    const std::uint32_t over[] = {0x1FFFF, 0, 0};
+    EXPECT_EQ(TrayColors::foreground(over), QColor(255, 0, 0));
+    const std::uint32_t two[] = {0xFFFF, 0xFFFF};
+    EXPECT_FALSE(TrayColors::foreground(two));
+    EXPECT_FALSE(TrayColors::foreground({}));
 }

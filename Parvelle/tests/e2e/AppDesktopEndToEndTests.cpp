@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -107,6 +108,13 @@ public:
             if (hotkeyHeldByTheApp()) return true;
         }
         return false;
+    }
+    // Launches the app again, as a user would; returns the second launch's exit status.
+    int launchAgain() {
+        QProcess second;
+        second.setProcessEnvironment(m_env);
+        second.start(QStringLiteral(PARVELLE_APP), {});
+        return second.waitForFinished(10000) ? second.exitCode() : -1;
     }
     QString statusFile() const { return m_home.filePath(QStringLiteral("status.txt")); }
     QString status() const { return QString::fromUtf8(ParvelleTest::readAll(statusFile())); }
@@ -272,6 +280,35 @@ TEST(AppDesktopEndToEnd, BytesThatAreNotUtf8AreLeftOnTheClipboardAsTheyAre) {
             return now.outcome == ClipboardText::Read::Outcome::bytes && now.bytes == "xy";
         },
         5000));
+}
+
+TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGivesWay) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) GTEST_SKIP() << "needs trayer";
+    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    RunningApp app(finished);
+    ASSERT_TRUE(app.start());
+    // No tray yet: the popover is open as an ordinary window.
+    ASSERT_TRUE(ParvelleTest::waitUntil([] { return ParvelleTest::windowOnScreen("Parvelle").has_value(); }, 15000));
+
+    // The panel starts after the app, as at login.
+    ParvelleTest::Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                                         QStringLiteral("--align"), QStringLiteral("right"),
+                                                         QStringLiteral("--height"), QStringLiteral("24")});
+    ASSERT_TRUE(tray.running());
+    // The window gives way to the mark in the tray ...
+    EXPECT_TRUE(ParvelleTest::waitUntil([] { return !ParvelleTest::windowOnScreen("Parvelle").has_value(); }, 5000));
+    // ... and a second launch opens the popover under the mark, at the top of the screen.
+    EXPECT_EQ(app.launchAgain(), 0);
+    std::optional<QRect> shown;
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return (shown = ParvelleTest::windowOnScreen("Parvelle")).has_value(); },
+                                        5000));
+    if (shown) {
+        EXPECT_LT(shown->top(), 100);
+    }
+    EXPECT_TRUE(app.running());
 }
 
 int main(int argc, char** argv) {

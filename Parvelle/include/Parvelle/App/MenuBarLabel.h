@@ -1,6 +1,8 @@
 #pragma once
-// The tray mark: the brand mark in the scheme's foreground colour (Linux trays
-// do not tint), a badge while setup is unfinished, one short dip of opacity per
+// The tray mark: the brand mark in the colour the tray publishes for its
+// icons, else in the scheme's foreground colour with a contrasting edge, which
+// keeps it legible on a light or a dark panel (Linux trays do not tint and a
+// panel's colour is its own), a badge while setup is unfinished, one short dip of opacity per
 // clean that changed text (none with reduced motion), a slow breathing while a
 // rewrite in the user's voice runs (which no dip interrupts), and the
 // accessibility text as the tray's tool tip.
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "Parvelle/Design/MenuBarBadge.h"
 #include "Parvelle/Design/Palette.h"
@@ -35,6 +38,8 @@ public:
 
     // tray may be null (no tray on this desktop); the label then only keeps its state.
     MenuBarLabel(AppModel& model, SystemAppearance& appearance, QSystemTrayIcon* tray, QObject* parent = nullptr);
+    // The foreground colour the tray publishes for its icons; none: it publishes none.
+    void setPanelForeground(std::optional<QColor> color);
 
     double markOpacity() const { return m_markOpacity; }
     void setMarkOpacity(double opacity);
@@ -65,6 +70,7 @@ private:
     QSequentialAnimationGroup* m_breath;
     bool m_wasRewriting = false;
     double m_markOpacity = 1.0;
+    std::optional<QColor> m_panelForeground;
     QIcon m_icon;
 };
 

@@ -17,6 +17,7 @@
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Platform/ProcessLauncher.h"
 #include "Parvelle/Platform/Trash.h"
+#include "Parvelle/Platform/TrayPresence.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -28,6 +29,7 @@ class PopoverController;
 class SingleInstance;
 class VoiceWindowController;
 class SettingsWindow;
+class TrayIcon;
 
 // Runs the launch tasks the first time the tray mark is shown; later showings
 // only refresh its model reference. Closing the last window never ends the process.
@@ -64,8 +66,10 @@ public:
         HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
         // "Show in Files"; none: the desktop's file manager.
         std::unique_ptr<FileRevealing> fileRevealer;
-        // Whether the desktop has a tray; none: ask QSystemTrayIcon.
-        std::optional<bool> trayAvailable;
+        // Whether the desktop has a tray, watched for the session; none: the desktop's own.
+        std::unique_ptr<TrayPresence> tray;
+        // How long a tray may be gone before the app falls back to window mode.
+        int trayLossGraceMs = 1500;
         // The move into ~/Applications works through these; without all three it is never offered.
         std::unique_ptr<FileOperations> files;
         std::unique_ptr<Trash> trash;
@@ -102,7 +106,8 @@ public:
     MenuBarLabel* label() const { return m_label; }
     // The tray's context menu: Open, Settings, Clean on copy, Launch at login, Quit.
     QMenu* menu() const { return m_menu; }
-    QSystemTrayIcon* tray() const { return m_tray; }
+    // The icon in the tray; null until a tray first came.
+    QSystemTrayIcon* tray() const;
     bool hasTray() const { return m_hasTray; }
     // Why the hotkey could not be grabbed, as the status line says it; empty when it was.
     QString hotkeyError() const { return m_model->hotkeyProblem().value_or(QString()); }
@@ -112,6 +117,8 @@ private:
     std::optional<RelocationCoordinator::Environment> relocationEnvironment();
     // Hands the state of the hotkey's grab to the model's status line.
     void reportHotkeyRegistration();
+    // A tray came (the mark goes into it, the window gives way) or went for good (window mode).
+    void followTray(bool present);
 
     std::unique_ptr<Platform> m_platform;
     AppDelegate m_delegate;
@@ -120,7 +127,7 @@ private:
     std::unique_ptr<PopoverController> m_popover;
     std::unique_ptr<VoiceWindowController> m_voiceWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
-    QSystemTrayIcon* m_tray = nullptr;
+    TrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     MenuBarLabel* m_label = nullptr;
     bool m_hasTray = false;

@@ -4,6 +4,7 @@
 // 18 by 18 tray image with an optional badge.
 
 #include <array>
+#include <optional>
 
 #include <QIcon>
 #include <QImage>
@@ -43,9 +44,17 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color);
 
 // Draws the tray image into the 18 by 18 logical rectangle at the painter's
 // origin. Returns false, drawing nothing, when the painter is not active.
-bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color);
+// With an edge colour every stroke is laid on a wider stroke of that colour
+// (the mark shrinks to keep it inside the image): legible on any panel.
+bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color,
+                       std::optional<QColor> edge = std::nullopt);
 // The tray image at a device pixel ratio (18 * scale pixels a side, transparent background).
-QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale = 1.0);
+QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale = 1.0,
+                    std::optional<QColor> edge = std::nullopt);
+// How far the edge reaches past a stroke on each side, in logical pixels.
+inline constexpr double trayEdgeWidth = 1.0;
+// An edge that stands out from the colour: light around a dark mark, dark around a light one.
+QColor contrastingEdge(const QColor& color);
 // The tray icon in the foreground colour of a scheme (Linux trays do not tint), at 1x to 4x.
 QIcon menuBarIcon(MenuBarBadge badge, ColorScheme scheme);
 

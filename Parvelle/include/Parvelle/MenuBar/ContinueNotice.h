@@ -72,7 +72,8 @@ private:
 class ContinueNoticeView : public MenuBarNoticeCard {
     Q_OBJECT
 public:
-    ContinueNoticeView(const ContinueNotice& notice, std::optional<double> arrowX, QWidget* parent = nullptr);
+    ContinueNoticeView(const ContinueNotice& notice, std::optional<double> arrowX, QWidget* parent = nullptr,
+                       bool arrowBelow = false);
     const ContinueNotice& notice() const { return notice_; }
 
 private:

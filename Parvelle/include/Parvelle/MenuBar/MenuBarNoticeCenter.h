@@ -119,9 +119,11 @@ double arrowX(double width, double originX, std::optional<double> anchorX, doubl
 }  // namespace NoticeAnchor
 
 // The outline of a card: a rounded body and, when arrowX is given, a triangle on
-// top whose tip touches the top edge and whose base reaches 1 point into the body.
+// top whose tip touches the top edge and whose base reaches 1 point into the body
+// (at the bottom, pointing down, for a card standing above an icon on a bottom panel).
 namespace NoticeBubble {
-QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrowHeight, double corner);
+QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrowHeight, double corner,
+                  bool arrowBelow = false);
 }
 
 // The card every notice wraps its content in: padded 14 by 12 (and 8 more on top
@@ -130,8 +132,10 @@ QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrow
 class MenuBarNoticeCard : public QWidget {
     Q_OBJECT
 public:
-    MenuBarNoticeCard(std::optional<double> arrowX, QWidget* content, QWidget* parent = nullptr);
+    MenuBarNoticeCard(std::optional<double> arrowX, QWidget* content, QWidget* parent = nullptr,
+                      bool arrowBelow = false);
     std::optional<double> arrowX() const { return arrowX_; }
+    bool isArrowBelow() const { return arrowBelow_; }
     QWidget* content() const { return content_; }
     QPainterPath bubblePath() const;
 
@@ -145,6 +149,7 @@ protected:
 
 private:
     std::optional<double> arrowX_;
+    bool arrowBelow_ = false;
     QWidget* content_;
 };
 
@@ -158,6 +163,9 @@ public:
         double x = 0;
         std::optional<double> arrowX;
         QRectF visibleFrame;
+        // The icon sits on a panel at the bottom: the card stands on the
+        // bottom of the visible area instead of hanging from its top.
+        bool fromBottom = false;
         bool operator==(const Placement&) const = default;
     };
 
@@ -175,11 +183,14 @@ public:
     // tray reports one (an empty rectangle counts as none); the screen is the one
     // that holds the anchor's centre, else the primary screen; with no screen the
     // visible frame is the zero rectangle. Without pointing, or without an
-    // anchor, the card sits at the right edge and its arrow 26 points in.
+    // anchor, the card sits at the right edge and its arrow 26 points in. An
+    // anchor in the lower half of its screen puts the card at the bottom.
     static Placement placement(double width, bool pointingAtStatusItem, const std::optional<QRect>& anchor);
     // The same from a given visible frame (the pure part, for tests).
     static Placement placement(double width, bool pointingAtStatusItem, std::optional<double> anchorMidX,
-                               const QRectF& visibleFrame);
+                               const QRectF& visibleFrame, bool fromBottom = false);
+    // The top of a card of `height` so placed.
+    static double top(const Placement& placement, double height);
 
 private:
     QPointer<QWidget> window_;

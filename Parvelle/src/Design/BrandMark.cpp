@@ -134,13 +134,20 @@ bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& colo
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    auto strokeMark = [&](const QColor& ink, double width, Qt::PenJoinStyle join) {
-        painter->setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, join));
-        painter->drawRoundedRect(mark.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
-        painter->drawPath(linesPath(m, mark.topLeft()));
-    };
-    if (edge) strokeMark(*edge, w + 2 * e, Qt::RoundJoin);
-    strokeMark(color, w, Qt::MiterJoin);
+    const QRectF outline = mark.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    if (edge) {
+        // The edge colour rings the outline and fills it: a plate the lines
+        // stand on, which keeps them apart at tray sizes where an edge around
+        // each line would run into the next.
+        const double reach = w / 2 + e;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(*edge);
+        painter->drawRoundedRect(outline.adjusted(-reach, -reach, reach, reach), radius + reach, radius + reach);
+        painter->setBrush(Qt::NoBrush);
+    }
+    painter->setPen(QPen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter->drawRoundedRect(outline, radius, radius);
+    painter->drawPath(linesPath(m, mark.topLeft()));
     painter->restore();
 
     if (badge != MenuBarBadge::none) {

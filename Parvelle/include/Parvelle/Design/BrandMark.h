@@ -44,8 +44,8 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color);
 
 // Draws the tray image into the 18 by 18 logical rectangle at the painter's
 // origin. Returns false, drawing nothing, when the painter is not active.
-// With an edge colour every stroke is laid on a wider stroke of that colour
-// (the mark shrinks to keep it inside the image): legible on any panel.
+// With an edge colour the mark stands on a plate of that colour reaching past
+// its outline (the mark shrinks to keep it inside the image): legible on any panel.
 bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color,
                        std::optional<QColor> edge = std::nullopt);
 // The tray image at a device pixel ratio (18 * scale pixels a side, transparent background).

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -290,24 +291,35 @@ TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGives
     finished.hasCompletedOnboarding = true;
     RunningApp app(finished);
     ASSERT_TRUE(app.start());
+    const auto popover = [] { return ParvelleTest::windowOnScreen("Parvelle"); };
     // No tray yet: the popover is open as an ordinary window.
-    ASSERT_TRUE(ParvelleTest::waitUntil([] { return ParvelleTest::windowOnScreen("Parvelle").has_value(); }, 15000));
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return popover().has_value(); }, 15000));
 
     // The panel starts after the app, as at login.
-    ParvelleTest::Helper tray(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                         QStringLiteral("--align"), QStringLiteral("right"),
-                                                         QStringLiteral("--height"), QStringLiteral("24")});
-    ASSERT_TRUE(tray.running());
+    std::optional<ParvelleTest::Helper> tray;
+    tray.emplace(QStringLiteral("trayer"), QStringList{QStringLiteral("--edge"), QStringLiteral("top"),
+                                                       QStringLiteral("--align"), QStringLiteral("right"),
+                                                       QStringLiteral("--height"), QStringLiteral("24")});
+    ASSERT_TRUE(tray->running());
     // The window gives way to the mark in the tray ...
-    EXPECT_TRUE(ParvelleTest::waitUntil([] { return !ParvelleTest::windowOnScreen("Parvelle").has_value(); }, 5000));
-    // ... and a second launch opens the popover under the mark, at the top of the screen.
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !popover().has_value(); }, 5000));
+    // ... and a second launch opens the popover under the mark, at the top right
+    // of the screen where the panel holds it (not at the pointer, as without a mark).
     EXPECT_EQ(app.launchAgain(), 0);
     std::optional<QRect> shown;
-    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return (shown = ParvelleTest::windowOnScreen("Parvelle")).has_value(); },
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return (shown = popover()).has_value(); },
                                         5000));
     if (shown) {
         EXPECT_LT(shown->top(), 100);
+        EXPECT_GT(shown->right(), QGuiApplication::primaryScreen()->geometry().right() - 100);
     }
+
+    // A click elsewhere closes the popup; then the panel ends and stays away:
+    // the popover opens as a window again.
+    ParvelleTest::clickAt(QPoint(10, 700));
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !popover().has_value(); }, 5000));
+    tray.reset();
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return popover().has_value(); }, 10000));
     EXPECT_TRUE(app.running());
 }
 

@@ -1,6 +1,10 @@
 #include "Parvelle/Batch/BatchView.h"
 
+#include <limits>
+
 #include <QDragEnterEvent>
+#include <QHash>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -9,6 +13,7 @@
 
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Batch/BatchRow.h"
+#include "Parvelle/Batch/BatchRowList.h"
 #include "Parvelle/Batch/DocumentReportView.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
@@ -24,6 +29,8 @@ namespace Parvelle {
 namespace {
 
 constexpr int kWidth = static_cast<int>(Tokens::batchWidth);
+// The most rows made in one turn of the event loop.
+constexpr int kRowsPerTurn = 16;
 
 QVBoxLayout* column(QWidget* host, int spacing, QMargins margins = {}) {
     auto* layout = new QVBoxLayout(host);
@@ -111,9 +118,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
     page->addWidget(new Divider());
 
     // Rows, or the empty state.
-    rowsBox_ = new QWidget();
-    rowsBox_->setObjectName(QStringLiteral("rows"));
-    column(rowsBox_, 0)->addStretch(1);
+    rowsBox_ = new BatchRowList();
     if (options_.designRender) {
         rowsHost_ = rowsBox_;
     } else {
@@ -173,6 +178,15 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
 
     drop_ = new FileDropTarget(this, hasLocalFile, [this](const QList<QUrl>& urls) { return dropUrls(urls); });
 
+    // A timer rather than a queued call: the next batch of rows waits for the
+    // events and timers already due.
+    moreRows_ = new QTimer(this);
+    moreRows_->setSingleShot(true);
+    moreRows_->setInterval(0);
+    connect(moreRows_, &QTimer::timeout, this, [this] {
+        rowsPending_ = false;
+        if (!list_->isHidden()) syncRows();
+    });
     connect(&queue_, &BatchCleaner::jobsChanged, this, &BatchView::sync);
     connect(&queue_, &BatchCleaner::runningChanged, this, &BatchView::sync);
     sync();
@@ -276,18 +290,28 @@ void BatchView::syncRows() {
         return;
     }
     // The list changed: keep the rows of jobs still there, make the new ones.
-    auto* layout = static_cast<QVBoxLayout*>(rowsBox_->layout());
+    // Making a row takes a while: many new rows are made a batch at a time, one
+    // batch per turn of the event loop, so that the window keeps answering.
+    // While a later turn is due to make rows, no other change makes any.
+    int budget = options_.designRender ? std::numeric_limits<int>::max() : rowsPending_ ? 0 : kRowsPerTurn;
+    QHash<QUuid, BatchRow*> kept;
+    for (BatchRow* row : rows_) kept.insert(row->job().id, row);
     std::vector<BatchRow*> rows;
     rows.reserve(jobs.size());
     for (const DocumentJob& job : jobs) {
-        auto it = std::find_if(rows_.begin(), rows_.end(), [&](BatchRow* row) { return row && row->job().id == job.id; });
-        if (it != rows_.end()) {
-            BatchRow* row = *it;
-            *it = nullptr;
+        if (BatchRow* row = kept.take(job.id)) {
             if (!(row->job() == job)) row->setJob(job);
             rows.push_back(row);
             continue;
         }
+        if (budget == 0) {
+            if (!rowsPending_) {
+                rowsPending_ = true;
+                moreRows_->start();
+            }
+            continue;
+        }
+        --budget;
         auto* row = new BatchRow(job);
         const QUuid id = job.id;
         // Each command finds its job when it runs, not when the row was made.
@@ -297,24 +321,9 @@ void BatchView::syncRows() {
         connect(row, &BatchRow::removeRequested, &queue_, [this, id] { queue_.remove(id); });
         rows.push_back(row);
     }
-    for (BatchRow* gone : rows_) {
-        if (!gone) continue;
-        gone->hide();
+    rows_ = rows;
+    for (BatchRow* gone : rowsBox_->setRows(std::move(rows)))
         gone->deleteLater();  // its context menu may still be on its way out
-    }
-    for (QWidget* divider : dividers_) delete divider;
-    dividers_.clear();
-    while (layout->count() > 0) delete layout->takeAt(0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new Divider();
-            dividers_.push_back(divider);
-            layout->addWidget(divider);
-        }
-        layout->addWidget(rows[i]);
-    }
-    layout->addStretch(1);
-    rows_ = std::move(rows);
 }
 
 void BatchView::syncFooter() {

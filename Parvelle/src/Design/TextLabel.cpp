@@ -47,6 +47,7 @@ TextLabel::TextLabel(const QString& text, const QFont& font, ColorRole color, QW
 void TextLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    forgetLayout();
     setAccessibleName(text_);
     updateGeometry();
     update();
@@ -64,29 +65,52 @@ void TextLabel::setWrapping(bool wraps) {
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
+    forgetLayout();
     updateGeometry();
 }
 
 void TextLabel::setMaximumLines(int lines) {
     maxLines_ = std::max(0, lines);
+    forgetLayout();
     updateGeometry();
 }
 
 void TextLabel::setElideMode(Qt::TextElideMode mode) {
     elide_ = mode;
+    forgetLayout();
     update();
 }
 
-void TextLabel::setMinimumScale(double scale) { minScale_ = std::clamp(scale, 0.1, 1.0); }
+void TextLabel::setMinimumScale(double scale) {
+    minScale_ = std::clamp(scale, 0.1, 1.0);
+    forgetLayout();
+}
+
+void TextLabel::forgetLayout() {
+    for (Remembered& slot : laidOut_) slot.width = -1;
+    naturalWidth_ = -1;
+}
 
 int TextLabel::naturalWidth() const {
+    if (naturalWidth_ >= 0) return naturalWidth_;
     QFontMetricsF fm(font());
     double widest = 0;
     for (const QString& line : text_.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
-    return static_cast<int>(std::ceil(widest)) + 1;
+    naturalWidth_ = static_cast<int>(std::ceil(widest)) + 1;
+    return naturalWidth_;
 }
 
-TextLabel::Laid TextLabel::layOut(int width) const {
+const TextLabel::Laid& TextLabel::layOut(int width) const {
+    for (const Remembered& slot : laidOut_)
+        if (slot.width == width) return slot.laid;
+    Remembered& slot = laidOut_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % laidOut_.size();
+    slot.laid = layOutAnew(width);
+    slot.width = width;
+    return slot.laid;
+}
+
+TextLabel::Laid TextLabel::layOutAnew(int width) const {
     Laid laid;
     laid.font = font();
     const double w = std::max(1, width);
@@ -159,7 +183,7 @@ QSize TextLabel::minimumSizeHint() const {
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Laid laid = layOut(width());
+    const Laid& laid = layOut(width());
     p.setFont(laid.font);
     p.setPen(resolvedColor());
     QFontMetricsF fm(laid.font);
@@ -175,7 +199,10 @@ void TextLabel::paintEvent(QPaintEvent*) {
 }
 
 void TextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        forgetLayout();
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

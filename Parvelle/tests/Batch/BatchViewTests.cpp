@@ -15,6 +15,7 @@
 #include "BatchTestSupport.h"
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Batch/BatchRow.h"
+#include "Parvelle/Batch/BatchRowList.h"
 #include "Parvelle/Batch/BatchView.h"
 #include "Parvelle/Batch/BatchWindowController.h"
 #include "Parvelle/Batch/DocumentReportView.h"
@@ -259,6 +260,88 @@ TEST(BatchView, RowsFollowTheQueueAndTheirCommandsReachIt) {
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
     EXPECT_TRUE(view.header()->isHidden());
+}
+
+// Hundreds of files at once: the rows come a batch per turn of the event loop,
+// and in the end there is one for every job, in the queue's order.
+TEST(BatchView, ManyFilesGetTheirRowsOverAFewTurnsInQueueOrder) {
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (int i = 0; i < 60; ++i) {
+        const QString path = dir.filePath(QStringLiteral("note %1.md").arg(i));
+        BatchTest::writeFile(path, "plain");
+        urls << QUrl::fromLocalFile(path);
+    }
+    BatchCleaner queue(std::make_shared<EngineDocumentCleaner>(), std::make_shared<FileSystemDocumentStore>());
+    BatchView view(queue);
+    view.resize(620, 640);
+    view.show();
+    queue.add(urls);
+    EXPECT_GT(view.rows().size(), 0u);
+    EXPECT_LT(view.rows().size(), 60u);
+    queue.waitUntilIdle();
+    for (int turn = 0; turn < 100 && view.rows().size() < queue.jobs().size(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(view.rows().size(), 60u);
+    for (std::size_t i = 0; i < 60; ++i) {
+        EXPECT_EQ(view.rows()[i]->job().id, queue.jobs()[i].id);
+        EXPECT_EQ(view.rows()[i]->detailLabel()->text(), D::rowNothingHidden);
+        if (i > 0) {
+            EXPECT_GT(view.rows()[i]->y(), view.rows()[i - 1]->y());
+        }
+    }
+}
+
+// A row that changes is measured again; only the rows below it move, and only
+// when its height changed.
+TEST(BatchRowList, AChangedRowMovesOnlyTheRowsBelowIt) {
+    std::vector<DocumentJob> jobs = {job("a.docx", DocumentFileState::queued), job("b.docx", DocumentFileState::queued),
+                                     job("c.docx", DocumentFileState::queued)};
+    BatchRowList list;
+    list.resize(600, 400);
+    std::vector<BatchRow*> rows;
+    for (const DocumentJob& j : jobs) rows.push_back(new BatchRow(j));
+    list.setRows(rows);
+    list.show();
+    QCoreApplication::processEvents();
+    const auto tops = [&] {
+        std::vector<int> out;
+        for (BatchRow* row : rows) out.push_back(row->y());
+        return out;
+    };
+    const std::vector<int> before = tops();
+    EXPECT_EQ(before[0], 0);
+    EXPECT_EQ(list.heightForWidth(600), rows[2]->geometry().bottom() + 1);
+
+    // Same height: nothing moves.
+    DocumentJob reading = jobs[1];
+    reading.state = DocumentFileState::reading;
+    rows[1]->setJob(reading);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tops(), before);
+
+    // A refusal long enough for two lines makes the first row taller.
+    DocumentJob refused = jobs[0];
+    refused.state = DocumentFileState::refused;
+    refused.refusal = DocumentRefusal{DocumentRefusal::Unreadable{std::string(400, 'x') + " and more words to wrap"}};
+    const int oldHeight = rows[0]->height();
+    rows[0]->setJob(refused);
+    QCoreApplication::processEvents();
+    const int grown = rows[0]->height() - oldHeight;
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(rows[0]->y(), 0);
+    EXPECT_EQ(rows[1]->y(), before[1] + grown);
+    EXPECT_EQ(rows[2]->y(), before[2] + grown);
+    EXPECT_EQ(list.heightForWidth(600), rows[2]->geometry().bottom() + 1);
+
+    // Rows it no longer shows are handed back, hidden.
+    const std::vector<BatchRow*> gone = list.setRows({rows[2], rows[0]});
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0], rows[1]);
+    EXPECT_TRUE(rows[1]->isHidden());
+    EXPECT_EQ(rows[2]->y(), 0);
+    EXPECT_EQ(list.dividers().size(), 1u);
+    delete rows[1];
 }
 
 TEST(BatchView, DropsGoToTheQueueAndBringTheWindowForward) {

@@ -14,10 +14,13 @@
 
 #include "Parvelle/Cleaning/CleanModel.h"
 
+class QTimer;
+
 namespace Parvelle {
 
 class BatchCleaner;
 class BatchRow;
+class BatchRowList;
 class FileDropTarget;
 class DocumentReportView;
 class ParvelleButton;
@@ -56,6 +59,8 @@ public:
     TextLabel* headerLine() const { return headerLine_; }
     SummaryTiles* tiles() const { return tiles_; }
     QWidget* emptyState() const { return empty_; }
+    // The rows made so far, in the queue's order (many new jobs get theirs over
+    // a few turns of the event loop).
     const std::vector<BatchRow*>& rows() const { return rows_; }
     DocumentReportView* reportPage() const { return report_; }
     ParvelleButton* cleanAllButton() const { return cleanAll_; }
@@ -95,16 +100,18 @@ private:
     std::optional<std::pair<CleanSummary, bool>> tilesKey_;
     TextLabel* headerLine_;
     QWidget* rowsHost_;
-    QWidget* rowsBox_;
+    BatchRowList* rowsBox_;
     QWidget* empty_;
     std::vector<BatchRow*> rows_;
-    std::vector<QWidget*> dividers_;
     ParvelleButton* cleanAll_;
     ParvelleButton* add_;
     ParvelleButton* stop_;
     ParvelleButton* clear_;
     ParvelleButton* choose_;
     DocumentReportView* report_ = nullptr;
+    // Rows of jobs that have none yet are to be made on a later turn.
+    bool rowsPending_ = false;
+    QTimer* moreRows_;
     FileDropTarget* drop_;
 };
 

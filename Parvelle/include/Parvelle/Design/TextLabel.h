@@ -4,6 +4,7 @@
 // takes its colour from the palette of the tree it sits in at each paint, so a
 // change of scheme recolours it.
 
+#include <array>
 #include <functional>
 
 #include <QColor>
@@ -67,8 +68,21 @@ private:
         QFont font;
         int height = 0;
     };
-    Laid layOut(int width) const;
+    // The lines at a width, remembered for the last few widths asked (a layout
+    // asks the same label for the same width again and again); forgotten when
+    // anything that shapes them changes.
+    const Laid& layOut(int width) const;
+    Laid layOutAnew(int width) const;
     int naturalWidth() const;
+    void forgetLayout();
+
+    struct Remembered {
+        int width = -1;
+        Laid laid;
+    };
+    mutable std::array<Remembered, 2> laidOut_;
+    mutable std::size_t nextSlot_ = 0;
+    mutable int naturalWidth_ = -1;
 
     QString text_;
     ColorRole color_;

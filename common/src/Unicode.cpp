@@ -276,7 +276,33 @@ std::u16string toUtf16(std::u32string_view codePoints) {
     return out;
 }
 
-std::u16string toUtf16(std::string_view utf8) { return toUtf16(toCodePoints(utf8)); }
+std::u16string toUtf16(std::string_view utf8) {
+    // Straight from the bytes: never more units than bytes, ASCII eight bytes
+    // at a time; each ill-formed sequence becomes one U+FFFD, as in toCodePoints.
+    const char* p = utf8.data();
+    const std::size_t n = utf8.size();
+    std::u16string out(n, u'\0');
+    char16_t* o = out.data();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n && asciiBlock(p + i)) {
+            for (std::size_t k = 0; k < 8; ++k) o[k] = static_cast<unsigned char>(p[i + k]);
+            o += 8;
+            i += 8;
+            continue;
+        }
+        const char32_t cp = decodeOne(utf8, i);
+        if (cp < 0x10000) {
+            *o++ = static_cast<char16_t>(cp);
+        } else {
+            const char32_t v = cp - 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (v >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return out;
+}
 
 std::u32string codePointsFromUtf16(std::u16string_view s) {
     std::u32string out;

@@ -168,3 +168,21 @@ TEST(Unicode, Utf16RoundTripAndLoneSurrogates) {
     const std::u16string lone{u'a', char16_t(0xD83D), u'b', char16_t(0xDE00)};
     EXPECT_EQ(codePointsFromUtf16(lone), (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD}));
 }
+
+// The direct UTF-8 to UTF-16 conversion agrees with decoding to code points
+// first, on random bytes: well-formed text, every kind of ill-formed sequence
+// (cut short, overlong, surrogates, past U+10FFFF) and runs of ASCII that cross
+// the eight-byte blocks.
+TEST(Unicode, Utf16FromBytesAgreesWithCodePoints) {
+    std::mt19937 rng(20);
+    const std::vector<std::string> pieces = {"a",        "plain ascii run ", "\xC3\xA9",     "\xE2\x80\x8B",
+                                             "\xF0\x9F\x98\x80", "\xC3",     "\xE2\x80",     "\xF0\x9F\x98",
+                                             "\xC0\xAF", "\xED\xA0\x80",     "\xF4\x90\x80\x80", "\x80",
+                                             "\xFF",     "\xE0\x9F\xBF",     "\xEF\xBF\xBF", "12345678"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(rng() % 24);
+        for (int k = 0; k < count; ++k) bytes += pieces[rng() % pieces.size()];
+        ASSERT_EQ(toUtf16(bytes), toUtf16(toCodePoints(bytes))) << "round " << round;
+    }
+}

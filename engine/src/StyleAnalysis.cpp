@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <string>
 
 #include <unicode/utf16.h>
@@ -54,6 +55,27 @@ std::u16string lowercaseOpening(std::u16string_view sentence) {
     return StyleUnits::lowercase(opening);
 }
 
+// From this many UTF-16 units on, the passes over the text run side by side.
+constexpr std::size_t kParallelUnits = 256 * 1024;
+
+// What the passes that run beside the units find.
+struct Shape {
+    std::int64_t notXButY = 0;
+    std::int64_t tricolons = 0;
+    std::int64_t dashes = 0;
+};
+struct Lines {
+    std::int64_t bullets = 0;
+    std::int64_t headings = 0;
+    std::int64_t boldLeadBullets = 0;
+};
+struct Voice {
+    std::int64_t contractions = 0;
+    std::int64_t firstPerson = 0;
+    std::int64_t numbers = 0;
+    std::int64_t properNouns = 0;
+};
+
 bool startsWith(std::u16string_view text, std::u16string_view prefix) {
     return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -76,8 +98,36 @@ StyleReport analyzeStyle(std::string_view input) {
         observations.push_back({severity, std::move(title), std::move(detail)});
     };
 
-    // 1. Units.
+    // 1. Units. The passes over the text below depend on it alone (and on its
+    // lower-cased copy): on a long text they run side by side, each on a thread
+    // of its own, and the report is put together from their results in order.
     const std::u16string text = Common::toUtf16(input);
+    const std::launch launch = text.size() >= kParallelUnits ? std::launch::async : std::launch::deferred;
+    auto lowerTask = std::async(launch, [&text] { return StyleUnits::lowercase(text); });
+    auto shapeTask = std::async(launch, [&text] {
+        Shape shape;
+        shape.notXButY = countNotXButY(text);
+        shape.tricolons = countTricolons(text);
+        shape.dashes = static_cast<std::int64_t>(Common::countOccurrences(text, u"\u2014") +
+                                                 Common::countOccurrences(text, u"\u2013"));
+        return shape;
+    });
+    auto linesTask = std::async(launch, [&text] {
+        Lines lines;
+        lines.bullets = countAtLineStarts(bulletRegex(), text);
+        lines.headings = countAtLineStarts(headingRegex(), text);
+        lines.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text);
+        return lines;
+    });
+    auto voiceTask = std::async(launch, [&text] {
+        Voice voice;
+        voice.contractions = countContractions(text);
+        voice.firstPerson = countFirstPerson(text);
+        voice.numbers = countMatches(numberRegex(), text);
+        voice.properNouns = countMatches(properRegex(), text);
+        return voice;
+    });
+
     const std::vector<std::u16string> paragraphList = StyleUnits::paragraphs(text);
     StyleUnits::SentenceSplitter splitter;
     std::vector<std::u16string> sentenceList;
@@ -97,7 +147,10 @@ StyleReport analyzeStyle(std::string_view input) {
     }
     const auto sentenceCount = static_cast<std::int64_t>(sentenceList.size());
     const auto paragraphCount = static_cast<std::int64_t>(paragraphList.size());
-    const std::u16string lower = StyleUnits::lowercase(text);
+    const std::u16string lower = lowerTask.get();
+    auto wordCountsTask = std::async(launch, [&lower] { return tellWordCounts(lower); });
+    auto phraseCountsTask = std::async(launch, [&lower] { return tellPhraseCounts(lower); });
+    auto hedgeCountsTask = std::async(launch, [&lower] { return hedgeCounts(lower); });
 
     // 2. Sentence length.
     if (sentenceCount >= 2) {
@@ -157,10 +210,10 @@ StyleReport analyzeStyle(std::string_view input) {
     OrderedCounter tellWordTally, tellPhraseTally, transitionTally;
     // The word-list patterns are boundary + literal + boundary; one pass over
     // the text counts all of them exactly as the patterns would.
-    const std::vector<std::int64_t> wordCounts = tellWordCounts(lower);
+    const std::vector<std::int64_t> wordCounts = wordCountsTask.get();
     for (std::size_t i = 0; i < wordCounts.size(); ++i)
         if (wordCounts[i] >= 1) tellWordTally.add(tellWords()[i], wordCounts[i]);
-    const std::vector<std::int64_t> phraseCounts = tellPhraseCounts(lower);
+    const std::vector<std::int64_t> phraseCounts = phraseCountsTask.get();
     for (std::size_t i = 0; i < phraseCounts.size(); ++i)
         if (phraseCounts[i] >= 1) tellPhraseTally.add(tellPhraseUnits()[i].phrase, phraseCounts[i]);
 
@@ -196,8 +249,8 @@ StyleReport analyzeStyle(std::string_view input) {
     }
 
     // 8. Dashes.
-    const auto dashes = static_cast<std::int64_t>(Common::countOccurrences(text, u"\u2014") +
-                                                  Common::countOccurrences(text, u"\u2013"));
+    const Shape shape = shapeTask.get();
+    const std::int64_t dashes = shape.dashes;
     report.emDashesPer1000 = perThousand(dashes, words);
     if (words >= 80 && dashes >= 4 && report.emDashesPer1000 >= 15.0) {
         const auto gap = static_cast<std::int64_t>(std::floor(static_cast<double>(words) / static_cast<double>(dashes)));
@@ -207,14 +260,14 @@ StyleReport analyzeStyle(std::string_view input) {
     }
 
     // 9. Not X but Y.
-    report.notXButY = countNotXButY(text);
+    report.notXButY = shape.notXButY;
     if (report.notXButY >= 2)
         observe(StyleSeverity::high, "'it's not X, it's Y' framing",
                 str(report.notXButY) +
                     " instances. This contrast template is one of the most recognizable generated rhythms.");
 
     // 10. Tricolons.
-    report.tricolons = countTricolons(text);
+    report.tricolons = shape.tricolons;
     if (sentenceCount >= 1 &&
         static_cast<double>(report.tricolons) / static_cast<double>(sentenceCount) >= 0.25 &&
         report.tricolons >= 3)
@@ -223,16 +276,17 @@ StyleReport analyzeStyle(std::string_view input) {
 
     // 11. Hedges.
     std::int64_t hedges = 0;
-    for (std::int64_t n : hedgeCounts(lower)) hedges += n;
+    for (std::int64_t n : hedgeCountsTask.get()) hedges += n;
     report.hedgesPer1000 = perThousand(hedges, words);
     if (words >= 80 && report.hedgesPer1000 >= 25.0)
         observe(StyleSeverity::low, "heavy hedging",
                 str(hedges) + " hedges (may/might/often/typically/various\u2026). Commit to claims.");
 
     // 12. Lists and headings.
-    report.bullets = countAtLineStarts(bulletRegex(), text);
-    report.headings = countAtLineStarts(headingRegex(), text);
-    report.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text);
+    const Lines lines = linesTask.get();
+    report.bullets = lines.bullets;
+    report.headings = lines.headings;
+    report.boldLeadBullets = lines.boldLeadBullets;
     if (report.boldLeadBullets >= 3)
         observe(StyleSeverity::high, "'**Term:** explanation' bullets",
                 str(report.boldLeadBullets) + " bold-lead bullets. This exact shape is a chatbot default.");
@@ -249,10 +303,11 @@ StyleReport analyzeStyle(std::string_view input) {
                 "else does.");
 
     // 14. Voice and specifics.
-    report.contractionsPer1000 = perThousand(countContractions(text), words);
-    report.firstPersonPer1000 = perThousand(countFirstPerson(text), words);
-    report.numbersPer1000 = perThousand(countMatches(numberRegex(), text), words);
-    report.properNounsPer1000 = perThousand(countMatches(properRegex(), text), words);
+    const Voice voice = voiceTask.get();
+    report.contractionsPer1000 = perThousand(voice.contractions, words);
+    report.firstPersonPer1000 = perThousand(voice.firstPerson, words);
+    report.numbersPer1000 = perThousand(voice.numbers, words);
+    report.properNounsPer1000 = perThousand(voice.properNouns, words);
     if (words >= 150) {
         if (report.contractionsPer1000 == 0)
             observe(StyleSeverity::low, "no contractions",

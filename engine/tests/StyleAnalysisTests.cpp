@@ -363,3 +363,55 @@ TEST(StyleAnalysis, SameReportFromSeveralThreads) {
         }));
     for (auto& run : runs) EXPECT_EQ(run.get(), expected);
 }
+
+// A long text is measured by passes that run side by side; a text made of one
+// block repeated many times must give the block's counts that many times over
+// (and the same rates), as the short block measured alone in one pass does.
+TEST(StyleAnalysis, ALongTextCountsAsItsRepeatedBlockDoes) {
+    const std::string block =
+        "## Notes on the plan\n"
+        "- **Scope:** we delve into the landscape of robust tools\n"
+        "- It's not a plan, it's a promise that I'll keep.\n"
+        "1. Maria, Tom, and Ana met in Lisbon on 12 May 2024 \u2014 about 40% agreed.\n"
+        "Furthermore, it is important to note that we may, in many cases, navigate a variety of options. "
+        "However, the team could tend to leverage seamless, intricate, and holistic ideas. "
+        "In conclusion, the \u00C9cole is here \u2013 don't worry.";
+    constexpr int copies = 4000;
+    std::string text;
+    for (int i = 0; i < copies; ++i) {
+        if (i) text += "\n\n";
+        text += block;
+    }
+    ASSERT_GE(text.size(), 512u * 1024u);
+    const StyleReport one = analyzeStyle(block);
+    const StyleReport many = analyzeStyle(text);
+    ASSERT_GT(one.words, 0);
+    EXPECT_EQ(many.words, copies * one.words);
+    EXPECT_EQ(many.sentences, copies * one.sentences);
+    EXPECT_EQ(many.paragraphs, copies * one.paragraphs);
+    EXPECT_EQ(many.notXButY, copies * one.notXButY);
+    EXPECT_EQ(many.tricolons, copies * one.tricolons);
+    EXPECT_EQ(many.bullets, copies * one.bullets);
+    EXPECT_EQ(many.headings, copies * one.headings);
+    EXPECT_EQ(many.boldLeadBullets, copies * one.boldLeadBullets);
+    EXPECT_GT(one.notXButY + one.tricolons + one.bullets + one.headings + one.boldLeadBullets, 0);
+    for (OrderedCounts StyleReport::*counts :
+         {&StyleReport::tellWords, &StyleReport::tellPhrases, &StyleReport::sentenceInitialTransitions}) {
+        const OrderedCounts& a = one.*counts;
+        const OrderedCounts& b = many.*counts;
+        ASSERT_FALSE(a.pairs.empty());
+        ASSERT_EQ(a.pairs.size(), b.pairs.size());
+        for (std::size_t i = 0; i < a.pairs.size(); ++i) {
+            EXPECT_EQ(b.pairs[i].key, a.pairs[i].key);
+            EXPECT_EQ(b.pairs[i].count, copies * a.pairs[i].count);
+        }
+    }
+    EXPECT_EQ(many.tellDensityPer1000, one.tellDensityPer1000);
+    EXPECT_EQ(many.emDashesPer1000, one.emDashesPer1000);
+    EXPECT_EQ(many.hedgesPer1000, one.hedgesPer1000);
+    EXPECT_EQ(many.contractionsPer1000, one.contractionsPer1000);
+    EXPECT_EQ(many.firstPersonPer1000, one.firstPersonPer1000);
+    EXPECT_EQ(many.numbersPer1000, one.numbersPer1000);
+    EXPECT_EQ(many.properNounsPer1000, one.properNounsPer1000);
+    EXPECT_GT(one.contractionsPer1000 * one.firstPersonPer1000 * one.numbersPer1000 * one.properNounsPer1000, 0);
+}

@@ -1,3 +1,8 @@
+#include <list>
+#include <mutex>
+
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QtGlobal>
 
 #include "Parvelle/Batch/DocumentCleaning.h"
@@ -64,8 +69,52 @@ auto refusing(F&& call) {
 
 }  // namespace
 
+// The habits of the last few long texts measured, each known by a digest of
+// its bytes (a text itself is not kept).
+class EngineDocumentCleaner::HabitsMemory {
+public:
+    // Shorter texts are measured again: that is quicker than a digest is worth.
+    static constexpr std::size_t shortestText = 64 * 1024;
+    static constexpr std::size_t capacity = 16;
+
+    static QByteArray digest(const std::string& text) {
+        return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                        QCryptographicHash::Blake2b_256);
+    }
+    std::optional<ProseHabitsReport> find(const QByteArray& key) {
+        const std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first != key) continue;
+            entries_.splice(entries_.begin(), entries_, it);
+            return entries_.front().second;
+        }
+        return std::nullopt;
+    }
+    void keep(const QByteArray& key, const ProseHabitsReport& report) {
+        const std::lock_guard lock(mutex_);
+        for (const auto& entry : entries_)
+            if (entry.first == key) return;
+        entries_.emplace_front(key, report);
+        if (entries_.size() > capacity) entries_.pop_back();
+    }
+
+private:
+    std::mutex mutex_;
+    std::list<std::pair<QByteArray, ProseHabitsReport>> entries_;
+};
+
 EngineDocumentCleaner::EngineDocumentCleaner(HabitsFunction habits)
-    : habits_(habits ? std::move(habits) : HabitsFunction(&ProseHabits::analyze)) {}
+    : habits_(habits ? std::move(habits) : HabitsFunction(&ProseHabits::analyze)),
+      memory_(std::make_shared<HabitsMemory>()) {}
+
+ProseHabitsReport EngineDocumentCleaner::habitsOf(const std::string& text) const {
+    if (text.size() < HabitsMemory::shortestText) return habits_(text);
+    const QByteArray key = HabitsMemory::digest(text);
+    if (auto known = memory_->find(key)) return std::move(*known);
+    ProseHabitsReport report = habits_(text);
+    memory_->keep(key, report);
+    return report;
+}
 
 DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data, const std::string& fileName,
                                               const CleanOptions& options) const {
@@ -78,7 +127,7 @@ DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data
     report.result = mapResult(analysis.result, text);
     report.parts = partsOf(analysis.parts);
     report.changedNodes = 0;
-    if (habits_) report.habits = habits_(text);
+    if (habits_) report.habits = habitsOf(text);
     return report;
 }
 
@@ -95,7 +144,7 @@ CleanedDocumentBytes EngineDocumentCleaner::clean(std::span<const std::uint8_t> 
     out.report.result = mapResult(cleaned.result, before);
     out.report.parts = partsOf(cleaned.parts);
     out.report.changedNodes = cleaned.changedNodes;
-    if (habits_) out.report.habits = habits_(before);
+    if (habits_) out.report.habits = habitsOf(before);
     out.changed = cleaned.changed();
     out.bytes = std::move(cleaned.bytes);
     return out;

@@ -91,7 +91,14 @@ public:
                                const CleanOptions& options) const override;
 
 private:
+    // The habits of a text, from the memory of recent long texts when the same
+    // text was measured before: a document's clean measures the text its
+    // analysis measured, and a long text takes seconds.
+    ProseHabitsReport habitsOf(const std::string& text) const;
+
     HabitsFunction habits_;
+    class HabitsMemory;
+    std::shared_ptr<HabitsMemory> memory_;
 };
 
 namespace DocumentCleanerFactory {

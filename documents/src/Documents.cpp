@@ -114,7 +114,10 @@ std::string DocumentError::description() const {
 }
 
 std::string DocumentAnalysis::text() const {
+    std::size_t size = 0;
+    for (const auto& p : parts) size += p.text.size();
     std::string out;
+    out.reserve(size);
     for (const auto& p : parts) out += p.text;
     return out;
 }

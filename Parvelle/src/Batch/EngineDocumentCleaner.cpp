@@ -1,3 +1,4 @@
+#include <future>
 #include <list>
 #include <mutex>
 
@@ -107,6 +108,13 @@ EngineDocumentCleaner::EngineDocumentCleaner(HabitsFunction habits)
     : habits_(habits ? std::move(habits) : HabitsFunction(&ProseHabits::analyze)),
       memory_(std::make_shared<HabitsMemory>()) {}
 
+std::future<ProseHabitsReport> EngineDocumentCleaner::habitsBeside(const std::string& text) const {
+    if (!habits_) return {};
+    // A long text's habits are measured while the rest of the report is built.
+    const auto launch = text.size() < HabitsMemory::shortestText ? std::launch::deferred : std::launch::async;
+    return std::async(launch, [this, &text] { return habitsOf(text); });
+}
+
 ProseHabitsReport EngineDocumentCleaner::habitsOf(const std::string& text) const {
     if (text.size() < HabitsMemory::shortestText) return habits_(text);
     const QByteArray key = HabitsMemory::digest(text);
@@ -121,13 +129,14 @@ DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data
     const auto analysis =
         refusing([&] { return ParvelleDocuments::analyzeDocument(data, fileName, EngineCleaner::engineOptions(options)); });
     const std::string text = analysis.text();
+    auto habits = habitsBeside(text);
     DocumentReport report;
     report.kind = kindOf(analysis.format);
     report.byteCount = analysis.byteCount;
     report.result = mapResult(analysis.result, text);
     report.parts = partsOf(analysis.parts);
     report.changedNodes = 0;
-    if (habits_) report.habits = habitsOf(text);
+    if (habits.valid()) report.habits = habits.get();
     return report;
 }
 
@@ -136,15 +145,19 @@ CleanedDocumentBytes EngineDocumentCleaner::clean(std::span<const std::uint8_t> 
     auto cleaned = refusing([&] {
         return ParvelleDocuments::cleanDocument(data, fileName, EngineCleaner::engineOptions(options), ParvelleDocuments::DocumentExtras::none());
     });
+    std::size_t size = 0;
+    for (const auto& p : cleaned.parts) size += p.text.size();
     std::string before;
+    before.reserve(size);
     for (const auto& p : cleaned.parts) before += p.text;
+    auto habits = habitsBeside(before);
     CleanedDocumentBytes out;
     out.report.kind = kindOf(cleaned.format);
     out.report.byteCount = static_cast<std::int64_t>(data.size());
     out.report.result = mapResult(cleaned.result, before);
     out.report.parts = partsOf(cleaned.parts);
     out.report.changedNodes = cleaned.changedNodes;
-    if (habits_) out.report.habits = habitsOf(before);
+    if (habits.valid()) out.report.habits = habits.get();
     out.changed = cleaned.changed();
     out.bytes = std::move(cleaned.bytes);
     return out;

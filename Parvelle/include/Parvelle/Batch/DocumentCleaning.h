@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -95,6 +96,8 @@ private:
     // text was measured before: a document's clean measures the text its
     // analysis measured, and a long text takes seconds.
     ProseHabitsReport habitsOf(const std::string& text) const;
+    // The same, on a thread of its own for a long text (none without a habits function).
+    std::future<ProseHabitsReport> habitsBeside(const std::string& text) const;
 
     HabitsFunction habits_;
     class HabitsMemory;

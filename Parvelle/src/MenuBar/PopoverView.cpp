@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -198,10 +199,22 @@ void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
 }
 
 void PopoverView::setStatus(const std::optional<QString>& status) {
+    const bool changed = status && (statusLine_->isHidden() || statusText_->text() != *status);
     statusText_->setText(status.value_or(QString()));
     statusLine_->setAccessibleName(status.value_or(QString()));
     statusLine_->setVisible(status.has_value());
     fitToContent();
+    // A newer line is brought into view once the middle has its new layout.
+    if (changed && isVisible()) QTimer::singleShot(0, this, [this] { revealStatus(true); });
+}
+
+void PopoverView::revealStatus(bool newest) {
+    if (designRender_ || statusLine_->isHidden() || scroll_->widget() != content_) return;
+    content_->layout()->activate();
+    const QRect line(statusLine_->mapTo(scroll_->viewport(), QPoint(0, 0)), statusLine_->size());
+    const QRect viewport = scroll_->viewport()->rect();
+    if (viewport.contains(line) || !(newest || viewport.intersects(line))) return;
+    scroll_->ensureWidgetVisible(statusLine_, 0, 0);
 }
 
 QString PopoverView::statusText() const { return statusText_->text(); }
@@ -353,6 +366,7 @@ bool PopoverView::isFileDropTargeted() const { return drop_->isTargeted(); }
 
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] { revealStatus(false); });
     emit appeared();
 }
 

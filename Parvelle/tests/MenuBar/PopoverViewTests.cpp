@@ -546,6 +546,47 @@ TEST(PopoverFrame, TallContentScrollsUnlessDesignRender) {
     }
 }
 
+// A status line under a tall verdict: a new line is scrolled into view whole,
+// a line the viewport's edge cuts is shown whole when the popover opens, and an
+// older line wholly below the fold is left there (no jump on every opening).
+TEST(PopoverFrame, TheStatusLineIsNeverLeftCutByTheScrollingMiddle) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.setVisibleClean(PopoverView::VisibleClean{"x", result(manyFindings(40), true)});
+    f.popover.setFindingsExpanded(true);
+    f.popover.show();
+    QScrollBar* bar = f.popover.scrollArea()->verticalScrollBar();
+    QWidget* viewport = f.popover.scrollArea()->viewport();
+    const auto lineInViewport = [&] {
+        return QRect(f.popover.statusLine()->mapTo(viewport, QPoint(0, 0)), f.popover.statusLine()->size());
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(bar->value(), 0);
+
+    f.popover.setStatus(QStringLiteral("Cleaned 40 characters in your selection."));
+    settle();
+    EXPECT_TRUE(viewport->rect().contains(lineInViewport())) << "a new line below the fold";
+
+    f.popover.hide();
+    bar->setValue(0);
+    settle();
+    ASSERT_FALSE(viewport->rect().intersects(lineInViewport()));
+    f.popover.show();
+    settle();
+    EXPECT_EQ(bar->value(), 0) << "an older line below the fold stays there";
+
+    f.popover.hide();
+    const QRect line = lineInViewport();
+    bar->setValue(bar->value() + line.bottom() - viewport->height() - line.height() / 2 + 1);
+    ASSERT_TRUE(viewport->rect().intersects(lineInViewport()));
+    ASSERT_FALSE(viewport->rect().contains(lineInViewport()));
+    f.popover.show();
+    settle();
+    EXPECT_TRUE(viewport->rect().contains(lineInViewport())) << "a line cut in half at the bottom";
+}
+
 TEST(PopoverFrame, BadgeFooterAndDrops) {
     PopoverFixture f(ColorScheme::light);
     EXPECT_EQ(f.popover.hotkeyBadge()->accessibleName(), QStringLiteral("Clean selection or clipboard: Ctrl+Alt+V"));

@@ -116,6 +116,9 @@ private:
     void refreshSections();
     void placeMiddle();
     void replaceIn(QWidget* container, QWidget*& slot, QWidget* widget);
+    // Scrolls the middle so that the status line is shown whole: when the
+    // viewport's edge cuts it, and also below the fold when it is `newest`.
+    void revealStatus(bool newest);
 
     bool onboardingComplete_ = true;
     bool trusted_ = true;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "AppBenchSupport.h"
+#include "QtBenchmarkMain.h"
 
 using namespace Parvelle;
 
@@ -51,11 +52,4 @@ BENCHMARK(BM_HotkeyCleanMainThreadBusy)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmark::run(argc, argv, true); }

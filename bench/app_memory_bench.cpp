@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include "AppBenchSupport.h"
+#include "QtBenchmarkMain.h"
 
 namespace {
 
@@ -49,11 +50,4 @@ BENCHMARK(BM_ResidentMemoryAfterTwelveLargeCleans)->Iterations(1)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmark::run(argc, argv, true); }

@@ -21,6 +21,7 @@
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Batch/BatchView.h"
 #include "SampleDocuments.h"
+#include "QtBenchmarkMain.h"
 
 using namespace Parvelle;
 
@@ -142,11 +143,4 @@ void BM_FiveHundredFilesDropped(benchmark::State& state) {
 BENCHMARK(BM_FiveHundredFilesDropped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DocxFromAddToWritten)->ArgName("pictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmark::run(argc, argv, false); }

@@ -11,6 +11,7 @@
 #include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "QtBenchmarkMain.h"
 
 using namespace Parvelle;
 
@@ -63,11 +64,4 @@ BENCHMARK(BM_HotkeyCleanOfTheClipboard)->Arg(10 * 1000)->Arg(1000 * 1000)->Unit(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmark::run(argc, argv, true); }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "Parvelle/Render/DesignRenders.h"
+#include "QtBenchmarkMain.h"
 
 namespace {
 
@@ -36,11 +37,4 @@ BENCHMARK(BM_RenderTheWholeCatalogue)->Iterations(1)->Unit(benchmark::kSecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return QtBenchmark::run(argc, argv, false); }

@@ -69,6 +69,11 @@ public:
         env_.insert(QStringLiteral("OLLAMA_HOST"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
         env_.insert(QStringLiteral("PARVELLE_TEST_PHYSICAL_MEMORY"), QString::number(32ull << 30));
         env_.insert(QStringLiteral("PARVELLE_TEST_VOICE_FILE"), hookFile());
+        // A launch after the welcome screens, whose window would otherwise open
+        // too and may stand over the popover.
+        Parvelle::Preferences finished;
+        finished.hasCompletedOnboarding = true;
+        ParvelleTest::storePreferences(home.path(), finished);
         if (tray_.running()) waitUntil([] { return false; }, 500);
     }
     ~VoiceApp() { ParvelleTest::stop(app_); }

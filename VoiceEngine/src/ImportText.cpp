@@ -286,6 +286,29 @@ char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len) {
     return c;
 }
 
+int hexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::size_t quotedPrintableEscape(std::string_view b, std::size_t i, std::string& out) {
+    const std::size_t n = b.size();
+    if (i + 1 < n && b[i + 1] == '\n') return i + 2;
+    if (i + 2 < n && b[i + 1] == '\r' && b[i + 2] == '\n') return i + 3;
+    if (i + 2 < n) {
+        const int high = hexValue(static_cast<unsigned char>(b[i + 1]));
+        const int low = hexValue(static_cast<unsigned char>(b[i + 2]));
+        if (high >= 0 && low >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
+            return i + 3;
+        }
+    }
+    out.push_back('=');
+    return i + 1;
+}
+
 std::string_view stripView(std::string_view s) {
     std::size_t first = 0;
     while (first < s.size()) {

@@ -114,4 +114,12 @@ std::string_view stripView(std::string_view s);
 // The code point starting at s[i] (well-formed UTF-8 assumed) and its length.
 char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& len);
 
+// The value of a hexadecimal digit, or -1.
+int hexValue(unsigned char c);
+
+// Quoted-printable: decodes the "=" at b[i] into out (a soft line break gives
+// nothing, "=" and two hexadecimal digits their byte, anything else a literal
+// "=") and answers where the text goes on after it.
+std::size_t quotedPrintableEscape(std::string_view b, std::size_t i, std::string& out);
+
 }  // namespace VoiceEngine::importing

@@ -81,13 +81,6 @@ bool startsWithBlank(std::string_view line) {
     return gcb != U_GCB_EXTEND && gcb != U_GCB_ZWJ && gcb != U_GCB_SPACING_MARK;
 }
 
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 constexpr char32_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
@@ -395,30 +388,7 @@ std::string quotedPrintable(std::string_view b) {
             ++i;
             continue;
         }
-        if (i + 1 >= n) {
-            out.push_back('=');
-            ++i;
-        } else if (b[i + 1] == '\n') {
-            i += 2;
-        } else if (i + 2 >= n) {
-            out.push_back('=');
-            ++i;
-        } else if (b[i + 1] == '\r') {
-            if (b[i + 2] == '\n') {
-                i += 3;
-            } else {
-                out.push_back('=');
-                ++i;
-            }
-        } else if (hexValue(static_cast<unsigned char>(b[i + 1])) >= 0 &&
-                   hexValue(static_cast<unsigned char>(b[i + 2])) >= 0) {
-            out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(b[i + 1])) * 16 +
-                                            hexValue(static_cast<unsigned char>(b[i + 2]))));
-            i += 3;
-        } else {
-            out.push_back('=');
-            ++i;
-        }
+        i = importing::quotedPrintableEscape(b, i, out);
     }
     return out;
 }
@@ -531,7 +501,7 @@ std::string unescapeEntities(std::string_view input) {
         if (digits.empty()) return whole;
         std::uint64_t value = 0;
         for (char16_t c : digits) {
-            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(hexValue(static_cast<unsigned char>(c)));
+            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(importing::hexValue(static_cast<unsigned char>(c)));
             if (value > 0xFFFFFFFFull) return whole;
         }
         const char32_t cp = static_cast<char32_t>(value);

@@ -28,13 +28,6 @@ protected:
 
 // ---- transfer encodings
 
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool isBase64Char(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
            c == '=';
@@ -136,30 +129,7 @@ private:
                 continue;
             }
             if (!atEnd && i + 2 >= n) break;  // the bytes that decide are not here yet
-            if (i + 1 >= n) {
-                out.push_back('=');
-                ++i;
-            } else if (b[i + 1] == '\n') {
-                i += 2;
-            } else if (i + 2 >= n) {
-                out.push_back('=');
-                ++i;
-            } else if (b[i + 1] == '\r') {
-                if (b[i + 2] == '\n') {
-                    i += 3;
-                } else {
-                    out.push_back('=');
-                    ++i;
-                }
-            } else if (hexValue(static_cast<unsigned char>(b[i + 1])) >= 0 &&
-                       hexValue(static_cast<unsigned char>(b[i + 2])) >= 0) {
-                out.push_back(static_cast<char>(hexValue(static_cast<unsigned char>(b[i + 1])) * 16 +
-                                                hexValue(static_cast<unsigned char>(b[i + 2]))));
-                i += 3;
-            } else {
-                out.push_back('=');
-                ++i;
-            }
+            i = importing::quotedPrintableEscape(b, i, out);
         }
         emit(out);
         return i;
@@ -467,7 +437,7 @@ private:
     enum class State { start, hash, decimal, x, hex, name };
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     static bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    static bool isHex(char c) { return hexValue(static_cast<unsigned char>(c)) >= 0; }
+    static bool isHex(char c) { return importing::hexValue(static_cast<unsigned char>(c)) >= 0; }
 
     // Whether the character continues the reference (";" ends one that can end).
     bool step(char c) {

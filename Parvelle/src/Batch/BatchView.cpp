@@ -18,6 +18,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
+#include "Parvelle/Design/LayoutPass.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -336,13 +337,7 @@ void BatchView::syncFooter() {
 void BatchView::fitToContent() {
     if (!options_.designRender) return;
     // A design render is as tall as everything it holds.
-    QList<QWidget*> widgets{this};
-    widgets += findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (w->isHidden() || !w->layout()) continue;
-        w->layout()->invalidate();
-        w->layout()->activate();
-    }
+    layOutEveryLevel(this);
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth)
                                                      : layout()->totalSizeHint().height();
     resize(kWidth, height);

@@ -13,6 +13,7 @@
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
+#include "Parvelle/Design/LayoutPass.h"
 #include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
 #include "Parvelle/Copy/PopoverCopy.h"
@@ -326,15 +327,7 @@ void PopoverView::fitToContent() {
     updateGeometry();
     if (isWindow()) resize(fixedWidth, heightForWidth(fixedWidth));
     if (!isVisible()) {
-        // Nothing delivers resize events to a tree that is not shown (a render,
-        // a test), so lay out every level now, parents before children.
-        QList<QWidget*> widgets{this};
-        widgets += findChildren<QWidget*>();
-        for (QWidget* w : widgets) {
-            if (w->isHidden() || !w->layout()) continue;
-            w->layout()->invalidate();
-            w->layout()->activate();
-        }
+        layOutEveryLevel(this);
     } else {
         outer_->activate();
     }

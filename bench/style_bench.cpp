@@ -1,6 +1,8 @@
 // Speed of the prose-style analysis on ordinary prose and on inputs built to
 // make backtracking patterns slow. Each case runs at 1x and 2x size: the 2x
-// time must stay close to twice the 1x time.
+// time must stay close to twice the 1x time. BM_DocxText is the text of a
+// 20 MiB Word package (29 MB, one paragraph, one sentence) as the clean-files
+// window analyses it; its goal is 0.7 s wall time.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,13 @@
 #include <string>
 
 #include "engine/Style.h"
+
+#if STYLE_BENCH_DOCUMENTS
+#include <vector>
+
+#include "SampleDocuments.h"
+#include "documents/Documents.h"
+#endif
 
 namespace {
 
@@ -106,8 +115,21 @@ void BM_AbbreviationChain(benchmark::State& state) {
     run(state, abbreviationChain(static_cast<std::size_t>(state.range(0)) * kMiB));
 }
 
+#if STYLE_BENCH_DOCUMENTS
+void BM_DocxText(benchmark::State& state) {
+    static const std::string text = [] {
+        const std::vector<std::uint8_t> bytes = BenchSamples::makeDocx(20 * kMiB);
+        return ParvelleDocuments::analyzeDocument(bytes, "a.docx", {}).text();
+    }();
+    run(state, text);
+}
+#endif
+
 }  // namespace
 
+#if STYLE_BENCH_DOCUMENTS
+BENCHMARK(BM_DocxText)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_Prose)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLongWord)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dots)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

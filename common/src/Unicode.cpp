@@ -276,13 +276,25 @@ std::u16string toUtf16(std::u32string_view codePoints) {
     return out;
 }
 
-std::u16string toUtf16(std::string_view utf8) {
-    // Straight from the bytes: never more units than bytes, ASCII eight bytes
-    // at a time; each ill-formed sequence becomes one U+FFFD, as in toCodePoints.
+std::size_t utf16Length(std::string_view utf8) {
+    const std::size_t size = utf8.size();
+    std::size_t n = 0, i = 0;
+    while (i < size) {
+        const std::size_t ascii = firstNonAscii(utf8, i);
+        n += ascii - i;
+        i = ascii;
+        if (i >= size) break;
+        n += decodeOne(utf8, i) < 0x10000 ? 1 : 2;
+    }
+    return n;
+}
+
+std::size_t toUtf16Into(std::string_view utf8, char16_t* out) {
+    // ASCII eight bytes at a time; each ill-formed sequence becomes one U+FFFD,
+    // as in toCodePoints.
     const char* p = utf8.data();
     const std::size_t n = utf8.size();
-    std::u16string out(n, u'\0');
-    char16_t* o = out.data();
+    char16_t* o = out;
     std::size_t i = 0;
     while (i < n) {
         if (i + 8 <= n && asciiBlock(p + i)) {
@@ -300,7 +312,13 @@ std::u16string toUtf16(std::string_view utf8) {
             *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - out);
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+    // Straight from the bytes: never more units than bytes.
+    std::u16string out(utf8.size(), u'\0');
+    out.resize(toUtf16Into(utf8, out.data()));
     return out;
 }
 

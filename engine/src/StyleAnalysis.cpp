@@ -3,6 +3,7 @@
 #include <cmath>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <unicode/utf16.h>
 
@@ -34,10 +35,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 OrderedCounts countsOf(const std::vector<OrderedCounter::Entry>& entries) { return OrderedCounts(entries); }
 
 // The last 400 code points of text (a window of 802 units always holds them whole).
-std::u16string tailOf(const std::u16string& text) {
+std::u16string tailOf(std::u16string_view text) {
     constexpr std::size_t kTail = 400;
     const std::size_t from = text.size() > 2 * kTail + 2 ? text.size() - (2 * kTail + 2) : 0;
-    const std::u32string window = Common::codePointsFromUtf16(std::u16string_view(text).substr(from));
+    const std::u32string window = Common::codePointsFromUtf16(text.substr(from));
     return Common::toUtf16(Common::lastCodepoints(window, kTail));
 }
 
@@ -55,8 +56,53 @@ std::u16string lowercaseOpening(std::u16string_view sentence) {
     return StyleUnits::lowercase(opening);
 }
 
+// The opening of a sentence with its whitespace runs collapsed, as far as
+// lowercaseOpening() reads it: up to two units past its 64 after the leading
+// quotes, or the whole sentence when those hold a capital sigma.
+// Collapsing runs one unit at a time, so the opening of the collapsed
+// sentence is the collapse of as much of the sentence as it takes.
+std::u16string collapsedOpening(std::u16string_view sentence) {
+    std::size_t quotes = 0;
+    while (quotes < sentence.size() && isLeadingQuoteUnit(sentence[quotes])) ++quotes;
+    const std::size_t wanted = quotes + 66;
+    std::size_t end = quotes;
+    std::size_t units = quotes;
+    bool inRun = false;
+    while (end < sentence.size() && units < wanted) {
+        const bool space = isSpaceUnit(sentence[end++]);
+        if (!space || !inRun) ++units;
+        inRun = space;
+    }
+    // Take the rest of a whitespace run the opening ends in: it collapses into the same one unit.
+    while (end < sentence.size() && inRun && isSpaceUnit(sentence[end])) ++end;
+    std::u16string opening = collapseWhitespace(sentence.substr(0, end));
+    if (end < sentence.size() && opening.find(u'\u03A3') != std::u16string::npos)
+        return collapseWhitespace(sentence);
+    return opening;
+}
+
 // From this many UTF-16 units on, the passes over the text run side by side.
 constexpr std::size_t kParallelUnits = 256 * 1024;
+
+std::size_t hardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// countWordRuns of a long sentence in pieces side by side, cut where a scan
+// of the whole would pass anyway.
+std::int64_t countWordRunsInPieces(std::u16string_view sentence, std::size_t threads) {
+    if (threads <= 1 || sentence.size() < kParallelUnits) return countWordRuns(sentence);
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < threads; ++k) {
+        const std::size_t c = nextWordRunCut(sentence, std::max(cuts.back(), sentence.size() / threads * k));
+        if (c > cuts.back() && c < sentence.size()) cuts.push_back(c);
+    }
+    cuts.push_back(sentence.size());
+    std::int64_t total = 0;
+    for (std::int64_t n : runSideBySide(cuts.size() - 1, [&](std::size_t k) {
+             return countWordRunsIn(sentence, cuts[k], cuts[k + 1]);
+         }))
+        total += n;
+    return total;
+}
 
 // What the passes that run beside the units find.
 struct Shape {
@@ -101,10 +147,21 @@ StyleReport analyzeStyle(std::string_view input) {
     // 1. Units. The passes over the text below depend on it alone (and on its
     // lower-cased copy): on a long text they run side by side, each on a thread
     // of its own, and the report is put together from their results in order.
-    const std::u16string text = Common::toUtf16(input);
-    const std::launch launch = text.size() >= kParallelUnits ? std::launch::async : std::launch::deferred;
-    auto lowerTask = std::async(launch, [&text] { return StyleUnits::lowercase(text); });
-    auto shapeTask = std::async(launch, [&text] {
+    // The word and phrase lists wait only for the lower-cased copy, so they run
+    // beside the paragraph and sentence split.
+    const std::size_t threads = input.size() >= kParallelUnits ? hardwareThreads() : 1;
+    const UnitBuffer textBuffer = StyleUnits::toUtf16InParallel(input, threads);
+    const std::u16string_view text = textBuffer.view();
+    const bool parallel = text.size() >= kParallelUnits;
+    const std::launch launch = parallel ? std::launch::async : std::launch::deferred;
+    const std::shared_future<UnitBuffer> lowerTask =
+        std::async(launch, [text, parallel] {
+            return StyleUnits::lowercaseInParallel(text, parallel ? hardwareThreads() : 1);
+        }).share();
+    auto wordCountsTask = std::async(launch, [lowerTask] { return tellWordCounts(lowerTask.get().view()); });
+    auto phraseCountsTask = std::async(launch, [lowerTask] { return tellPhraseCounts(lowerTask.get().view()); });
+    auto hedgeCountsTask = std::async(launch, [lowerTask] { return hedgeCounts(lowerTask.get().view()); });
+    auto shapeTask = std::async(launch, [text] {
         Shape shape;
         shape.notXButY = countNotXButY(text);
         shape.tricolons = countTricolons(text);
@@ -112,14 +169,15 @@ StyleReport analyzeStyle(std::string_view input) {
                                                  Common::countOccurrences(text, u"\u2013"));
         return shape;
     });
-    auto linesTask = std::async(launch, [&text] {
+    auto linesTask = std::async(launch, [text] {
+        const LineStarts starts = lineStarts(text);
         Lines lines;
-        lines.bullets = countAtLineStarts(bulletRegex(), text);
-        lines.headings = countAtLineStarts(headingRegex(), text);
-        lines.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text);
+        lines.bullets = countAtLineStarts(bulletRegex(), text, starts);
+        lines.headings = countAtLineStarts(headingRegex(), text, starts);
+        lines.boldLeadBullets = countAtLineStarts(boldLeadRegex(), text, starts);
         return lines;
     });
-    auto voiceTask = std::async(launch, [&text] {
+    auto voiceTask = std::async(launch, [text] {
         Voice voice;
         voice.contractions = countContractions(text);
         voice.firstPerson = countFirstPerson(text);
@@ -128,29 +186,29 @@ StyleReport analyzeStyle(std::string_view input) {
         return voice;
     });
 
-    const std::vector<std::u16string> paragraphList = StyleUnits::paragraphs(text);
+    // Paragraphs and sentences are views into the text; a sentence's
+    // whitespace runs count as one space, which changes none of its word runs
+    // (no run holds whitespace, and one whitespace unit or many are alike to
+    // a boundary) and is applied to the opening where transitions are read.
+    const std::vector<std::u16string_view> paragraphList = StyleUnits::paragraphViews(text);
     StyleUnits::SentenceSplitter splitter;
-    std::vector<std::u16string> sentenceList;
+    std::vector<std::u16string_view> sentenceList;
     std::vector<std::int64_t> sentencesPerParagraph;
     sentencesPerParagraph.reserve(paragraphList.size());
-    for (const auto& paragraph : paragraphList) {
-        std::vector<std::u16string> own = splitter.split(paragraph);
+    for (const auto paragraph : paragraphList) {
+        const std::vector<std::u16string_view> own = splitter.pieces(paragraph);
         sentencesPerParagraph.push_back(static_cast<std::int64_t>(own.size()));
-        for (auto& s : own) sentenceList.push_back(std::move(s));
+        sentenceList.insert(sentenceList.end(), own.begin(), own.end());
     }
     std::vector<std::int64_t> lengths;
     lengths.reserve(sentenceList.size());
     std::int64_t words = 0;
-    for (const auto& s : sentenceList) {
-        lengths.push_back(countWordRuns(s));
+    for (const auto s : sentenceList) {
+        lengths.push_back(countWordRunsInPieces(s, parallel ? hardwareThreads() : 1));
         words += lengths.back();
     }
     const auto sentenceCount = static_cast<std::int64_t>(sentenceList.size());
     const auto paragraphCount = static_cast<std::int64_t>(paragraphList.size());
-    const std::u16string lower = lowerTask.get();
-    auto wordCountsTask = std::async(launch, [&lower] { return tellWordCounts(lower); });
-    auto phraseCountsTask = std::async(launch, [&lower] { return tellPhraseCounts(lower); });
-    auto hedgeCountsTask = std::async(launch, [&lower] { return hedgeCounts(lower); });
 
     // 2. Sentence length.
     if (sentenceCount >= 2) {
@@ -234,7 +292,7 @@ StyleReport analyzeStyle(std::string_view input) {
     // 7. Sentence-initial transitions.
     if (sentenceCount >= 1) {
         for (const auto& sentence : sentenceList) {
-            const std::u16string lowered = lowercaseOpening(sentence);
+            const std::u16string lowered = lowercaseOpening(collapsedOpening(sentence));
             std::u16string_view rest = lowered;
             while (!rest.empty() && isLeadingQuoteUnit(rest.front())) rest.remove_prefix(1);
             for (const auto& entry : transitionUnits())
@@ -296,7 +354,7 @@ StyleReport analyzeStyle(std::string_view input) {
                     " paragraphs. Prose that should be prose.");
 
     // 13. Sign-off.
-    const std::u16string tail = tailOf(lower);
+    const std::u16string tail = tailOf(lowerTask.get().view());
     if (countMatches(conclusionRegex(), tail) >= 1 || Common::countOccurrences(tail, u"to summarize") >= 1)
         observe(StyleSeverity::medium, "summarizing sign-off",
                 "the text ends with 'In conclusion / In summary'. Essays for teachers end that way; almost nothing "

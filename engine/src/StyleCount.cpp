@@ -38,9 +38,8 @@ std::size_t previousStart(std::u16string_view text, std::size_t pos) {
     return pos;
 }
 
+bool isAsciiWordRunUnit(char16_t u) { return u == u'\'' || u == u'-' || isAsciiWordUnit(u); }
 bool inWordRunClass(UChar32 cp) { return cp == U'\'' || cp == U'-' || isWordCodePoint(cp); }
-
-bool isLineStart(std::u16string_view text, std::size_t pos) { return pos == 0 || text[pos - 1] == u'\n'; }
 
 // A word start: a word character with no word character before it.
 template <bool (*IsWord)(UChar32) = isWordCodePoint>
@@ -83,11 +82,23 @@ std::int64_t PatternMatcher::countAt(std::u16string_view text, const std::vector
 // B [C'-]+ B: at a start p (a boundary, inside the class) the run is taken as
 // far as it goes and given back until a boundary follows; a start with no
 // such end fails and the next position is tried.
-std::int64_t countWordRuns(std::u16string_view text) {
+//
+// The scan steps one code point at a time, or jumps from a start to an end
+// that lies no further than the first unit outside the class after it; so it
+// stops at every such unit, and what it counts from there on depends only on
+// the text, never on what it counted before. A scan of [from, to) between two
+// such units (or the ends) therefore counts exactly the runs the whole scan
+// counts there.
+std::int64_t countWordRunsIn(std::u16string_view text, std::size_t from, std::size_t to) {
     const std::size_t n = text.size();
     std::int64_t count = 0;
-    std::size_t p = 0;
-    while (p < n) {
+    std::size_t p = from;
+    while (p < to) {
+        const char16_t u = text[p];
+        if (u < 0x80 && !isAsciiWordRunUnit(u)) {
+            ++p;
+            continue;
+        }
         const CodePoint c = at(text, p);
         if (!inWordRunClass(c.cp) || !boundaryAt(text, p)) {
             p += c.length;
@@ -95,6 +106,11 @@ std::int64_t countWordRuns(std::u16string_view text) {
         }
         std::size_t e = p + c.length;
         while (e < n) {
+            if (text[e] < 0x80) {
+                if (!isAsciiWordRunUnit(text[e])) break;
+                ++e;
+                continue;
+            }
             const CodePoint d = at(text, e);
             if (!inWordRunClass(d.cp)) break;
             e += d.length;
@@ -109,6 +125,14 @@ std::int64_t countWordRuns(std::u16string_view text) {
         }
     }
     return count;
+}
+
+std::int64_t countWordRuns(std::u16string_view text) { return countWordRunsIn(text, 0, text.size()); }
+
+std::size_t nextWordRunCut(std::u16string_view text, std::size_t from) {
+    std::size_t p = from;
+    while (p < text.size() && (text[p] >= 0x80 || isAsciiWordRunUnit(text[p]))) ++p;
+    return p;
 }
 
 bool hasWordCharacter(std::u16string_view text) {
@@ -186,29 +210,72 @@ std::int64_t countTricolons(std::u16string_view text) {
     return matcher.countAt(text, candidates);
 }
 
+namespace {
+
+// Whether the case-insensitive pattern literal (lower-case ASCII letters,
+// spaces, apostrophes) followed by a boundary may match at p. Only ASCII is
+// decided here: between ASCII units case-insensitive matching is equality
+// after ASCII lower-casing, but a unit outside ASCII may fold to more than one
+// letter (or to an ASCII letter), so on meeting one the answer is yes and the
+// pattern decides.
+bool mayMatchFolded(std::u16string_view text, std::size_t p, std::u16string_view literal) {
+    for (std::size_t k = 0; k < literal.size(); ++k) {
+        if (p + k >= text.size()) return false;
+        char16_t u = text[p + k];
+        if (u >= 0x80) return true;
+        if (u >= u'A' && u <= u'Z') u = static_cast<char16_t>(u + 32);
+        if (u != literal[k]) return false;
+    }
+    const std::size_t after = p + literal.size();
+    return after >= text.size() || text[after] >= 0x80 || !isAsciiWordUnit(text[after]);
+}
+
+constexpr std::u16string_view kNotXButYOpenings[] = {u"it's",   u"its",     u"this is",  u"that's",
+                                                     u"thats",  u"isn't",   u"isnt",     u"is not",
+                                                     u"not just", u"not only", u"not merely", u"not simply"};
+
+}  // namespace
+
 // B(?:it'?s|this is|...)B ... (case-insensitive): a start is a word start
 // whose first letter can fold to i, t or n; anything outside ASCII is left to
-// the pattern.
+// the pattern. An ASCII start must also open with one of the alternatives
+// and a boundary after it.
 std::int64_t countNotXButY(std::u16string_view text) {
     std::vector<std::size_t> candidates;
     for (std::size_t p = 0; p < text.size(); ++p) {
         const char16_t u = text[p];
         const bool letter = u == u'i' || u == u'I' || u == u't' || u == u'T' || u == u'n' || u == u'N' || u >= 0x80;
-        if (letter && isWordStart<isFoldedWordCodePoint>(text, p) &&
-            !(U16_IS_TRAIL(u) && p > 0 && U16_IS_LEAD(text[p - 1])))
-            candidates.push_back(p);
+        if (!letter || !isWordStart<isFoldedWordCodePoint>(text, p) ||
+            (U16_IS_TRAIL(u) && p > 0 && U16_IS_LEAD(text[p - 1])))
+            continue;
+        bool opens = u >= 0x80;
+        for (std::size_t k = 0; !opens && k < std::size(kNotXButYOpenings); ++k)
+            opens = mayMatchFolded(text, p, kNotXButYOpenings[k]);
+        if (opens) candidates.push_back(p);
     }
     PatternMatcher matcher(notXButYRegex());
     return matcher.countAt(text, candidates);
 }
 
-// B(?:I|I'm|...|me|my|mine|we|...|our|us)B (case-sensitive): a word start on I, m, w, o or u.
+// B(?:I|I'm|...|me|my|mine|we|...|our|us)B (case-sensitive): a word start on
+// I, m, w, o or u that opens one of the alternatives: every I form goes on
+// with an apostrophe or a boundary, the others with a fixed second letter.
 std::int64_t countFirstPerson(std::u16string_view text) {
     std::vector<std::size_t> candidates;
-    for (std::size_t p = 0; p < text.size(); ++p) {
+    const std::size_t n = text.size();
+    for (std::size_t p = 0; p < n; ++p) {
         const char16_t u = text[p];
-        if ((u == u'I' || u == u'm' || u == u'w' || u == u'o' || u == u'u') && !wordBefore(text, p))
-            candidates.push_back(p);
+        if (u != u'I' && u != u'm' && u != u'w' && u != u'o' && u != u'u') continue;
+        const char16_t next = p + 1 < n ? text[p + 1] : u'\0';
+        bool opens = false;
+        switch (u) {
+            case u'I': opens = next == u'\'' || !isAsciiWordUnit(next); break;
+            case u'm': opens = next == u'e' || next == u'y' || next == u'i'; break;
+            case u'w': opens = next == u'e'; break;
+            case u'o': opens = next == u'u'; break;
+            default: opens = next == u's'; break;
+        }
+        if (opens && !wordBefore(text, p)) candidates.push_back(p);
     }
     PatternMatcher matcher(firstPersonRegex());
     return matcher.countAt(text, candidates);
@@ -223,21 +290,40 @@ std::int64_t countFirstPerson(std::u16string_view text) {
 // has). Trying the first free line start of each run is therefore enough, and
 // keeps a text of blank lines linear (the pattern itself rescans the rest of
 // the run from every line start).
-std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text) {
-    std::vector<std::size_t> candidates, groups;
-    std::size_t runStart = 0;
-    bool inRun = false;
-    for (std::size_t p = 0; p < text.size(); ++p) {
-        const bool space = isSpaceUnit(text[p]);
-        if (space && !inRun) runStart = p;
-        inRun = space;
-        if (isLineStart(text, p)) {
-            candidates.push_back(p);
-            groups.push_back(space ? runStart : p);
+//
+// The group of a line start is found by walking back over the whitespace
+// before it, no further than the line start before it: reaching that one
+// means the whole line between is whitespace, so both share its group. Each
+// unit is walked over at most once.
+LineStarts lineStarts(std::u16string_view text) {
+    LineStarts out;
+    const std::size_t n = text.size();
+    std::size_t previous = 0, previousGroup = 0;
+    for (std::size_t p = 0; p < n;) {
+        std::size_t group = p;
+        if (isSpaceUnit(text[p]) && p > 0) {
+            std::size_t r = p;
+            while (r > previous && isSpaceUnit(text[r - 1])) --r;
+            group = r == previous ? previousGroup : r;
         }
+        out.candidates.push_back(p);
+        out.groups.push_back(group);
+        previous = p;
+        previousGroup = group;
+        const std::size_t feed = text.find(u'\n', p);
+        if (feed == std::u16string_view::npos) break;
+        p = feed + 1;
     }
+    return out;
+}
+
+std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text, const LineStarts& starts) {
     PatternMatcher matcher(pattern);
-    return matcher.countAt(text, candidates, &groups);
+    return matcher.countAt(text, starts.candidates, &starts.groups);
+}
+
+std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text) {
+    return countAtLineStarts(pattern, text, lineStarts(text));
 }
 
 }  // namespace ParvelleEngine

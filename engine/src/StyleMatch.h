@@ -4,6 +4,7 @@
 // between threads.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,12 @@ inline bool isSpaceUnit(char16_t u) {
 }
 
 // A word character of the patterns: a letter, a number or the underscore.
-bool isWordCodePoint(UChar32 cp);
+// ASCII is answered from a table; the rest asks the character properties.
+bool isWordCodePointOutsideAscii(UChar32 cp);
+inline bool isAsciiWordUnit(char16_t u) {
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+inline bool isWordCodePoint(UChar32 cp) { return cp < 0x80 ? isAsciiWordUnit(static_cast<char16_t>(cp)) : isWordCodePointOutsideAscii(cp); }
 // Case-insensitive patterns close their classes over case, which adds U+0345
 // (its case folding is a Greek letter) to the word characters of those patterns.
 inline bool isFoldedWordCodePoint(UChar32 cp) { return cp == 0x0345 || isWordCodePoint(cp); }
@@ -34,6 +40,7 @@ inline bool isFoldedWordCodePoint(UChar32 cp) { return cp == 0x0345 || isWordCod
 template <bool (*IsWord)(UChar32) = isWordCodePoint>
 bool wordBefore(std::u16string_view text, std::size_t pos) {
     if (pos == 0) return false;
+    if (text[pos - 1] < 0x80) return IsWord(text[pos - 1]);
     UChar32 cp;
     U16_PREV(text.data(), 0, pos, cp);
     return IsWord(cp);
@@ -42,6 +49,7 @@ bool wordBefore(std::u16string_view text, std::size_t pos) {
 template <bool (*IsWord)(UChar32) = isWordCodePoint>
 bool wordAt(std::u16string_view text, std::size_t pos) {
     if (pos >= text.size()) return false;
+    if (text[pos] < 0x80) return IsWord(text[pos]);
     UChar32 cp;
     U16_GET(text.data(), 0, pos, text.size(), cp);
     return IsWord(cp);
@@ -55,6 +63,42 @@ inline bool boundaryAt(std::u16string_view text, std::size_t pos) {
 // The text without the 29 whitespace code points at either end (all of them
 // are single UTF-16 units, so unit-wise stripping equals code-point stripping).
 std::u16string_view strip16(std::u16string_view s);
+
+// f(0), ..., f(parts - 1): all but the first on threads of their own, the
+// first on the calling thread; their results in that order.
+template <typename F>
+auto runSideBySide(std::size_t parts, F f) -> std::vector<decltype(f(std::size_t{}))> {
+    using Result = decltype(f(std::size_t{}));
+    std::vector<std::future<Result>> others;
+    for (std::size_t k = 1; k < parts; ++k) others.push_back(std::async(std::launch::async, f, k));
+    std::vector<Result> out;
+    if (parts > 0) out.push_back(f(0));
+    for (auto& other : others) out.push_back(other.get());
+    return out;
+}
+
+// UTF-16 units that are not zeroed before they are written: the pages of a
+// long text are first touched by the threads that fill them, side by side.
+struct UnitBuffer {
+    std::unique_ptr<char16_t[]> units;
+    std::size_t size = 0;
+    std::u16string_view view() const { return {units.get(), size}; }
+};
+// countWordRuns over [from, to) of text, the whole text visible around it.
+// Between cuts (0, the size, or a unit nextWordRunCut gives), the counts of
+// the pieces add up to the count of the whole.
+std::int64_t countWordRunsIn(std::u16string_view text, std::size_t from, std::size_t to);
+// The first position at or after from that holds an ASCII unit outside the
+// word-run class (the size when there is none).
+std::size_t nextWordRunCut(std::u16string_view text, std::size_t from);
+
+// The positions at which countAtLineStarts tries a pattern, the same for all three.
+struct LineStarts {
+    std::vector<std::size_t> candidates;
+    std::vector<std::size_t> groups;
+};
+LineStarts lineStarts(std::u16string_view text);
+std::int64_t countAtLineStarts(const icu::RegexPattern& pattern, std::u16string_view text, const LineStarts& starts);
 
 class PatternMatcher {
 public:
@@ -82,10 +126,22 @@ private:
 
 namespace StyleUnits {
 
-// Splits paragraphs into sentences, reusing its matchers from one paragraph to the next.
+// The paragraphs of text (as paragraphs() gives them) as views into it.
+std::vector<std::u16string_view> paragraphViews(std::u16string_view text);
+// lowercase() through ICU alone: the plain form the fast one must equal.
+std::u16string lowercaseWithIcu(std::u16string_view text);
+// Common::toUtf16(utf8), in up to `threads` pieces side by side.
+UnitBuffer toUtf16InParallel(std::string_view utf8, std::size_t threads);
+// lowercase(text), in up to `threads` pieces side by side.
+UnitBuffer lowercaseInParallel(std::u16string_view text, std::size_t threads);
+
+// Splits paragraphs into sentences.
 class SentenceSplitter {
 public:
     SentenceSplitter();
+    // The sentences as views into the paragraph, whitespace as it stands
+    // there: each one with collapseWhitespace() is the sentence split() gives.
+    std::vector<std::u16string_view> pieces(std::u16string_view paragraph);
     std::vector<std::u16string> split(std::u16string_view paragraph);
 
 private:

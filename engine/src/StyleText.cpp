@@ -61,9 +61,7 @@ bool isOpeningQuote(char16_t u) { return u == u'"' || u == u'\'' || u == u'\u201
 
 }  // namespace
 
-bool isWordCodePoint(UChar32 cp) {
-    return cp == U'_' || (U_GET_GC_MASK(cp) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
-}
+bool isWordCodePointOutsideAscii(UChar32 cp) { return (U_GET_GC_MASK(cp) & (U_GC_L_MASK | U_GC_N_MASK)) != 0; }
 
 // ---- patterns ----------------------------------------------------------------
 
@@ -317,39 +315,90 @@ std::vector<std::u16string> units(const std::vector<std::string>& list) {
 
 }  // namespace
 
+namespace {
+
+// The needles by how they begin, so that a position is only tried against the
+// needles that can be there: by their first two units when both are ASCII, by
+// the first alone when it is ASCII and the needle is one unit long or goes on
+// outside ASCII, and the rest everywhere else.
+class NeedleIndex {
+public:
+    explicit NeedleIndex(const std::vector<std::u16string>& needles) {
+        std::vector<std::vector<std::uint16_t>> pairs(128 * 128), singles(128);
+        for (std::size_t i = 0; i < needles.size(); ++i) {
+            const std::u16string& needle = needles[i];
+            const auto id = static_cast<std::uint16_t>(i);
+            if (needle.empty()) continue;  // an empty needle counts 0
+            if (needle[0] >= 128)
+                other_.push_back(id);
+            else if (needle.size() >= 2 && needle[1] < 128)
+                pairs[needle[0] * 128u + needle[1]].push_back(id);
+            else
+                singles[needle[0]].push_back(id);
+        }
+        pairs_ = Buckets(pairs);
+        singles_ = Buckets(singles);
+    }
+
+    // Calls try(id) for every needle that may start at p.
+    template <typename Try>
+    void forEachAt(std::u16string_view text, std::size_t p, Try&& tryNeedle) const {
+        const char16_t u = text[p];
+        if (u >= 128) {
+            for (std::uint16_t id : other_) tryNeedle(id);
+            return;
+        }
+        singles_.forEach(u, tryNeedle);
+        if (p + 1 < text.size() && text[p + 1] < 128) pairs_.forEach(u * 128u + text[p + 1], tryNeedle);
+    }
+
+private:
+    // Lists of ids by key, laid out one after another.
+    struct Buckets {
+        std::vector<std::uint32_t> starts;
+        std::vector<std::uint16_t> ids;
+        Buckets() = default;
+        explicit Buckets(const std::vector<std::vector<std::uint16_t>>& lists) {
+            starts.reserve(lists.size() + 1);
+            for (const auto& list : lists) {
+                starts.push_back(static_cast<std::uint32_t>(ids.size()));
+                ids.insert(ids.end(), list.begin(), list.end());
+            }
+            starts.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+        template <typename Try>
+        void forEach(std::size_t key, Try& tryNeedle) const {
+            for (std::uint32_t k = starts[key], end = starts[key + 1]; k < end; ++k) tryNeedle(ids[k]);
+        }
+    };
+
+    Buckets pairs_, singles_;
+    std::vector<std::uint16_t> other_;
+};
+
+}  // namespace
+
 std::vector<std::int64_t> countLiterals(std::u16string_view text, const std::vector<std::u16string>& needles,
                                         bool bounded) {
+    const NeedleIndex index(needles);
     std::vector<std::int64_t> counts(needles.size(), 0);
     std::vector<std::size_t> nextAllowed(needles.size(), 0);
-    // Needles grouped by their first code unit; the rest are tried everywhere.
-    std::vector<std::size_t> byFirst[128];
-    std::vector<std::size_t> other;
-    for (std::size_t i = 0; i < needles.size(); ++i) {
-        if (needles[i].empty()) continue;  // an empty needle counts 0
-        if (needles[i][0] < 128)
-            byFirst[needles[i][0]].push_back(i);
-        else
-            other.push_back(i);
-    }
     const std::size_t n = text.size();
     for (std::size_t p = 0; p < n; ++p) {
-        const char16_t unit = text[p];
-        const std::vector<std::size_t>& candidates = unit < 128 ? byFirst[unit] : other;
-        if (candidates.empty()) continue;
         // A regex match starts on a code point, never on the second half of a pair.
-        if (bounded && U16_IS_TRAIL(unit) && p > 0 && U16_IS_LEAD(text[p - 1])) continue;
+        if (bounded && U16_IS_TRAIL(text[p]) && p > 0 && U16_IS_LEAD(text[p - 1])) continue;
         int startBoundary = -1;
-        for (std::size_t i : candidates) {
+        index.forEachAt(text, p, [&](std::size_t i) {
             const std::u16string& needle = needles[i];
-            if (p < nextAllowed[i] || needle.size() > n - p) continue;
-            if (text.compare(p, needle.size(), needle) != 0) continue;
+            if (p < nextAllowed[i] || needle.size() > n - p) return;
+            if (!std::equal(needle.begin(), needle.end(), text.begin() + static_cast<std::ptrdiff_t>(p))) return;
             if (bounded) {
                 if (startBoundary < 0) startBoundary = boundaryAt(text, p) ? 1 : 0;
-                if (!startBoundary || !boundaryAt(text, p + needle.size())) continue;
+                if (!startBoundary || !boundaryAt(text, p + needle.size())) return;
             }
             ++counts[i];
             nextAllowed[i] = p + needle.size();
-        }
+        });
     }
     return counts;
 }
@@ -428,7 +477,7 @@ std::u16string_view strip16(std::u16string_view s) {
 
 namespace StyleUnits {
 
-std::u16string lowercase(std::u16string_view text) {
+std::u16string lowercaseWithIcu(std::u16string_view text) {
     if (text.empty()) return {};
     std::u16string out(text.size() + 16, u'\0');
     UErrorCode status = U_ZERO_ERROR;
@@ -445,19 +494,151 @@ std::u16string lowercase(std::u16string_view text) {
     return out;
 }
 
-std::vector<std::u16string> paragraphs(std::u16string_view text) {
-    PatternMatcher matcher(paragraphSplitRegex());
-    std::vector<std::u16string> out;
-    std::size_t pos = 0;
+namespace {
+
+constexpr std::size_t kFailed = std::string::npos;
+
+bool hasCapitalSigma(std::u16string_view text) { return text.find(u'\u03A3') != std::u16string_view::npos; }
+
+// In the root locale only a capital sigma lower-cases by context (final or
+// not); every other code point maps on its own. So the lower-case of a text
+// without one is ASCII mapped through a table and each stretch of other units
+// through ICU on its own (a stretch ends before an ASCII unit, never inside a
+// pair), and a cut before an ASCII unit cuts the result in two as well.
+// Writes to out when it is given; the length either way (kFailed when ICU fails).
+std::size_t lowercaseSigmaFree(std::u16string_view text, char16_t* out) {
+    const std::size_t n = text.size();
+    std::size_t o = 0;
+    for (std::size_t p = 0; p < n;) {
+        if (text[p] < 0x80) {
+            const char16_t u = text[p++];
+            if (out) out[o] = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+            ++o;
+            continue;
+        }
+        std::size_t q = p + 1;
+        while (q < n && text[q] >= 0x80) ++q;
+        UErrorCode status = U_ZERO_ERROR;
+        // Measured first, then written to exactly the room it needs.
+        const int32_t length = u_strToLower(nullptr, 0, text.data() + p, static_cast<int32_t>(q - p), "", &status);
+        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return kFailed;
+        if (out) {
+            status = U_ZERO_ERROR;
+            u_strToLower(out + o, length, text.data() + p, static_cast<int32_t>(q - p), "", &status);
+            if (U_FAILURE(status)) return kFailed;
+        }
+        o += static_cast<std::size_t>(length);
+        p = q;
+    }
+    return o;
+}
+
+UnitBuffer bufferOf(std::u16string_view text) {
+    UnitBuffer out{std::unique_ptr<char16_t[]>(new char16_t[std::max<std::size_t>(text.size(), 1)]), text.size()};
+    std::copy(text.begin(), text.end(), out.units.get());
+    return out;
+}
+
+// Cuts [0, size) into at most `parts` pieces of about equal size, each cut
+// moved on to the next place that cutAt accepts; the bounds, ascending, 0 and
+// size included.
+template <typename CutAt>
+std::vector<std::size_t> cutsInto(std::size_t size, std::size_t parts, CutAt cutAt) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+        std::size_t c = std::max(cuts.back(), size / parts * k);
+        while (c < size && !cutAt(c)) ++c;
+        if (c > cuts.back() && c < size) cuts.push_back(c);
+    }
+    cuts.push_back(size);
+    return cuts;
+}
+
+// Converts piece by piece side by side: measure(from, to) is the length of a
+// piece's result and write(from, to, out) writes it; kFailed from either stops.
+template <typename Measure, typename Write>
+std::optional<UnitBuffer> convertInPieces(const std::vector<std::size_t>& cuts, Measure measure, Write write) {
+    const std::size_t pieces = cuts.size() - 1;
+    const std::vector<std::size_t> lengths =
+        runSideBySide(pieces, [&](std::size_t k) { return measure(cuts[k], cuts[k + 1]); });
+    std::vector<std::size_t> offsets{0};
+    for (std::size_t length : lengths) {
+        if (length == kFailed) return std::nullopt;
+        offsets.push_back(offsets.back() + length);
+    }
+    UnitBuffer out{std::unique_ptr<char16_t[]>(new char16_t[std::max<std::size_t>(offsets.back(), 1)]), offsets.back()};
+    const std::vector<std::size_t> written = runSideBySide(
+        pieces, [&](std::size_t k) { return write(cuts[k], cuts[k + 1], out.units.get() + offsets[k]); });
+    for (std::size_t length : written)
+        if (length == kFailed) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::u16string lowercase(std::u16string_view text) {
+    if (text.empty()) return {};
+    if (hasCapitalSigma(text)) return lowercaseWithIcu(text);
+    const std::size_t length = lowercaseSigmaFree(text, nullptr);
+    if (length == kFailed) return lowercaseWithIcu(text);
+    std::u16string out(length, u'\0');
+    if (lowercaseSigmaFree(text, out.data()) == kFailed) return lowercaseWithIcu(text);
+    return out;
+}
+
+UnitBuffer lowercaseInParallel(std::u16string_view text, std::size_t threads) {
+    if (threads <= 1 || hasCapitalSigma(text)) return bufferOf(lowercase(text));
+    const auto cuts = cutsInto(text.size(), threads, [&](std::size_t c) { return text[c] < 0x80; });
+    auto out = convertInPieces(
+        cuts, [&](std::size_t from, std::size_t to) { return lowercaseSigmaFree(text.substr(from, to - from), nullptr); },
+        [&](std::size_t from, std::size_t to, char16_t* o) {
+            return lowercaseSigmaFree(text.substr(from, to - from), o);
+        });
+    return out ? std::move(*out) : bufferOf(lowercase(text));
+}
+
+UnitBuffer toUtf16InParallel(std::string_view utf8, std::size_t threads) {
+    const auto cuts = cutsInto(utf8.size(), std::max<std::size_t>(threads, 1),
+                               [&](std::size_t c) { return static_cast<unsigned char>(utf8[c]) < 0x80; });
+    auto out = convertInPieces(
+        cuts, [&](std::size_t from, std::size_t to) { return Common::utf16Length(utf8.substr(from, to - from)); },
+        [&](std::size_t from, std::size_t to, char16_t* o) { return Common::toUtf16Into(utf8.substr(from, to - from), o); });
+    return std::move(*out);
+}
+
+// paragraphSplitRegex is \n S* \n. At a line feed, S* takes the whole
+// whitespace run after it and gives back to its last line feed; with no line
+// feed in that run no start inside it can match either, so the search goes on
+// after the run. After a match it goes on after the match, as find() does.
+std::vector<std::u16string_view> paragraphViews(std::u16string_view text) {
+    std::vector<std::u16string_view> out;
     auto take = [&](std::u16string_view piece) {
         const std::u16string_view stripped = strip16(piece);
-        if (!stripped.empty()) out.emplace_back(stripped);
+        if (!stripped.empty()) out.push_back(stripped);
     };
-    for (const Span& m : matcher.spans(text)) {
-        take(text.substr(pos, m.start - pos));
-        pos = m.end;
+    const std::size_t n = text.size();
+    std::size_t pos = 0;
+    std::size_t i = text.find(u'\n');
+    while (i != std::u16string_view::npos) {
+        std::size_t e = i + 1, lastFeed = std::u16string_view::npos;
+        while (e < n && isSpaceUnit(text[e])) {
+            if (text[e] == u'\n') lastFeed = e;
+            ++e;
+        }
+        std::size_t next = e;
+        if (lastFeed != std::u16string_view::npos) {
+            take(text.substr(pos, i - pos));
+            pos = next = lastFeed + 1;
+        }
+        i = next < n ? text.find(u'\n', next) : std::u16string_view::npos;
     }
     take(text.substr(pos));
+    return out;
+}
+
+std::vector<std::u16string> paragraphs(std::u16string_view text) {
+    std::vector<std::u16string> out;
+    for (std::u16string_view p : paragraphViews(text)) out.emplace_back(p);
     return out;
 }
 
@@ -479,25 +660,34 @@ bool SentenceSplitter::isAbbreviation(std::u16string_view chunk) const {
     return std::find(abbreviations_.begin(), abbreviations_.end(), word) != abbreviations_.end();
 }
 
-std::vector<std::u16string> SentenceSplitter::split(std::u16string_view paragraph) {
-    const std::u16string flatRuns = collapseWhitespace(paragraph);
-    const std::u16string_view flat = strip16(flatRuns);
-
-    std::vector<std::u16string> pieces;
+// The split is defined on the paragraph with each whitespace run collapsed to
+// one space, but nothing it looks at depends on how long a run is or which
+// whitespace it holds: a sentence end needs some whitespace after its marks
+// (or only whitespace up to the end), the abbreviation word holds none, and
+// stripping removes whole runs. So the split of the paragraph as it stands
+// cuts at the same places, and each piece, collapsed, is the piece of the
+// collapsed paragraph.
+std::vector<std::u16string_view> SentenceSplitter::pieces(std::u16string_view paragraph) {
+    const std::u16string_view flat = strip16(paragraph);
+    std::vector<std::u16string_view> pieces;
+    auto keep = [&](std::u16string_view piece) {
+        if (hasWordCharacter(piece)) pieces.push_back(piece);
+    };
     std::size_t start = 0;
     for (const Span& m : sentenceEndMatches(flat)) {
         const std::u16string_view chunk = flat.substr(start, m.end - start);
         if (isAbbreviation(chunk)) continue;
-        pieces.emplace_back(strip16(chunk));
+        keep(strip16(chunk));
         start = m.end;
     }
     const std::u16string_view rest = strip16(flat.substr(start));
-    if (!rest.empty()) pieces.emplace_back(rest);
+    if (!rest.empty()) keep(rest);
+    return pieces;
+}
 
+std::vector<std::u16string> SentenceSplitter::split(std::u16string_view paragraph) {
     std::vector<std::u16string> out;
-    out.reserve(pieces.size());
-    for (auto& piece : pieces)
-        if (hasWordCharacter(piece)) out.push_back(std::move(piece));
+    for (std::u16string_view piece : pieces(paragraph)) out.push_back(collapseWhitespace(piece));
     return out;
 }
 

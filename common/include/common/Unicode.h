@@ -30,6 +30,13 @@ void appendUtf8(std::string& out, char32_t cp);
 void appendUtf8(std::string& out, std::u32string_view codePoints);
 
 std::u16string toUtf16(std::string_view utf8);
+// The number of UTF-16 units toUtf16(utf8) holds.
+std::size_t utf16Length(std::string_view utf8);
+// toUtf16(utf8) written to out, which has room for at least utf8.size()
+// units; the number of units written. Cut at an ASCII byte (which no
+// sequence of several bytes holds), the two pieces convert to the two
+// pieces of the whole.
+std::size_t toUtf16Into(std::string_view utf8, char16_t* out);
 std::u16string toUtf16(std::u32string_view codePoints);
 // Decodes UTF-16; a lone surrogate becomes U+FFFD.
 std::u32string codePointsFromUtf16(std::u16string_view utf16);

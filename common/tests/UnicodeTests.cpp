@@ -186,3 +186,28 @@ TEST(Unicode, Utf16FromBytesAgreesWithCodePoints) {
         ASSERT_EQ(toUtf16(bytes), toUtf16(toCodePoints(bytes))) << "round " << round;
     }
 }
+
+// The conversion in pieces: cut at any ASCII byte (never part of a sequence of
+// several bytes, even an ill-formed one), the pieces convert to the pieces of
+// the whole, and the measured length is the converted length.
+TEST(Unicode, Utf16PiecesCutAtAsciiBytesJoinToTheWhole) {
+    std::mt19937 rng(21);
+    const std::vector<std::string> pieces = {"a", " ", "\xC3\xA9", "\xE2\x80\x8B", "\xF0\x9F\x98\x80", "\xC3",
+                                             "\xE2\x80", "\xF0\x9F\x98", "\xC0\xAF", "\xED\xA0\x80", "\x80",
+                                             "\xFF", "12345678"};
+    for (int round = 0; round < 1000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(rng() % 16);
+        for (int k = 0; k < count; ++k) bytes += pieces[rng() % pieces.size()];
+        const std::u16string whole = toUtf16(bytes);
+        ASSERT_EQ(utf16Length(bytes), whole.size()) << "round " << round;
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            if (cut < bytes.size() && static_cast<unsigned char>(bytes[cut]) >= 0x80) continue;
+            std::u16string joined(bytes.size(), u'\0');
+            std::size_t n = toUtf16Into(std::string_view(bytes).substr(0, cut), joined.data());
+            n += toUtf16Into(std::string_view(bytes).substr(cut), joined.data() + n);
+            joined.resize(n);
+            ASSERT_EQ(joined, whole) << "round " << round << " cut " << cut;
+        }
+    }
+}

@@ -42,6 +42,52 @@ std::u16string tailOf(std::u16string_view text) {
     return Common::toUtf16(Common::lastCodepoints(window, kTail));
 }
 
+// From this many UTF-16 units on, the passes over the text run side by side.
+constexpr std::size_t kParallelUnits = 256 * 1024;
+
+// countWordRuns of a long sentence in pieces side by side, cut where a scan
+// of the whole would pass anyway.
+std::int64_t countWordRunsInPieces(std::u16string_view sentence, const StyleWork& work) {
+    const std::size_t threads = work.threads;
+    if (threads <= 1 || sentence.size() < work.parallelFrom) return countWordRuns(sentence);
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < threads; ++k) {
+        const std::size_t c = nextWordRunCut(sentence, std::max(cuts.back(), sentence.size() / threads * k));
+        if (c > cuts.back() && c < sentence.size()) cuts.push_back(c);
+    }
+    cuts.push_back(sentence.size());
+    std::int64_t total = 0;
+    for (std::int64_t n : runSideBySide(cuts.size() - 1, [&](std::size_t k) {
+             return countWordRunsIn(sentence, cuts[k], cuts[k + 1]);
+         }))
+        total += n;
+    return total;
+}
+
+// What the passes that run beside the units find.
+struct Shape {
+    std::int64_t notXButY = 0;
+    std::int64_t tricolons = 0;
+    std::int64_t dashes = 0;
+};
+struct Lines {
+    std::int64_t bullets = 0;
+    std::int64_t headings = 0;
+    std::int64_t boldLeadBullets = 0;
+};
+struct Voice {
+    std::int64_t contractions = 0;
+    std::int64_t firstPerson = 0;
+    std::int64_t numbers = 0;
+    std::int64_t properNouns = 0;
+};
+
+bool startsWith(std::u16string_view text, std::u16string_view prefix) {
+    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
 // The lower-cased opening of a sentence, long enough for every transition
 // after its leading quotes. In the root locale only a capital sigma lower-cases
 // by context (final or not); without one in the opening, lower-casing the
@@ -81,53 +127,6 @@ std::u16string collapsedOpening(std::u16string_view sentence) {
     return opening;
 }
 
-// From this many UTF-16 units on, the passes over the text run side by side.
-constexpr std::size_t kParallelUnits = 256 * 1024;
-
-std::size_t hardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
-// countWordRuns of a long sentence in pieces side by side, cut where a scan
-// of the whole would pass anyway.
-std::int64_t countWordRunsInPieces(std::u16string_view sentence, std::size_t threads) {
-    if (threads <= 1 || sentence.size() < kParallelUnits) return countWordRuns(sentence);
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t k = 1; k < threads; ++k) {
-        const std::size_t c = nextWordRunCut(sentence, std::max(cuts.back(), sentence.size() / threads * k));
-        if (c > cuts.back() && c < sentence.size()) cuts.push_back(c);
-    }
-    cuts.push_back(sentence.size());
-    std::int64_t total = 0;
-    for (std::int64_t n : runSideBySide(cuts.size() - 1, [&](std::size_t k) {
-             return countWordRunsIn(sentence, cuts[k], cuts[k + 1]);
-         }))
-        total += n;
-    return total;
-}
-
-// What the passes that run beside the units find.
-struct Shape {
-    std::int64_t notXButY = 0;
-    std::int64_t tricolons = 0;
-    std::int64_t dashes = 0;
-};
-struct Lines {
-    std::int64_t bullets = 0;
-    std::int64_t headings = 0;
-    std::int64_t boldLeadBullets = 0;
-};
-struct Voice {
-    std::int64_t contractions = 0;
-    std::int64_t firstPerson = 0;
-    std::int64_t numbers = 0;
-    std::int64_t properNouns = 0;
-};
-
-bool startsWith(std::u16string_view text, std::u16string_view prefix) {
-    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
-
 std::string topTellsText(const OrderedCounter& counter) {
     std::vector<std::string> parts;
     for (const auto& [key, count] : counter.mostCommon()) {
@@ -138,6 +137,10 @@ std::string topTellsText(const OrderedCounter& counter) {
 }
 
 StyleReport analyzeStyle(std::string_view input) {
+    return analyzeStyleWith(input, {kParallelUnits, std::max(1u, std::thread::hardware_concurrency())});
+}
+
+StyleReport analyzeStyleWith(std::string_view input, const StyleWork& work) {
     StyleReport report;
     std::vector<StyleObservation> observations;
     auto observe = [&](StyleSeverity severity, std::string title, std::string detail) {
@@ -149,14 +152,15 @@ StyleReport analyzeStyle(std::string_view input) {
     // of its own, and the report is put together from their results in order.
     // The word and phrase lists wait only for the lower-cased copy, so they run
     // beside the paragraph and sentence split.
-    const std::size_t threads = input.size() >= kParallelUnits ? hardwareThreads() : 1;
-    const UnitBuffer textBuffer = StyleUnits::toUtf16InParallel(input, threads);
+    const UnitBuffer textBuffer =
+        StyleUnits::toUtf16InParallel(input, input.size() >= work.parallelFrom ? work.threads : 1);
     const std::u16string_view text = textBuffer.view();
-    const bool parallel = text.size() >= kParallelUnits;
+    const bool parallel = text.size() >= work.parallelFrom;
+    const StyleWork pieces{work.parallelFrom, parallel ? work.threads : 1};
     const std::launch launch = parallel ? std::launch::async : std::launch::deferred;
     const std::shared_future<UnitBuffer> lowerTask =
-        std::async(launch, [text, parallel] {
-            return StyleUnits::lowercaseInParallel(text, parallel ? hardwareThreads() : 1);
+        std::async(launch, [text, threads = pieces.threads] {
+            return StyleUnits::lowercaseInParallel(text, threads);
         }).share();
     auto wordCountsTask = std::async(launch, [lowerTask] { return tellWordCounts(lowerTask.get().view()); });
     auto phraseCountsTask = std::async(launch, [lowerTask] { return tellPhraseCounts(lowerTask.get().view()); });
@@ -204,7 +208,7 @@ StyleReport analyzeStyle(std::string_view input) {
     lengths.reserve(sentenceList.size());
     std::int64_t words = 0;
     for (const auto s : sentenceList) {
-        lengths.push_back(countWordRunsInPieces(s, parallel ? hardwareThreads() : 1));
+        lengths.push_back(countWordRunsInPieces(s, pieces));
         words += lengths.back();
     }
     const auto sentenceCount = static_cast<std::int64_t>(sentenceList.size());

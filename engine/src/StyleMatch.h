@@ -64,6 +64,23 @@ inline bool boundaryAt(std::u16string_view text, std::size_t pos) {
 // are single UTF-16 units, so unit-wise stripping equals code-point stripping).
 std::u16string_view strip16(std::u16string_view s);
 
+struct StyleReport;
+
+// How the style analysis shares out its work: from parallelFrom UTF-16 units
+// on, its passes run side by side and the long ones in up to `threads` pieces.
+// analyzeStyle() is analyzeStyleWith() of a fixed size and the machine's threads.
+struct StyleWork {
+    std::size_t parallelFrom = 0;
+    std::size_t threads = 1;
+};
+StyleReport analyzeStyleWith(std::string_view input, const StyleWork& work);
+
+// The lower-cased opening of a sentence, as far as the transitions read it.
+std::u16string lowercaseOpening(std::u16string_view sentence);
+// The opening of collapseWhitespace(sentence) that lowercaseOpening() reads
+// (or all of it), without collapsing the rest.
+std::u16string collapsedOpening(std::u16string_view sentence);
+
 // f(0), ..., f(parts - 1): all but the first on threads of their own, the
 // first on the calling thread; their results in that order.
 template <typename F>

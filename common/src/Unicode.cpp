@@ -145,7 +145,13 @@ bool isWellFormedUtf8(std::string_view utf8) {
     return true;
 }
 
-std::size_t codePointCount(std::string_view utf8) {
+namespace {
+
+// The sum over the code points of utf8 (as toCodePoints decodes them) of
+// width(cp), an ASCII code point counting one; ASCII is passed over many
+// bytes at a time.
+template <typename Width>
+std::size_t decodedWidth(std::string_view utf8, Width width) {
     const std::size_t size = utf8.size();
     std::size_t n = 0, i = 0;
     while (i < size) {
@@ -153,10 +159,15 @@ std::size_t codePointCount(std::string_view utf8) {
         n += ascii - i;
         i = ascii;
         if (i >= size) break;
-        decodeOne(utf8, i);
-        ++n;
+        n += width(decodeOne(utf8, i));
     }
     return n;
+}
+
+}  // namespace
+
+std::size_t codePointCount(std::string_view utf8) {
+    return decodedWidth(utf8, [](char32_t) { return std::size_t{1}; });
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -277,16 +288,7 @@ std::u16string toUtf16(std::u32string_view codePoints) {
 }
 
 std::size_t utf16Length(std::string_view utf8) {
-    const std::size_t size = utf8.size();
-    std::size_t n = 0, i = 0;
-    while (i < size) {
-        const std::size_t ascii = firstNonAscii(utf8, i);
-        n += ascii - i;
-        i = ascii;
-        if (i >= size) break;
-        n += decodeOne(utf8, i) < 0x10000 ? 1 : 2;
-    }
-    return n;
+    return decodedWidth(utf8, [](char32_t cp) { return std::size_t{cp < 0x10000 ? 1u : 2u}; });
 }
 
 std::size_t toUtf16Into(std::string_view utf8, char16_t* out) {

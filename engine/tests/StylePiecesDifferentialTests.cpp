@@ -20,6 +20,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "EngineTestUtil.h"
 #include "StyleMatch.h"
 #include "common/Py.h"
 #include "common/Unicode.h"
@@ -33,22 +34,7 @@ namespace {
 
 std::string show(std::u16string_view s) { return Common::fromUtf16(s); }
 
-class RandomText {
-public:
-    explicit RandomText(std::uint32_t seed) : rng_(seed) {}
-
-    std::u16string next(std::size_t maxPieces, const std::vector<std::u16string>& alphabet) {
-        std::u16string out;
-        const std::size_t n = below(maxPieces + 1);
-        for (std::size_t i = 0; i < n; ++i) out += alphabet[below(alphabet.size())];
-        return out;
-    }
-
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
-
-private:
-    std::mt19937 rng_;
-};
+using EngineTest::RandomText;
 
 // Letters whose lower case is longer (U+0130), context-bound (U+03A3), outside
 // the BMP (U+10400), a combining mark, Greek with iota subscript, the Kelvin
@@ -112,8 +98,6 @@ const std::vector<std::u16string> kRunAlphabet = {
     u" ",  u" ",  u"\n", u"\t", u"\u00A0", u"\u3000", u"a", u"Z", u"_", u"1", u"'", u"'", u"-", u"--",
     u",",  u".",  u"!",  u"\u2019", u"\u00E9", u"\U0001D400", u"\u0301", u"\u0345", u"\u0661", u"x-y",
     u"it's", u"e.g.", u"\u200B", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00))};
-
-std::u16string collapse(std::u16string_view s) { return collapseWhitespace(s); }
 
 }  // namespace
 
@@ -192,7 +176,7 @@ TEST(StylePiecesDifferential, SentenceViewsMeasureAsTheCollapsedSentences) {
         const std::u16string text = random.next(i < 1500 ? 20 : 80, alphabet);
         SCOPED_TRACE("input: " + show(text));
         for (std::u16string_view piece : splitter.pieces(text)) {
-            const std::u16string flat = collapse(piece);
+            const std::u16string flat = collapseWhitespace(piece);
             ASSERT_EQ(countWordRuns(piece), countWordRuns(flat)) << show(piece);
             ASSERT_EQ(lowercaseOpening(collapsedOpening(piece)), lowercaseOpening(flat)) << show(piece);
         }

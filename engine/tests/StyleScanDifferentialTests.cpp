@@ -15,6 +15,7 @@
 #include <unicode/unistr.h>
 
 #include "common/Py.h"
+#include "EngineTestUtil.h"
 #include "common/Unicode.h"
 #include "engine/StyleText.h"
 
@@ -86,24 +87,7 @@ std::vector<std::u16string> referenceSentences(std::u16string_view paragraph) {
     return out;
 }
 
-class RandomText {
-public:
-    explicit RandomText(std::uint32_t seed) : rng_(seed) {}
-
-    std::u16string next(std::size_t maxLength, const std::vector<std::u16string>& alphabet) {
-        std::uniform_int_distribution<std::size_t> length(0, maxLength);
-        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-        std::u16string out;
-        const std::size_t n = length(rng_);
-        for (std::size_t i = 0; i < n; ++i) out += alphabet[pick(rng_)];
-        return out;
-    }
-
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
-
-private:
-    std::mt19937 rng_;
-};
+using EngineTest::RandomText;
 
 // Sentence-scan alphabet: marks and dots weigh most, then quotes, capitals,
 // digits and whitespace. U+1D400 is a letter outside the BMP, U+0301 a mark

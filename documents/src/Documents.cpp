@@ -210,10 +210,22 @@ void sizeGate(std::span<const std::uint8_t> data) {
         throw DocumentError::tooLarge(static_cast<std::int64_t>(data.size()), maxDocumentBytes);
 }
 
-// Reads the package one entry at a time (see readZipEachView), as a document error.
-void readEntries(std::span<const std::uint8_t> data, const std::function<void(const ZipEntryView&)>& onEntry) {
+// The threads a Word package is read on. A package's largest part sets the pace
+// (most of its text is in its body, whose packing has threads of its own), so a
+// second thread takes the other parts beside it; more would hold more parts in
+// memory at once for little gain.
+ZipThreads packageThreads() {
+    ZipThreads threads = ZipThreads::machine();
+    threads.maximum = std::min(threads.maximum, 2u);
+    return threads;
+}
+
+// Reads the package's entries several at a time (see readZipEachInParallel), as a document error.
+template <class Result>
+void readEntries(std::span<const std::uint8_t> data, const ZipThreads& threads,
+                 const std::function<Result(const ZipEntryView&)>& work, const std::function<void(Result&)>& deliver) {
     try {
-        readZipEachView(data, ZipLimits::default_(), onEntry);
+        readZipEachInParallel<Result>(data, ZipLimits::default_(), threads, work, deliver);
     } catch (const ZipError& e) {
         throw DocumentError::zip(e);
     }
@@ -322,27 +334,49 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
         a.parts.push_back(plainPart(text, std::string(text), a.result, format));
         return a;
     }
-    // Each entry is looked at as it is read and then released: the package is
-    // never held inflated whole.
+    analyzeDocx(data, options, packageThreads(), a);
+    return a;
+}
+
+void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOptions& options, const ZipThreads& threads,
+                 DocumentAnalysis& a) {
+    // What one entry gives the analysis: what the report read of it, and a text part's pass.
+    struct Looked {
+        std::string name;
+        DocxInspector inspector;
+        std::optional<PartTextPass> pass;
+    };
+    // Several entries are looked at at once, each as it is read and then
+    // released: the package is never held inflated whole.
     DocxInspector inspector;
     std::vector<SourcePass> sources;
-    readEntries(data, [&](const ZipEntryView& e) {
-        inspector.countName(e.name);
-        const bool textPart = isDocxTextPart(e.name);
-        if (!textPart && !DocxInspector::readsPart(e.name)) return;
-        // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
-        std::string repaired;
-        const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
-        inspector.readPart(e.name, text);
-        if (!textPart) return;
-        // The analysis changes nothing: each part's cleaned text is its text, and the
-        // cleaned texts go straight into the document's.
-        reserveForPart(a.result.text, text.size());
-        sources.push_back({std::string(e.name), cleanDocxPartTextInto(text, options, a.result.text)});
-    });
+    readEntries<Looked>(
+        data, threads,
+        [&](const ZipEntryView& e) {
+            Looked looked{std::string(e.name), {}, std::nullopt};
+            const bool textPart = isDocxTextPart(e.name);
+            if (!textPart && !DocxInspector::readsPart(e.name)) return looked;
+            // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
+            std::string repaired;
+            const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
+            looked.inspector.readPart(e.name, text);
+            if (textPart) looked.pass = cleanDocxPartText(text, options, false);
+            return looked;
+        },
+        [&](Looked& looked) {
+            inspector.countName(looked.name);
+            inspector.merge(std::move(looked.inspector));
+            if (!looked.pass) return;
+            // The analysis changes nothing: the document's cleaned text is its
+            // parts', and each part's cleaned text is its text.
+            PartTextPass& pass = *looked.pass;
+            reserveForPart(a.result.text, pass.cleanedText.size());
+            a.result.text += pass.cleanedText;
+            pass.cleanedText = pass.text;
+            sources.push_back({std::move(looked.name), std::move(pass)});
+        });
     a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts, true);
-    return a;
 }
 
 CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat format,
@@ -359,47 +393,73 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
         if (c.result.text != text) c.changedParts.push_back(std::string(plainPartName(format)));
         return c;
     }
-    // Each entry is inspected, rewritten, packed and released as it is read, so
-    // the package is never held inflated whole. A package that cannot be read
-    // fails as such even when one of its parts failed first: that part's error
-    // is held until the whole package has been read, and the writer's last.
+    cleanDocx(data, options, extras, packageThreads(), c);
+    return c;
+}
+
+void cleanDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras,
+               const ZipThreads& threads, CleanedDocument& c) {
+    // What one entry gives the clean: what the report read of it, and the entry
+    // made ready for the new package, or the reason its part cannot be cleaned.
+    struct Rewritten {
+        std::string name;
+        DocxInspector inspector;
+        bool textPart = false;
+        std::optional<RewrittenEntry> entry;
+        std::optional<DocumentError> partError;
+    };
+    // Several entries are inspected, rewritten and packed at once, each released
+    // once it is, so the package is never held inflated whole; they go into the
+    // new package in the order they were read. A package that cannot be read
+    // fails as such even when one of its parts failed first: that part's error is
+    // held until the whole package has been read, and the writer's last.
+    const int level = defaultCompressionLevel;
     DocxInspector inspector;
     DocxRewrite rewrite;
-    ZipWriter writer;
+    ZipWriter writer(level);
     writer.reserve(data.size() + data.size() / 4);  // a cleaned package is about as large as the one read
     std::vector<std::string> textParts;
     std::optional<DocumentError> partError;
     std::optional<ZipError> writeError;
-    readEntries(data, [&](const ZipEntryView& entry) {
-        inspector.countName(entry.name);
-        // A part both the report and the clean read is checked for UTF-8 once.
-        std::optional<bool> valid;
-        if (DocxInspector::readsPart(entry.name)) {
-            valid = detail::isValidUtf8(detail::asChars(entry.data));
-            std::string repaired;
-            inspector.readPart(entry.name, reportText(entry.data, *valid, repaired));
-        }
-        if (partError) return;
-        const bool textPart = isDocxTextPart(entry.name);
-        if (textPart) {
-            textParts.push_back(std::string(entry.name));
-            reserveForPart(c.result.text, entry.data.size());
-        }
-        try {
-            if (!writeError) {
-                // The cleaned texts are joined as they are made, while in the cache.
-                rewriteDocxEntryInto(entry, valid, options, extras, rewrite, writer, &c.result.text);
-            } else {
-                DocxRewrite unused;  // nothing more is written; a part error still comes first
-                ZipEntry owned = entry.toEntry();
-                rewriteDocxEntry(owned, options, extras, unused, false);
+    readEntries<Rewritten>(
+        data, threads,
+        [&](const ZipEntryView& entry) {
+            Rewritten r;
+            r.name = std::string(entry.name);
+            // A part both the report and the clean read is checked for UTF-8 once.
+            std::optional<bool> valid;
+            if (DocxInspector::readsPart(entry.name)) {
+                valid = detail::isValidUtf8(detail::asChars(entry.data));
+                std::string repaired;
+                r.inspector.readPart(entry.name, reportText(entry.data, *valid, repaired));
             }
-        } catch (const DocumentError& e) {
-            partError = e;
-        } catch (const ZipError& e) {
-            writeError = e;
-        }
-    });
+            r.textPart = isDocxTextPart(entry.name);
+            try {
+                r.entry = rewriteDocxEntryApart(entry, valid, options, extras, level, entry.packedSize);
+            } catch (const DocumentError& e) {
+                r.partError = e;
+            }
+            return r;
+        },
+        [&](Rewritten& r) {
+            inspector.countName(r.name);
+            inspector.merge(std::move(r.inspector));
+            if (partError) return;
+            if (r.partError) {
+                partError = std::move(r.partError);
+                return;
+            }
+            if (r.textPart) {
+                textParts.push_back(r.name);
+                reserveForPart(c.result.text, r.entry->entry.data.size() + (r.entry->packed ? r.entry->packed->size : 0));
+            }
+            if (writeError) return;
+            try {
+                addRewrittenEntry(std::move(*r.entry), writer, rewrite, &c.result.text);
+            } catch (const ZipError& e) {
+                writeError = e;
+            }
+        });
     if (partError) throw *partError;
     if (writeError) throw DocumentError::zip(*writeError);
     c.report = inspector.finish();
@@ -416,7 +476,6 @@ CleanedDocument cleanDocument(std::span<const std::uint8_t> data, DocumentFormat
     assemble(sources, rewrite.changedNodesByPart, rewrite.changedParts, c.result, c.parts, true);
     c.changedNodes = rewrite.changedNodes;
     c.changedParts = rewrite.changedParts;
-    return c;
 }
 
 DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, std::string_view fileName,

@@ -405,6 +405,25 @@ void DocxInspector::readPart(std::string_view name, std::string_view text) {
     }
 }
 
+void DocxInspector::merge(DocxInspector&& other) {
+    DocxReport& r = report_;
+    const DocxReport& o = other.report_;
+    r.hiddenRuns += o.hiddenRuns;
+    r.whiteTextRuns += o.whiteTextRuns;
+    r.tinyTextRuns += o.tinyTextRuns;
+    r.trackedInsertions += o.trackedInsertions;
+    r.trackedDeletions += o.trackedDeletions;
+    r.comments += o.comments;
+    r.customProps = r.customProps || o.customProps;
+    r.macros = r.macros || o.macros;
+    r.media += o.media;
+    r.embeddings += o.embeddings;
+    rsids_.merge(other.rsids_);
+    core_.insert(core_.end(), other.core_.begin(), other.core_.end());
+    app_.insert(app_.end(), other.app_.begin(), other.app_.end());
+    other = DocxInspector();
+}
+
 void DocxInspector::add(const ZipEntry& entry) {
     countName(entry.name);
     readPart(entry);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -80,31 +81,53 @@ bool rewriteDocxEntry(ZipEntry& entry, const ParvelleEngine::CleanOptions& optio
     return false;
 }
 
-void rewriteDocxEntryInto(const ZipEntryView& entry, std::optional<bool> validUtf8, const ParvelleEngine::CleanOptions& options,
-                          const DocumentExtras& extras, DocxRewrite& out, ZipWriter& writer, std::string* joinedCleaned) {
+RewrittenEntry rewriteDocxEntryApart(const ZipEntryView& entry, std::optional<bool> validUtf8,
+                                     const ParvelleEngine::CleanOptions& options, const DocumentExtras& extras, int level,
+                                     std::size_t packedSizeHint) {
+    RewrittenEntry r;
+    r.entry = ZipEntry{std::string(entry.name), {}, entry.compression, entry.dosTime, entry.dosDate, entry.externalAttr};
+    // Packed into room for about as many bytes as the entry held packed, so that
+    // the buffer is not copied as it grows.
+    const auto pack = [&](const std::function<void(DeflateStream&)>& fill) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(packedSizeHint + packedSizeHint / 4 + 1024);
+        DeflateStream packer(bytes, level);
+        fill(packer);
+        packer.finish();
+        r.packed = PackedData{std::move(bytes), packer.crc(), packer.size()};
+    };
     // A text part is packed as its XML is written: the rewritten part is never held
     // whole. Its bytes equal the old ones exactly when no element was rewritten.
     if (isDocxTextPart(entry.name) && entry.compression == ZipCompression::deflate && !extras.rsids) {
         const std::string_view xml = decodeOrFail(entry.name, entry.data, validUtf8);
-        const std::string name(entry.name);
         PartTextPass pass;
-        // Should the part not be written after all, the caller fails as a whole.
-        writer.addStreamed(entry, [&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer, joinedCleaned); });
-        out.changedNodes += pass.changedNodes;
-        out.changedNodesByPart[name] = pass.changedNodes;
-        if (pass.changedNodes > 0) out.changedParts.push_back(name);
-        out.passByPart[name] = std::move(pass);
-        return;
+        pack([&](DeflateStream& packer) { pass = cleanDocxPartText(xml, options, packer); });
+        r.rewrite.changedNodes = pass.changedNodes;
+        r.rewrite.changedNodesByPart[r.entry.name] = pass.changedNodes;
+        if (pass.changedNodes > 0) r.rewrite.changedParts.push_back(r.entry.name);
+        r.rewrite.passByPart[r.entry.name] = std::move(pass);
+        return r;
     }
     // An entry the clean leaves as it is goes from where it was read to the package.
     if (keptAsItIs(entry.name, extras)) {
-        writer.add(entry);
-        return;
+        if (entry.compression == ZipCompression::deflate) pack([&](DeflateStream& packer) { packer.write(entry.data); });
+        else r.entry.data.assign(entry.data.begin(), entry.data.end());
+        return r;
     }
     ZipEntry owned = entry.toEntry();
-    const bool kept = rewriteDocxEntry(owned, options, extras, out, false);
-    if (joinedCleaned && isDocxTextPart(owned.name)) *joinedCleaned += out.passByPart[owned.name].cleanedText;
-    if (kept) writer.add(owned);
+    r.leftOut = !rewriteDocxEntry(owned, options, extras, r.rewrite, false);
+    r.entry = std::move(owned);
+    return r;
+}
+
+void addRewrittenEntry(RewrittenEntry&& r, ZipWriter& writer, DocxRewrite& out, std::string* joinedCleaned) {
+    if (r.packed) writer.addPacked(r.entry, std::move(r.packed->bytes), r.packed->crc, r.packed->size);
+    else if (!r.leftOut) writer.add(r.entry);
+    if (joinedCleaned && isDocxTextPart(r.entry.name)) *joinedCleaned += r.rewrite.passByPart[r.entry.name].cleanedText;
+    out.changedNodes += r.rewrite.changedNodes;
+    out.changedParts.insert(out.changedParts.end(), r.rewrite.changedParts.begin(), r.rewrite.changedParts.end());
+    out.changedNodesByPart.merge(r.rewrite.changedNodesByPart);
+    out.passByPart.merge(r.rewrite.passByPart);
 }
 
 DocxRewrite rewriteDocx(std::vector<ZipEntry> entries, const ParvelleEngine::CleanOptions& options,

@@ -1,5 +1,11 @@
 #include "documents/Zip.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include <unicode/normalizer2.h>
@@ -202,7 +208,8 @@ auto readLocalPayload(const ByteReader& reader, std::int64_t offset, std::int64_
     }
 }
 
-// One entry of the central directory, read and checked, before its data.
+// One entry of the central directory, read and checked, before its data, with
+// what is left of the package's budget for it.
 struct DirectoryEntry {
     std::string name;
     ZipCompression compression;
@@ -212,15 +219,21 @@ struct DirectoryEntry {
     std::int64_t localOffset;
     std::int64_t compressedSize;
     std::int64_t uncompressedSize;
+    std::int64_t budget;
 };
 
-// Walks the package's entries in directory order: `read(reader, entry, budget)`
-// gives the entry's data (anything with a size), which is checked against the
-// directory before `deliver(entry, data)` is called.
-template <class Read, class Deliver>
-void walkEntries(std::span<const std::uint8_t> bytes, const ZipLimits& limits, Read&& read, Deliver&& deliver) {
-    const ByteReader reader(bytes);
-    const auto length = static_cast<std::int64_t>(bytes.size());
+// The central directory, read and checked entry by entry. A failure in an entry's
+// record ends the list there and is kept, to be thrown once the entries before it
+// are read: each entry's data is read and checked before the next record is
+// looked at, so that is where a walk over the package meets it. An entry's data
+// must have the size its record gives, or reading it fails; so while the entries
+// before one read as they should, its budget is what their records leave.
+struct Directory {
+    std::vector<DirectoryEntry> entries;
+    std::exception_ptr failure;
+};
+
+Directory readDirectory(const ByteReader& reader, std::int64_t length, const ZipLimits& limits) {
     const std::int64_t end = findEndOfCentralDirectory(reader, length);
 
     const auto disk = reader.u16(end + 4);
@@ -236,51 +249,92 @@ void walkEntries(std::span<const std::uint8_t> bytes, const ZipLimits& limits, R
         throw ZipError::expandsPastLimit("it declares " + std::to_string(*total) + " parts, more than the " +
                                          std::to_string(limits.entryCount) + " allowed");
     if (*onDisk == 0xFFFF) throw ZipError::zip64Unsupported();
-    if (*total == 0) return;
 
+    Directory directory;
+    directory.entries.reserve(*total);
     std::int64_t remaining = limits.totalUncompressedBytes;
     std::unordered_set<std::string> seen;
     std::int64_t at = *directoryOffset;
-    for (int i = 0; i < *total; ++i) {
-        const std::string index = std::to_string(i);
-        if (reader.u32(at) != centralSignature)
-            throw ZipError::malformed("central directory entry " + index + " is missing or malformed");
-        const auto flags = reader.u16(at + 8);
-        const auto method = reader.u16(at + 10);
-        const auto time = reader.u16(at + 12);
-        const auto date = reader.u16(at + 14);
-        const auto compressedSize = reader.u32(at + 20);
-        const auto uncompressedSize = reader.u32(at + 24);
-        const auto nameLength = reader.u16(at + 28);
-        const auto extraLength = reader.u16(at + 30);
-        const auto commentLength = reader.u16(at + 32);
-        const auto externalAttr = reader.u32(at + 38);
-        const auto localOffset = reader.u32(at + 42);
-        std::optional<std::span<const std::uint8_t>> nameBytes;
-        if (nameLength) nameBytes = reader.slice(at + 46, *nameLength);
-        if (!flags || !method || !time || !date || !compressedSize || !uncompressedSize || !nameLength ||
-            !extraLength || !commentLength || !externalAttr || !localOffset || !nameBytes)
-            throw ZipError::malformed("central directory entry " + index + " runs past the end");
-        if (*flags & 1) throw ZipError::encryptedUnsupported();
-        if (*compressedSize == 0xFFFFFFFFu || *uncompressedSize == 0xFFFFFFFFu || *localOffset == 0xFFFFFFFFu)
-            throw ZipError::zip64Unsupported();
-        auto name = detail::decodeStrict(*nameBytes);
-        if (!name) throw ZipError::partNameNotUTF8(hexOf(*nameBytes));
-        ZipCompression compression;
-        if (*method == 0) compression = ZipCompression::stored;
-        else if (*method == 8) compression = ZipCompression::deflate;
-        else throw ZipError::unsupportedMethod(*method, *name);
-        if (!seen.insert(canonicalEntryName(*name)).second) throw ZipError::duplicateEntry(*name);
+    try {
+        for (int i = 0; i < *total; ++i) {
+            const std::string index = std::to_string(i);
+            if (reader.u32(at) != centralSignature)
+                throw ZipError::malformed("central directory entry " + index + " is missing or malformed");
+            const auto flags = reader.u16(at + 8);
+            const auto method = reader.u16(at + 10);
+            const auto time = reader.u16(at + 12);
+            const auto date = reader.u16(at + 14);
+            const auto compressedSize = reader.u32(at + 20);
+            const auto uncompressedSize = reader.u32(at + 24);
+            const auto nameLength = reader.u16(at + 28);
+            const auto extraLength = reader.u16(at + 30);
+            const auto commentLength = reader.u16(at + 32);
+            const auto externalAttr = reader.u32(at + 38);
+            const auto localOffset = reader.u32(at + 42);
+            std::optional<std::span<const std::uint8_t>> nameBytes;
+            if (nameLength) nameBytes = reader.slice(at + 46, *nameLength);
+            if (!flags || !method || !time || !date || !compressedSize || !uncompressedSize || !nameLength ||
+                !extraLength || !commentLength || !externalAttr || !localOffset || !nameBytes)
+                throw ZipError::malformed("central directory entry " + index + " runs past the end");
+            if (*flags & 1) throw ZipError::encryptedUnsupported();
+            if (*compressedSize == 0xFFFFFFFFu || *uncompressedSize == 0xFFFFFFFFu || *localOffset == 0xFFFFFFFFu)
+                throw ZipError::zip64Unsupported();
+            auto name = detail::decodeStrict(*nameBytes);
+            if (!name) throw ZipError::partNameNotUTF8(hexOf(*nameBytes));
+            ZipCompression compression;
+            if (*method == 0) compression = ZipCompression::stored;
+            else if (*method == 8) compression = ZipCompression::deflate;
+            else throw ZipError::unsupportedMethod(*method, *name);
+            if (!seen.insert(canonicalEntryName(*name)).second) throw ZipError::duplicateEntry(*name);
 
-        DirectoryEntry entry{std::move(*name), compression, *time,         *date,
-                             *externalAttr,    *localOffset, *compressedSize, *uncompressedSize};
-        auto data = read(reader, entry, remaining);
-        remaining -= static_cast<std::int64_t>(data.size());
-        if (data.size() != *uncompressedSize)
-            throw sizeMismatch(entry.name, static_cast<std::int64_t>(data.size()), *uncompressedSize);
-        at += 46 + *nameLength + *extraLength + *commentLength;
+            directory.entries.push_back({std::move(*name), compression, *time, *date, *externalAttr, *localOffset,
+                                         *compressedSize, *uncompressedSize, std::max<std::int64_t>(remaining, 0)});
+            remaining -= *uncompressedSize;
+            at += 46 + *nameLength + *extraLength + *commentLength;
+        }
+    } catch (const ZipError&) {
+        directory.failure = std::current_exception();
+    }
+    return directory;
+}
+
+// The entry's data as `read(reader, entry, budget)` gives it (anything with a
+// size), checked against the directory.
+template <class Read>
+auto readEntryData(const ByteReader& reader, const DirectoryEntry& entry, Read&& read) {
+    auto data = read(reader, entry, entry.budget);
+    if (static_cast<std::int64_t>(data.size()) != entry.uncompressedSize)
+        throw sizeMismatch(entry.name, static_cast<std::int64_t>(data.size()), entry.uncompressedSize);
+    return data;
+}
+
+// Walks the package's entries in directory order: each entry's data is read
+// (see readEntryData) and handed to `deliver(entry, data)` before the next is read.
+template <class Read, class Deliver>
+void walkEntries(std::span<const std::uint8_t> bytes, const ZipLimits& limits, Read&& read, Deliver&& deliver) {
+    const ByteReader reader(bytes);
+    Directory directory = readDirectory(reader, static_cast<std::int64_t>(bytes.size()), limits);
+    for (DirectoryEntry& entry : directory.entries) {
+        auto data = readEntryData(reader, entry, read);
         deliver(entry, data);
     }
+    if (directory.failure) std::rethrow_exception(directory.failure);
+}
+
+// A deflated entry inflated into `buffer`, a stored one as it lies in the package.
+std::span<const std::uint8_t> readIntoBuffer(const ByteReader& reader, const DirectoryEntry& e, std::int64_t budget,
+                                             InflateBuffer& buffer) {
+    return readLocalPayload(
+        reader, e.localOffset, e.compressedSize, e.compression, e.name, budget, e.uncompressedSize,
+        [](std::span<const std::uint8_t> payload) { return payload; },
+        [&](std::span<const std::uint8_t> payload, std::int64_t limit, std::int64_t hint) {
+            return inflateRawInto(buffer, payload, limit, hint);
+        });
+}
+
+ZipEntryView viewOf(const DirectoryEntry& e, std::span<const std::uint8_t> data) {
+    return ZipEntryView{e.name, data, e.compression, e.dosTime, e.dosDate, e.externalAttr,
+                        static_cast<std::uint64_t>(e.compressedSize)};
 }
 
 }  // namespace
@@ -312,20 +366,111 @@ std::vector<ZipEntry> readZip(std::span<const std::uint8_t> bytes, const ZipLimi
 
 void readZipEachView(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
                      const std::function<void(const ZipEntryView&)>& onEntry) {
-    InflateBuffer buffer;
-    walkEntries(
-        bytes, limits,
-        [&](const ByteReader& reader, const DirectoryEntry& e, std::int64_t budget) {
-            return readLocalPayload(
-                reader, e.localOffset, e.compressedSize, e.compression, e.name, budget, e.uncompressedSize,
-                [](std::span<const std::uint8_t> payload) { return payload; },
-                [&](std::span<const std::uint8_t> payload, std::int64_t limit, std::int64_t hint) {
-                    return inflateRawInto(buffer, payload, limit, hint);
-                });
-        },
-        [&](const DirectoryEntry& e, std::span<const std::uint8_t> data) {
-            onEntry(ZipEntryView{e.name, data, e.compression, e.dosTime, e.dosDate, e.externalAttr});
-        });
+    detail::readZipInParallel(
+        bytes, limits, ZipThreads{1}, [](std::size_t) {}, [&](std::size_t, const ZipEntryView& e) { onEntry(e); },
+        [](std::size_t) {});
 }
+
+ZipThreads ZipThreads::machine() {
+    return ZipThreads{std::max(std::thread::hardware_concurrency(), 1u)};
+}
+
+namespace detail {
+
+void readZipInParallel(std::span<const std::uint8_t> bytes, const ZipLimits& limits, const ZipThreads& threads,
+                       const std::function<void(std::size_t)>& begin,
+                       const std::function<void(std::size_t, const ZipEntryView&)>& work,
+                       const std::function<void(std::size_t)>& deliver) {
+    const ByteReader reader(bytes);
+    const Directory directory = readDirectory(reader, static_cast<std::int64_t>(bytes.size()), limits);
+    const std::size_t count = directory.entries.size();
+    begin(count);
+
+    std::int64_t declared = 0;
+    for (const DirectoryEntry& e : directory.entries) declared += e.uncompressedSize;
+    const std::int64_t perThread = std::max<std::int64_t>(threads.bytesPerThread, 1);
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>((declared + perThread - 1) / perThread, 1024));
+    const std::size_t used = std::min({static_cast<std::size_t>(std::max(threads.maximum, 1u)), count, wanted});
+
+    // Entry i, read into a buffer of the thread's and worked on.
+    const auto readAndWork = [&](std::size_t i, InflateBuffer& buffer) {
+        const DirectoryEntry& e = directory.entries[i];
+        const auto data = readEntryData(reader, e, [&](const ByteReader& r, const DirectoryEntry& d, std::int64_t budget) {
+            return readIntoBuffer(r, d, budget, buffer);
+        });
+        work(i, viewOf(e, data));
+    };
+
+    // Alone, each entry is read, worked on and delivered in turn.
+    if (used <= 1) {
+        InflateBuffer buffer;
+        for (std::size_t i = 0; i < count; ++i) {
+            readAndWork(i, buffer);
+            deliver(i);
+        }
+        if (directory.failure) std::rethrow_exception(directory.failure);
+        return;
+    }
+
+    // Workers take the entries in order; the calling thread delivers each once
+    // its work is done and every entry before it is delivered. An entry that
+    // fails stops the work on the entries after it, which are never delivered.
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<char> done(count, 0);
+    std::vector<std::exception_ptr> failures(count);
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> firstFailure{count};
+    std::atomic<bool> stop{false};
+    const auto worker = [&] {
+        InflateBuffer buffer;
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count || stop.load()) return;
+            std::exception_ptr failure;
+            if (i < firstFailure.load()) {
+                try {
+                    readAndWork(i, buffer);
+                } catch (...) {
+                    failure = std::current_exception();
+                    std::size_t seen = firstFailure.load();
+                    while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            }
+            {
+                const std::lock_guard lock(mutex);
+                failures[i] = failure;
+                done[i] = 1;
+            }
+            finished.notify_all();
+        }
+    };
+    std::vector<std::jthread> pool;
+    // However delivery ends, the workers stop taking entries and are joined.
+    struct Stop {
+        std::atomic<bool>& stop;
+        std::vector<std::jthread>& pool;
+        ~Stop() {
+            stop.store(true);
+            pool.clear();
+        }
+    } stopping{stop, pool};
+    pool.reserve(used);
+    for (std::size_t t = 0; t < used; ++t) pool.emplace_back(worker);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::exception_ptr failure;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return done[i] != 0; });
+            failure = failures[i];
+        }
+        if (failure) std::rethrow_exception(failure);
+        deliver(i);
+    }
+    if (directory.failure) std::rethrow_exception(directory.failure);
+}
+
+}  // namespace detail
 
 }  // namespace ParvelleDocuments

@@ -34,7 +34,7 @@ std::span<const std::uint8_t> nameBytesOf(const ZipEntryView& e) {
 }
 
 ZipEntryView viewOf(const ZipEntry& e) {
-    return ZipEntryView{e.name, e.data, e.compression, e.dosTime, e.dosDate, e.externalAttr};
+    return ZipEntryView{e.name, e.data, e.compression, e.dosTime, e.dosDate, e.externalAttr, 0};
 }
 
 // The fields a local header and its central directory record share, from

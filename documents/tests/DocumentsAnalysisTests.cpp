@@ -6,6 +6,7 @@
 
 #include <random>
 #include <algorithm>
+#include <variant>
 
 #include "DocxFixtures.h"
 #include "DocxInternal.h"
@@ -24,6 +25,43 @@ std::string longPart(std::mt19937& rng) {
     std::string xml;
     while (xml.size() < 100 * 1024) xml += RandomParts::part(rng);
     return xml;
+}
+
+// The analysis and the clean with the package's entries worked on several at a
+// time (a thread for each entry) give what they give on one thread, down to the
+// bytes of the package written, or fail with the same error.
+void expectAlikeOnThreads(const std::vector<std::uint8_t>& pkg, const CleanOptions& options, const DocumentExtras& extras) {
+    const ZipThreads one{1}, several{4, 1};
+    DocumentAnalysis a1, a4;
+    analyzeDocx(pkg, options, one, a1);
+    analyzeDocx(pkg, options, several, a4);
+    EXPECT_EQ(a4.parts, a1.parts);
+    EXPECT_EQ(a4.result, a1.result);
+    EXPECT_EQ(a4.report, a1.report);
+
+    const auto clean = [&](const ZipThreads& threads) -> std::variant<CleanedDocument, DocumentError> {
+        try {
+            CleanedDocument c;
+            cleanDocx(pkg, options, extras, threads, c);
+            return c;
+        } catch (const DocumentError& e) {
+            return e;
+        }
+    };
+    const auto c1 = clean(one), c4 = clean(several);
+    ASSERT_EQ(c4.index(), c1.index());
+    if (const auto* e = std::get_if<DocumentError>(&c1)) {
+        EXPECT_EQ(std::get<DocumentError>(c4), *e);
+        return;
+    }
+    const auto& x = std::get<CleanedDocument>(c1);
+    const auto& y = std::get<CleanedDocument>(c4);
+    EXPECT_EQ(y.bytes, x.bytes);
+    EXPECT_EQ(y.result, x.result);
+    EXPECT_EQ(y.parts, x.parts);
+    EXPECT_EQ(y.report, x.report);
+    EXPECT_EQ(y.changedNodes, x.changedNodes);
+    EXPECT_EQ(y.changedParts, x.changedParts);
 }
 
 TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
@@ -92,6 +130,8 @@ TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
         EXPECT_EQ(a.result.findings, joinedFindings);
         EXPECT_EQ(a.result.summary, ParvelleEngine::summarize(joinedFindings));
         EXPECT_EQ(a.report, inspectDocx(entries));
+
+        expectAlikeOnThreads(pkg, options, round % 2 ? DocumentExtras::none() : DocumentExtras{true, round % 4 == 0});
 
         if (!badUtf8) {
             // The extras change other parts, or how a text part is written, never the texts.

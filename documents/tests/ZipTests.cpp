@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,28 @@ Bytes twoEntryPackage() {
 std::size_t endOffset(const Bytes& z) { return z.size() - 22; }
 std::size_t centralOffset(const Bytes& z) { return get32(z, endOffset(z) + 16); }
 
+// The entries the parallel reader delivers, one thread per entry: the same as the
+// view reader's, or the same error after the same entries.
+void expectParallelReadAlike(const Bytes& z, const ZipLimits& limits, const std::vector<ZipEntry>& viewed,
+                             const std::optional<ZipError>& viewError) {
+    for (const unsigned threads : {1u, 4u}) {
+        std::vector<ZipEntry> delivered;
+        std::optional<ZipError> error;
+        try {
+            readZipEachInParallel<ZipEntry>(
+                z, limits, ZipThreads{threads, 1}, [](const ZipEntryView& e) { return e.toEntry(); },
+                [&](ZipEntry& e) { delivered.push_back(std::move(e)); });
+        } catch (const ZipError& e) {
+            error = e;
+        }
+        EXPECT_EQ(error, viewError) << threads << " threads";
+        EXPECT_EQ(delivered, viewed) << threads << " threads";
+    }
+}
+
 // The entries readZipEach gives, held against the reader that hands them over as
-// views into a reused buffer: the same entries, or the same error after the same entries.
+// views into a reused buffer and the one that reads them on several threads: the
+// same entries, or the same error after the same entries.
 std::vector<ZipEntry> readBoth(const Bytes& z, const ZipLimits& limits) {
     std::vector<ZipEntry> viewed;
     std::optional<ZipError> viewError;
@@ -49,6 +70,7 @@ std::vector<ZipEntry> readBoth(const Bytes& z, const ZipLimits& limits) {
     } catch (const ZipError& e) {
         viewError = e;
     }
+    expectParallelReadAlike(z, limits, viewed, viewError);
     std::vector<ZipEntry> each;
     try {
         readZipEach(z, limits, [&](ZipEntry&& e) { each.push_back(std::move(e)); });
@@ -378,6 +400,56 @@ TEST(ZipReader, NothingIsReturnedWhenALaterEntryFails) {
     const std::size_t second = cd + 46 + std::strlen("word/document.xml");
     put16(z, second + 10, 9);
     EXPECT_THROW(readBoth(z, {}), ZipError);
+}
+
+// Of several damaged entries, the first in directory order is the one reported,
+// whether its damage lies in its data or in its record, and however many threads
+// read the entries after it.
+TEST(ZipReader, FirstDamageInDirectoryOrderWins) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 8; ++i) entries.push_back(entry("part" + std::to_string(i), std::string(400 + i, 'a' + i)));
+    const Bytes good = writeZip(entries);
+    // Local offsets and record offsets of each entry.
+    std::vector<std::size_t> local, record;
+    for (std::size_t at = centralOffset(good), i = 0; i < entries.size(); ++i) {
+        record.push_back(at);
+        local.push_back(get32(good, at + 42));
+        at += 46 + get16(good, at + 28);
+    }
+    const auto garble = [&](Bytes& z, std::size_t i) {
+        for (std::size_t k = 0; k < 4; ++k) z[local[i] + 30 + 5 + k] = 0xFF;
+    };
+    {
+        Bytes z = good;
+        garble(z, 5);
+        garble(z, 2);
+        put16(z, record[6] + 10, 12);
+        EXPECT_EQ(errorOf(z), "The part part2 could not be decompressed: the compressed data is truncated or not valid DEFLATE.");
+    }
+    {
+        Bytes z = good;
+        garble(z, 6);
+        put16(z, record[4] + 10, 12);
+        EXPECT_EQ(errorOf(z), "The part part4 uses compression method 12; Parvelle reads only stored (0) and deflate (8).");
+    }
+}
+
+// An exception from the work on an entry is thrown in that entry's turn: the
+// entries before it are all delivered, none after it.
+TEST(ZipReader, ParallelWorkFailsInItsEntrysTurn) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 12; ++i) entries.push_back(entry("part" + std::to_string(i), std::string(100, 'x')));
+    const Bytes z = writeZip(entries);
+    std::vector<std::string> delivered;
+    EXPECT_THROW(readZipEachInParallel<std::string>(
+                     z, {}, ZipThreads{6, 1},
+                     [](const ZipEntryView& e) {
+                         if (e.name == "part7" || e.name == "part9") throw std::runtime_error(std::string(e.name));
+                         return std::string(e.name);
+                     },
+                     [&](std::string& name) { delivered.push_back(name); }),
+                 std::runtime_error);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"part0", "part1", "part2", "part3", "part4", "part5", "part6"}));
 }
 
 TEST(ZipWriter, LayoutAndFlags) {

@@ -91,6 +91,9 @@ public:
     void readPart(std::string_view name, std::string_view text);
     // Whether readPart looks into the entry of this name.
     static bool readsPart(std::string_view name);
+    // Takes in what another inspector read of other parts of the same package
+    // (each part read by one inspector only), as if this one had read them.
+    void merge(DocxInspector&& other);
 
 private:
     DocxReport report_;

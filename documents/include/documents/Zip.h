@@ -51,6 +51,8 @@ struct ZipEntryView {
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
     std::uint32_t externalAttr = 0;
+    // The bytes the package holds the data in (as read; 0 for an entry to write).
+    std::uint64_t packedSize = 0;
 
     // The entry with a copy of the data, to keep.
     ZipEntry toEntry() const;
@@ -133,6 +135,46 @@ void readZipEach(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
 // Fails where readZipEach fails, with the same error, after the same entries.
 void readZipEachView(std::span<const std::uint8_t> bytes, const ZipLimits& limits,
                      const std::function<void(const ZipEntryView&)>& onEntry);
+
+// How many threads a parallel read may use: at most `maximum`, one per entry,
+// and one per `bytesPerThread` of data the directory declares (so a small
+// package is read on the calling thread alone).
+struct ZipThreads {
+    unsigned maximum = 1;
+    std::int64_t bytesPerThread = 1 << 20;
+    // As many as the machine runs at once (at least one).
+    static ZipThreads machine();
+};
+
+namespace detail {
+// readZipEachInParallel, with its results kept by the caller: `begin(count)` once
+// the directory is read, `work(index, entry)` on the threads, `deliver(index)`.
+void readZipInParallel(std::span<const std::uint8_t> bytes, const ZipLimits& limits, const ZipThreads& threads,
+                       const std::function<void(std::size_t)>& begin,
+                       const std::function<void(std::size_t, const ZipEntryView&)>& work,
+                       const std::function<void(std::size_t)>& deliver);
+}  // namespace detail
+
+// The entries of readZipEachView, worked on several at a time: `work(entry)` runs
+// for each entry on one of the threads (the view valid only during the call),
+// and `deliver(result)` on the calling thread, in directory order, each as soon
+// as its entry and every entry before it are done. Fails where readZipEachView
+// fails, with the same error, after delivering the same entries; an exception
+// from `work` is thrown in its entry's turn. Entries after one that fails may
+// have been worked on; their results are dropped.
+template <class Result>
+void readZipEachInParallel(std::span<const std::uint8_t> bytes, const ZipLimits& limits, const ZipThreads& threads,
+                           const std::function<Result(const ZipEntryView&)>& work,
+                           const std::function<void(Result&)>& deliver) {
+    std::vector<std::optional<Result>> results;
+    detail::readZipInParallel(
+        bytes, limits, threads, [&](std::size_t count) { results.resize(count); },
+        [&](std::size_t index, const ZipEntryView& entry) { results[index].emplace(work(entry)); },
+        [&](std::size_t index) {
+            deliver(*results[index]);
+            results[index].reset();
+        });
+}
 
 // The package bytes for the entries, in order. Throws ZipError
 // (zip64Unsupported, duplicateEntry) and passes DeflateError through.

@@ -1,6 +1,8 @@
 #include "documents/Deflate.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
 #include <new>
 
@@ -261,21 +263,103 @@ std::span<const std::uint8_t> inflateRawInto(InflateBuffer& buffer, std::span<co
     return {out.data(), have};
 }
 
-struct DeflateStream::Codec {
-    explicit Codec(int level) : stream(Operation::encode, std::clamp(level, 1, 9)) {}
-    Stream stream;
+namespace {
+
+// A block packed apart: its bytes, and the CRC-32 and length of the data they hold.
+struct PackedBlock {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t crc = 0;
+    std::size_t size = 0;
 };
 
-DeflateStream::DeflateStream(int level) : codec_(new Codec(level)), out_(&own_) { pending_.reserve(pieceSize); }
+constexpr std::size_t blockSize = std::size_t{1} << 20;
+constexpr std::size_t windowSize = 32768;
+constexpr std::size_t blocksAtOnce = 4;
 
-DeflateStream::DeflateStream(std::vector<std::uint8_t>& sink, int level)
-    : codec_(new Codec(level)), out_(&sink), start_(sink.size()), used_(sink.size()) {
+// Packs one block of a stream, primed with the data before it (`window`), ending
+// on a byte boundary (or the stream's end, when `last`), so that the blocks
+// packed this way, put end to end, make one stream.
+PackedBlock packBlock(const std::vector<std::uint8_t>& block, const std::vector<std::uint8_t>& window, int level, bool last) {
+    Stream stream(Operation::encode, level);
+    z_stream& zs = stream.z();
+    if (!window.empty() &&
+        deflateSetDictionary(&zs, window.data(), static_cast<uInt>(window.size())) != Z_OK)
+        throw DeflateError::codecUnavailable();
+    PackedBlock out;
+    out.size = block.size();
+    out.crc = static_cast<std::uint32_t>(crc32(0, block.data(), static_cast<uInt>(block.size())));
+    out.bytes.resize(block.size() / 4 + growStep);  // Word XML packs to about a fifth
+    zs.next_in = const_cast<Bytef*>(block.data());
+    zs.avail_in = static_cast<uInt>(block.size());
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.bytes.size()) out.bytes.resize(used + growStep);
+        zs.next_out = out.bytes.data() + used;
+        const std::size_t room = out.bytes.size() - used;
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        used += room - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        if (!last && zs.avail_in == 0 && zs.avail_out != 0) break;
+    }
+    out.bytes.resize(used);
+    return out;
+}
+
+}  // namespace
+
+struct DeflateStream::Codec {
+    Codec(int codecLevel, DeflatePacking packing) : level(std::clamp(codecLevel, 1, 9)), stream(Operation::encode, level), packing(packing) {}
+    int level;
+    Stream stream;
+    DeflatePacking packing;
+    // Packing in blocks: the block being gathered, the data just before it (at
+    // most twice the window, trimmed when used), the blocks being packed, oldest
+    // first, and whether the codec's own part has ended.
+    std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> window;
+    std::deque<std::future<PackedBlock>> running;
+    bool handedOver = false;
+};
+
+DeflateStream::DeflateStream(int level) : codec_(new Codec(level, DeflatePacking::whole)), out_(&own_) { pending_.reserve(pieceSize); }
+
+DeflateStream::DeflateStream(std::vector<std::uint8_t>& sink, int level, DeflatePacking packing)
+    : codec_(new Codec(level, packing)), out_(&sink), start_(sink.size()), used_(sink.size()) {
     pending_.reserve(pieceSize);
 }
 
 DeflateStream::~DeflateStream() { delete codec_; }
 
 void DeflateStream::write(std::span<const std::uint8_t> bytes) {
+    Codec& c = *codec_;
+    if (c.packing == DeflatePacking::blocks) {
+        if (c.handedOver) {
+            gather(bytes);
+            return;
+        }
+        // The first block goes through the stream's own codec, as a whole stream
+        // would; data past it ends that stream's output on a byte boundary, and
+        // the rest is packed in blocks.
+        const std::size_t accepted = size_ + pending_.size();
+        if (bytes.size() > blockSize - accepted) {
+            const std::size_t n = blockSize - accepted;
+            keepWindow(bytes.first(n));
+            writeWhole(bytes.first(n));
+            if (!pending_.empty()) pack(pending_, false);
+            pending_.clear();
+            syncFlush();
+            c.handedOver = true;
+            gather(bytes.subspan(n));
+            return;
+        }
+        keepWindow(bytes);
+    }
+    writeWhole(bytes);
+}
+
+void DeflateStream::writeWhole(std::span<const std::uint8_t> bytes) {
     // Small pieces are gathered first: one codec call per few hundred kilobytes.
     // A long piece is packed from where it lies.
     if (bytes.size() >= directSize || pending_.size() + bytes.size() > pieceSize) {
@@ -290,11 +374,84 @@ void DeflateStream::write(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> DeflateStream::finish() {
-    pack(pending_, true);
-    pending_.clear();
+    if (codec_->handedOver) {
+        handOver(true);
+        while (!codec_->running.empty()) takeOldestBlock();
+    } else {
+        pack(pending_, true);
+        pending_.clear();
+    }
     out_->resize(used_);
     if (out_ != &own_) return {};
     return std::move(own_);
+}
+
+// The last bytes written before the blocks, which prime the first block.
+void DeflateStream::keepWindow(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t>& window = codec_->window;
+    if (bytes.size() >= windowSize) {
+        window.assign(bytes.end() - static_cast<std::ptrdiff_t>(windowSize), bytes.end());
+        return;
+    }
+    window.insert(window.end(), bytes.begin(), bytes.end());
+    if (window.size() > 2 * windowSize) window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(windowSize));
+}
+
+// Ends the codec's output so far on a byte boundary, the stream left open.
+void DeflateStream::syncFlush() {
+    z_stream& zs = codec_->stream.z();
+    std::vector<std::uint8_t>& out = *out_;
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    for (;;) {
+        if (used_ == out.size()) out.resize(used_ + growStep);
+        zs.next_out = out.data() + used_;
+        const std::size_t room = std::min<std::size_t>(out.size() - used_, slice);
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = deflate(&zs, Z_SYNC_FLUSH);
+        used_ += room - zs.avail_out;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        if (zs.avail_out != 0) break;
+    }
+}
+
+// A full block is handed over once more data comes after it.
+void DeflateStream::gather(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t>& block = codec_->block;
+    while (!bytes.empty()) {
+        if (block.size() == blockSize) handOver(false);
+        if (block.capacity() < blockSize) block.reserve(blockSize);
+        const std::size_t n = std::min(bytes.size(), blockSize - block.size());
+        block.insert(block.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        bytes = bytes.subspan(n);
+    }
+}
+
+void DeflateStream::handOver(bool last) {
+    Codec& c = *codec_;
+    std::vector<std::uint8_t> window = std::move(c.window);
+    if (window.size() > windowSize) window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(windowSize));
+    // The block is primed with the data before it, and the next with the data
+    // before that one (reaching back past this block when it is short).
+    c.window = window;
+    keepWindow(c.block);
+    c.running.push_back(std::async(std::launch::async, [block = std::move(c.block), window = std::move(window), level = c.level, last] {
+        return packBlock(block, window, level, last);
+    }));
+    c.block = {};
+    c.handedOver = true;
+    while (c.running.size() > blocksAtOnce) takeOldestBlock();
+}
+
+void DeflateStream::takeOldestBlock() {
+    PackedBlock packed = codec_->running.front().get();
+    codec_->running.pop_front();
+    std::vector<std::uint8_t>& out = *out_;
+    if (out.size() < used_ + packed.bytes.size()) out.resize(used_ + packed.bytes.size());
+    std::copy(packed.bytes.begin(), packed.bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += packed.bytes.size();
+    crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, packed.crc, static_cast<z_off_t>(packed.size)));
+    size_ += packed.size;
 }
 
 void DeflateStream::pack(std::span<const std::uint8_t> bytes, bool last) {

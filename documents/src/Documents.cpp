@@ -113,14 +113,19 @@ std::string DocumentError::description() const {
     return {};
 }
 
-std::string DocumentAnalysis::text() const {
+std::string joinedText(const std::vector<DocumentPart>& parts) {
     std::size_t size = 0;
     for (const auto& p : parts) size += p.text.size();
     std::string out;
     out.reserve(size);
+    Common::adviseHugePages(out);
     for (const auto& p : parts) out += p.text;
     return out;
 }
+
+std::string DocumentAnalysis::text() const { return joinedText(parts); }
+
+std::string CleanedDocument::text() const { return joinedText(parts); }
 
 std::int64_t CleanedDocument::charDelta() const {
     std::int64_t delta = 0;

@@ -87,11 +87,12 @@ RewrittenEntry rewriteDocxEntryApart(const ZipEntryView& entry, std::optional<bo
     RewrittenEntry r;
     r.entry = ZipEntry{std::string(entry.name), {}, entry.compression, entry.dosTime, entry.dosDate, entry.externalAttr};
     // Packed into room for about as many bytes as the entry held packed, so that
-    // the buffer is not copied as it grows.
+    // the buffer is not copied as it grows; a large entry a block at a time, on
+    // several threads.
     const auto pack = [&](const std::function<void(DeflateStream&)>& fill) {
         std::vector<std::uint8_t> bytes;
         bytes.reserve(packedSizeHint + packedSizeHint / 4 + 1024);
-        DeflateStream packer(bytes, level);
+        DeflateStream packer(bytes, level, DeflatePacking::blocks);
         fill(packer);
         packer.finish();
         r.packed = PackedData{std::move(bytes), packer.crc(), packer.size()};

@@ -593,6 +593,42 @@ TEST(Deflate, StreamInPieces) {
     EXPECT_EQ(empty.size(), 0u);
 }
 
+// Packed in blocks, data of any length in pieces of any size inflates back to the
+// whole, with the CRC-32 and length of the whole, after what the sink held; data
+// that fits in one block packs to the very bytes deflateRaw gives.
+TEST(Deflate, StreamInBlocks) {
+    constexpr std::size_t block = std::size_t{1} << 20;
+    Bytes data;
+    std::uint32_t x = 4242;
+    while (data.size() < 3 * block + 12345) {
+        x = x * 1103515245u + 12345u;
+        // Words repeated from far back: matches that reach into the block before.
+        const std::string word = "w" + std::to_string((x >> 8) % 5000) + (x % 3 ? " " : "\n");
+        data.insert(data.end(), word.begin(), word.end());
+    }
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1000}, block, block + 1, 2 * block + 7, data.size()}) {
+        for (const std::size_t piece : {std::size_t{65536}, std::size_t{1000003}}) {
+            SCOPED_TRACE(std::to_string(length) + " in pieces of " + std::to_string(piece));
+            const Bytes expected(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
+            Bytes sink = {0xAB, 0xCD};
+            DeflateStream stream(sink, defaultCompressionLevel, DeflatePacking::blocks);
+            for (std::size_t at = 0; at < length; at += piece)
+                stream.write(std::span<const std::uint8_t>(expected).subspan(at, std::min(piece, length - at)));
+            stream.finish();
+            ASSERT_GE(sink.size(), 2u);
+            EXPECT_EQ(sink[0], 0xAB);
+            EXPECT_EQ(sink[1], 0xCD);
+            const Bytes packed(sink.begin() + 2, sink.end());
+            EXPECT_EQ(inflated(packed, static_cast<std::int64_t>(length)), expected);
+            EXPECT_EQ(stream.crc(), CRC32::checksum(expected));
+            EXPECT_EQ(stream.size(), length);
+            EXPECT_EQ(stream.packedSize(), packed.size());
+            if (length <= block) EXPECT_EQ(packed, deflateRaw(expected));
+            else EXPECT_LT(packed.size(), length / 2);
+        }
+    }
+}
+
 TEST(Crc32, StandardValues) {
     EXPECT_EQ(CRC32::checksum({}), 0u);
     EXPECT_EQ(CRC32::checksum(bytesOf("123456789")), 0xCBF43926u);

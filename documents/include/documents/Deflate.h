@@ -47,6 +47,13 @@ inline constexpr int defaultCompressionLevel = 3;
 
 // Compresses with an output limit of n + 65536 + n/8 bytes.
 std::vector<std::uint8_t> deflateRaw(std::span<const std::uint8_t> input, int level = defaultCompressionLevel);
+// How a DeflateStream packs. `whole`: one codec over everything, the same bytes
+// as deflateRaw. `blocks`: data past the first block (1 MiB) is packed a block at
+// a time on threads of its own, several at once, each block primed with the
+// 32 KiB before it: one valid stream, a little larger, in a fraction of the
+// time; data that fits in one block packs to the same bytes as `whole`.
+enum class DeflatePacking { whole, blocks };
+
 // Raw DEFLATE of data handed over piece by piece (any size of piece), with the
 // CRC-32 and length of everything written. The packed bytes go to a buffer of
 // the stream's own, or onto the end of a caller's buffer as they are made.
@@ -55,7 +62,8 @@ public:
     explicit DeflateStream(int level = defaultCompressionLevel);
     // Packs onto the end of `sink`, which must not be changed by anyone else until
     // finish() has run; the stream's bytes then follow what `sink` held before.
-    explicit DeflateStream(std::vector<std::uint8_t>& sink, int level = defaultCompressionLevel);
+    explicit DeflateStream(std::vector<std::uint8_t>& sink, int level = defaultCompressionLevel,
+                           DeflatePacking packing = DeflatePacking::whole);
     ~DeflateStream();
     DeflateStream(const DeflateStream&) = delete;
     DeflateStream& operator=(const DeflateStream&) = delete;
@@ -73,6 +81,12 @@ public:
 
 private:
     void pack(std::span<const std::uint8_t> bytes, bool last);
+    void writeWhole(std::span<const std::uint8_t> bytes);
+    void keepWindow(std::span<const std::uint8_t> bytes);
+    void syncFlush();
+    void gather(std::span<const std::uint8_t> bytes);
+    void handOver(bool last);
+    void takeOldestBlock();
     struct Codec;
     Codec* codec_;
     std::vector<std::uint8_t> pending_;

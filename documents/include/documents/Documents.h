@@ -102,6 +102,9 @@ struct DocumentPart {
     friend bool operator==(const DocumentPart&, const DocumentPart&) = default;
 };
 
+// The parts' texts joined with nothing between them.
+std::string joinedText(const std::vector<DocumentPart>& parts);
+
 struct DocumentAnalysis {
     DocumentFormat format = DocumentFormat::text;
     std::int64_t byteCount = 0;
@@ -122,6 +125,8 @@ struct CleanedDocument {
     std::int64_t changedNodes = 0;
     std::vector<std::string> changedParts;
 
+    // The parts' texts as read, joined with nothing between them.
+    std::string text() const;
     bool changed() const { return !changedParts.empty(); }
     // Scalars removed by the clean (negative when it lengthened the text).
     std::int64_t charDelta() const;

@@ -18,10 +18,10 @@ QString DocumentJob::name() const { return QFileInfo(path).fileName(); }
 QString DocumentJob::folder() const { return QFileInfo(QFileInfo(path).path()).fileName(); }
 
 bool DocumentJob::operator==(const DocumentJob& other) const {
-    const bool sameReport =
-        report == other.report || (report && other.report && *report == *other.report);
-    return id == other.id && path == other.path && kind == other.kind && state == other.state && sameReport &&
-           output == other.output && refusal == other.refusal && request == other.request;
+    // The reports last: a long document's is costly to compare.
+    return id == other.id && path == other.path && kind == other.kind && state == other.state && output == other.output &&
+           refusal == other.refusal && request == other.request &&
+           (report == other.report || (report && other.report && *report == *other.report));
 }
 
 namespace {

@@ -16,8 +16,9 @@ namespace Parvelle {
 
 namespace {
 
-CleanResult mapResult(const ParvelleEngine::CleanResult& r, const std::string& original) {
-    return CleanResult::fromOriginal(original, r.text, EngineCleaner::mapAll(r.findings));
+// The app's result, taking over the engine's text.
+CleanResult mapResult(ParvelleEngine::CleanResult&& r, const std::string& original) {
+    return CleanResult::fromOriginal(original, std::move(r.text), EngineCleaner::mapAll(r.findings));
 }
 
 DocumentKind kindOf(ParvelleDocuments::DocumentFormat f) {
@@ -126,14 +127,14 @@ ProseHabitsReport EngineDocumentCleaner::habitsOf(const std::string& text) const
 
 DocumentReport EngineDocumentCleaner::analyze(std::span<const std::uint8_t> data, const std::string& fileName,
                                               const CleanOptions& options) const {
-    const auto analysis =
+    auto analysis =
         refusing([&] { return ParvelleDocuments::analyzeDocument(data, fileName, EngineCleaner::engineOptions(options)); });
     const std::string text = analysis.text();
     auto habits = habitsBeside(text);
     DocumentReport report;
     report.kind = kindOf(analysis.format);
     report.byteCount = analysis.byteCount;
-    report.result = mapResult(analysis.result, text);
+    report.result = mapResult(std::move(analysis.result), text);
     report.parts = partsOf(analysis.parts);
     report.changedNodes = 0;
     if (habits.valid()) report.habits = habits.get();
@@ -145,16 +146,12 @@ CleanedDocumentBytes EngineDocumentCleaner::clean(std::span<const std::uint8_t> 
     auto cleaned = refusing([&] {
         return ParvelleDocuments::cleanDocument(data, fileName, EngineCleaner::engineOptions(options), ParvelleDocuments::DocumentExtras::none());
     });
-    std::size_t size = 0;
-    for (const auto& p : cleaned.parts) size += p.text.size();
-    std::string before;
-    before.reserve(size);
-    for (const auto& p : cleaned.parts) before += p.text;
+    const std::string before = cleaned.text();
     auto habits = habitsBeside(before);
     CleanedDocumentBytes out;
     out.report.kind = kindOf(cleaned.format);
     out.report.byteCount = static_cast<std::int64_t>(data.size());
-    out.report.result = mapResult(cleaned.result, before);
+    out.report.result = mapResult(std::move(cleaned.result), before);
     out.report.parts = partsOf(cleaned.parts);
     out.report.changedNodes = cleaned.changedNodes;
     if (habits.valid()) out.report.habits = habits.get();

@@ -9,6 +9,7 @@
 
 #include "Parvelle/Batch/DocumentCleaning.h"
 #include "common/Files.h"
+#include "common/Memory.h"
 
 namespace Parvelle {
 
@@ -76,26 +77,29 @@ std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) con
         ::close(fd);
         throw DocumentFileError(systemReason(EISDIR));
     }
-    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-    constexpr std::size_t block = 1 << 16;
+    // Room for the size the file had, and a byte more to see its end in the
+    // same pass; a file that grows meanwhile gets more room as it is read.
+    const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16;
+    out.reserve(expected);
+    Common::adviseHugePages(out.data(), out.capacity());
+    out.resize(expected);
+    std::size_t at = 0;
     while (true) {
-        const std::size_t at = out.size();
-        out.resize(at + block);
-        const ssize_t n = ::read(fd, out.data() + at, block);
-        if (n < 0 && errno == EINTR) {
-            out.resize(at);
-            continue;
-        }
+        if (at == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int err = errno;
             ::close(fd);
             throw DocumentFileError(systemReason(err));
         }
-        out.resize(at + static_cast<std::size_t>(n));
         if (n == 0) break;
+        at += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    out.shrink_to_fit();
+    out.resize(at);
+    // A file that shrank, or grew, leaves spare room worth giving back.
+    if (out.capacity() - at > at / 8 + (std::size_t{1} << 16)) out.shrink_to_fit();
     return out;
 }
 

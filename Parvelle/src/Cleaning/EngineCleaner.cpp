@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "common/Memory.h"
 #include "engine/Engine.h"
 
 namespace Parvelle {
@@ -76,6 +77,7 @@ std::vector<Finding> EngineCleaner::mapAll(const ParvelleEngine::FindingList& fi
     std::unordered_map<std::string_view, OptionalInternedText> replacements;
     std::vector<Finding> out;
     out.reserve(findings.size());
+    Common::adviseHugePages(out);
     for (const auto& f : findings) {
         Finding& m = out.emplace_back();
         m.kind = kinds(f.kind, "kind");

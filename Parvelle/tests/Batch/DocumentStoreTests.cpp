@@ -81,6 +81,16 @@ TEST(FileSystemDocumentStore, ReadWriteExistsSize) {
     EXPECT_EQ(store.size(dir.path()), std::nullopt);
     store.write({}, dir.filePath("empty"));
     EXPECT_EQ(store.read(dir.filePath("empty")), std::vector<std::uint8_t>{});
+    // Files of several sizes around the reads' own come back whole, in a buffer their size.
+    for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, (std::size_t{3} << 20) + 7}) {
+        std::vector<std::uint8_t> data(size);
+        for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        const QString large = dir.filePath(QString("large-%1").arg(size));
+        store.write(data, large);
+        const auto read = store.read(large);
+        EXPECT_EQ(read, data) << size;
+        EXPECT_LE(read.capacity(), size + size / 8 + 65536) << size;
+    }
 }
 
 // A new copy is created exclusively: a file that appeared at the chosen name

@@ -143,8 +143,18 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
                           10000));
     EXPECT_EQ(report.state, QStringLiteral("checkingOllama"));  // nothing asked before the click
     EXPECT_TRUE(server.requests().isEmpty());
-    waitUntil([] { return false; }, 300);
-    const QRect clipboardRow = report.controls["clipboardRow"];
+    // The row where it settles once the popover has come into place: the same
+    // in two reads 300 ms apart (a busy machine may still be moving it).
+    QRect clipboardRow = report.controls["clipboardRow"];
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            waitUntil([] { return false; }, 300);
+            const QRect now = VoiceReport::read(hookFile).controls["clipboardRow"];
+            const bool settled = now == clipboardRow;
+            clipboardRow = now;
+            return settled;
+        },
+        10000));
     clickAt(clipboardRow.center());
 
     // The profile is built, the draft rewritten, and the result shown.

@@ -4,6 +4,7 @@
 // the app, and finding the app's windows on the X server by title.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <QThread>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "Parvelle/Preferences/PreferencesStore.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -25,7 +28,40 @@
 
 namespace ParvelleTest {
 
-// A helper program for the length of a test; absent when not installed.
+inline int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a window manager runs on the display: the root window names a check
+// window that names itself (one left behind by a window manager that has ended
+// is gone, and does not count).
+inline bool windowManagerRunning() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto named = [&](Window window) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window found = None;
+        if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && type == XA_WINDOW && format == 32 && count == 1)
+            found = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        return found;
+    };
+    const Window checkWindow = named(DefaultRootWindow(display));
+    const bool running = checkWindow != None && named(checkWindow) == checkWindow;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return running;
+}
+
+// A helper program for the length of a test; absent when not installed. A
+// window manager is waited for until it manages the screen, as at login, so
+// that the app's first window never meets one that is still starting.
 class Helper {
 public:
     Helper(const QString& program, const QStringList& arguments) {
@@ -35,6 +71,10 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(path, arguments);
         m_process.waitForStarted(3000);
+        if (program != QStringLiteral("openbox")) return;
+        QElapsedTimer waited;
+        waited.start();
+        while (running() && !windowManagerRunning() && waited.elapsed() < 5000) QThread::msleep(20);
     }
     ~Helper() {
         if (m_process.state() == QProcess::NotRunning) return;

@@ -15,13 +15,9 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 
 namespace AppBench {
-
-struct NoKeys : Parvelle::KeySynthesizing {
-    std::optional<QString> copySelection(Parvelle::Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-    void paste() override {}
-};
 
 struct RunningApp {
     QTemporaryDir dir;
@@ -29,7 +25,7 @@ struct RunningApp {
     Parvelle::PreferencesStore store{&settings, dir.filePath(QStringLiteral("preferences.json"))};
     Parvelle::ClipboardPasteboard pasteboard{QGuiApplication::clipboard()};
     Parvelle::AccessibilityService untrusted{false};
-    NoKeys keys;
+    Parvelle::NoKeySynthesizer keys;
     Parvelle::FakeFrontmostApplication frontmost;
     Parvelle::FakeScreenLock screenLock;
     std::unique_ptr<Parvelle::AppModel> model;

@@ -11,6 +11,7 @@
 #include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/ClipboardPasteboard.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 #include "QtBenchmarkMain.h"
 
 using namespace Parvelle;
@@ -30,10 +31,7 @@ void BM_HotkeyCleanOfTheClipboard(benchmark::State& state) {
     UndoStack undo;
     Preferences preferences;
     preferences.options = CleanOptions::max();
-    struct NoKeys : KeySynthesizing {
-        std::optional<QString> copySelection(Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-        void paste() override {}
-    } keys;
+    NoKeySynthesizer keys;
     CleanSelectionCoordinator::Dependencies deps;
     deps.accessibility = &untrusted;
     deps.undoStack = &undo;

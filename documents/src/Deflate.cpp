@@ -265,6 +265,23 @@ std::span<const std::uint8_t> inflateRawInto(InflateBuffer& buffer, std::span<co
 
 namespace {
 
+// Runs the codec over the input it has into `out` from `used` on, growing `out`
+// as it fills: until the stream ends (Z_FINISH), or else until the input is
+// taken and all the flush asks for is written.
+void deflateInto(z_stream& zs, std::vector<std::uint8_t>& out, std::size_t& used, int flush) {
+    for (;;) {
+        if (used == out.size()) out.resize(used + growStep);
+        zs.next_out = out.data() + used;
+        const std::size_t room = std::min<std::size_t>(out.size() - used, slice);
+        zs.avail_out = static_cast<uInt>(room);
+        const int rc = deflate(&zs, flush);
+        used += room - zs.avail_out;
+        if (rc == Z_STREAM_END) return;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
+        if (flush != Z_FINISH && zs.avail_in == 0 && zs.avail_out != 0) return;
+    }
+}
+
 // A block packed apart: its bytes, and the CRC-32 and length of the data they hold.
 struct PackedBlock {
     std::vector<std::uint8_t> bytes;
@@ -292,17 +309,7 @@ PackedBlock packBlock(const std::vector<std::uint8_t>& block, const std::vector<
     zs.next_in = const_cast<Bytef*>(block.data());
     zs.avail_in = static_cast<uInt>(block.size());
     std::size_t used = 0;
-    for (;;) {
-        if (used == out.bytes.size()) out.bytes.resize(used + growStep);
-        zs.next_out = out.bytes.data() + used;
-        const std::size_t room = out.bytes.size() - used;
-        zs.avail_out = static_cast<uInt>(room);
-        const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-        used += room - zs.avail_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
-        if (!last && zs.avail_in == 0 && zs.avail_out != 0) break;
-    }
+    deflateInto(zs, out.bytes, used, last ? Z_FINISH : Z_SYNC_FLUSH);
     out.bytes.resize(used);
     return out;
 }
@@ -400,19 +407,9 @@ void DeflateStream::keepWindow(std::span<const std::uint8_t> bytes) {
 // Ends the codec's output so far on a byte boundary, the stream left open.
 void DeflateStream::syncFlush() {
     z_stream& zs = codec_->stream.z();
-    std::vector<std::uint8_t>& out = *out_;
     zs.next_in = nullptr;
     zs.avail_in = 0;
-    for (;;) {
-        if (used_ == out.size()) out.resize(used_ + growStep);
-        zs.next_out = out.data() + used_;
-        const std::size_t room = std::min<std::size_t>(out.size() - used_, slice);
-        zs.avail_out = static_cast<uInt>(room);
-        const int rc = deflate(&zs, Z_SYNC_FLUSH);
-        used_ += room - zs.avail_out;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
-        if (zs.avail_out != 0) break;
-    }
+    deflateInto(zs, *out_, used_, Z_SYNC_FLUSH);
 }
 
 // A full block is handed over once more data comes after it.
@@ -456,7 +453,6 @@ void DeflateStream::takeOldestBlock() {
 
 void DeflateStream::pack(std::span<const std::uint8_t> bytes, bool last) {
     z_stream& zs = codec_->stream.z();
-    std::vector<std::uint8_t>& out = *out_;
     std::size_t fed = 0;
     do {
         // The CRC-32 of a piece is taken just before the codec reads it, while it is in the cache.
@@ -467,17 +463,7 @@ void DeflateStream::pack(std::span<const std::uint8_t> bytes, bool last) {
         zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
         zs.avail_in = static_cast<uInt>(n);
         fed += n;
-        for (;;) {
-            if (used_ == out.size()) out.resize(used_ + growStep);
-            zs.next_out = out.data() + used_;
-            const std::size_t room = std::min<std::size_t>(out.size() - used_, slice);
-            zs.avail_out = static_cast<uInt>(room);
-            const int rc = deflate(&zs, end ? Z_FINISH : Z_NO_FLUSH);
-            used_ += room - zs.avail_out;
-            if (rc == Z_STREAM_END) break;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) throw DeflateError::corruptStream();
-            if (!end && zs.avail_in == 0 && zs.avail_out != 0) break;
-        }
+        deflateInto(zs, *out_, used_, end ? Z_FINISH : Z_NO_FLUSH);
     } while (fed < bytes.size());
 }
 

@@ -50,12 +50,7 @@ constexpr std::size_t kParallelUnits = 256 * 1024;
 std::int64_t countWordRunsInPieces(std::u16string_view sentence, const StyleWork& work) {
     const std::size_t threads = work.threads;
     if (threads <= 1 || sentence.size() < work.parallelFrom) return countWordRuns(sentence);
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t k = 1; k < threads; ++k) {
-        const std::size_t c = nextWordRunCut(sentence, std::max(cuts.back(), sentence.size() / threads * k));
-        if (c > cuts.back() && c < sentence.size()) cuts.push_back(c);
-    }
-    cuts.push_back(sentence.size());
+    const auto cuts = cutsInto(sentence.size(), threads, [&](std::size_t c) { return isWordRunCut(sentence, c); });
     std::int64_t total = 0;
     for (std::int64_t n : runSideBySide(cuts.size() - 1, [&](std::size_t k) {
              return countWordRunsIn(sentence, cuts[k], cuts[k + 1]);
@@ -98,7 +93,7 @@ std::u16string lowercaseOpening(std::u16string_view sentence) {
     std::size_t cut = std::min(sentence.size(), quotes + 64);
     if (cut < sentence.size() && U16_IS_TRAIL(sentence[cut]) && U16_IS_LEAD(sentence[cut - 1])) ++cut;
     const std::u16string_view opening = sentence.substr(0, cut);
-    if (opening.find(u'\u03A3') != std::u16string_view::npos) return StyleUnits::lowercase(sentence);
+    if (hasCapitalSigma(opening)) return StyleUnits::lowercase(sentence);
     return StyleUnits::lowercase(opening);
 }
 
@@ -122,7 +117,7 @@ std::u16string collapsedOpening(std::u16string_view sentence) {
     // Take the rest of a whitespace run the opening ends in: it collapses into the same one unit.
     while (end < sentence.size() && inRun && isSpaceUnit(sentence[end])) ++end;
     std::u16string opening = collapseWhitespace(sentence.substr(0, end));
-    if (end < sentence.size() && opening.find(u'\u03A3') != std::u16string::npos)
+    if (end < sentence.size() && hasCapitalSigma(opening))
         return collapseWhitespace(sentence);
     return opening;
 }

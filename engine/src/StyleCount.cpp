@@ -129,11 +129,7 @@ std::int64_t countWordRunsIn(std::u16string_view text, std::size_t from, std::si
 
 std::int64_t countWordRuns(std::u16string_view text) { return countWordRunsIn(text, 0, text.size()); }
 
-std::size_t nextWordRunCut(std::u16string_view text, std::size_t from) {
-    std::size_t p = from;
-    while (p < text.size() && (text[p] >= 0x80 || isAsciiWordRunUnit(text[p]))) ++p;
-    return p;
-}
+bool isWordRunCut(std::u16string_view text, std::size_t p) { return text[p] < 0x80 && !isAsciiWordRunUnit(text[p]); }
 
 bool hasWordCharacter(std::u16string_view text) {
     for (std::size_t p = 0; p < text.size();) {

@@ -94,6 +94,25 @@ auto runSideBySide(std::size_t parts, F f) -> std::vector<decltype(f(std::size_t
     return out;
 }
 
+// Cuts [0, size) into at most `parts` pieces of about equal size, each cut
+// moved on to the next place that cutAt accepts; the bounds, ascending, 0 and
+// size included.
+template <typename CutAt>
+std::vector<std::size_t> cutsInto(std::size_t size, std::size_t parts, CutAt cutAt) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+        std::size_t c = std::max(cuts.back(), size / parts * k);
+        while (c < size && !cutAt(c)) ++c;
+        if (c > cuts.back() && c < size) cuts.push_back(c);
+    }
+    cuts.push_back(size);
+    return cuts;
+}
+
+// Whether the text holds a capital sigma, the one letter the root locale
+// lower-cases by context.
+bool hasCapitalSigma(std::u16string_view text);
+
 // UTF-16 units that are not zeroed before they are written: the pages of a
 // long text are first touched by the threads that fill them, side by side.
 struct UnitBuffer {
@@ -102,12 +121,11 @@ struct UnitBuffer {
     std::u16string_view view() const { return {units.get(), size}; }
 };
 // countWordRuns over [from, to) of text, the whole text visible around it.
-// Between cuts (0, the size, or a unit nextWordRunCut gives), the counts of
+// Between cuts (0, the size, or a position isWordRunCut accepts), the counts of
 // the pieces add up to the count of the whole.
 std::int64_t countWordRunsIn(std::u16string_view text, std::size_t from, std::size_t to);
-// The first position at or after from that holds an ASCII unit outside the
-// word-run class (the size when there is none).
-std::size_t nextWordRunCut(std::u16string_view text, std::size_t from);
+// Whether position p (below the size) holds an ASCII unit outside the word-run class.
+bool isWordRunCut(std::u16string_view text, std::size_t p);
 
 // The positions at which countAtLineStarts tries a pattern, the same for all three.
 struct LineStarts {

@@ -475,6 +475,8 @@ std::u16string_view strip16(std::u16string_view s) {
 
 // ---- units -----------------------------------------------------------------------------
 
+bool hasCapitalSigma(std::u16string_view text) { return text.find(u'\u03A3') != std::u16string_view::npos; }
+
 namespace StyleUnits {
 
 std::u16string lowercaseWithIcu(std::u16string_view text) {
@@ -497,8 +499,6 @@ std::u16string lowercaseWithIcu(std::u16string_view text) {
 namespace {
 
 constexpr std::size_t kFailed = std::string::npos;
-
-bool hasCapitalSigma(std::u16string_view text) { return text.find(u'\u03A3') != std::u16string_view::npos; }
 
 // In the root locale only a capital sigma lower-cases by context (final or
 // not); every other code point maps on its own. So the lower-case of a text
@@ -537,21 +537,6 @@ UnitBuffer bufferOf(std::u16string_view text) {
     UnitBuffer out{std::unique_ptr<char16_t[]>(new char16_t[std::max<std::size_t>(text.size(), 1)]), text.size()};
     std::copy(text.begin(), text.end(), out.units.get());
     return out;
-}
-
-// Cuts [0, size) into at most `parts` pieces of about equal size, each cut
-// moved on to the next place that cutAt accepts; the bounds, ascending, 0 and
-// size included.
-template <typename CutAt>
-std::vector<std::size_t> cutsInto(std::size_t size, std::size_t parts, CutAt cutAt) {
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t k = 1; k < parts; ++k) {
-        std::size_t c = std::max(cuts.back(), size / parts * k);
-        while (c < size && !cutAt(c)) ++c;
-        if (c > cuts.back() && c < size) cuts.push_back(c);
-    }
-    cuts.push_back(size);
-    return cuts;
 }
 
 // Converts piece by piece side by side: measure(from, to) is the length of a

@@ -110,7 +110,7 @@ TEST(StylePiecesDifferential, WordRunsCountedInPiecesAddUpToThePattern) {
         ASSERT_EQ(countWordRuns(text), whole);
         std::vector<std::size_t> cuts;
         for (std::size_t c = 0; c < text.size(); ++c)
-            if (nextWordRunCut(text, c) == c) cuts.push_back(c);
+            if (isWordRunCut(text, c)) cuts.push_back(c);
         for (std::size_t c : cuts)
             ASSERT_EQ(countWordRunsIn(text, 0, c) + countWordRunsIn(text, c, text.size()), whole) << "cut " << c;
         if (cuts.size() >= 2) {

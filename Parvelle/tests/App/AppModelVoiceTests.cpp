@@ -8,6 +8,7 @@
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceWindowPresenting.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 #include "Voice/VoiceFixture.h"
 
 using namespace Parvelle;
@@ -17,11 +18,6 @@ using FakeOllama::Answer;
 namespace {
 
 const std::string kDraft = "We will meet Anna on Friday to go over the budget for the spring launch.";
-
-struct NoKeys : KeySynthesizing {
-    std::optional<QString> copySelection(Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-    void paste() override {}
-};
 
 struct FakeVoiceWindow : VoiceWindowPresenting {
     bool visible = false;
@@ -38,7 +34,7 @@ protected:
     QSettings settings{root.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     PreferencesStore store{&settings, root.filePath(QStringLiteral("preferences.json"))};
     AccessibilityService accessibility{false};
-    NoKeys keys;
+    NoKeySynthesizer keys;
     FakeFrontmostApplication frontmost;
     FakeScreenLock screenLock;
     FakeLoginItem loginItem;

@@ -33,6 +33,7 @@
 #include "Parvelle/Settings/SettingsView.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 #include "QtTestSupport.h"
 
 using namespace Parvelle;
@@ -40,11 +41,6 @@ using namespace Parvelle;
 namespace {
 
 const QString kZwsp = QStringLiteral("\u200B");
-
-struct NoKeys : KeySynthesizing {
-    std::optional<QString> copySelection(Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-    void paste() override {}
-};
 
 struct AppFixture {
     QTemporaryDir dir;
@@ -65,7 +61,7 @@ struct AppFixture {
         auto pasteboard = std::make_unique<FakePasteboard>();
         board = pasteboard.get();
         platform->pasteboard = std::move(pasteboard);
-        platform->keys = std::make_unique<NoKeys>();
+        platform->keys = std::make_unique<NoKeySynthesizer>();
         platform->frontmost = std::make_unique<FakeFrontmostApplication>();
         platform->screenLock = std::make_unique<FakeScreenLock>();
         auto login = std::make_unique<FakeLoginItem>();

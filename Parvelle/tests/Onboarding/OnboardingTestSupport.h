@@ -19,6 +19,7 @@
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/Platform/fake/FakeAccessibility.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 
 namespace ParvelleTest {
 
@@ -29,18 +30,13 @@ struct CountingNoticePresenter : Parvelle::ContinueNoticePresenting {
     void hide() override { ++hides; }
 };
 
-struct NoKeys : Parvelle::KeySynthesizing {
-    std::optional<QString> copySelection(Parvelle::Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-    void paste() override {}
-};
-
 struct OnboardingModel {
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     Parvelle::PreferencesStore store{&settings, dir.filePath(QStringLiteral("preferences.json"))};
     Parvelle::FakePasteboard board;
     Parvelle::FakeAccessibility accessibility;
-    NoKeys keys;
+    Parvelle::NoKeySynthesizer keys;
     Parvelle::FakeFrontmostApplication frontmost;
     Parvelle::FakeScreenLock screenLock;
     Parvelle::FakeLoginItem loginItem;

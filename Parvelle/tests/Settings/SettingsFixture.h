@@ -15,14 +15,10 @@
 #include "Parvelle/Platform/fake/FakeAccessibility.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 #include "QtTestSupport.h"
 
 namespace ParvelleTest {
-
-struct NoKeys : Parvelle::KeySynthesizing {
-    std::optional<QString> copySelection(Parvelle::Pasteboard&, std::int64_t, double) override { return std::nullopt; }
-    void paste() override {}
-};
 
 struct SettingsFixture {
     QTemporaryDir dir;
@@ -32,7 +28,7 @@ struct SettingsFixture {
     Parvelle::PreferencesStore store{&settings, mirror};
     Parvelle::FakePasteboard board;
     std::unique_ptr<Parvelle::FakeAccessibility> accessibility;
-    NoKeys keys;
+    Parvelle::NoKeySynthesizer keys;
     Parvelle::FakeFrontmostApplication frontmost;
     Parvelle::FakeScreenLock screenLock;
     Parvelle::FakeLoginItem loginItem;

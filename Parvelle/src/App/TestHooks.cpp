@@ -123,6 +123,7 @@ void reportVoice(ParvelleApp& app) {
             text += placeLine("voiceRow", section->voiceRow());
             text += placeLine("clipboardRow", section->clipboardRow());
             text += placeLine("copyButton", section->copyButton());
+            if (section->copyButton()->isVisible()) text += "copyTitle " + section->copyButton()->text().toUtf8() + "\n";
         }
         text += voiceWindowLines(app);
         rewrite(path, text);

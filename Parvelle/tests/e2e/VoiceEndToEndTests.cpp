@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "Parvelle/Platform/Accessibility.h"
 #include "QtTestSupport.h"
 #include "Voice/VoiceFixture.h"
@@ -55,6 +57,34 @@ struct VoiceReport {
         return report;
     }
 };
+
+// Where a control settles once its window has come into place: the same
+// place in two reads 300 ms apart (a busy machine may still be moving or
+// resizing the popover when the control first shows). Nothing when it does
+// not settle in time.
+std::optional<QRect> settledPlace(const QString& hookFile, const QString& name, int timeoutMs = 10000) {
+    std::optional<QRect> before;
+    std::optional<QRect> settled;
+    waitUntil(
+        [&] {
+            const auto controls = VoiceReport::read(hookFile).controls;
+            const auto found = controls.find(name);
+            const std::optional<QRect> now =
+                found == controls.end() ? std::nullopt : std::optional<QRect>(found->second);
+            if (now && now == before) settled = now;
+            before = now;
+            if (!settled) waitUntil([] { return false; }, 300);
+            return settled.has_value();
+        },
+        timeoutMs);
+    return settled;
+}
+
+// The hook file as it stands, for a failure's message.
+std::string hookText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(no hook file)");
+}
 
 // The app on a private home, reaching the fake model server on loopback
 // (which holds the model and streams `rewrite` to every chat), under a window
@@ -143,19 +173,9 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
                           10000));
     EXPECT_EQ(report.state, QStringLiteral("checkingOllama"));  // nothing asked before the click
     EXPECT_TRUE(server.requests().isEmpty());
-    // The row where it settles once the popover has come into place: the same
-    // in two reads 300 ms apart (a busy machine may still be moving it).
-    QRect clipboardRow = report.controls["clipboardRow"];
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            waitUntil([] { return false; }, 300);
-            const QRect now = VoiceReport::read(hookFile).controls["clipboardRow"];
-            const bool settled = now == clipboardRow;
-            clipboardRow = now;
-            return settled;
-        },
-        10000));
-    clickAt(clipboardRow.center());
+    const std::optional<QRect> clipboardRow = settledPlace(hookFile, QStringLiteral("clipboardRow"));
+    ASSERT_TRUE(clipboardRow) << hookText(hookFile);
+    clickAt(clipboardRow->center());
 
     // The profile is built, the draft rewritten, and the result shown.
     EXPECT_TRUE(waitUntil([&] { return (report = VoiceReport::read(hookFile)).state == QStringLiteral("result"); },
@@ -171,7 +191,7 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
 
     // Copy last rewrite, scrolling the popover down to it when the result lies below its fold.
     const QPoint popoverPoint = report.controls.count("clipboardRow") ? report.controls["clipboardRow"].center()
-                                                                       : clipboardRow.center();
+                                                                       : clipboardRow->center();
     QElapsedTimer sinceWheel;
     sinceWheel.start();
     ASSERT_TRUE(waitUntil(
@@ -184,10 +204,14 @@ TEST(VoiceEndToEnd, RewriteTheClipboardFromThePopoverAndCopyTheResult) {
             return false;
         },
         8000));
-    clickAt(report.controls["copyButton"].center());
+    // The popover grows as the result shows, and the window manager may move
+    // it; the button is clicked where it settles.
+    const std::optional<QRect> copyButton = settledPlace(hookFile, QStringLiteral("copyButton"));
+    ASSERT_TRUE(copyButton) << hookText(hookFile);
+    clickAt(copyButton->center());
     EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(rewrite); },
                           5000))
-        << QGuiApplication::clipboard()->text().toStdString();
+        << QGuiApplication::clipboard()->text().toStdString() << "\n" << hookText(hookFile);
 }
 
 // The Voice window driven as a user would: open it from the popover, import a

@@ -162,12 +162,14 @@ inline void pressChord(std::initializer_list<KeySym> keys) {
 }
 
 // Moves the pointer to the point of the screen and clicks the first button
-// there (or another: button 5 turns the wheel one notch down).
+// there (or another: button 5 turns the wheel one notch down). As a hand
+// would, the pointer rests there a moment before the press, so the app has
+// seen it arrive.
 inline void clickAt(QPoint point, unsigned int button = 1) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     XTestFakeMotionEvent(display, DefaultScreen(display), point.x(), point.y(), CurrentTime);
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, 50);  // the server holds it back 50 ms
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
     XCloseDisplay(display);

@@ -244,20 +244,9 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     // Clicks a control once it is on screen and has stopped moving (a new
     // window is placed by the window manager after it shows).
     auto click = [&](const char* name) {
-        const QString key = QString::fromLatin1(name);
-        QRect last;
-        const bool still = until(
-            [&] {
-                if (!shows(name)) return false;
-                const QRect now = report.controls[key];
-                const bool same = now == last;
-                last = now;
-                if (!same) waitUntil([] { return false; }, 250);
-                return same;
-            },
-            15000);
-        ASSERT_TRUE(still) << name << " is not on screen";
-        clickAt(last.center());
+        const std::optional<QRect> place = settledPlace(hookFile, QString::fromLatin1(name), 15000);
+        ASSERT_TRUE(place) << name << " is not on screen\n" << hookText(hookFile);
+        clickAt(place->center());
     };
 
     // The popover's voice row opens the window, which finds no corpus yet.

@@ -436,7 +436,6 @@ void DeflateStream::handOver(bool last) {
         return packBlock(block, window, level, last);
     }));
     c.block = {};
-    c.handedOver = true;
     while (c.running.size() > blocksAtOnce) takeOldestBlock();
 }
 

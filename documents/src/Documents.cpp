@@ -345,11 +345,14 @@ DocumentAnalysis analyzeDocument(std::span<const std::uint8_t> data, DocumentFor
 
 void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOptions& options, const ZipThreads& threads,
                  DocumentAnalysis& a) {
-    // What one entry gives the analysis: what the report read of it, and a text part's pass.
+    // What one entry gives the analysis: what the report read of it, and a text
+    // part's pass with its cleaned text apart (the pass's own is its text, as the
+    // analysis changes nothing).
     struct Looked {
         std::string name;
         DocxInspector inspector;
         std::optional<PartTextPass> pass;
+        std::string cleaned;
     };
     // Several entries are looked at at once, each as it is read and then
     // released: the package is never held inflated whole.
@@ -358,27 +361,23 @@ void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::Clean
     readEntries<Looked>(
         data, threads,
         [&](const ZipEntryView& e) {
-            Looked looked{std::string(e.name), {}, std::nullopt};
+            Looked looked{std::string(e.name), {}, std::nullopt, {}};
             const bool textPart = isDocxTextPart(e.name);
             if (!textPart && !DocxInspector::readsPart(e.name)) return looked;
             // The text of the entry, checked once for both readers: its bytes, or a repaired copy.
             std::string repaired;
             const std::string_view text = reportText(e.data, detail::isValidUtf8(detail::asChars(e.data)), repaired);
             looked.inspector.readPart(e.name, text);
-            if (textPart) looked.pass = cleanDocxPartText(text, options, false);
+            if (textPart) looked.pass = cleanDocxPartTextInto(text, options, looked.cleaned);
             return looked;
         },
         [&](Looked& looked) {
             inspector.countName(looked.name);
             inspector.merge(std::move(looked.inspector));
             if (!looked.pass) return;
-            // The analysis changes nothing: the document's cleaned text is its
-            // parts', and each part's cleaned text is its text.
-            PartTextPass& pass = *looked.pass;
-            reserveForPart(a.result.text, pass.cleanedText.size());
-            a.result.text += pass.cleanedText;
-            pass.cleanedText = pass.text;
-            sources.push_back({std::move(looked.name), std::move(pass)});
+            reserveForPart(a.result.text, looked.cleaned.size());
+            a.result.text += looked.cleaned;
+            sources.push_back({std::move(looked.name), std::move(*looked.pass)});
         });
     a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts, true);

@@ -15,13 +15,11 @@ namespace ParvelleDocuments {
 // cleanDocxPartText with the rewritten XML written to `xmlOut` (appended) instead of the pass.
 PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options,
                                std::vector<std::uint8_t>& xmlOut);
-// The same, with the rewritten XML packed as it is written, and the cleaned text
-// also appended to `joinedCleaned` when given (the document's, joined).
-PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut,
-                               std::string* joinedCleaned = nullptr);
+// The same, with the rewritten XML packed as it is written.
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut);
 // cleanDocxPartText without the XML for an analysis, where a part's cleaned text
-// is its text: the cleaned text is appended to `cleanedOut` (the document's,
-// joined) and the pass's cleanedText is a copy of its text.
+// is its text: the cleaned text is appended to `cleanedOut` and the pass's
+// cleanedText is a copy of its text.
 PartTextPass cleanDocxPartTextInto(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut);
 // The rewrite of one entry, recorded in `out` (all but out.entries); false when
 // the entry is left out of the package. Throws DocumentError::partNotUTF8.

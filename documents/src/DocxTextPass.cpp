@@ -268,11 +268,11 @@ private:
 // One stretch of the part: the elements read since the last stretch was written.
 class PartPass {
 public:
-    // With `joined`, the cleaned text is appended there as well; with `textAsCleaned`
-    // too, only there, and the pass's cleanedText is its text.
-    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink, std::string* joined = nullptr,
-             bool textAsCleaned = false)
-        : xml_(xml), options_(options), sink_(sink), documentCleaned_(joined), textAsCleaned_(joined && textAsCleaned) {}
+    // With `cleanedInto` (an analysis, which changes nothing), the cleaned text is
+    // appended there instead, and the pass's cleanedText is its text.
+    PartPass(std::string_view xml, const ParvelleEngine::CleanOptions& options, XmlSink sink,
+             std::string* cleanedInto = nullptr)
+        : xml_(xml), options_(options), sink_(sink), cleanedInto_(cleanedInto) {}
 
     PartTextPass run() {
         if (sink_.wanted()) sink_.reserve(xml_.size() + xml_.size() / 16);
@@ -347,8 +347,7 @@ private:
         endPlacing();
 
         // Kept elements follow one another in the text: each such row goes out in one piece.
-        std::string& cleaned = textAsCleaned_ ? *documentCleaned_ : pass_.cleanedText;
-        const std::size_t cleanedFrom = cleaned.size();
+        std::string& cleaned = cleanedInto_ ? *cleanedInto_ : pass_.cleanedText;
         std::size_t keptFrom = 0;
         for (std::size_t k = 0; k < n; ++k) {
             if (state_[k] == NodeState::kept) continue;
@@ -367,8 +366,7 @@ private:
         }
         cleaned.append(pass_.text, textBegin(keptFrom), pass_.text.size() - textBegin(keptFrom));
         // The stretch's texts are copied while they are still in the cache.
-        if (textAsCleaned_) pass_.cleanedText.append(pass_.text, stretchText_, std::string::npos);
-        else if (documentCleaned_) documentCleaned_->append(pass_.cleanedText, cleanedFrom, std::string::npos);
+        if (cleanedInto_) pass_.cleanedText.append(pass_.text, stretchText_, std::string::npos);
 
         scalarsBefore_ = scalars;
         if (nodes_.back().end >= estimateAfter) reserveAhead(nodes_.back().end);
@@ -716,8 +714,7 @@ private:
     std::string_view xml_;
     const ParvelleEngine::CleanOptions& options_;
     XmlSink sink_;
-    std::string* documentCleaned_;
-    bool textAsCleaned_;
+    std::string* cleanedInto_;
     PartTextPass pass_;
     Structure structure_;
     std::vector<Tag> tags_;
@@ -778,12 +775,11 @@ PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::Clean
 }
 
 PartTextPass cleanDocxPartTextInto(std::string_view xml, const ParvelleEngine::CleanOptions& options, std::string& cleanedOut) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut, true).run();
+    return PartPass(xml, options, XmlSink(nullptr, nullptr), &cleanedOut).run();
 }
 
-PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut,
-                               std::string* joinedCleaned) {
-    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut), joinedCleaned).run();
+PartTextPass cleanDocxPartText(std::string_view xml, const ParvelleEngine::CleanOptions& options, DeflateStream& xmlOut) {
+    return PartPass(xml, options, XmlSink(nullptr, nullptr, &xmlOut)).run();
 }
 
 }  // namespace ParvelleDocuments

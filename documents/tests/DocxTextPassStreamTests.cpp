@@ -85,13 +85,10 @@ TEST(DocxTextPassStream, EqualsTheWholePartPass) {
         } else {
             EXPECT_EQ(unplaced(analysed.findings.toVector()), unplaced(reference.findings.toVector()));
         }
-        // Packed as it is written: the same XML once inflated, and the cleaned text
-        // also after what the document's held.
+        // Packed as it is written: the same XML once inflated.
         DeflateStream packer;
-        std::string documentCleaned = "#";
-        const PartTextPass packed = cleanDocxPartText(xml, options, packer, &documentCleaned);
+        const PartTextPass packed = cleanDocxPartText(xml, options, packer);
         expectSame(packed, reference, wellFormed);
-        EXPECT_EQ(documentCleaned, "#" + reference.cleanedText);
         const std::vector<std::uint8_t> deflated = packer.finish();
         const std::vector<std::uint8_t> inflated = inflateRaw(deflated, 1 << 20);
         EXPECT_EQ(std::string(inflated.begin(), inflated.end()), reference.xml);

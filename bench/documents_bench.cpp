@@ -116,6 +116,13 @@ void BM_CleanMarkdown(benchmark::State& state) {
     report(state, bytes.size(), baseline);
 }
 
+// A Word package whose body part is this XML.
+std::vector<std::uint8_t> wordPackage(const std::string& xml) {
+    return writeZip({{"[Content_Types].xml", {'<', 'T', '/', '>'}, ZipCompression::deflate, 0, 0x21, 0x01800000},
+                     {"word/document.xml", {xml.begin(), xml.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000}},
+                    9);
+}
+
 // Hostile packages, small on disk. Each case runs at n and 4n so that the
 // growth shows: time and peak grow with the input, never faster.
 
@@ -124,7 +131,7 @@ void BM_CleanMarkdown(benchmark::State& state) {
 void BM_HostileAmpersands(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0)) * MiB;
     const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + std::string(n, '&') + "</w:t></w:r></w:p></w:body></w:document>";
-    const auto bytes = writeZip({{"word/document.xml", {xml.begin(), xml.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000}}, 9);
+    const auto bytes = wordPackage(xml);
     state.counters["xml_MiB"] = static_cast<double>(state.range(0));
     const double baseline = resetPeak();
     for (auto _ : state) benchmark::DoNotOptimize(analyzeDocument(bytes, "amp.docx", ParvelleEngine::CleanOptions::none()));
@@ -142,7 +149,7 @@ std::vector<std::uint8_t> denseDocx(std::size_t mib, std::string_view unit) {
     while (text.size() + unit.size() <= mib * MiB - 1024) text += unit;
     const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";
     text = std::string();
-    return writeZip({{"word/document.xml", {xml.begin(), xml.end()}, ZipCompression::deflate, 0, 0x21, 0x01800000}}, 9);
+    return wordPackage(xml);
 }
 
 std::vector<std::uint8_t> denseText(std::size_t mib, std::string_view unit) {

@@ -95,6 +95,13 @@ DocumentError DocumentError::tooLarge(std::int64_t bytes, std::int64_t limit) {
     return e;
 }
 
+DocumentError DocumentError::notWordDocument(std::string missingPart) {
+    DocumentError e(Kind::notWordDocument, {});
+    e.part_ = std::move(missingPart);
+    e.message_ = e.description();
+    return e;
+}
+
 std::string DocumentError::description() const {
     switch (kind_) {
     case Kind::unsupportedFormat:
@@ -109,6 +116,8 @@ std::string DocumentError::description() const {
         return zip_ ? zip_->description() : std::string();
     case Kind::tooLarge:
         return "This file is " + std::to_string(bytes_) + " bytes; Parvelle reads up to " + std::to_string(limit_) + ".";
+    case Kind::notWordDocument:
+        return "This package is not a Word document: it has no " + part_.value_or(std::string()) + ".";
     }
     return {};
 }
@@ -236,6 +245,26 @@ void readEntries(std::span<const std::uint8_t> data, const ZipThreads& threads,
     }
 }
 
+// The parts without which a package is no Word document, ticked off as the
+// entries are read: a ZIP archive renamed to .docx is refused, not cleaned.
+class WordPackageCheck {
+public:
+    void see(std::string_view name) {
+        if (name == bodyPart) body_ = true;
+        else if (name == contentTypesPart) contentTypes_ = true;
+    }
+    void require() const {
+        if (!body_) throw DocumentError::notWordDocument(std::string(bodyPart));
+        if (!contentTypes_) throw DocumentError::notWordDocument(std::string(contentTypesPart));
+    }
+
+private:
+    static constexpr std::string_view bodyPart = "word/document.xml";
+    static constexpr std::string_view contentTypesPart = "[Content_Types].xml";
+    bool body_ = false;
+    bool contentTypes_ = false;
+};
+
 // Room in the document's cleaned text, joined as its parts are read, for one more
 // part of this much XML: a part's text is never longer than its XML, nor mostly
 // its cleaned text, and room reserved past what is written costs no memory.
@@ -357,6 +386,7 @@ void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::Clean
     // Several entries are looked at at once, each as it is read and then
     // released: the package is never held inflated whole.
     DocxInspector inspector;
+    WordPackageCheck check;
     std::vector<SourcePass> sources;
     readEntries<Looked>(
         data, threads,
@@ -372,6 +402,7 @@ void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::Clean
             return looked;
         },
         [&](Looked& looked) {
+            check.see(looked.name);
             inspector.countName(looked.name);
             inspector.merge(std::move(looked.inspector));
             if (!looked.pass) return;
@@ -379,6 +410,7 @@ void analyzeDocx(std::span<const std::uint8_t> data, const ParvelleEngine::Clean
             a.result.text += looked.cleaned;
             sources.push_back({std::move(looked.name), std::move(*looked.pass)});
         });
+    check.require();
     a.report = inspector.finish();
     assemble(sources, {}, {}, a.result, a.parts, true);
 }
@@ -419,6 +451,7 @@ void cleanDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOp
     // held until the whole package has been read, and the writer's last.
     const int level = defaultCompressionLevel;
     DocxInspector inspector;
+    WordPackageCheck check;
     DocxRewrite rewrite;
     ZipWriter writer(level);
     writer.reserve(data.size() + data.size() / 4);  // a cleaned package is about as large as the one read
@@ -446,6 +479,7 @@ void cleanDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOp
             return r;
         },
         [&](Rewritten& r) {
+            check.see(r.name);
             inspector.countName(r.name);
             inspector.merge(std::move(r.inspector));
             if (partError) return;
@@ -464,6 +498,7 @@ void cleanDocx(std::span<const std::uint8_t> data, const ParvelleEngine::CleanOp
                 writeError = e;
             }
         });
+    check.require();
     if (partError) throw *partError;
     if (writeError) throw DocumentError::zip(*writeError);
     c.report = inspector.finish();

@@ -1,7 +1,8 @@
 // The text of one Word XML part, cleaned paragraph by paragraph.
 //
-// The "w:t" elements of a paragraph are read as one text, with a tab for every
-// <w:tab/> and a line feed for every <w:br/> and <w:cr/> of its runs, and that
+// The text elements of a paragraph ("w:t", the deleted text of a tracked change
+// and the soft hyphens) are read as one text, with a tab for every <w:tab/> and
+// a line feed for every <w:br/> and <w:cr/> of its runs, and that
 // text is cleaned in one engine call: the passes that look at line ends, runs of
 // blanks and line starts then act at real paragraph and line boundaries only, and
 // look-alike letters and joiners are judged in the context a reader sees. The
@@ -30,7 +31,7 @@ namespace ParvelleDocuments {
 namespace {
 
 struct Item {
-    std::int64_t node = -1;   // index of the "w:t" element, or -1 for a stand-in
+    std::int64_t node = -1;   // index of the text element, or -1 for a stand-in
     char32_t standIn = 0;     // '\t' or '\n'
 };
 
@@ -45,7 +46,7 @@ bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' 
 // The tags that shape paragraphs, as the scan meets them.
 enum class Tag : std::uint8_t { paragraphOpen, paragraphClose, runOpen, runClose, tab, lineBreak };
 
-// Reads the part once, front to back: the "w:t" elements (as TextNodeCursor
+// Reads the part once, front to back: the text elements (as TextNodeCursor
 // finds them) and, between them, the tags that open and close paragraphs and
 // runs and the tab and break elements. A tag ends at its ">", or where an element
 // begins inside it; the tags after the last element are never reported.
@@ -96,8 +97,7 @@ private:
     }
 
     bool elementAt(std::size_t at, TextNodeSpan& node) {
-        return at + 4 <= xml_.size() && xml_[at + 1] == 'w' && xml_[at + 2] == ':' && xml_[at + 3] == 't' &&
-               nodes_.matchAt(at, node);
+        return TextNodeCursor::mayBeginAt(xml_, at) && nodes_.matchAt(at, node);
     }
 
     // The tag from the "<" at lt to gt (its ">", or where it was cut short).
@@ -302,7 +302,8 @@ private:
         nodes_.push_back(node);
         const std::string_view raw = node.rawText(xml_);
         const std::size_t at = pass_.text.size();
-        if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
+        if (node.softHyphen) pass_.text += softHyphenText;
+        else if (raw.find('&') != std::string_view::npos) pass_.text += xmlUnescape(raw);
         else pass_.text += raw;
         textEnd_.push_back(pass_.text.size());
         const std::string_view added = std::string_view(pass_.text).substr(at);

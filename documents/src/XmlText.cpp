@@ -20,7 +20,10 @@ const std::string& xmlWhitespaceClass() {
     return cls;
 }
 
-std::string wTextNodePatternText() { return "(<w:t(?:" + xmlWhitespaceClass() + "[^>]*)?>)([^<]*)(</w:t>)"; }
+std::string wTextNodePatternText() {
+    const std::string attributes = "(?:" + xmlWhitespaceClass() + "[^>]*)?>";
+    return "(<w:t" + attributes + ")([^<]*)(</w:t>)|(<w:delText" + attributes + ")([^<]*)(</w:delText>)";
+}
 
 namespace {
 
@@ -57,11 +60,34 @@ std::size_t TextNodeCursor::NextOf::at(std::string_view s, std::size_t from) {
     return pos;
 }
 
-TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(detail::findText(xml, "<w:t")) {}
+TextNodeCursor::TextNodeCursor(std::string_view xml) : xml_(xml), p_(xml.find("<w:")) {}
+
+namespace {
+
+constexpr std::string_view textName = "<w:t";
+constexpr std::string_view deletedTextName = "<w:delText";
+constexpr std::string_view softHyphenName = "<w:softHyphen";
+constexpr std::string_view softHyphenClose = "</w:softHyphen>";
+
+bool startsAt(std::string_view s, std::size_t at, std::string_view what) { return s.substr(at, what.size()) == what; }
+
+}  // namespace
 
 bool TextNodeCursor::matchAt(std::size_t p, TextNodeSpan& node) {
-    constexpr std::string_view close = "</w:t>";
-    const std::size_t q = p + 4;  // after "<w:t"
+    if (!mayBeginAt(xml_, p)) return false;
+    std::string_view close;
+    std::size_t q = 0;  // after the element's name
+    if (startsAt(xml_, p, deletedTextName)) {
+        close = "</w:delText>";
+        q = p + deletedTextName.size();
+    } else if (startsAt(xml_, p, softHyphenName)) {
+        return softHyphenAt(p, p + softHyphenName.size(), node);
+    } else if (startsAt(xml_, p, textName)) {
+        close = "</w:t>";
+        q = p + textName.size();
+    } else {
+        return false;
+    }
     std::size_t openEnd = std::string_view::npos;
     if (q < xml_.size()) {
         if (xml_[q] == '>') openEnd = q + 1;
@@ -73,18 +99,34 @@ bool TextNodeCursor::matchAt(std::size_t p, TextNodeSpan& node) {
     if (openEnd == std::string_view::npos) return false;
     const std::size_t lt = nextLt_.at(xml_, openEnd);
     if (lt == std::string_view::npos || xml_.substr(lt, close.size()) != close) return false;
-    node = {p, openEnd, lt, lt + close.size()};
+    node = {p, openEnd, lt, lt + close.size(), false};
+    return true;
+}
+
+// <w:softHyphen/>, with or without attributes, or the same element written
+// with an open and a close tag and nothing between them.
+bool TextNodeCursor::softHyphenAt(std::size_t p, std::size_t q, TextNodeSpan& node) {
+    if (q >= xml_.size()) return false;
+    std::size_t gt = std::string_view::npos;
+    if (xml_[q] == '>' || xml_[q] == '/') gt = xml_[q] == '>' ? q : (q + 1 < xml_.size() && xml_[q + 1] == '>' ? q + 1 : gt);
+    else if (isSpace(codePointAt(xml_, q))) gt = nextGt_.at(xml_, q);
+    if (gt == std::string_view::npos) return false;
+    std::size_t end = gt + 1;
+    if (xml_[gt - 1] != '/') {
+        if (!startsAt(xml_, end, softHyphenClose)) return false;
+        end += softHyphenClose.size();
+    }
+    node = {p, end, end, end, true};
     return true;
 }
 
 bool TextNodeCursor::next(TextNodeSpan& node) {
-    constexpr std::string_view open = "<w:t";
     while (p_ != std::string_view::npos) {
         if (matchAt(p_, node)) {
-            p_ = detail::findText(xml_, open, node.end);
+            p_ = xml_.find("<w:", node.end);
             return true;
         }
-        p_ = detail::findText(xml_, open, p_ + 1);
+        p_ = xml_.find("<w:", p_ + 1);
     }
     return false;
 }
@@ -246,15 +288,27 @@ std::string decodedText(std::string_view raw) {
 
 }  // namespace
 
+std::string nodeText(std::string_view xml, const TextNodeSpan& node) {
+    return node.softHyphen ? std::string(softHyphenText) : decodedText(node.rawText(xml));
+}
+
 std::string findXmlText(std::string_view xml) {
     std::string out;
-    for (const auto& node : findTextNodes(xml)) out += decodedText(node.rawText(xml));
+    for (const auto& node : findTextNodes(xml)) out += nodeText(xml, node);
     return out;
 }
 
 void appendRewrittenNode(std::string& out, std::string_view xml, const TextNodeSpan& node, std::string_view newText) {
-    std::string_view openTag = node.openTag(xml);
     const bool edgeSpace = hasEdgeSpace(newText);
+    if (node.softHyphen) {
+        // Removed with its character; anything else it became is written as text.
+        if (newText.empty()) return;
+        out += edgeSpace ? "<w:t xml:space=\"preserve\">" : "<w:t>";
+        appendXmlEscaped(out, newText);
+        out += "</w:t>";
+        return;
+    }
+    std::string_view openTag = node.openTag(xml);
     if (edgeSpace && openTag.find("xml:space") == std::string_view::npos) {
         out.append(openTag.substr(0, openTag.size() - 1));
         out += " xml:space=\"preserve\">";
@@ -271,7 +325,7 @@ XmlTextPass cleanXmlTextNodes(std::string_view xml, const std::function<std::str
     std::size_t last = 0;
     for (const auto& node : findTextNodes(xml)) {
         pass.xml.append(xml.substr(last, node.begin - last));
-        const std::string decoded = decodedText(node.rawText(xml));
+        const std::string decoded = nodeText(xml, node);
         const std::string cleaned = transform(decoded);
         if (bytesEqual(cleaned, decoded)) {
             pass.xml.append(xml.substr(node.begin, node.end - node.begin));

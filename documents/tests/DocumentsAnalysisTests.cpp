@@ -74,6 +74,8 @@ TEST(DocumentAnalysis, EqualsThePartsReadWhole) {
         std::vector<std::string> picked = names;
         std::shuffle(picked.begin(), picked.end(), rng);
         picked.resize(1 + rng() % 4);
+        // Every Word package has its body.
+        if (std::find(picked.begin(), picked.end(), names.front()) == picked.end()) picked[rng() % picked.size()] = names.front();
         std::vector<DocxFixtures::Part> parts;
         bool badUtf8 = false;
         for (const auto& name : picked) {

@@ -53,27 +53,9 @@ private:
     std::string path_;
 };
 
-}  // namespace
-
-TEST(LibreOfficeFixture, ReportsEachPartAndCleansIntoAValidPackage) {
-    const auto source = readFile(PARVELLE_DOCUMENTS_TEST_DATA "/libreoffice-zwsp.docx");
-    ASSERT_FALSE(source.empty());
-    const auto analysis = analyzeDocument(source, "fixture.docx", {});
-    std::map<std::string, std::int64_t> removedByPart;
-    for (const auto& p : analysis.parts) removedByPart[p.name] = p.summary.removed;
-    EXPECT_EQ(removedByPart, (std::map<std::string, std::int64_t>{{"word/document.xml", 1},
-                                                                  {"word/header1.xml", 1},
-                                                                  {"word/footnotes.xml", 1},
-                                                                  {"word/comments.xml", 1}}));
-    EXPECT_EQ(analysis.result.summary.removed, 4);
-
-    const auto cleaned = cleanDocument(source, "fixture.docx", {}, DocumentExtras::none());
-    EXPECT_EQ(cleaned.changedNodes, 4);
-    EXPECT_EQ(std::set<std::string>(cleaned.changedParts.begin(), cleaned.changedParts.end()),
-              (std::set<std::string>{"word/document.xml", "word/header1.xml", "word/footnotes.xml", "word/comments.xml"}));
-    EXPECT_EQ(cleaned.result.text.find("\u200B"), std::string::npos);
-
-    // Every untouched entry is identical in data and metadata; entry order is kept.
+// A cleaned package passes unzip's own test, every rewritten part is well-formed
+// XML, and every other entry is identical in data and metadata, in the same order.
+void expectSoundCopy(const std::vector<std::uint8_t>& source, const CleanedDocument& cleaned) {
     const auto before = readZip(source, {});
     const auto after = readZip(cleaned.bytes, {});
     ASSERT_EQ(before.size(), after.size());
@@ -89,8 +71,6 @@ TEST(LibreOfficeFixture, ReportsEachPartAndCleansIntoAValidPackage) {
             EXPECT_EQ(before[i].data, after[i].data) << before[i].name;
         }
     }
-
-    // The package passes unzip's own test, and every rewritten part is well-formed XML.
     TempDir dir;
     const std::string out = dir.file("fixture (cleaned).docx");
     {
@@ -100,7 +80,7 @@ TEST(LibreOfficeFixture, ReportsEachPartAndCleansIntoAValidPackage) {
     EXPECT_EQ(run({"unzip", "-tq", out}), 0);
     std::vector<std::string> check = {std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", "-c",
                                       "import sys, xml.dom.minidom\nfor p in sys.argv[1:]: xml.dom.minidom.parse(p)"};
-    int written = 0;
+    std::size_t written = 0;
     for (const auto& e : after) {
         if (std::find(cleaned.changedParts.begin(), cleaned.changedParts.end(), e.name) == cleaned.changedParts.end()) continue;
         const std::string path = dir.file("part" + std::to_string(written++) + ".xml");
@@ -108,6 +88,72 @@ TEST(LibreOfficeFixture, ReportsEachPartAndCleansIntoAValidPackage) {
         f.write(reinterpret_cast<const char*>(e.data.data()), static_cast<std::streamsize>(e.data.size()));
         check.push_back(path);
     }
-    EXPECT_EQ(written, 4);
+    EXPECT_EQ(written, cleaned.changedParts.size());
     EXPECT_EQ(run(check), 0);
+}
+
+std::map<std::string, std::int64_t> removedByPart(const std::vector<DocumentPart>& parts) {
+    std::map<std::string, std::int64_t> removed;
+    for (const auto& p : parts) removed[p.name] = p.summary.removed;
+    return removed;
+}
+
+std::string partXml(const std::vector<std::uint8_t>& package, const std::string& name) {
+    for (const auto& e : readZip(package, {}))
+        if (e.name == name) return std::string(e.data.begin(), e.data.end());
+    return "(missing)";
+}
+
+}  // namespace
+
+TEST(LibreOfficeFixture, ReportsEachPartAndCleansIntoAValidPackage) {
+    const auto source = readFile(PARVELLE_DOCUMENTS_TEST_DATA "/libreoffice-zwsp.docx");
+    ASSERT_FALSE(source.empty());
+    const auto analysis = analyzeDocument(source, "fixture.docx", {});
+    EXPECT_EQ(removedByPart(analysis.parts), (std::map<std::string, std::int64_t>{{"word/document.xml", 1},
+                                                                                  {"word/header1.xml", 1},
+                                                                                  {"word/footnotes.xml", 1},
+                                                                                  {"word/comments.xml", 1}}));
+    EXPECT_EQ(analysis.result.summary.removed, 4);
+
+    const auto cleaned = cleanDocument(source, "fixture.docx", {}, DocumentExtras::none());
+    EXPECT_EQ(cleaned.changedNodes, 4);
+    EXPECT_EQ(std::set<std::string>(cleaned.changedParts.begin(), cleaned.changedParts.end()),
+              (std::set<std::string>{"word/document.xml", "word/header1.xml", "word/footnotes.xml", "word/comments.xml"}));
+    EXPECT_EQ(cleaned.result.text.find("\u200B"), std::string::npos);
+    expectSoundCopy(source, cleaned);
+}
+
+// LibreOffice (as Word) writes a soft hyphen as <w:softHyphen/> between the text
+// elements of a run, and keeps deleted text of a tracked change in w:delText:
+// each soft hyphen is a finding of its part, and the copy holds none of them, nor
+// the zero-width space inside the tracked deletion; the non-breaking hyphen stays.
+TEST(LibreOfficeFixture, SoftHyphenElementsAndATrackedDeletion) {
+    const auto source = readFile(PARVELLE_DOCUMENTS_TEST_DATA "/libreoffice-softhyphen.docx");
+    ASSERT_FALSE(source.empty());
+    const auto analysis = analyzeDocument(source, "report.docx", {});
+    EXPECT_EQ(removedByPart(analysis.parts), (std::map<std::string, std::int64_t>{{"word/document.xml", 5},
+                                                                                  {"word/header1.xml", 2},
+                                                                                  {"word/footnotes.xml", 1}}));
+    std::int64_t softHyphens = 0;
+    for (const auto& f : analysis.result.findings) softHyphens += f.cp == 0xAD ? 1 : 0;
+    EXPECT_EQ(softHyphens, 7);
+
+    const auto cleaned = cleanDocument(source, "report.docx", {}, DocumentExtras::none());
+    EXPECT_EQ(cleaned.result.summary.removed, 8);
+    EXPECT_EQ(std::set<std::string>(cleaned.changedParts.begin(), cleaned.changedParts.end()),
+              (std::set<std::string>{"word/document.xml", "word/header1.xml", "word/footnotes.xml"}));
+    for (const char* part : {"word/document.xml", "word/header1.xml", "word/footnotes.xml"}) {
+        const std::string xml = partXml(cleaned.bytes, part);
+        EXPECT_EQ(xml.find("softHyphen"), std::string::npos) << part;
+        EXPECT_EQ(xml.find("\u200B"), std::string::npos) << part;
+    }
+    const std::string body = partXml(cleaned.bytes, "word/document.xml");
+    EXPECT_NE(body.find("<w:delText xml:space=\"preserve\">older </w:delText>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:t>well</w:t><w:noBreakHyphen/><w:t>known.</w:t>"), std::string::npos) << body;
+    // The text reads as before, less the hidden characters (the non-breaking
+    // hyphen is markup, not text); nothing is left to find.
+    EXPECT_EQ(cleaned.parts[0].cleanedText, "The comprehensive plan is older wellknown.Second paragraph.");
+    EXPECT_EQ(analyzeDocument(cleaned.bytes, "report.docx", {}).result.summary, ParvelleEngine::CleanSummary{});
+    expectSoundCopy(source, cleaned);
 }

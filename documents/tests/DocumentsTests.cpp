@@ -26,7 +26,7 @@ std::string partXml(const std::vector<std::uint8_t>& package, const std::string&
 
 std::vector<std::string> runTexts(const std::string& xml) {
     std::vector<std::string> out;
-    for (const auto& n : findTextNodes(xml)) out.push_back(xmlUnescape(n.rawText(xml)));
+    for (const auto& n : findTextNodes(xml)) out.push_back(nodeText(xml, n));
     return out;
 }
 
@@ -168,14 +168,35 @@ TEST(DocumentFront, FindingsAreHeldCompactlyAndOnce) {
     }
 }
 
-TEST(DocumentFront, DocxWithoutTextPartsAndBadPackages) {
-    const auto pkg = package({{"word/styles.xml", "<w:styles/>"}});
+TEST(DocumentFront, DocxWithoutTextAndBadPackages) {
+    const auto pkg = package({{"word/document.xml", body("<w:p/>")}, {"word/styles.xml", "<w:styles/>"}});
     const auto a = analyzeDocument(pkg, "d.docx", {});
-    EXPECT_TRUE(a.parts.empty());
+    ASSERT_EQ(a.parts.size(), 1u);
     EXPECT_EQ(a.text(), "");
     const auto c = cleanDocument(pkg, "d.docx", {}, {});
     EXPECT_FALSE(c.changed());
     EXPECT_FALSE(c.bytes.empty());
+    // A ZIP archive renamed to .docx is no Word document: without the body, or
+    // without the content types every package lists, it is refused, not cleaned.
+    const std::vector<std::pair<std::vector<std::uint8_t>, std::string>> notWord = {
+        {package({{"word/styles.xml", "<w:styles/>"}}), "word/document.xml"},
+        {writeZip({DocxFixtures::entry("notes.txt", "plain"), DocxFixtures::entry("word/header1.xml", body(paragraph({"x"})))}),
+         "word/document.xml"},
+        {writeZip({DocxFixtures::entry("word/document.xml", body(paragraph({"x\u200B"})))}), "[Content_Types].xml"},
+        {writeZip({}), "word/document.xml"},
+    };
+    for (const auto& [bytes, missing] : notWord) {
+        for (const bool clean : {false, true}) {
+            try {
+                if (clean) cleanDocument(bytes, "d.docx", {}, {});
+                else analyzeDocument(bytes, "d.docx", {});
+                ADD_FAILURE() << missing << clean;
+            } catch (const DocumentError& e) {
+                EXPECT_EQ(e, DocumentError::notWordDocument(missing));
+                EXPECT_EQ(e.description(), "This package is not a Word document: it has no " + missing + ".");
+            }
+        }
+    }
     try {
         analyzeDocument(bytesOf("not a zip at all, not even close"), "d.docx", {});
         FAIL();
@@ -253,6 +274,45 @@ TEST(DocxParagraphs, BreakElementsAreLineEnds) {
     // The tab element and the two spaces after it are one run of blanks: the
     // element stays (markup is never removed) and the spaces collapse into it.
     EXPECT_EQ(runs[2], " col");
+}
+
+// Word keeps a soft hyphen as an element of its run, not as U+00AD in the text:
+// it is a finding at its place in the paragraph, and the element goes with the
+// character. A non-breaking hyphen is a visible character and stays. Deleted
+// text of a tracked change is text of its paragraph as well, so a rejected
+// change cannot bring a hidden character back.
+TEST(DocxParagraphs, SoftHyphenElementsAndDeletedText) {
+    const std::string p = "<w:p><w:r><w:t>Ex</w:t><w:softHyphen/><w:t>am</w:t><w:softHyphen w:x=\"1\" /></w:r>"
+                          "<w:r><w:softHyphen></w:softHyphen><w:t>ple</w:t><w:noBreakHyphen/><w:t>ok</w:t></w:r>"
+                          "<w:del w:id=\"3\"><w:r><w:delText xml:space=\"preserve\"> gone\u200B</w:delText></w:r></w:del></w:p>";
+    const auto pkg = package({{"word/document.xml", body(p)}, {"word/footer1.xml", body("<w:p><w:r><w:t>x</w:t><w:softHyphen/></w:r></w:p>")}});
+    const auto a = analyzeDocument(pkg, "d.docx", {});
+    ASSERT_EQ(a.parts.size(), 2u);
+    EXPECT_EQ(a.parts[0].text, "Ex\u00ADam\u00AD\u00ADpleok gone\u200B");
+    std::vector<std::pair<std::int64_t, std::uint32_t>> found;
+    for (const auto& f : a.parts[0].findings) found.emplace_back(f.index, f.cp);
+    EXPECT_EQ(found, (std::vector<std::pair<std::int64_t, std::uint32_t>>{{2, 0xAD}, {5, 0xAD}, {6, 0xAD}, {17, 0x200B}}));
+    EXPECT_EQ(a.parts[0].summary.removed, 4);
+    EXPECT_EQ(a.parts[1].summary.removed, 1);
+    EXPECT_EQ(a.parts[1].findings[0].index, 1);
+    EXPECT_EQ(a.result.summary.removed, 5);
+
+    const auto c = cleanDocument(pkg, "d.docx", {}, {});
+    EXPECT_EQ(c.result.summary.removed, 5);
+    EXPECT_EQ(c.parts[0].cleanedText, "Exampleok gone");
+    const std::string xml = partXml(c.bytes, "word/document.xml");
+    EXPECT_EQ(xml.find("softHyphen"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:r><w:t>ple</w:t><w:noBreakHyphen/><w:t>ok</w:t></w:r>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:delText xml:space=\"preserve\"> gone</w:delText>"), std::string::npos) << xml;
+    EXPECT_EQ(partXml(c.bytes, "word/footer1.xml"), body("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
+    // Cleaned again, nothing is left to find.
+    EXPECT_EQ(analyzeDocument(c.bytes, "d.docx", {}).result.summary.removed, 0);
+    // A soft hyphen that a clean turns into something else is written as text.
+    const auto replaced = cleanXmlTextNodes("<w:r><w:softHyphen/></w:r>", [](const std::string& t) {
+        return t == "\u00AD" ? std::string(" -") : t;
+    });
+    EXPECT_EQ(replaced.xml, "<w:r><w:t xml:space=\"preserve\"> -</w:t></w:r>");
+    EXPECT_EQ(findXmlText("<w:softHyphenX/><w:softHyphen/x><w:softHyphen>x</w:softHyphen>"), "");
 }
 
 // A look-alike letter alone in its run is judged in its word: reported and replaced alike.

@@ -37,7 +37,7 @@ inline void placeFindings(std::string_view text, std::vector<ParvelleEngine::Fin
 }
 
 struct Item {
-    std::int64_t node = -1;   // index of the "w:t" element, or -1 for a stand-in
+    std::int64_t node = -1;   // index of the text element, or -1 for a stand-in
     char32_t standIn = 0;     // '\t' or '\n'
 };
 
@@ -145,14 +145,16 @@ inline PartTextPass wholePartTextPass(std::string_view xml, const ParvelleEngine
     std::size_t last = 0, textBytes = 0;
     std::size_t decodedCount = 0;
     for (const auto& node : nodes)
-        if (node.rawText(xml).find('&') != std::string_view::npos) ++decodedCount;
+        if (!node.softHyphen && node.rawText(xml).find('&') != std::string_view::npos) ++decodedCount;
     decodedStore.reserve(decodedCount);  // never reallocated: the views below stay valid
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         scan.advance(last, nodes[k].begin);
         scan.addNode(static_cast<std::int64_t>(k));
         last = nodes[k].end;
         const std::string_view raw = nodes[k].rawText(xml);
-        if (raw.find('&') != std::string_view::npos) {
+        if (nodes[k].softHyphen) {
+            texts[k] = softHyphenText;
+        } else if (raw.find('&') != std::string_view::npos) {
             decodedStore.push_back(xmlUnescape(raw));
             texts[k] = decodedStore.back();
         } else {

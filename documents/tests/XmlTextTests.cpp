@@ -48,7 +48,8 @@ std::vector<std::pair<std::size_t, std::size_t>> icuSpans(const std::string& xml
 
 TEST(XmlText, ScanMatchesThePatternOnRandomInput) {
     const std::vector<std::string> pieces = {"<w:t>", "<w:t ", "<w:t\u00A0", "<w:t\u3000x=\"1\">", "</w:t>", "<w:tab/>",
-                                             "<w:t/>", ">", "<", "a", " ", "\u200B", "&amp;", "</w:t", "<w:tbl>", "\u2028"};
+                                             "<w:t/>", ">", "<", "a", " ", "\u200B", "&amp;", "</w:t", "<w:tbl>", "\u2028",
+                                             "<w:delText>", "<w:delText ", "</w:delText>", "<w:del>", "<w:delTextX>"};
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::string xml;

@@ -50,7 +50,8 @@ DocumentRefusal refusalOf(const ParvelleDocuments::DocumentError& e) {
     case K::unsupportedFormat: return {DocumentRefusal::UnsupportedFormat{e.extension()}};
     case K::notPortedYet: return {DocumentRefusal::NotPortedYet{e.extension()}};
     case K::partNotUTF8: return {DocumentRefusal::NotUTF8{e.part()}};
-    case K::zip: return {DocumentRefusal::DamagedPackage{e.description()}};
+    case K::zip:
+    case K::notWordDocument: return {DocumentRefusal::DamagedPackage{e.description()}};
     case K::tooLarge: return {DocumentRefusal::TooLarge{e.bytes(), e.limit()}};
     }
     return {DocumentRefusal::Unreadable{e.description()}};

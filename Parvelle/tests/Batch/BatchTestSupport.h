@@ -27,6 +27,8 @@ inline std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin()
 // ("word/document.xml", "word/header1.xml", ...).
 inline std::vector<std::uint8_t> docx(const std::vector<std::pair<std::string, std::string>>& parts) {
     std::vector<ParvelleDocuments::ZipEntry> entries;
+    entries.push_back(ParvelleDocuments::ZipEntry{"[Content_Types].xml", bytes("<Types/>"),
+                                                  ParvelleDocuments::ZipCompression::deflate, 0, 0x21, 0x01800000});
     for (const auto& [name, text] : parts) {
         const std::string xml =
             "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";

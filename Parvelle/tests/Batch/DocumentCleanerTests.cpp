@@ -18,8 +18,8 @@ std::vector<std::uint8_t> docx(const std::string& bodyText, const std::string& f
     };
     const std::string open = "<w:document><w:body><w:p><w:r><w:t>";
     const std::string close = "</w:t></w:r></w:p></w:body></w:document>";
-    return ParvelleDocuments::writeZip(
-        {entry("word/document.xml", open + bodyText + close), entry("word/footer1.xml", open + footerText + close)});
+    return ParvelleDocuments::writeZip({entry("[Content_Types].xml", "<Types/>"), entry("word/document.xml", open + bodyText + close),
+                                        entry("word/footer1.xml", open + footerText + close)});
 }
 
 
@@ -73,6 +73,12 @@ TEST(EngineDocumentCleaner, RefusalsFromTheDocumentFormats) {
     EXPECT_EQ(refusal(bytes("this is not a zip package at all"), "x.docx"),
               (DocumentRefusal{DocumentRefusal::DamagedPackage{
                   "This file is not a ZIP package: it has no end-of-central-directory record."}}));
+    // A ZIP archive renamed to .docx is a damaged document, not an empty one.
+    const auto zip = ParvelleDocuments::writeZip({ParvelleDocuments::ZipEntry{
+        "notes.txt", bytes("just notes"), ParvelleDocuments::ZipCompression::deflate, 0, 0x21, 0x01800000}});
+    EXPECT_EQ(refusal(zip, "notes.docx"),
+              (DocumentRefusal{DocumentRefusal::DamagedPackage{
+                  "This package is not a Word document: it has no word/document.xml."}}));
     EXPECT_EQ(refusal(bytes("x"), "x.pdf"), (DocumentRefusal{DocumentRefusal::UnsupportedFormat{".pdf"}}));
     EXPECT_EQ(refusal(bytes("x"), "README"), (DocumentRefusal{DocumentRefusal::UnsupportedFormat{""}}));
     EXPECT_EQ(refusal(bytes("x"), "page.htm"), (DocumentRefusal{DocumentRefusal::NotPortedYet{".htm"}}));

@@ -35,9 +35,12 @@ namespace {
 
 QByteArray docxBytes(const std::string& text) {
     const std::string xml = "<w:document><w:body><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:body></w:document>";
-    const auto zip = ParvelleDocuments::writeZip({ParvelleDocuments::ZipEntry{
-        "word/document.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()), ParvelleDocuments::ZipCompression::deflate,
-        0, 0x21, 0x01800000}});
+    const std::string types = "<Types/>";
+    const auto zip = ParvelleDocuments::writeZip(
+        {ParvelleDocuments::ZipEntry{"[Content_Types].xml", std::vector<std::uint8_t>(types.begin(), types.end()),
+                                     ParvelleDocuments::ZipCompression::deflate, 0, 0x21, 0x01800000},
+         ParvelleDocuments::ZipEntry{"word/document.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()),
+                                     ParvelleDocuments::ZipCompression::deflate, 0, 0x21, 0x01800000}});
     return QByteArray(reinterpret_cast<const char*>(zip.data()), static_cast<qsizetype>(zip.size()));
 }
 

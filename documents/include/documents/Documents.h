@@ -50,13 +50,15 @@ struct DocumentFormatSupport {
 
 class DocumentError : public std::exception {
 public:
-    enum class Kind { unsupportedFormat, notPortedYet, partNotUTF8, zip, tooLarge };
+    enum class Kind { unsupportedFormat, notPortedYet, partNotUTF8, zip, tooLarge, notWordDocument };
 
     static DocumentError unsupportedFormat(std::string ext) { return DocumentError(Kind::unsupportedFormat, std::move(ext)); }
     static DocumentError notPortedYet(std::string ext) { return DocumentError(Kind::notPortedYet, std::move(ext)); }
     static DocumentError partNotUTF8(std::optional<std::string> part);
     static DocumentError zip(ZipError error);
     static DocumentError tooLarge(std::int64_t bytes, std::int64_t limit);
+    // A package that lacks a part every Word document has (its name in part()).
+    static DocumentError notWordDocument(std::string missingPart);
 
     Kind kind() const { return kind_; }
     const std::string& extension() const { return text_; }
@@ -146,7 +148,7 @@ struct DocumentExtras {
 struct PartTextPass {
     std::string xml;                               // rewritten XML (empty when not asked for)
     std::int64_t changedNodes = 0;                 // elements rewritten (counted with the XML only)
-    std::string text;                              // the decoded "w:t" texts, joined
+    std::string text;                              // the text elements' texts, decoded and joined
     std::string cleanedText;                       // the texts written back, joined
     ParvelleEngine::FindingList findings;          // positions in `text`
     // Counted as `text` is read: its scalars, its line feeds, and the scalars after its last line feed.

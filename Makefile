@@ -1,6 +1,6 @@
 # Parvelle: build, test and run on Debian 12.
-#   make run    install what is missing, build, start the app
-#   make test   install what is missing, build, run every test
+#   make run    install what is missing, build the app alone, start it
+#   make test   install what is missing, build everything, run every test
 #   make bench  build and run the benchmarks
 
 BUILD ?= build
@@ -10,7 +10,7 @@ ifdef CI
 CMAKE_FLAGS += -DPARVELLE_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build app test run bench clean
 
 all: build
 
@@ -23,10 +23,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The app and what it needs, without the tests and benchmarks.
+app: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target parvelle
+
 test: build
 	@scripts/run-tests $(BUILD) $(JOBS)
 
-run: build
+run: app
 	@scripts/run-app $(BUILD)
 
 bench: build

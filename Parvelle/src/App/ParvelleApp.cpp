@@ -175,7 +175,7 @@ void ParvelleApp::followTray(bool present) {
     m_hasTray = present;
     // The open popover closes; with a tray it opens under the mark from now on,
     // without one as a window, as at a start without a tray.
-    m_popover->view()->hide();
+    m_popover->hide();
     m_popover->setPopupMode(present);
     if (!present) m_popover->showWindow();
 }

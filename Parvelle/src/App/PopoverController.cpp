@@ -40,7 +40,31 @@ QPoint clampInto(QPoint point, const QSize& size, const QRect& screen) {
 }  // namespace
 
 PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts, QObject* parent)
-    : QObject(parent), m_model(model), m_shortcuts(shortcuts), m_view(new PopoverView) {
+    : QObject(parent), m_model(model), m_shortcuts(shortcuts) {
+    addModelUpdates();
+    // The voice section redraws itself; the popover takes its new height at
+    // the end of the turn (an update that runs lays the popover out again).
+    const UpdateId fit = addUpdate([] {});
+    markDueOn(&m_model.voice(), &VoiceCoordinator::stateChanged, fit);
+    markDueOn(&m_model.voice(), &VoiceCoordinator::lastRewriteChanged, fit);
+}
+
+PopoverView* PopoverController::view() {
+    if (!m_view) build();
+    return m_view;
+}
+
+HabitsDisclosure* PopoverController::habits() {
+    if (!m_view) build();
+    return m_habits;
+}
+
+void PopoverController::hide() {
+    if (m_view) m_view->hide();
+}
+
+void PopoverController::build() {
+    m_view = new PopoverView;
     m_view->setObjectName(QStringLiteral("popover"));
     m_view->setWindowTitle(QStringLiteral("Parvelle"));
     Theme::followSystem(m_view);
@@ -85,7 +109,6 @@ PopoverController::PopoverController(AppModel& model, GlobalShortcuts* shortcuts
     connect(m_view, &PopoverView::findingsExpandedChanged, this,
             [this](bool expanded) { m_model.setShowingFindings(expanded); });
 
-    addModelUpdates();
     // Shown by any means: what fell due while hidden is brought in first.
     connect(m_view, &PopoverView::appeared, this, &PopoverController::flush);
     sync();
@@ -142,11 +165,6 @@ void PopoverController::installVoiceSection() {
         // Runs on to its end; closing the popover does not stop it.
         QCoro::Task<> rewriting = m_model.rewriteClipboard();
     });
-    // The section redraws itself; the popover takes its new height at the end
-    // of the turn (an update that runs lays the popover out again).
-    const UpdateId fit = addUpdate([] {});
-    markDueOn(&m_model.voice(), &VoiceCoordinator::stateChanged, fit);
-    markDueOn(&m_model.voice(), &VoiceCoordinator::lastRewriteChanged, fit);
 }
 
 PopoverController::UpdateId PopoverController::addUpdate(std::function<void()> update) {
@@ -169,10 +187,11 @@ int PopoverController::dueCount() const {
 
 void PopoverController::flushIfShown() {
     m_flushQueued = false;
-    if (m_view->isVisible()) flush();
+    if (m_view && m_view->isVisible()) flush();
 }
 
 void PopoverController::flush() {
+    if (!m_view) return;  // built later, with every update due
     bool ran = false;
     // By index: an update may add another.
     for (std::size_t i = 0; i < m_updates.size(); ++i) {
@@ -190,13 +209,14 @@ void PopoverController::sync() {
 }
 
 void PopoverController::setDesignRender(bool designRender) {
-    if (auto* paste = m_view->findChild<PasteSection*>()) paste->setDesignRender(designRender);
+    if (auto* paste = view()->findChild<PasteSection*>()) paste->setDesignRender(designRender);
     m_view->setDesignRender(designRender);
 }
 
 void PopoverController::setPopupMode(bool popup) {
     if (popup == m_popup) return;
     m_popup = popup;
+    if (!m_view) return;  // the flags go on when it is built
     const bool wasVisible = m_view->isVisible();
     applyWindowFlags();
     if (wasVisible) m_view->show();
@@ -225,6 +245,7 @@ void PopoverController::showUnder(const QRect& anchor) {
         showWindow();
         return;
     }
+    view();
     flush();
     m_view->fitToContent();
     const QSize size = m_view->size();
@@ -240,6 +261,7 @@ void PopoverController::showUnder(const QRect& anchor) {
 }
 
 void PopoverController::showWindow() {
+    view();
     flush();
     if (!m_view->isVisible()) m_view->fitToContent();
     m_view->show();
@@ -248,7 +270,7 @@ void PopoverController::showWindow() {
 }
 
 void PopoverController::toggleUnder(const QRect& anchor) {
-    if (m_popup && m_view->isVisible()) {
+    if (m_popup && m_view && m_view->isVisible()) {
         m_view->hide();
         return;
     }

@@ -119,7 +119,9 @@ void reportVoice(ParvelleApp& app) {
     if (path.isEmpty()) return;
     every100ms(app, [&app, path] {
         QByteArray text = "state " + QByteArray(app.model().voice().state().caseName().data()) + "\n";
-        if (const auto* section = app.popover().view()->findChild<VoiceSection*>()) {
+        // The popover as it stands: a report never builds it.
+        const auto* section = app.popover().isBuilt() ? app.popover().view()->findChild<VoiceSection*>() : nullptr;
+        if (section) {
             text += placeLine("voiceRow", section->voiceRow());
             text += placeLine("clipboardRow", section->clipboardRow());
             text += placeLine("copyButton", section->copyButton());
@@ -162,7 +164,7 @@ void reportSettings(ParvelleApp& app) {
     if (path.isEmpty()) return;
     every100ms(app, [&app, path] {
         QByteArray text = "shortcut " + app.shortcuts().description(GlobalShortcuts::cleanSelection).toUtf8() + "\n";
-        text += placeLine("gear", app.popover().view()->footer()->settingsButton());
+        if (app.popover().isBuilt()) text += placeLine("gear", app.popover().view()->footer()->settingsButton());
         const SettingsView* settings = app.settingsWindow().view();
         if (settings && settings->isVisible()) {
             for (SettingsView::Tab tab : SettingsView::tabs)

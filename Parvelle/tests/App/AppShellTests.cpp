@@ -126,6 +126,32 @@ TEST(AppShell, StartUpBuildsTheModelThenTheHotkeyAndRunsLaunchTasksOnce) {
     f.app->popover().view()->hide();
 }
 
+TEST(AppShell, WithATrayThePopoverIsBuiltWhenFirstOpenedAndShowsWhatHappenedBefore) {
+    AppFixture f(true);
+    f.app->start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.app->popover().isBuilt());
+
+    // A clean and an unfolded findings list before the popover was ever opened.
+    f.board->simulateCopyText("x" + kZwsp + "y");
+    f.grabber->press();
+    f.app->model().setShowingFindings(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.app->popover().isBuilt());
+
+    f.app->showPopover();
+    ASSERT_TRUE(f.app->popover().isBuilt());
+    PopoverView* view = f.app->popover().view();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(f.app->popover().isPopupMode());
+    EXPECT_TRUE(view->windowFlags().testFlag(Qt::Popup));
+    EXPECT_EQ(view->statusText(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+    EXPECT_TRUE(view->verdictSection()->isVisibleTo(view));
+    EXPECT_TRUE(view->verdictSection()->isFindingsExpanded());
+    EXPECT_EQ(f.app->popover().dueCount(), 0);
+    view->hide();
+}
+
 TEST(AppShell, ARefusedHotkeyIsSaidInTheStatusLineUntilAGrabHolds) {
     AppFixture f(false, false, GrabRefusal::heldElsewhere);
     const QString refused = AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::heldElsewhere);

@@ -10,6 +10,9 @@
 // several), and only while the popover is shown: a hidden popover runs the
 // updates that fell due when it is shown next. Rows added later register
 // their own update the same way (addUpdate, then markDueOn per signal).
+//
+// The view itself is built the first time it is asked for (shown, or view()),
+// not with the controller: an app that is only started never lays it out.
 
 #include <QObject>
 #include <QPoint>
@@ -32,8 +35,12 @@ public:
     PopoverController(AppModel& model, GlobalShortcuts* shortcuts, QObject* parent = nullptr);
     ~PopoverController() override;
 
-    PopoverView* view() const { return m_view; }
-    HabitsDisclosure* habits() const { return m_habits; }
+    // The view, built on the first call.
+    PopoverView* view();
+    HabitsDisclosure* habits();
+    bool isBuilt() const { return m_view != nullptr; }
+    // Hides the popover when it is open (builds nothing).
+    void hide();
 
     // Popup (under the tray) or ordinary window (no tray on this desktop).
     void setPopupMode(bool popup);
@@ -78,6 +85,8 @@ signals:
     void settingsRequested();
 
 private:
+    // Builds the view and brings it up to date with the model.
+    void build();
     void applyWindowFlags();
     void installVoiceSection();
     void addModelUpdates();
@@ -93,8 +102,8 @@ private:
 
     AppModel& m_model;
     GlobalShortcuts* m_shortcuts;
-    PopoverView* m_view;
-    HabitsDisclosure* m_habits;
+    PopoverView* m_view = nullptr;
+    HabitsDisclosure* m_habits = nullptr;
     bool m_popup = true;
     std::vector<Update> m_updates;
     bool m_flushQueued = false;

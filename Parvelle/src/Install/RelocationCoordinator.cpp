@@ -22,7 +22,8 @@ std::optional<RelocationCoordinator::Plan> RelocationCoordinator::plan() const {
     if (!bundle) return std::nullopt;
     if (!InstallLocation::judge(*bundle, m_environment.homeDirectory).isFragile()) return std::nullopt;
     const auto destination = InstallLocation::destination(*bundle, m_environment.homeDirectory);
-    if (!destination || InstallBundle::isWithin(*destination, *bundle)) return std::nullopt;
+    // A move that could only fail, or take the running copy with it, is never offered.
+    if (!destination || RelocationMove::conflict(*bundle, *destination)) return std::nullopt;
     return Plan{*bundle, *destination};
 }
 

@@ -4,6 +4,8 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <set>
 
 #include "Parvelle/Install/InstallBundle.h"
 #include "Parvelle/Install/InstallLocation.h"
@@ -13,21 +15,53 @@
 
 namespace Parvelle {
 
+std::optional<QString> RelocationMove::conflict(const QString& from, const QString& to) {
+    if (InstallBundle::isWithin(to, from)) return QStringLiteral("%1 is the running copy or lies inside it").arg(to);
+    if (InstallBundle::isWithin(from, to))
+        return QStringLiteral("the running copy lies inside %1; it was left as it is").arg(to);
+    const QString staging = InstallLocation::stagingPath(to);
+    if (InstallBundle::isWithin(from, staging))
+        return QStringLiteral("the running copy lies inside %1; it was left as it is").arg(staging);
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether a staging folder left behind is wholly a copy of the app: it carries
+// the marker, and each of its entries is one a copy of the source holds too.
+bool isStaleCopy(const QString& staging, const QString& source, const FileOperations& files) {
+    if (!InstallBundle::hasMarker(staging, files)) return false;
+    const auto left = files.entries(staging);
+    const auto copied = files.entries(source);
+    if (!left || !copied) return false;
+    std::set<std::pair<QString, FileOperations::Entry::Kind>> known;
+    for (const FileOperations::Entry& entry : *copied) known.emplace(entry.path, entry.kind);
+    return std::all_of(left->begin(), left->end(), [&](const FileOperations::Entry& entry) {
+        return known.contains({entry.path, entry.kind});
+    });
+}
+
+}  // namespace
+
 std::optional<QString> RelocationMove::perform(const QString& from, const QString& to, FileOperations& files,
                                                Trash& trash) {
     const QString name = InstallLocation::bundleName(to);
     if (name.isEmpty() || name == u"." || name == u"..")
         return QStringLiteral("%1 is no place to move to").arg(to);
+    if (auto reason = conflict(from, to)) return reason;
     if (!InstallBundle::hasMarker(from, files))
         return QStringLiteral("%1 is not an install folder of Parvelle").arg(from);
-    if (InstallBundle::isWithin(to, from))
-        return QStringLiteral("%1 is the running copy or lies inside it").arg(to);
     if (files.exists(to) && !InstallBundle::hasMarker(to, files))
         return QStringLiteral("%1 holds something that is not Parvelle; it was left as it is").arg(to);
 
     QString error;
     const QString staging = InstallLocation::stagingPath(to);
-    if (files.exists(staging) && !files.removeAll(staging, &error)) return error;
+    if (files.exists(staging)) {
+        // Only the app's own leftovers are deleted; anything else can be got back from the trash.
+        const bool cleared = isStaleCopy(staging, from, files) ? files.removeAll(staging, &error)
+                                                               : trash.moveToTrash(staging, &error);
+        if (!cleared) return error;
+    }
     if (!files.makeFolder(QFileInfo(to).absolutePath(), &error)) return error;
     if (!files.copyTree(from, staging, &error)) {
         QString ignored;

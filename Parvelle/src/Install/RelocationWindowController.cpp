@@ -29,13 +29,22 @@ void RelocationWindowController::present(const QString& bundle, const QString& d
         m_window->activateWindow();
         return;
     }
-    QPointer<RelocationWindowController> weak(this);
-    auto decline = [weak, onDecline = std::move(onDecline)] {
-        if (onDecline) onDecline();
-        if (weak && weak->m_window) weak->m_window->close();
-    };
-    m_offer = new RelocationOffer(bundle, destination, std::move(decline), m_move, this);
+    if (!m_offer) {
+        QPointer<RelocationWindowController> weak(this);
+        auto decline = [weak, onDecline = std::move(onDecline)] {
+            if (onDecline) onDecline();
+            if (weak && weak->m_window) weak->m_window->close();
+        };
+        m_offer = new RelocationOffer(bundle, destination, std::move(decline), m_move, this);
+        // A move whose window was closed while it ran tells its failure all the same.
+        connect(m_offer, &RelocationOffer::stateChanged, this, [this](RelocationOffer::State state) {
+            if (state == RelocationOffer::State::failed && !m_window) showWindow();
+        });
+    }
+    showWindow();
+}
 
+void RelocationWindowController::showWindow() {
     auto* window = new RelocationView(*m_offer);
     window->setWindowTitle(AppStrings::Relocation::windowTitle);
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -66,6 +75,8 @@ void RelocationWindowController::windowWillClose() {
         window->removeEventFilter(this);
         window->deleteLater();
     }
+    // Closed while the move runs: no decline, and the offer stays to show how the move ends.
+    if (m_offer && m_offer->state() == RelocationOffer::State::moving) return;
     // Closing counts as declining, once; the closing step of the decline finds no window.
     QPointer<RelocationOffer> offer = m_offer;
     m_offer = nullptr;

@@ -1,5 +1,6 @@
 // When the move is offered: only a marked install folder outside the settled
-// places, never one that already is the destination through a link, and never
+// places, never one that already is the destination through a link or lies
+// inside the destination or its staging folder, and never
 // again once the user declined (the model saves the decline).
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ TEST(RelocationCoordinator, OffersTheMoveOnlyToAMarkedFolderOutsideTheSettledPla
         {h.home + QStringLiteral("/Applications/Parvelle"), true, false},
         {h.home + QStringLiteral("/Apps/Parvelle"), true, false},
         {h.home + QStringLiteral("/Applications/Nested/Parvelle"), true, true},
+        // Inside the destination, or inside its staging folder: the move would take the running copy along.
+        {h.home + QStringLiteral("/Applications/Parvelle/Parvelle"), true, false},
+        {h.home + QStringLiteral("/Applications/Parvelle.incoming/Parvelle"), true, false},
     };
     for (const Case& c : cases) {
         const QString executable = h.install(c.folder, c.marked);

@@ -181,6 +181,108 @@ TEST(RelocationMove, RefusesWhatIsNotACopyOfTheAppAndTouchesNothing) {
     }
 }
 
+TEST(RelocationMove, TheRunningCopyInsideTheDestinationOrItsStagingIsRefusedAndEveryFileStays) {
+    // A release unpacked inside the old install folder, and one unpacked inside
+    // the staging folder: a move would trash, or delete, the copy that runs.
+    struct Case {
+        const char* where;
+        QString running;      // relative to home
+        QString destination;  // relative to home
+    };
+    const Case cases[] = {
+        {"inside the destination", QStringLiteral("Applications/Parvelle/Parvelle"), QStringLiteral("Applications/Parvelle")},
+        {"inside the staging folder", QStringLiteral("Applications/Parvelle.incoming/Parvelle"),
+         QStringLiteral("Applications/Parvelle")},
+        {"deep inside the staging folder", QStringLiteral("Applications/Parvelle.incoming/a/b/Parvelle"),
+         QStringLiteral("Applications/Parvelle")},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        const QString source = f.makeInstall(f.home + u'/' + c.running);
+        const QString destination = f.home + u'/' + c.destination;
+        ASSERT_EQ(*InstallLocation::destination(source, f.home), destination) << c.where;
+        // The older copy around it carries the marker and a file of the user's.
+        writeFile(destination + u'/' + InstallLocation::markerFileName, "old\n");
+        writeFile(InstallLocation::stagingPath(destination) + u'/' + InstallLocation::markerFileName, "old\n");
+        writeFile(InstallLocation::stagingPath(destination) + QStringLiteral("/notes.txt"), "the user's own");
+        const auto before = treeOf(f.home);
+        ASSERT_FALSE(before.empty());
+
+        LocalFileOperations files;
+        FreedesktopTrash trash(f.home + QStringLiteral("/.local/share/Trash"));
+        const auto error = RelocationMove::perform(source, destination, files, trash);
+        EXPECT_TRUE(error.has_value()) << c.where;
+        EXPECT_TRUE(RelocationMove::conflict(source, destination).has_value()) << c.where;
+        // Both folders keep every file; nothing went to the trash.
+        EXPECT_EQ(treeOf(f.home), before) << c.where;
+        EXPECT_FALSE(QFileInfo::exists(f.home + QStringLiteral("/.local/share/Trash"))) << c.where;
+    }
+    // Apart, there is no conflict; one inside the other either way there is.
+    EXPECT_FALSE(RelocationMove::conflict(QStringLiteral("/home/me/Downloads/Parvelle"),
+                                          QStringLiteral("/home/me/Applications/Parvelle")));
+    EXPECT_FALSE(RelocationMove::conflict(QStringLiteral("/home/me/Applications/Parvelle.incomingX/P"),
+                                          QStringLiteral("/home/me/Applications/Parvelle")));
+    EXPECT_TRUE(RelocationMove::conflict(QStringLiteral("/home/me/Applications/Parvelle"),
+                                         QStringLiteral("/home/me/Applications/Parvelle/sub")));
+}
+
+TEST(RelocationMove, AStaleStagingFolderIsDeletedOnlyWhenItIsWhollyACopyOfTheApp) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& staging)> leave;
+        bool trashed;
+    };
+    const Case cases[] = {
+        {"a partial copy of the app",
+         [](const QString& staging) {
+             writeFile(staging + u'/' + InstallLocation::markerFileName, "");
+             writeFile(staging + QStringLiteral("/bin/parvelle"), "half");
+             QDir().mkpath(staging + QStringLiteral("/share/doc"));
+         },
+         false},
+        {"a folder of the user's", [](const QString& staging) { writeFile(staging + QStringLiteral("/letter.txt"), "dear"); },
+         true},
+        {"a copy of the app holding a file of the user's",
+         [](const QString& staging) {
+             writeFile(staging + u'/' + InstallLocation::markerFileName, "");
+             writeFile(staging + QStringLiteral("/bin/parvelle"), "half");
+             writeFile(staging + QStringLiteral("/share/letter.txt"), "dear");
+         },
+         true},
+        {"a copy of the app where a folder stands for a file",
+         [](const QString& staging) {
+             writeFile(staging + u'/' + InstallLocation::markerFileName, "");
+             writeFile(staging + QStringLiteral("/bin/parvelle/kept.txt"), "dear");
+         },
+         true},
+        {"a file of the user's", [](const QString& staging) {
+             writeFile(staging, "a file, not a folder");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        const QString source = f.makeInstall(f.home + QStringLiteral("/Downloads/Parvelle"));
+        const QString destination = *InstallLocation::destination(source, f.home);
+        const QString staging = InstallLocation::stagingPath(destination);
+        c.leave(staging);
+        const auto left = QFileInfo(staging).isDir() ? treeOf(staging) : std::map<std::string, std::string>{};
+        const auto sourceTree = treeOf(source);
+        LocalFileOperations files;
+        const QString trashDir = f.home + QStringLiteral("/.local/share/Trash");
+        FreedesktopTrash trash(trashDir);
+
+        EXPECT_EQ(RelocationMove::perform(source, destination, files, trash), std::nullopt) << c.what;
+        EXPECT_EQ(treeOf(destination), sourceTree) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(staging)) << c.what;
+        const QString inTrash = trashDir + QStringLiteral("/files/Parvelle.incoming");
+        EXPECT_EQ(QFileInfo::exists(inTrash), c.trashed) << c.what;
+        if (c.trashed && !left.empty()) {
+            EXPECT_EQ(treeOf(inTrash), left) << c.what;
+        }
+    }
+}
+
 TEST(RelocationMove, EachFailingStepLeavesTheRunningCopyAndCleansUpItsStaging) {
     struct Case {
         const char* step;
@@ -205,7 +307,11 @@ TEST(RelocationMove, EachFailingStepLeavesTheRunningCopyAndCleansUpItsStaging) {
         const QString destination = *InstallLocation::destination(source, f.home);
         const QString staging = InstallLocation::stagingPath(destination);
         if (c.existingCopy) writeFile(destination + u'/' + InstallLocation::markerFileName, "old");
-        if (std::string_view(c.step) == "stale staging removal") writeFile(staging + QStringLiteral("/stale"), "");
+        // A staging copy of the app left by an earlier attempt: removed, so its removal can fail.
+        if (std::string_view(c.step) == "stale staging removal") {
+            writeFile(staging + u'/' + InstallLocation::markerFileName, "");
+            writeFile(staging + QStringLiteral("/bin/parvelle"), "");
+        }
         const auto sourceTree = treeOf(source);
         FakeFileOperations files;
         FakeTrash trash;

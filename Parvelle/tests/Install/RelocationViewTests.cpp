@@ -123,6 +123,54 @@ TEST(RelocationWindow, PresentingTwiceKeepsTheFirstOfferAndClosingDeclinesOnce) 
     }
 }
 
+TEST(RelocationWindow, AClosingWhileTheMoveRunsIsNoDeclineAndAFailureShowsAgain) {
+    ParvelleTest::app();
+    MoveLog log;
+    RelocationWindowController controller(log.move());
+    int declines = 0;
+    controller.present(QStringLiteral("/tmp/P"), QStringLiteral("/home/me/Applications/P"), [&] { ++declines; });
+    ASSERT_NE(controller.window(), nullptr);
+    controller.offer()->move();
+    ASSERT_EQ(controller.offer()->state(), State::moving);
+
+    // The close button while the copy runs: the window goes, nothing is declined, the move goes on.
+    EXPECT_TRUE(controller.window()->close());
+    EXPECT_EQ(controller.window(), nullptr);
+    EXPECT_EQ(declines, 0);
+    ASSERT_NE(controller.offer(), nullptr);
+    EXPECT_FALSE(controller.offer()->didDecline());
+    EXPECT_EQ(controller.offer()->state(), State::moving);
+    ParvelleTest::waitUntil([] { return false; }, 20);  // the closed window goes
+
+    // The move fails: the window comes back to say so, for the same offer.
+    log.fail();
+    RelocationView* again = controller.window();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(&again->offer(), controller.offer());
+    EXPECT_EQ(again->title()->text(), AppStrings::Relocation::failedTitle);
+    EXPECT_EQ(again->detail()->text(), AppStrings::Relocation::failed);
+    EXPECT_EQ(log.moves, 1);
+    // Only closing the failed move's window declines, once.
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(declines, 1);
+    EXPECT_EQ(controller.window(), nullptr);
+    EXPECT_EQ(controller.offer(), nullptr);
+    ParvelleTest::waitUntil([] { return false; }, 20);
+
+    // Presented again while a move whose window was closed still runs: its window comes back, moving.
+    int later = 0;
+    controller.present(QStringLiteral("/tmp/P"), QStringLiteral("/d"), [&] { ++later; });
+    controller.offer()->move();
+    RelocationOffer* running = controller.offer();
+    controller.window()->close();
+    controller.present(QStringLiteral("/other"), QStringLiteral("/elsewhere"), [] {});
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(controller.offer(), running);
+    EXPECT_EQ(controller.window()->detail()->text(), AppStrings::Relocation::moving);
+    EXPECT_EQ(later, 0);
+}
+
 TEST(RelocationView, FollowsTheOfferInEachState) {
     ParvelleTest::app();
     MoveLog log;

@@ -4,7 +4,8 @@
 // real X server, offers the move in its own window, and on Return copies
 // itself into ~/Applications, puts the older copy there into the trash,
 // points the autostart entry at the new copy, starts it and quits; the new
-// copy runs and offers nothing.
+// copy runs and offers nothing. Closing the window while the copy runs
+// records no decline.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,6 +37,23 @@ void pressReturnIn(const QByteArray& title) {
         ParvelleTest::waitUntil([] { return false; }, 300);
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), True, CurrentTime);
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Return), False, CurrentTime);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+}
+
+// Asks the window to close as its close button does (WM_DELETE_WINDOW).
+void askToClose(const QByteArray& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (const auto found = ParvelleTest::findWindowNamed(display, DefaultRootWindow(display), title)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = found->first;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, found->first, False, NoEventMask, &event);
         XFlush(display);
     }
     XCloseDisplay(display);
@@ -118,6 +136,9 @@ TEST(RelocationEndToEnd, TheInstalledAppMovesItselfIntoApplicationsAndRunsFromTh
         << "the offer to move did not appear";
 
     pressReturnIn(title);
+    // The close button while the copy runs is no "Not now": the move goes on.
+    ParvelleTest::waitUntil([] { return false; }, 100);
+    askToClose(title);
 
     // The first copy quits once the new one runs; the new one answers as the running copy.
     EXPECT_TRUE(app.waitForFinished(30000));
@@ -141,6 +162,11 @@ TEST(RelocationEndToEnd, TheInstalledAppMovesItselfIntoApplicationsAndRunsFromTh
     // Launch at login now starts the new copy.
     EXPECT_TRUE(ParvelleTest::readAll(autostart.filePath())
                     .contains("Exec=" + XdgAutostartLoginItem::execValue(movedExecutable).toUtf8() + "\n"));
+    // The close during the move recorded no decline.
+    {
+        QSettings settings(home + QStringLiteral("/config/Parvelle/Parvelle.conf"), QSettings::IniFormat);
+        EXPECT_FALSE(PreferencesStore(&settings, std::nullopt).load().hasDeclinedRelocation);
+    }
     // Settled in ~/Applications: no offer from the new copy.
     EXPECT_FALSE(ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen(title).has_value(); }, 1500));
 

@@ -1,9 +1,9 @@
 #pragma once
 // Decides once per launch whether to offer the move into ~/Applications and
 // runs it when the user accepts. Only a marked install folder outside the
-// settled places is offered the move, never one that already is the
-// destination (through a link, say). The window and the mover are made on
-// first use.
+// settled places is offered the move, never one that the move would reach
+// into: the destination (through a link, say), a folder inside it, or a folder
+// inside its staging folder. The window and the mover are made on first use.
 
 #include <QObject>
 #include <QString>

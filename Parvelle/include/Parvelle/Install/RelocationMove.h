@@ -3,12 +3,14 @@
 // to the new copy.
 //
 // perform() puts a copy in place: a staging copy beside the destination
-// (".incoming"; a stale one from an earlier attempt is removed first), an
-// existing copy at the destination to the trash, then the staging copy into
-// place by a rename. The source is never changed. It refuses, touching
-// nothing, a source without the marker, a destination that is the source or
-// lies inside it, and an existing destination without the marker: only a copy
-// of the app is ever replaced.
+// (".incoming"), an existing copy at the destination to the trash, then the
+// staging copy into place by a rename. The source is never changed. It
+// refuses, touching nothing, a source without the marker, a running copy and
+// a destination that lie one inside the other, a running copy inside the
+// staging folder, and an existing destination without the marker: only a copy
+// of the app is ever replaced. A staging folder left by an earlier attempt is
+// removed only when it is wholly the app's own (the marker, and nothing that a
+// copy of the source would not hold); anything else there goes to the trash.
 //
 // RelocationMover runs perform() off the main thread, then points the
 // autostart entry at the new copy, starts it and quits once it runs.
@@ -27,6 +29,10 @@ class LoginItemService;
 class Trash;
 
 namespace RelocationMove {
+// Why the folder `from` can never be moved to `to`, from where the two lie
+// alone (links resolved): one lies inside the other, or `from` lies inside the
+// staging folder of `to`. None when they are apart.
+std::optional<QString> conflict(const QString& from, const QString& to);
 // None on success; otherwise what went wrong.
 std::optional<QString> perform(const QString& from, const QString& to, FileOperations& files, Trash& trash);
 }  // namespace RelocationMove

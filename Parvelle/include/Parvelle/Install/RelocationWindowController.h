@@ -1,7 +1,9 @@
 #pragma once
 // Owns the move window. The window is built when the offer is first presented
 // and dropped when it closes; closing it, by any means, declines an offer that
-// was not declined yet, exactly once.
+// was not declined yet, exactly once. Closing it while the move runs is no
+// decline: the move goes on, and when it fails the window comes back to say
+// so (a move that succeeds ends this copy).
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +23,9 @@ public:
     ~RelocationWindowController() override;
 
     // Shows the offer to move bundle to destination; when the window is already
-    // open it is only brought to the front (the arguments are not used). The
-    // decline callback runs first, then the window closes.
+    // open it is only brought to the front, and while a move whose window was
+    // closed still runs, its window comes back (the arguments are not used
+    // either way). The decline callback runs first, then the window closes.
     void present(const QString& bundle, const QString& destination, std::function<void()> onDecline);
 
     RelocationView* window() const;
@@ -32,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showWindow();
     void windowWillClose();
 
     RelocationOffer::Move m_move;

@@ -4,11 +4,21 @@
 // Every operation reports failure with a reason instead of throwing.
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace Parvelle {
 
 class FileOperations {
 public:
+    // One entry of a folder tree: its path relative to the folder and what it is.
+    struct Entry {
+        enum class Kind { file, folder, link, other };
+        QString path;
+        Kind kind = Kind::other;
+        bool operator==(const Entry&) const = default;
+    };
+
     virtual ~FileOperations() = default;
     // True for anything at the path, a dangling symbolic link included.
     virtual bool exists(const QString& path) const = 0;
@@ -23,6 +33,10 @@ public:
     virtual bool move(const QString& from, const QString& to, QString* error) = 0;
     // Creates the folder and the folders above it that are missing.
     virtual bool makeFolder(const QString& path, QString* error) = 0;
+    // Every entry below the folder (the folder itself left out), links listed
+    // and never followed; none when the path is not a folder or any part of
+    // the tree cannot be read.
+    virtual std::optional<std::vector<Entry>> entries(const QString& folder) const = 0;
 };
 
 // The local file system through POSIX calls.
@@ -33,6 +47,7 @@ public:
     bool copyTree(const QString& from, const QString& to, QString* error) override;
     bool move(const QString& from, const QString& to, QString* error) override;
     bool makeFolder(const QString& path, QString* error) override;
+    std::optional<std::vector<Entry>> entries(const QString& folder) const override;
 };
 
 }  // namespace Parvelle

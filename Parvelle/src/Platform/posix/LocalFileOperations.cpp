@@ -58,4 +58,25 @@ bool LocalFileOperations::makeFolder(const QString& path, QString* error) {
     return report(code, error);
 }
 
+std::optional<std::vector<FileOperations::Entry>> LocalFileOperations::entries(const QString& folder) const {
+    std::error_code code;
+    const fs::path root = native(folder);
+    if (!fs::is_directory(fs::symlink_status(root, code)) || code) return std::nullopt;
+    std::vector<Entry> found;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, code), end; !code && it != end;
+         it.increment(code)) {
+        const fs::file_status status = it->symlink_status(code);
+        if (code) break;
+        Entry entry;
+        entry.path = QFile::decodeName(QByteArray::fromStdString(it->path().lexically_relative(root).string()));
+        entry.kind = fs::is_symlink(status)        ? Entry::Kind::link
+                     : fs::is_directory(status)    ? Entry::Kind::folder
+                     : fs::is_regular_file(status) ? Entry::Kind::file
+                                                   : Entry::Kind::other;
+        found.push_back(std::move(entry));
+    }
+    if (code) return std::nullopt;
+    return found;
+}
+
 }  // namespace Parvelle

@@ -1,5 +1,6 @@
 #include "BatchWork.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -38,7 +39,13 @@ std::variant<std::vector<std::uint8_t>, DocumentRefusal> readSource(const Docume
     try {
         if (const auto size = store.size(path); size && *size > maxDocumentFileBytes)
             return DocumentRefusal{DocumentRefusal::TooLarge{*size, maxDocumentFileBytes}};
-        return store.read(path);
+        auto bytes = store.read(path);
+        // A file that grew past the limit since its size was taken was read only
+        // that far: it is refused as too large, with the larger size known.
+        if (const auto read = static_cast<std::int64_t>(bytes.size()); read > maxDocumentFileBytes)
+            return DocumentRefusal{
+                DocumentRefusal::TooLarge{std::max(read, store.size(path).value_or(0)), maxDocumentFileBytes}};
+        return bytes;
     } catch (const DocumentRefusal& refusal) {
         return refusal;
     } catch (...) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,28 +65,48 @@ QByteArray writeTemporary(std::span<const std::uint8_t> data, const QString& pat
     return tmpl;
 }
 
+// Why a file that is not a regular file is not read: reading a named pipe
+// waits for a writer that may never come, and a device may never end.
+std::string notRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) return systemReason(EISDIR);
+    if (S_ISFIFO(mode)) return "it is a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    return "it is not a regular file";
+}
+
 }  // namespace
 
-// Read with read(), never through a mapping: a file that another program
-// shortens meanwhile gives fewer bytes, not a fault.
+// Opened without waiting (a named pipe would otherwise block the open until a
+// writer comes), and read only when it is a regular file. Read with read(),
+// never through a mapping: a file that another program shortens meanwhile gives
+// fewer bytes, not a fault. At most one byte past the document limit is read,
+// which is enough to tell that the file is too large.
 std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) const {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw DocumentFileError(systemReason(errno));
     std::vector<std::uint8_t> out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
-        throw DocumentFileError(systemReason(EISDIR));
+        throw DocumentFileError(systemReason(err));
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DocumentFileError(notRegularReason(st.st_mode));
+    }
+    constexpr auto limit = static_cast<std::size_t>(maxDocumentFileBytes) + 1;
     // Room for the size the file had, and a byte more to see its end in the
     // same pass; a file that grows meanwhile gets more room as it is read.
-    const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16;
+    const std::size_t expected =
+        st.st_size > 0 ? std::min(static_cast<std::size_t>(st.st_size) + 1, limit) : std::size_t{1} << 16;
     out.reserve(expected);
     Common::adviseHugePages(out.data(), out.capacity());
     out.resize(expected);
     std::size_t at = 0;
-    while (true) {
-        if (at == out.size()) out.resize(out.size() * 2);
+    while (at < limit) {
+        if (at == out.size()) out.resize(std::min(out.size() * 2, limit));
         const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

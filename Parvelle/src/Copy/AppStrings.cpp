@@ -509,8 +509,9 @@ QString Documents::refusal(const DocumentRefusal& refusal) {
             } else if constexpr (std::is_same_v<T, R::NotPortedYet>) {
                 return QStringLiteral("The app cannot clean ") + qs(r.extension) + QStringLiteral(" files yet.");
             } else if constexpr (std::is_same_v<T, R::TooLarge>) {
-                return QStringLiteral("This file is ") + Formatting::byteCount(r.bytes) +
-                       QStringLiteral(", and Parvelle reads up to ") + Formatting::byteCount(r.limit) + QChar(u'.');
+                const auto [size, limit] = Formatting::byteCountsApart(r.bytes, r.limit);
+                return QStringLiteral("This file is ") + size + QStringLiteral(", and Parvelle reads up to ") + limit +
+                       QChar(u'.');
             } else if constexpr (std::is_same_v<T, R::Unreadable>) {
                 return QStringLiteral("This file could not be read: ") + qs(r.reason) + QChar(u'.');
             } else if constexpr (std::is_same_v<T, R::DamagedPackage>) {

@@ -209,6 +209,58 @@ TEST(BatchCleaner, SizeGateAtTheLimitAndOneByteOver) {
     EXPECT_TRUE(q.at(1).isCleanable());
 }
 
+// A file whose size was not known, or that grew past the limit after it was
+// taken, is read only one byte past the limit and refused as too large.
+TEST(BatchCleaner, AFileLargerThanItsSizeSaidIsReadOnlyPastTheLimit) {
+    Queue q;
+    const QString grown = q.dir.filePath("grown.txt");
+    {
+        QFile f(grown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(3 * maxDocumentFileBytes));
+    }
+    int asked = 0;
+    q.store->sizeOf = [&](const QString&) -> std::optional<std::int64_t> { return asked++ == 0 ? std::optional<std::int64_t>(5) : std::nullopt; };
+    q.add({grown});
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.refusalOf(0), (DocumentRefusal{DocumentRefusal::TooLarge{maxDocumentFileBytes + 1, maxDocumentFileBytes}}));
+    q.store->sizeOf = {};
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.refusalOf(0), (DocumentRefusal{DocumentRefusal::TooLarge{3 * maxDocumentFileBytes, maxDocumentFileBytes}}));
+}
+
+// Files that are not regular files are refused at once, with the reason, and the
+// files after them run: a named pipe without a writer (reading it would wait
+// for one), a link to /dev/zero (which never ends), and a ZIP archive renamed
+// to .docx (no Word document, so nothing is written for it).
+TEST(BatchCleaner, SpecialFilesAreRefusedAtOnceAndTheNextFileRuns) {
+    Queue q;
+    const QString pipe = q.dir.filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = q.dir.filePath("zero.txt");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString zip = q.file("notes.docx", ParvelleDocuments::writeZip({ParvelleDocuments::ZipEntry{
+                                                 "notes.txt", bytes("just notes"), ParvelleDocuments::ZipCompression::deflate,
+                                                 0, 0x21, 0x01800000}}));
+    const QString next = q.file("next.md", "a\u200Bb");
+    q.add({pipe, zero, zip, next});
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.refusalOf(0), unreadable("it is a named pipe, not a regular file"));
+    EXPECT_EQ(q.refusalOf(1), unreadable("it is a device, not a regular file"));
+    EXPECT_EQ(q.refusalOf(2), (DocumentRefusal{DocumentRefusal::DamagedPackage{
+                                  "This package is not a Word document: it has no word/document.xml."}}));
+    EXPECT_EQ(q.at(3).state, DocumentFileState::reportReady);
+    EXPECT_EQ(q.store->reads.load(), 4);
+    // Asked again, they are refused again; only the Markdown file gets a copy.
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(q.at(i).state, DocumentFileState::refused) << i;
+    EXPECT_EQ(q.at(3).state, DocumentFileState::cleaned);
+    EXPECT_EQ(QDir(q.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
+    EXPECT_FALSE(QFile::exists(q.dir.filePath("notes (cleaned).docx")));
+}
+
 TEST(BatchCleaner, NumberedNamesUpToNinetyNineThenRefusal) {
     Queue q;
     const QString source = q.file("r.md", "x\u200By");

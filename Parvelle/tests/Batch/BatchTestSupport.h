@@ -57,6 +57,8 @@ inline QByteArray readFile(const QString& path) {
 class HookedStore : public Parvelle::DocumentFileStore {
 public:
     std::function<void(const QString&)> beforeRead, beforeCreate, beforeWrite;
+    // Answers in place of the file system's size when set.
+    std::function<std::optional<std::int64_t>(const QString&)> sizeOf;
     mutable std::atomic<int> reads{0};
 
     std::vector<std::uint8_t> read(const QString& path) const override {
@@ -73,7 +75,7 @@ public:
         real.create(data, path);
     }
     bool exists(const QString& path) const override { return real.exists(path); }
-    std::optional<std::int64_t> size(const QString& path) const override { return real.size(path); }
+    std::optional<std::int64_t> size(const QString& path) const override { return sizeOf ? sizeOf(path) : real.size(path); }
 
 private:
     Parvelle::FileSystemDocumentStore real;

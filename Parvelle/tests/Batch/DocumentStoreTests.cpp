@@ -152,6 +152,43 @@ TEST(FileSystemDocumentStore, WriteRefusesALinkAndKeepsTheMode) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+// Only regular files are read, and each is opened without waiting: a named pipe
+// without a writer, a device behind a link and a socket are refused at once.
+// A file past the document limit is read one byte past it and no further.
+TEST(FileSystemDocumentStore, ReadsRegularFilesOnlyAndNoFurtherThanPastTheLimit) {
+    QTemporaryDir dir;
+    FileSystemDocumentStore store;
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.txt");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const std::vector<std::pair<QString, std::string>> refused = {
+        {pipe, "it is a named pipe, not a regular file"},
+        {zero, "it is a device, not a regular file"},
+        {dir.path(), "Is a directory"},
+    };
+    for (const auto& [path, reason] : refused) {
+        try {
+            store.read(path);
+            ADD_FAILURE() << path.toStdString();
+        } catch (const DocumentFileError& e) {
+            EXPECT_EQ(std::string(e.what()), reason);
+        }
+    }
+    const QString large = dir.filePath("large.txt");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(2 * maxDocumentFileBytes));
+    }
+    EXPECT_EQ(store.read(large).size(), static_cast<std::size_t>(maxDocumentFileBytes) + 1);
+    // A link to a regular file is read as the file.
+    const QString link = dir.filePath("link.txt");
+    store.create(bytes("linked"), dir.filePath("real.txt"));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("real.txt")).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(store.read(link), bytes("linked"));
+}
+
 // A file that another program shortens and lengthens while it is read gives the
 // bytes that were there, never a fault: the store reads, it does not map.
 TEST(FileSystemDocumentStore, ReadsAFileShortenedMeanwhile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QTimeZone>
 
 #include <unicode/locid.h>
@@ -287,6 +289,11 @@ TEST(CopyTest, HabitsAndDocuments) {
         {S::Documents::refusal({R::UnsupportedFormat{".pdf"}}), "Parvelle does not clean .pdf files."},
         {S::Documents::refusal({R::NotPortedYet{".rtf"}}), "The app cannot clean .rtf files yet."},
         {S::Documents::refusal({R::TooLarge{30000000, 26214400}}), "This file is 30 MB, and Parvelle reads up to 26.2 MB."},
+        // Sizes that would read alike get the digits that tell them apart.
+        {S::Documents::refusal({R::TooLarge{26214401, 26214400}}),
+         "This file is 26.214401 MB, and Parvelle reads up to 26.2144 MB."},
+        {S::Documents::refusal({R::TooLarge{26240000, 26214400}}),
+         "This file is 26.24 MB, and Parvelle reads up to 26.21 MB."},
         {S::Documents::refusal({R::Unreadable{"permission denied"}}), "This file could not be read: permission denied."},
         {S::Documents::refusal({R::DamagedPackage{"The package ends early."}}), "The package ends early."},
         {S::Documents::refusal({R::NotUTF8{}}), "This file is not valid UTF-8, so its text cannot be read."},
@@ -309,6 +316,24 @@ TEST(FormattingTest, ByteCounts) {
         {1234567890, "1.23 GB"}, {1200000000, "1.2 GB"}, {2500000000000, "2.5 TB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(Formatting::byteCount(bytes).toStdString(), text) << bytes;
+}
+
+// Two counts that the plain form writes alike get more decimals, in the unit it
+// picks, until they differ; counts that differ already, or are equal, stay plain.
+TEST(FormattingTest, ByteCountsApart) {
+    const std::tuple<std::int64_t, std::int64_t, const char*, const char*> cases[] = {
+        {26214401, 26214400, "26.214401 MB", "26.2144 MB"},
+        {30000000, 26214400, "30 MB", "26.2 MB"},
+        {26214400, 26214400, "26.2 MB", "26.2 MB"},
+        {1501, 1500, "1.501 KB", "1.5 KB"},
+        {1000000001, 1000000000, "1.000000001 GB", "1 GB"},
+        {999, 998, "999 bytes", "998 bytes"},
+    };
+    for (const auto& [a, b, first, second] : cases) {
+        const auto [x, y] = Formatting::byteCountsApart(a, b);
+        EXPECT_EQ(x.toStdString(), first) << a;
+        EXPECT_EQ(y.toStdString(), second) << b;
+    }
 }
 
 TEST(FormattingTest, DatesInTheUsersLocale) {

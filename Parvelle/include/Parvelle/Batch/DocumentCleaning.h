@@ -54,6 +54,10 @@ private:
 class DocumentFileStore {
 public:
     virtual ~DocumentFileStore() = default;
+    // The file's bytes, at most maxDocumentFileBytes + 1 of them: a longer file is
+    // cut there, which is enough to tell it is too large. Anything that is not a
+    // regular file (a named pipe, a device, a socket, a folder) is refused at
+    // once, without waiting for it, with DocumentFileError.
     virtual std::vector<std::uint8_t> read(const QString& path) const = 0;
     // Replaces the file (or creates it) with exactly these bytes, atomically.
     // Used only to replace a copy the batch itself wrote earlier.

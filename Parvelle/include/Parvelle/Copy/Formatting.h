@@ -3,6 +3,7 @@
 // AppStrings::plainSpaces, so it holds ordinary spaces only.
 
 #include <cstdint>
+#include <utility>
 
 #include <QDateTime>
 #include <QString>
@@ -12,6 +13,9 @@ namespace Parvelle::Formatting {
 // Decimal units, the way a file's size is shown: "Zero KB", "1 byte", "999 bytes",
 // whole KB, MB with one decimal, GB and larger with two; trailing zeros dropped.
 QString byteCount(std::int64_t bytes);
+// Two counts as byteCount writes them, with as many more decimals as it takes for
+// different counts to read differently ("26.214401 MB" and "26.2144 MB").
+std::pair<QString, QString> byteCountsApart(std::int64_t a, std::int64_t b);
 
 // The date in the user's locale (ICU's default locale) and the local time zone:
 // medium date and short time, such as "Dec 14, 2026, 9:30 AM".

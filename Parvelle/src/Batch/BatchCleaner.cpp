@@ -20,7 +20,7 @@ QString DocumentJob::folder() const { return QFileInfo(QFileInfo(path).path()).f
 bool DocumentJob::operator==(const DocumentJob& other) const {
     // The reports last: a long document's is costly to compare.
     return id == other.id && path == other.path && kind == other.kind && state == other.state && output == other.output &&
-           refusal == other.refusal && request == other.request &&
+           outputStamp == other.outputStamp && refusal == other.refusal && request == other.request &&
            (report == other.report || (report && other.report && *report == *other.report));
 }
 
@@ -150,7 +150,7 @@ void BatchCleaner::cleanAll() {
     bool any = false;
     bool changed = false;
     for (auto& job : m_jobs) {
-        if (!job.kind || isBusy(job.state)) continue;
+        if (!awaitsClean(job)) continue;
         any = true;
         if (job.request != DocumentRequest::clean) {
             job.request = DocumentRequest::clean;
@@ -293,8 +293,9 @@ void BatchCleaner::startWrite(const DocumentJob& job, std::shared_ptr<CleanedDoc
     cleaned.reset();
     onWorker(
         this,
-        [store = m_store, bytes = std::move(bytes), source = job.path, previous = job.output]() mutable {
-            auto result = BatchWork::write(*store, *bytes, source, previous);
+        [store = m_store, bytes = std::move(bytes), source = job.path, previous = job.output,
+         previousStamp = job.outputStamp]() mutable {
+            auto result = BatchWork::write(*store, *bytes, source, previous, previousStamp);
             bytes.reset();
             return result;
         },
@@ -307,7 +308,9 @@ void BatchCleaner::startWrite(const DocumentJob& job, std::shared_ptr<CleanedDoc
                     job->refusal = *refusal;
                     job->state = DocumentFileState::refused;
                 } else {
-                    job->output = std::get<QString>(std::move(result));
+                    auto& written = std::get<BatchWork::WrittenCopy>(result);
+                    job->output = std::move(written.path);
+                    job->outputStamp = std::move(written.stamp);
                     job->refusal.reset();
                     job->state = DocumentFileState::cleaned;
                 }
@@ -359,6 +362,14 @@ std::int64_t BatchCleaner::refusedCount() const {
 
 std::int64_t BatchCleaner::cleanableCount() const {
     return std::count_if(m_jobs.begin(), m_jobs.end(), [](const DocumentJob& job) { return job.isCleanable(); });
+}
+
+bool BatchCleaner::awaitsClean(const DocumentJob& job) {
+    return job.isCleanable() && job.state != DocumentFileState::cleaned;
+}
+
+std::int64_t BatchCleaner::awaitingCleanCount() const {
+    return std::count_if(m_jobs.begin(), m_jobs.end(), [](const DocumentJob& job) { return awaitsClean(job); });
 }
 
 bool BatchCleaner::hasUnwrittenWork() const {

@@ -328,7 +328,7 @@ void BatchView::syncRows() {
 }
 
 void BatchView::syncFooter() {
-    cleanAll_->setEnabled(queue_.cleanableCount() != 0);
+    cleanAll_->setEnabled(queue_.awaitingCleanCount() != 0);
     const bool working = queue_.isWorking();
     stop_->setVisible(working);
     clear_->setVisible(!working && !queue_.isEmpty());

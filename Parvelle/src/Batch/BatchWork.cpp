@@ -83,25 +83,28 @@ CleanResultBytes clean(const DocumentCleaning& cleaner, const DocumentFileStore&
 }
 
 WriteResult write(const DocumentFileStore& store, const std::vector<std::uint8_t>& bytes, const QString& source,
-                  std::optional<QString> previous) {
+                  std::optional<QString> previous, std::optional<FileStamp> previousStamp) {
     const auto exists = [&store](const QString& p) { return store.exists(p); };
-    // A name that another program takes between the choice and the write is
-    // passed over; each pass sees one more name taken, so this ends.
-    for (int pass = 0; pass <= 2 * DocumentOutputName::maxAttempts; ++pass) {
+    // A name that another program takes between the choice and the write, and an
+    // earlier copy found changed as it is about to be replaced, are passed over;
+    // each pass sees one more name taken, so this ends.
+    for (int pass = 0; pass <= 2 * DocumentOutputName::maxAttempts + 1; ++pass) {
         std::optional<QString> destination;
         try {
             destination = DocumentOutputName::destination(source, previous, exists);
             if (!destination) return DocumentRefusal{DocumentRefusal::NoFreeName{}};
             // Only the copy this job wrote before is replaced; every other name is new.
-            if (previous && *destination == *previous && store.exists(*destination))
-                store.write(bytes, *destination);
-            else
-                store.create(bytes, *destination);
-            return *destination;
+            const bool replacing = previous && *destination == *previous && store.exists(*destination);
+            if (replacing && !previousStamp) {
+                previous.reset();  // nothing says what was written there: keep it
+                continue;
+            }
+            FileStamp stamp = replacing ? store.write(bytes, *destination, *previousStamp) : store.create(bytes, *destination);
+            return WrittenCopy{*destination, std::move(stamp)};
         } catch (const DocumentRefusal& refusal) {
             return refusal;
         } catch (const DocumentFileError& error) {
-            if (error.reason() != DocumentFileError::Reason::alreadyExists)
+            if (error.reason() == DocumentFileError::Reason::other)
                 return DocumentRefusal{DocumentRefusal::CouldNotWrite{readableReason(error.what())}};
             if (previous && destination && *destination == *previous) previous.reset();
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,8 +32,20 @@ bool writeAll(int fd, std::span<const std::uint8_t> data) {
     return true;
 }
 
+std::int64_t modifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+}
+
+// The stamp of bytes just written and synced through `fd`.
+FileStamp stampOf(int fd, std::span<const std::uint8_t> data) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw DocumentFileError(systemReason(errno));
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+    return {static_cast<std::int64_t>(data.size()), modifiedNs(st), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
 // Writes the file at `path` directly, failing when anything is there already.
-void createInPlace(std::span<const std::uint8_t> data, const QByteArray& path) {
+FileStamp createInPlace(std::span<const std::uint8_t> data, const QByteArray& path) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
@@ -41,28 +54,48 @@ void createInPlace(std::span<const std::uint8_t> data, const QByteArray& path) {
     }
     const bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(path.constData());  // our own half-written file, never someone else's
-        throw DocumentFileError(systemReason(err));
+    std::optional<FileStamp> stamp;
+    if (ok) {
+        try {
+            stamp = stampOf(fd, data);
+        } catch (const DocumentFileError&) {
+        }
     }
+    ::close(fd);
+    if (!stamp) {
+        ::unlink(path.constData());  // our own half-written file, never someone else's
+        throw DocumentFileError(systemReason(ok ? EIO : err));
+    }
+    return *stamp;
 }
 
-// Writes the bytes to a new temporary file beside `path` with this mode, synced,
-// and answers its name; empty when the folder takes no new file.
-QByteArray writeTemporary(std::span<const std::uint8_t> data, const QString& path, mode_t mode) {
+// A new temporary file beside a destination, written and synced: its name
+// (empty when the folder takes no new file) and the stamp of what it holds.
+struct Temporary {
+    QByteArray name;
+    FileStamp stamp;
+};
+
+Temporary writeTemporary(std::span<const std::uint8_t> data, const QString& path, mode_t mode) {
     const QFileInfo info(path);
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return {};
     const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(tmpl.constData());
-        throw DocumentFileError(systemReason(err));
+    std::optional<FileStamp> stamp;
+    if (ok) {
+        try {
+            stamp = stampOf(fd, data);
+        } catch (const DocumentFileError&) {
+        }
     }
-    return tmpl;
+    ::close(fd);
+    if (!stamp) {
+        ::unlink(tmpl.constData());
+        throw DocumentFileError(systemReason(ok ? EIO : err));
+    }
+    return {tmpl, *stamp};
 }
 
 // Why a file that is not a regular file is not read: reading a named pipe
@@ -127,31 +160,31 @@ std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) con
 // A symbolic link at the destination is refused rather than written through;
 // the new bytes go to a temporary file beside it that then takes its name, so
 // that a link made there meanwhile is replaced, never followed.
-void FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QString& path) const {
+FileStamp FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QString& path,
+                                         const FileStamp& written) const {
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
-    const bool existed = ::lstat(target.constData(), &st) == 0;
-    if (existed && S_ISLNK(st.st_mode)) throw DocumentFileError(systemReason(ELOOP));
-    const mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~Common::processUmask());
-    const QByteArray temporary = writeTemporary(data, path, mode);
-    if (temporary.isEmpty()) throw DocumentFileError(systemReason(errno));
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (::lstat(target.constData(), &st) != 0) throw DocumentFileError(systemReason(errno), DocumentFileError::Reason::changed);
+    if (S_ISLNK(st.st_mode)) throw DocumentFileError(systemReason(ELOOP));
+    if (!matches(path, written)) throw DocumentFileError("the copy was changed", DocumentFileError::Reason::changed);
+    const Temporary temporary = writeTemporary(data, path, st.st_mode & 07777);
+    if (temporary.name.isEmpty()) throw DocumentFileError(systemReason(errno));
+    if (::rename(temporary.name.constData(), target.constData()) != 0) {
         const int err = errno;
-        ::unlink(temporary.constData());
+        ::unlink(temporary.name.constData());
         throw DocumentFileError(systemReason(err));
     }
+    return temporary.stamp;
 }
 
-void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const QString& path) const {
+FileStamp FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const QString& path) const {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray tmpl = writeTemporary(data, path, 0666 & ~Common::processUmask());
-    if (tmpl.isEmpty()) {
-        // The folder does not take temporary files: write the name itself, exclusively.
-        createInPlace(data, target);
-        return;
-    }
+    const Temporary temporary = writeTemporary(data, path, 0666 & ~Common::processUmask());
+    const QByteArray& tmpl = temporary.name;
+    // The folder does not take temporary files: write the name itself, exclusively.
+    if (tmpl.isEmpty()) return createInPlace(data, target);
     // Move the finished file into place only if the name is still free.
-    if (::renameat2(AT_FDCWD, tmpl.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return;
+    if (::renameat2(AT_FDCWD, tmpl.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return temporary.stamp;
     int err = errno;
     if (err == EEXIST) {
         ::unlink(tmpl.constData());
@@ -161,7 +194,7 @@ void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const Q
         // No exclusive rename on this file system: a hard link is exclusive too.
         if (::link(tmpl.constData(), target.constData()) == 0) {
             ::unlink(tmpl.constData());
-            return;
+            return temporary.stamp;
         }
         err = errno;
         if (err == EEXIST) {
@@ -169,14 +202,37 @@ void FileSystemDocumentStore::create(std::span<const std::uint8_t> data, const Q
             throw DocumentFileError(systemReason(err), DocumentFileError::Reason::alreadyExists);
         }
         ::unlink(tmpl.constData());
-        if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK) {
-            createInPlace(data, target);
-            return;
-        }
+        if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK) return createInPlace(data, target);
         throw DocumentFileError(systemReason(err));
     }
     ::unlink(tmpl.constData());
     throw DocumentFileError(systemReason(err));
+}
+
+// The size and modification time first; the digest only when both agree.
+bool FileSystemDocumentStore::matches(const QString& path, const FileStamp& stamp) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == stamp.size && modifiedNs(st) == stamp.modifiedNs;
+    if (same) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        std::vector<char> chunk(std::size_t{1} << 20);
+        std::int64_t total = 0;
+        while (total <= stamp.size) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            hash.addData(QByteArrayView(chunk.data(), n));
+            total += n;
+        }
+        same = same && total == stamp.size && hash.result() == stamp.digest;
+    }
+    ::close(fd);
+    return same;
 }
 
 bool FileSystemDocumentStore::exists(const QString& path) const {

@@ -470,6 +470,33 @@ TEST(AppModel, AdoptsAReadyMadeDocumentQueueOrBuildsAnEmptyOne) {
     EXPECT_TRUE(f.model->documents().isEmpty());
 }
 
+// The document queue cleans with the cleaning options of the preferences as
+// they stand when each request starts.
+TEST(AppModel, TheUsersCleaningOptionsReachADocumentClean) {
+    Fixture f;
+    const QString source = f.dir.filePath(QStringLiteral("memo.txt"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ten\u00A0past\u200B nine");
+    }
+    const auto cleanCopy = [&] {
+        BatchCleaner& queue = f.model->documents();
+        if (queue.isEmpty()) queue.add({QUrl::fromLocalFile(source)});
+        queue.waitUntilIdle();
+        queue.clean(queue.jobs().front().id);
+        queue.waitUntilIdle();
+        const auto& job = queue.jobs().front();
+        EXPECT_EQ(job.state, DocumentFileState::cleaned);
+        QFile copy(job.output.value_or(QString()));
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("(none)");
+    };
+    f.model->updatePreferences([](Preferences& p) { p.options.spaces = true; });
+    EXPECT_EQ(cleanCopy(), QByteArray("ten past nine"));
+    f.model->updatePreferences([](Preferences& p) { p.options.spaces = false; });
+    EXPECT_EQ(cleanCopy(), QByteArray("ten\u00A0past nine"));
+}
+
 TEST(AppModel, AllowingAccessWhileUntrustedAwaitsTheAnswerFor20Seconds) {
     Fixture f(false);
     QDateTime clock = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);

@@ -298,6 +298,69 @@ TEST(BatchCleaner, NumberedNamesUpToNinetyNineThenRefusal) {
         EXPECT_EQ(readFile(DocumentOutputName::path(other, n)), QByteArray::fromStdString("mine " + std::to_string(n)));
 }
 
+// A cleaned copy is replaced by the next clean of its job only while it is
+// still the file the job wrote: once the user has edited it, it is kept and the
+// new copy takes the next free name. "Clean all" leaves cleaned jobs alone.
+TEST(BatchCleaner, AnEditedCopyIsNeverReplaced) {
+    Queue q;
+    const QString memo = q.file("memo.txt", "Mee\u200Bting at ten");
+    const QString first = q.dir.filePath("memo (cleaned).txt");
+    const QString second = q.dir.filePath("memo (cleaned 2).txt");
+    q.add({memo});
+    q.queue.waitUntilIdle();
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    ASSERT_EQ(q.at(0).output, first);
+    EXPECT_EQ(readFile(first), QByteArray("Meeting at ten"));
+
+    // Unedited: "Clean again" replaces it in place.
+    writeFile(memo, "Mee\u200Bting at eleven");
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).output, first);
+    EXPECT_EQ(readFile(first), QByteArray("Meeting at eleven"));
+    EXPECT_FALSE(QFile::exists(second));
+
+    // Edited: "Clean again" keeps the edits and writes the next name.
+    writeFile(first, "Meeting at eleven, in room 4");
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).state, DocumentFileState::cleaned);
+    EXPECT_EQ(q.at(0).output, second);
+    EXPECT_EQ(readFile(first), QByteArray("Meeting at eleven, in room 4"));
+    EXPECT_EQ(readFile(second), QByteArray("Meeting at eleven"));
+
+    // "Clean all" cleans the file added since and leaves the cleaned one alone.
+    writeFile(second, "my notes");
+    const QString other = q.file("other.md", "x\u200By");
+    q.add({other});
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.queue.awaitingCleanCount(), 1);
+    const int reads = q.store->reads.load();
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.store->reads.load(), reads + 1);
+    EXPECT_EQ(q.at(1).state, DocumentFileState::cleaned);
+    EXPECT_EQ(q.queue.awaitingCleanCount(), 0);
+    q.queue.cleanAll();  // nothing left to clean: nothing runs
+    EXPECT_FALSE(q.queue.isWorking());
+    EXPECT_EQ(readFile(second), QByteArray("my notes"));
+
+    // A job refused after its copy was written is cleaned again by "Clean all";
+    // its edited copy is kept then too.
+    QFile::rename(memo, memo + ".away");
+    q.queue.clean(q.at(0).id);
+    q.queue.waitUntilIdle();
+    ASSERT_EQ(q.at(0).state, DocumentFileState::refused);
+    EXPECT_EQ(q.at(0).output, second);
+    QFile::rename(memo + ".away", memo);
+    q.queue.cleanAll();
+    q.queue.waitUntilIdle();
+    EXPECT_EQ(q.at(0).output, q.dir.filePath("memo (cleaned 3).txt"));
+    EXPECT_EQ(readFile(second), QByteArray("my notes"));
+    EXPECT_EQ(readFile(first), QByteArray("Meeting at eleven, in room 4"));
+}
+
 TEST(BatchCleaner, ANameTakenBetweenTheChoiceAndTheWriteIsNeverReplaced) {
     Queue q;
     const QString source = q.file("t.md", "a\u200Bb");

@@ -66,13 +66,14 @@ public:
         if (beforeRead) beforeRead(path);
         return real.read(path);
     }
-    void write(std::span<const std::uint8_t> data, const QString& path) const override {
+    Parvelle::FileStamp write(std::span<const std::uint8_t> data, const QString& path,
+                              const Parvelle::FileStamp& written) const override {
         if (beforeWrite) beforeWrite(path);
-        real.write(data, path);
+        return real.write(data, path, written);
     }
-    void create(std::span<const std::uint8_t> data, const QString& path) const override {
+    Parvelle::FileStamp create(std::span<const std::uint8_t> data, const QString& path) const override {
         if (beforeCreate) beforeCreate(path);
-        real.create(data, path);
+        return real.create(data, path);
     }
     bool exists(const QString& path) const override { return real.exists(path); }
     std::optional<std::int64_t> size(const QString& path) const override { return sizeOf ? sizeOf(path) : real.size(path); }

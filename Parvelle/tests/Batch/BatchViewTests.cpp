@@ -398,6 +398,9 @@ TEST(BatchView, OnlyRefusedFilesAndNothingCleanable) {
     EXPECT_EQ(v.view.headerLine()->text(), "0 files read · 0 cleaned copies written · 2 refused");
     EXPECT_FALSE(v.view.cleanAllButton()->isEnabled());
     EXPECT_TRUE(v.view.clearButton()->isVisibleTo(&v.view));
+    // Every copy written: "Clean all" would write none again, so it is off.
+    View cleaned({job("c.md", DocumentFileState::cleaned, DocumentKind::markdown)}, ColorScheme::light);
+    EXPECT_FALSE(cleaned.view.cleanAllButton()->isEnabled());
     // A tap on a row without a report does nothing.
     QTest::mouseClick(v.view.rows()[0], Qt::LeftButton, {}, QPoint(40, 20));
     EXPECT_EQ(v.view.reportPage(), nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -73,20 +74,20 @@ TEST(FileSystemDocumentStore, ReadWriteExistsSize) {
     EXPECT_FALSE(store.exists(file));
     EXPECT_EQ(store.size(file), std::nullopt);
     EXPECT_THROW(store.read(file), DocumentFileError);
-    store.write(bytes("first"), file);
-    store.write(bytes("second"), file);  // replaces
+    const FileStamp first = store.create(bytes("first"), file);
+    store.write(bytes("second"), file, first);  // replaces
     EXPECT_EQ(store.read(file), bytes("second"));
     EXPECT_EQ(store.size(file), 6);
     EXPECT_TRUE(store.exists(dir.path()));  // folders exist too
     EXPECT_EQ(store.size(dir.path()), std::nullopt);
-    store.write({}, dir.filePath("empty"));
+    store.create({}, dir.filePath("empty"));
     EXPECT_EQ(store.read(dir.filePath("empty")), std::vector<std::uint8_t>{});
     // Files of several sizes around the reads' own come back whole, in a buffer their size.
     for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, (std::size_t{3} << 20) + 7}) {
         std::vector<std::uint8_t> data(size);
         for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         const QString large = dir.filePath(QString("large-%1").arg(size));
-        store.write(data, large);
+        store.create(data, large);
         const auto read = store.read(large);
         EXPECT_EQ(read, data) << size;
         EXPECT_LE(read.capacity(), size + size / 8 + 65536) << size;
@@ -132,24 +133,90 @@ TEST(FileSystemDocumentStore, WriteRefusesALinkAndKeepsTheMode) {
     QTemporaryDir dir;
     FileSystemDocumentStore store;
     const QString real = dir.filePath("notes.txt");
-    store.create(bytes("keep"), real);
+    const FileStamp kept = store.create(bytes("keep"), real);
     for (const QString& to : {real, dir.filePath("nowhere")}) {
         const QString link = dir.filePath("copy (cleaned).txt");
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()), 0);
-        EXPECT_THROW(store.write(bytes("new"), link), DocumentFileError);
+        EXPECT_THROW(store.write(bytes("new"), link, kept), DocumentFileError);
         EXPECT_EQ(contents(real), "keep");
         EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0600), 0);
-    store.write(bytes("replaced"), real);
+    store.write(bytes("replaced"), real, kept);
     EXPECT_EQ(contents(real), "replaced");
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// A copy is replaced only while it is still the very file written: the stamp
+// that create() and write() answer describes it, and any edit since (other
+// bytes, the same bytes saved again, other bytes of the same size under the
+// old time, another kind of file in its place) keeps it as it is.
+TEST(FileSystemDocumentStore, ReplacesACopyOnlyWhileItIsTheFileWritten) {
+    QTemporaryDir dir;
+    FileSystemDocumentStore store;
+    const QString copy = dir.filePath("memo (cleaned).txt");
+    FileStamp stamp = store.create(bytes("cleaned"), copy);
+    EXPECT_EQ(stamp.size, 7);
+    EXPECT_EQ(stamp.digest.toHex().toStdString(), "c80f02a38f0a5550ec2280935ff852a15154d5f6b546b2565cda9c1fed997228");  // SHA-256
+    EXPECT_TRUE(FileSystemDocumentStore::matches(copy, stamp));
+    stamp = store.write(bytes("cleaned again"), copy, stamp);
+    EXPECT_TRUE(FileSystemDocumentStore::matches(copy, stamp));
+    EXPECT_EQ(contents(copy), "cleaned again");
+
+    const auto setTime = [](const QString& path, std::int64_t ns) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"other bytes", [&] { QFile f(copy); f.open(QIODevice::WriteOnly | QIODevice::Truncate); f.write("edited by hand"); }},
+        {"the same bytes saved later", [&] {
+             QFile f(copy);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write("cleaned again");
+             f.close();
+             setTime(copy, stamp.modifiedNs + 1000000000);
+         }},
+        {"other bytes of the same size under the old time", [&] {
+             QFile f(copy);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write("CLEANED AGAIN");
+             f.close();
+             setTime(copy, stamp.modifiedNs);
+         }},
+        {"a named pipe", [&] { QFile::remove(copy); ::mkfifo(QFile::encodeName(copy).constData(), 0600); }},
+        {"a link to the copy", [&] {
+             const QString moved = dir.filePath("moved.txt");
+             QFile::rename(copy, moved);
+             ::symlink(QFile::encodeName(moved).constData(), QFile::encodeName(copy).constData());
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        QFile::remove(copy);
+        QFile::remove(dir.filePath("moved.txt"));
+        stamp = store.create(bytes("cleaned again"), copy);
+        edit();
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(FileSystemDocumentStore::matches(copy, stamp));
+        // (A named pipe is never opened here: that would wait for a writer.)
+        const bool regular = QFileInfo(copy).isFile();
+        const std::string before = regular ? contents(copy) : std::string();
+        try {
+            store.write(bytes("new"), copy, stamp);
+            ADD_FAILURE();
+        } catch (const DocumentFileError& e) {
+            EXPECT_NE(e.reason(), DocumentFileError::Reason::alreadyExists);
+        }
+        if (regular) {
+            EXPECT_EQ(contents(copy), before);
+        }
+    }
+    EXPECT_FALSE(FileSystemDocumentStore::matches(dir.filePath("missing.txt"), stamp));
 }
 
 // Only regular files are read, and each is opened without waiting: a named pipe

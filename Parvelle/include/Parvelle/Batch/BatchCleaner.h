@@ -44,6 +44,8 @@ public:
     // any URL that is not a local file; returns how many jobs were added.
     int add(const QList<QUrl>& urls);
     void clean(const QUuid& id);
+    // Cleans every job that can be cleaned and has not been cleaned yet: a copy
+    // already written is not written again (only "Clean again" on its row does).
     void cleanAll();
     // Withdraws the job's waiting request and stops its running one.
     void cancel(const QUuid& id);
@@ -65,6 +67,8 @@ public:
     std::int64_t cleanedCount() const;
     std::int64_t refusedCount() const;
     std::int64_t cleanableCount() const;
+    // The jobs cleanAll() would clean.
+    std::int64_t awaitingCleanCount() const;
     // Some job holds a report and has not been cleaned.
     bool hasUnwrittenWork() const;
     // Present while a request runs.
@@ -87,6 +91,7 @@ private:
     };
     class Notify;
 
+    static bool awaitsClean(const DocumentJob& job);
     DocumentJob* find(const QUuid& id);
     DocumentJob makeJob(const QString& path, bool isFolder) const;
     void pump();

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include "Parvelle/Cleaning/CleanModel.h"
+#include "Parvelle/Batch/DocumentJob.h"
 #include "Parvelle/Batch/DocumentModel.h"
 
 namespace Parvelle {
@@ -42,7 +43,9 @@ public:
 // A file that could not be read or written, with the system's reason.
 class DocumentFileError : public std::runtime_error {
 public:
-    enum class Reason { other, alreadyExists };
+    // alreadyExists: a new file's name was taken; changed: a copy to be replaced
+    // is no longer the file that was written there.
+    enum class Reason { other, alreadyExists, changed };
     explicit DocumentFileError(const std::string& message, Reason reason = Reason::other)
         : std::runtime_error(message), reason_(reason) {}
     Reason reason() const { return reason_; }
@@ -59,13 +62,17 @@ public:
     // regular file (a named pipe, a device, a socket, a folder) is refused at
     // once, without waiting for it, with DocumentFileError.
     virtual std::vector<std::uint8_t> read(const QString& path) const = 0;
-    // Replaces the file (or creates it) with exactly these bytes, atomically.
-    // Used only to replace a copy the batch itself wrote earlier.
-    virtual void write(std::span<const std::uint8_t> data, const QString& path) const = 0;
-    // Creates a new file with exactly these bytes, atomically and exclusively: when
-    // anything exists at the path (even one that appeared a moment ago) nothing is
-    // written and DocumentFileError with Reason::alreadyExists is thrown.
-    virtual void create(std::span<const std::uint8_t> data, const QString& path) const = 0;
+    // Replaces a copy the batch itself wrote earlier with exactly these bytes,
+    // atomically, and answers the stamp of the new file. Only while the file at
+    // the path is still the one `written` describes (a regular file of that size,
+    // modification time and digest); otherwise nothing is written and
+    // DocumentFileError with Reason::changed is thrown.
+    virtual FileStamp write(std::span<const std::uint8_t> data, const QString& path, const FileStamp& written) const = 0;
+    // Creates a new file with exactly these bytes, atomically and exclusively, and
+    // answers its stamp: when anything exists at the path (even one that appeared
+    // a moment ago) nothing is written and DocumentFileError with
+    // Reason::alreadyExists is thrown.
+    virtual FileStamp create(std::span<const std::uint8_t> data, const QString& path) const = 0;
     // Whether anything (file or folder) exists at the path.
     virtual bool exists(const QString& path) const = 0;
     // The file's size, or nothing when it cannot be determined.
@@ -75,8 +82,10 @@ public:
 class FileSystemDocumentStore final : public DocumentFileStore {
 public:
     std::vector<std::uint8_t> read(const QString& path) const override;
-    void write(std::span<const std::uint8_t> data, const QString& path) const override;
-    void create(std::span<const std::uint8_t> data, const QString& path) const override;
+    FileStamp write(std::span<const std::uint8_t> data, const QString& path, const FileStamp& written) const override;
+    FileStamp create(std::span<const std::uint8_t> data, const QString& path) const override;
+    // Whether the file at the path (not a link to one) is the one the stamp describes.
+    static bool matches(const QString& path, const FileStamp& stamp);
     bool exists(const QString& path) const override;
     std::optional<std::int64_t> size(const QString& path) const override;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QUuid>
 
@@ -28,6 +29,15 @@ inline bool isBusy(DocumentFileState state) {
     return state == DocumentFileState::reading || state == DocumentFileState::cleaning;
 }
 
+// What a file was when the batch wrote it: enough to tell, later, that it is
+// still that very file and not one the user has edited (or replaced) since.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+    QByteArray digest;            // SHA-256 of the bytes
+    bool operator==(const FileStamp&) const = default;
+};
+
 // The work waiting for a job.
 enum class DocumentRequest { analyze, clean };
 
@@ -40,8 +50,9 @@ struct DocumentJob {
     DocumentFileState state = DocumentFileState::queued;
     // Shared and never changed once made, so copies of a job are cheap.
     std::shared_ptr<const DocumentReport> report;
-    // Where the latest cleaned copy was written.
+    // Where the latest cleaned copy was written, and what it was as written.
     std::optional<QString> output;
+    std::optional<FileStamp> outputStamp;
     std::optional<DocumentRefusal> refusal;
     std::optional<DocumentRequest> request;
 

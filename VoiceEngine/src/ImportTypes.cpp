@@ -47,6 +47,7 @@ const char* caseName(VoiceImportError::Case c) {
     case VoiceImportError::Case::unsafeArchiveEntry: return "unsafeArchiveEntry";
     case VoiceImportError::Case::noMessagesForUser: return "noMessagesForUser";
     case VoiceImportError::Case::unreadable: return "unreadable";
+    case VoiceImportError::Case::notUTF8: return "notUTF8";
     }
     return "";
 }

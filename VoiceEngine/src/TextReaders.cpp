@@ -20,13 +20,35 @@ const importing::Pattern& paragraphSplitPattern() {
     return p;
 }
 
-// Reads a whole file as UTF-8 text; an unreadable or ill-formed file is unreadable.
+// Reads a whole file as UTF-8 text: a file that cannot be read is
+// unreadable, one that is not UTF-8 is notUTF8.
 std::string readUtf8(const fs::path& file) {
     std::string bytes;
-    if (!importing::readFile(file.string(), bytes) || !Common::isWellFormedUtf8(bytes))
-        throw VoiceImportError::unreadable(file.string());
+    if (!importing::readFile(file.string(), bytes)) throw VoiceImportError::unreadable(file.string());
+    if (!Common::isWellFormedUtf8(bytes)) throw VoiceImportError::notUTF8(file.string());
     return bytes;
 }
+
+}  // namespace
+
+std::string lineFeeds(std::string text) {
+    std::size_t cr = text.find('\r');
+    if (cr == std::string::npos) return text;
+    // Written over in place: a CR LF gives one byte, so the text only shrinks.
+    std::size_t out = cr;
+    for (std::size_t i = cr; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            text[out++] = text[i];
+            continue;
+        }
+        text[out++] = '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    text.resize(out);
+    return text;
+}
+
+namespace {
 
 const std::string* stringAt(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -57,7 +79,7 @@ std::vector<fs::path> files(const fs::path& url, std::string_view extension) {
 
 std::vector<VoiceRow> readTextString(std::string_view text, const std::string& conversation) {
     std::vector<VoiceRow> rows;
-    for (const std::string& piece : Common::regexSplit(paragraphSplitPattern().get(), text)) {
+    for (const std::string& piece : Common::regexSplit(paragraphSplitPattern().get(), lineFeeds(std::string(text)))) {
         std::string paragraph = Py::strip(piece);
         if (paragraph.empty()) continue;
         VoiceRow row;
@@ -90,7 +112,7 @@ std::optional<VoiceRegister> parseRegister(const std::optional<std::string>& val
 ReadResult readJSONL(const fs::path& url, std::optional<VoiceRegister> reg) {
     ReadResult result;
     for (const auto& file : files(url, "jsonl")) {
-        const std::string contents = readUtf8(file);
+        const std::string contents = lineFeeds(readUtf8(file));
         for (const std::string& raw : Py::split(contents, "\n")) {
             const std::string line = Py::strip(raw);
             if (line.empty()) continue;

@@ -18,12 +18,44 @@ std::vector<std::string> texts(const std::vector<VoiceRow>& rows) {
 TEST(TextReader, Paragraphs) {
     EXPECT_EQ(texts(readTextString("one\n\ntwo\n \t\nthree", "c")),
               (std::vector<std::string>{"one", "two", "three"}));
-    EXPECT_EQ(texts(readTextString("one\r\n\r\ntwo", "c")), (std::vector<std::string>{"one\r\n\r\ntwo"}));
     EXPECT_TRUE(readTextString(" \n\n\t\n", "c").empty());
     EXPECT_EQ(texts(readTextString("\n\n  lead\n\n\n\n", "c")), (std::vector<std::string>{"lead"}));
     const auto rows = readTextString("a\n\nb", std::string(pastedConversation));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (VoiceRow{"", 0, "b", "text", std::string("pasted"), std::nullopt}));
+}
+
+// A text file saved on Windows (CR LF) or on an old Mac (lone CR) splits into
+// its paragraphs as one with line feeds does; its lines keep one line feed each.
+TEST(TextReader, EveryLineEndSplitsParagraphs) {
+    struct Row {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"LF", "first line\nsecond\n\n  \nnext\n\nlast\n"},
+        {"CR LF", "first line\r\nsecond\r\n\r\n  \r\nnext\r\n\r\nlast\r\n"},
+        {"CR", "first line\rsecond\r\r  \rnext\r\rlast\r"},
+        {"mixed", "first line\r\nsecond\n\r\r\n  \nnext\r\rlast"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(texts(readTextString(row.text, "c")), (std::vector<std::string>{"first line\nsecond", "next", "last"}))
+            << row.what;
+    EXPECT_EQ(lineFeeds("a\r\r\nb\n\rc\r"), "a\n\nb\n\nc\n");
+    EXPECT_EQ(lineFeeds("no line end"), "no line end");
+
+    // Eighty messages of a file written on Windows: eighty rows, none over-long.
+    VoiceTest::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 80; ++i) file += "Message " + std::to_string(i) + " of the file.\r\n\r\n";
+    VoiceTest::writeFile(dir / "windows.txt", file);
+    const auto result = readText(dir / "windows.txt");
+    ASSERT_EQ(result.rows.size(), 80u);
+    EXPECT_EQ(result.rows[79].text, "Message 79 of the file.");
+
+    // JSON Lines split the same way.
+    VoiceTest::writeFile(dir / "lines.jsonl", "{\"text\": \"a\"}\r{\"text\": \"b\"}\r\n{\"text\": \"c\"}\r");
+    EXPECT_EQ(texts(readJSONL(dir / "lines.jsonl", std::nullopt).rows), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(TextReader, FolderOrderAndFiles) {
@@ -42,14 +74,20 @@ TEST(TextReader, FolderOrderAndFiles) {
     VoiceTest::writeFile(dir / "diary.md", "dear diary");
     EXPECT_EQ(readText(dir / "diary.md").rows[0].conversation, "diary");
 
+    // Latin-1 is not UTF-8: said so, apart from a file that cannot be read.
     VoiceTest::writeFile(dir / "bad.txt", "caf\xE9");
     try {
         readText(dir.path());
         FAIL();
     } catch (const VoiceImportError& e) {
-        EXPECT_EQ(e, VoiceImportError::unreadable((dir / "bad.txt").string()));
+        EXPECT_EQ(e, VoiceImportError::notUTF8((dir / "bad.txt").string()));
     }
-    EXPECT_THROW(readText(dir / "missing.txt"), VoiceImportError);
+    try {
+        readText(dir / "missing.txt");
+        FAIL();
+    } catch (const VoiceImportError& e) {
+        EXPECT_EQ(e, VoiceImportError::unreadable((dir / "missing.txt").string()));
+    }
     VoiceTest::TempDir empty;
     EXPECT_TRUE(readText(empty.path()).rows.empty());
     fs::create_directories(empty / "sub.txt");

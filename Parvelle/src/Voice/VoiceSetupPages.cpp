@@ -61,8 +61,8 @@ SetupFrame* clipboardEmpty(Action startAgain) {
     return page;
 }
 
-SetupFrame* failure(const QString& message, Action startAgain) {
-    auto* page = new SetupFrame(QStringLiteral("exclamationmark.circle"), AppStrings::Voice::failedTitle, message,
+SetupFrame* failure(VoiceError error, Action startAgain) {
+    auto* page = new SetupFrame(QStringLiteral("exclamationmark.circle"), failureTitle(error), message(error),
                                 VoiceBlocks::leading(button(AppStrings::Voice::startOver, Kind::primary, std::move(startAgain))));
     page->setObjectName(QStringLiteral("failure"));
     return page;

@@ -38,6 +38,7 @@ VoiceError importError(std::exception_ptr error) {
             case Case::unsafeArchiveEntry: return VoiceError::importUnsafeArchive;
             case Case::noMessagesForUser: return VoiceError::importNoMessages;
             case Case::unreadable: return VoiceError::importUnreadable;
+            case Case::notUTF8: return VoiceError::importNotUTF8;
         }
     } catch (...) {
     }

@@ -17,12 +17,32 @@ QString message(VoiceError error) {
         case VoiceError::importNotAMailbox: return V::errorImportNotAMailbox;
         case VoiceError::importUnsafeArchive: return V::errorImportUnsafeArchive;
         case VoiceError::importUnreadable: return V::errorImportUnreadable;
+        case VoiceError::importNotUTF8: return V::errorImportNotUTF8;
         case VoiceError::importFailed: return V::errorImport;
         case VoiceError::profile: return V::errorProfile;
         case VoiceError::rewrite: return V::errorRewrite;
         case VoiceError::notReady: return V::errorNotReady;
     }
     return V::errorImport;
+}
+
+QString failureTitle(VoiceError error) {
+    namespace V = AppStrings::Voice;
+    switch (error) {
+        case VoiceError::download: return V::downloadFailedTitle;
+        case VoiceError::importNoMessages:
+        case VoiceError::importNotAFolder:
+        case VoiceError::importNotAMailbox:
+        case VoiceError::importUnsafeArchive:
+        case VoiceError::importUnreadable:
+        case VoiceError::importNotUTF8:
+        case VoiceError::importFailed: return V::importFailedTitle;
+        case VoiceError::profile: return V::profileFailedTitle;
+        case VoiceError::ollamaUnreachable:
+        case VoiceError::rewrite:
+        case VoiceError::notReady: return V::failedTitle;
+    }
+    return V::failedTitle;
 }
 
 VoiceEngine::VoiceImportFormat importFormat(VoiceImportSource source) {

@@ -150,7 +150,7 @@ QWidget* VoiceView::makePage(const VoiceState& state) {
     case Case::rewriting:
         return new VoiceRewritingPage(utf8(voice->rewrittenDraft()), progressOf(*state.asRewriting(), *voice));
     case Case::result: return resultPage(*state.asResult());
-    case Case::failed: return VoicePages::failure(message(state.asFailed()->error), refresh);
+    case Case::failed: return VoicePages::failure(state.asFailed()->error, refresh);
     case Case::checkingOllama: return VoiceBlocks::working(AppStrings::Voice::checking);
     case Case::ollamaMissing:
         return VoicePages::ollamaMissing([this] { environment_.openUrl(VoiceCoordinator::ollamaHomepage()); },

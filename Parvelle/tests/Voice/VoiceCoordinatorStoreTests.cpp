@@ -164,6 +164,25 @@ TEST_F(VoiceStoreTest, TheThrottleKeepsTheLastCountOfAnImport) {
     EXPECT_EQ(voice->state(), VoiceState::ready());
 }
 
+// A text file written on Windows imports its messages; one in Latin-1 is
+// refused as not UTF-8, apart from a file that cannot be read at all.
+TEST_F(VoiceStoreTest, TextFilesOfEveryLineEndAndTheirCharset) {
+    serveModel();
+    auto voice = makeCoordinator();
+    QByteArray windows;
+    for (int i = 0; i < 12; ++i) windows += QByteArray::fromStdString(userMessage(i)) + "\r\n\r\n";
+    runTask(voice->importMessages(writeFile(QStringLiteral("windows.txt"), windows), VoiceImportFormat::text));
+    ASSERT_TRUE(voice->meta());
+    EXPECT_EQ(voice->meta()->messages, 12);
+
+    runTask(voice->importMessages(writeFile(QStringLiteral("latin1.txt"), "Caf\xE9 au lait tomorrow morning?\n"),
+                                  VoiceImportFormat::text));
+    EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importNotUTF8));
+    runTask(voice->importMessages(root.filePath(QStringLiteral("gone.txt")), VoiceImportFormat::text));
+    EXPECT_EQ(voice->state(), VoiceState::failed(VoiceError::importUnreadable));
+    EXPECT_EQ(voice->meta()->messages, 12);
+}
+
 TEST_F(VoiceStoreTest, SecondImportsAppendEvenWithoutAReadableSummary) {
     serveModel();
     auto voice = makeCoordinator();

@@ -176,15 +176,33 @@ TEST(VoiceSetupPages, ButtonsCallTheirActionsAndTheMemoryPageHasNone) {
                                            AppStrings::Voice::privacy}));
 }
 
-TEST(VoiceSetupPages, FailurePageKeepsOneTitleForEveryMessage) {
+TEST(VoiceSetupPages, FailurePageIsTitledByWhatFailed) {
+    struct Row {
+        VoiceError error;
+        QString title;
+    };
+    const std::vector<Row> rows = {
+        {VoiceError::download, AppStrings::Voice::downloadFailedTitle},
+        {VoiceError::importFailed, AppStrings::Voice::importFailedTitle},
+        {VoiceError::importNotUTF8, AppStrings::Voice::importFailedTitle},
+        {VoiceError::importNoMessages, AppStrings::Voice::importFailedTitle},
+        {VoiceError::profile, AppStrings::Voice::profileFailedTitle},
+        {VoiceError::rewrite, AppStrings::Voice::failedTitle},
+        {VoiceError::notReady, AppStrings::Voice::failedTitle},
+    };
     int startAgain = 0;
-    for (const QString& message : {AppStrings::Voice::errorDownload, AppStrings::Voice::errorImport}) {
-        std::unique_ptr<VoiceBlocks::SetupFrame> page(VoicePages::failure(message, [&] { ++startAgain; }));
-        EXPECT_EQ(page->title()->text(), AppStrings::Voice::failedTitle);
-        EXPECT_EQ(page->body()->text(), message);
+    for (const Row& row : rows) {
+        std::unique_ptr<VoiceBlocks::SetupFrame> page(VoicePages::failure(row.error, [&] { ++startAgain; }));
+        EXPECT_EQ(page->title()->text(), row.title) << rawValue(row.error);
+        EXPECT_EQ(page->body()->text(), message(row.error));
         page->findChild<ParvelleButton*>()->click();
     }
-    EXPECT_EQ(startAgain, 2);
+    EXPECT_EQ(startAgain, static_cast<int>(rows.size()));
+    // Every error falls under one of the four titles.
+    for (const VoiceError error : allCases<VoiceError>())
+        EXPECT_TRUE(QStringList({AppStrings::Voice::downloadFailedTitle, AppStrings::Voice::importFailedTitle,
+                                 AppStrings::Voice::profileFailedTitle, AppStrings::Voice::failedTitle})
+                        .contains(failureTitle(error)));
 }
 
 TEST(VoiceSetupPages, DownloadShowsBytesOnceTheTotalIsKnown) {

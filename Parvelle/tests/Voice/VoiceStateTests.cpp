@@ -116,7 +116,7 @@ TEST(VoiceState, PayloadEquality) {
 
 TEST(VoiceError, RawValuesMessagesAndOrder) {
     const auto errors = allCases<VoiceError>();
-    ASSERT_EQ(errors.size(), 11u);
+    ASSERT_EQ(errors.size(), 12u);
     EXPECT_EQ(errors.front(), VoiceError::ollamaUnreachable);
     EXPECT_EQ(errors.back(), VoiceError::notReady);
     std::set<QString> messages;

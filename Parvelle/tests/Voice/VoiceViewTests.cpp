@@ -187,7 +187,7 @@ TEST(VoiceView, EachStateHasItsPage) {
          {AppStrings::Voice::draftLabel.toUpper(), QStringLiteral("Writing attempt 1 of 3, seed 7")}},
         {VoiceState::result(sampleResult(true)), "resultPage", {AppStrings::Voice::resultPassed}},
         {VoiceState::failed(VoiceError::importFailed), "failure",
-         {AppStrings::Voice::failedTitle, AppStrings::Voice::errorImport, privacy}},
+         {AppStrings::Voice::importFailedTitle, AppStrings::Voice::errorImport, privacy}},
         // Only the working row: no title, body or privacy note.
         {VoiceState::checkingOllama(), "working", {AppStrings::Voice::checking}},
         {VoiceState::ollamaMissing(), "ollamaMissing", {AppStrings::Voice::ollamaTitle, AppStrings::Voice::ollamaBody, privacy}},

@@ -109,7 +109,15 @@ struct VoiceImportReport {
 // The error of every reader. It carries no text meant for the user.
 class VoiceImportError : public std::exception {
 public:
-    enum class Case { unresolvedUser, notADirectory, notAMailbox, unsafeArchiveEntry, noMessagesForUser, unreadable };
+    enum class Case {
+        unresolvedUser,
+        notADirectory,
+        notAMailbox,
+        unsafeArchiveEntry,
+        noMessagesForUser,
+        unreadable,
+        notUTF8,
+    };
 
     static VoiceImportError unresolvedUser(std::string message) {
         return VoiceImportError(Case::unresolvedUser, std::move(message));
@@ -125,10 +133,12 @@ public:
         return VoiceImportError(Case::noMessagesForUser, std::move(user), std::move(resolved));
     }
     static VoiceImportError unreadable(std::string path) { return VoiceImportError(Case::unreadable, std::move(path)); }
+    // A text file whose bytes are not UTF-8.
+    static VoiceImportError notUTF8(std::string path) { return VoiceImportError(Case::notUTF8, std::move(path)); }
 
     Case which() const { return case_; }
     // The payload: the message (unresolvedUser), the path (notADirectory,
-    // notAMailbox, unreadable), the archive (unsafeArchiveEntry) or the user
+    // notAMailbox, unreadable, notUTF8), the archive (unsafeArchiveEntry) or the user
     // as passed in (noMessagesForUser).
     const std::string& first() const { return first_; }
     // The entry (unsafeArchiveEntry) or the resolved id or address

@@ -219,6 +219,9 @@ inline const QString tryAgain = QStringLiteral("Try again");
 inline const QString backToDraft = QStringLiteral("Back to draft");
 
 inline const QString failedTitle = QStringLiteral("The rewrite did not run");
+inline const QString downloadFailedTitle = QStringLiteral("The download did not finish");
+inline const QString importFailedTitle = QStringLiteral("The import did not run");
+inline const QString profileFailedTitle = QStringLiteral("The profile was not built");
 inline const QString startOver = QStringLiteral("Start again");
 inline const QString errorOllamaUnreachable = QStringLiteral("Ollama stopped answering at 127.0.0.1. Open it and try again.");
 inline const QString errorDownload = QStringLiteral("The download stopped before the model was complete. Check that Ollama is running, then try again.");
@@ -227,6 +230,7 @@ inline const QString errorImportNotAFolder = QStringLiteral("A Slack export is t
 inline const QString errorImportNotAMailbox = QStringLiteral("A sent mailbox is an mbox file, or the mbox package Mail writes when it exports one. Choose one of those.");
 inline const QString errorImportUnsafeArchive = QStringLiteral("Nothing was unpacked. That zip names files that would be written outside the folder it unpacks to, so it was refused. Choose the zip Slack sent you.");
 inline const QString errorImportUnreadable = QStringLiteral("That file could not be read. Check that it is the file you meant, then try again.");
+inline const QString errorImportNotUTF8 = QStringLiteral("That file is not UTF-8 text, so its messages could not be read. Save it as UTF-8 in your text editor, then try again.");
 inline const QString errorImport = QStringLiteral("Nothing was imported. Check that the file you chose is the one you meant, then try again.");
 inline const QString errorProfile = QStringLiteral("Your profile could not be built. Check that the messages you imported are still on this computer.");
 inline const QString errorRewrite = QStringLiteral("The model did not finish. Check that Ollama is running, then try again.");

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Parvelle/Voice/VoicePageBlocks.h"
+#include "Parvelle/Voice/VoiceState.h"
 
 namespace Parvelle {
 
@@ -26,8 +27,8 @@ VoiceBlocks::SetupFrame* memoryGate();
 VoiceBlocks::SetupFrame* modelOffer(Action download);
 // "Start again".
 VoiceBlocks::SetupFrame* clipboardEmpty(Action startAgain);
-// The same title for every error; the message as the body; "Start again".
-VoiceBlocks::SetupFrame* failure(const QString& message, Action startAgain);
+// The title says what failed, the error's message is the body; "Start again".
+VoiceBlocks::SetupFrame* failure(VoiceError error, Action startAgain);
 
 // The download: a bar of completed out of total and its byte counts, or,
 // while the total is not known (below 1), a sweeping bar and "Starting the download".

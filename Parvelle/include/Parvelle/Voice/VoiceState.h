@@ -35,6 +35,7 @@ enum class VoiceError {
     importNotAMailbox,
     importUnsafeArchive,
     importUnreadable,
+    importNotUTF8,
     importFailed,
     profile,
     rewrite,
@@ -42,7 +43,7 @@ enum class VoiceError {
 };
 
 template <> struct RawEnumTable<VoiceError> {
-    static constexpr std::array<std::pair<VoiceError, std::string_view>, 11> cases{{
+    static constexpr std::array<std::pair<VoiceError, std::string_view>, 12> cases{{
         {VoiceError::ollamaUnreachable, "ollamaUnreachable"},
         {VoiceError::download, "download"},
         {VoiceError::importNoMessages, "importNoMessages"},
@@ -50,6 +51,7 @@ template <> struct RawEnumTable<VoiceError> {
         {VoiceError::importNotAMailbox, "importNotAMailbox"},
         {VoiceError::importUnsafeArchive, "importUnsafeArchive"},
         {VoiceError::importUnreadable, "importUnreadable"},
+        {VoiceError::importNotUTF8, "importNotUTF8"},
         {VoiceError::importFailed, "importFailed"},
         {VoiceError::profile, "profile"},
         {VoiceError::rewrite, "rewrite"},
@@ -59,6 +61,9 @@ template <> struct RawEnumTable<VoiceError> {
 
 // The message the Voice window's failure page shows for the error.
 QString message(VoiceError error);
+// The failure page's title: what failed (the download, an import, the
+// profile build or the rewrite).
+QString failureTitle(VoiceError error);
 
 // The kinds of writing the import page offers, in the order it lists them.
 enum class VoiceImportSource { slack, mail, textFile, paste, jsonl };

@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 
+#include "Charsets.h"
 #include "ImportText.h"
 #include "MessageStream.h"
 #include "VoiceEngine/ImportTypes.h"
@@ -80,11 +81,6 @@ bool startsWithBlank(std::string_view line) {
                                                                                UCHAR_GRAPHEME_CLUSTER_BREAK));
     return gcb != U_GCB_EXTEND && gcb != U_GCB_ZWJ && gcb != U_GCB_SPACING_MARK;
 }
-
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The end of the whitespace run at i.
 std::size_t skipSpace(std::string_view s, std::size_t i) {
@@ -405,47 +401,25 @@ std::string replacementUTF8(std::string_view bytes) {
     return Common::fromCodePoints(Common::toCodePoints(bytes));
 }
 
-std::string asciiWithReplacement(std::string_view bytes) {
+std::optional<std::string> text(std::string_view bytes, const std::optional<std::string>& charset) {
+    const auto decoder = CharsetDecoder::forLabel(charset);
     std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else
-            Common::appendUtf8(out, replacementCharacter);
-    }
+    if (!decoder || !decoder->decode(bytes, true, out)) return std::nullopt;
     return out;
 }
 
-std::string text(std::string_view bytes, const std::optional<std::string>& charset) {
-    const std::string label = importing::lower(Py::strip(charset.value_or("utf-8")));
-    if (label == "iso-8859-1" || label == "latin-1" || label == "latin1" || label == "iso8859-1") {
-        std::string out;
-        out.reserve(bytes.size());
-        for (unsigned char c : bytes) Common::appendUtf8(out, c);
-        return out;
-    }
-    if (label == "windows-1252" || label == "cp1252") {
-        // The five bytes the code page leaves unassigned map to the C1
-        // controls of the same value, as browsers decode them.
-        std::string out;
-        out.reserve(bytes.size());
-        for (unsigned char c : bytes) Common::appendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-        return out;
-    }
-    if (label == "us-ascii" || label == "ascii") return asciiWithReplacement(bytes);
-    return replacementUTF8(bytes);
-}
-
+// A leaf's text is taken only when its charset is known and its bytes decode
+// in it; a part that does not is left out, and the next part of its kind is
+// looked at.
 std::optional<std::string> body(const Entity& entity) {
     const auto all = entity.walk();
     for (const Entity* e : all)
         if (e->parts.empty() && e->contentType() == "text/plain")
-            return text(decoded(*e), e->parameter("charset", "Content-Type"));
+            if (auto t = text(decoded(*e), e->parameter("charset", "Content-Type"))) return t;
     for (const Entity* e : all)
-        if (e->parts.empty() && e->contentType() == "text/html") {
-            return unescapeEntities(htmlText(text(decoded(*e), e->parameter("charset", "Content-Type"))));
-        }
+        if (e->parts.empty() && e->contentType() == "text/html")
+            if (auto t = text(decoded(*e), e->parameter("charset", "Content-Type")))
+                return unescapeEntities(htmlText(*t));
     return std::nullopt;
 }
 
@@ -533,8 +507,11 @@ std::string decodedHeader(const std::optional<std::string>& value) {
                 if (c == '_') c = ' ';
             bytes = quotedPrintable(q);
         }
-        if (bytes)
-            out += Common::toUtf16(text(*bytes, charset));
+        // A word whose charset is unknown, or whose bytes do not decode in it, stays as written.
+        std::optional<std::string> decodedWord;
+        if (bytes) decodedWord = text(*bytes, charset);
+        if (decodedWord)
+            out += Common::toUtf16(*decodedWord);
         else
             out += importing::group(m, 0);
         pos = end;

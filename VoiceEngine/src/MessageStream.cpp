@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Charsets.h"
 #include "ImportText.h"
 #include "MimeDecoders.h"
 #include "VoiceEngine/Py.h"
@@ -244,13 +245,14 @@ private:
 };
 
 // A text part: its transfer encoding undone, its charset decoded, turned into
-// text when it is HTML, and handed to a sink.
+// text when it is HTML, and handed to a sink. `onEnd` learns whether the part
+// decoded; one that did not is left out (its text so far is taken back).
 class TextBody final : public BodyReader {
 public:
-    TextBody(bool html, TextSink& sink, std::string_view encoding, const std::optional<std::string>& charset,
-             std::function<void()> onEnd)
+    TextBody(bool html, TextSink& sink, std::string_view encoding, std::unique_ptr<CharsetDecoder> charset,
+             std::function<void(bool decoded)> onEnd)
         : sink_(sink), onEnd_(std::move(onEnd)),
-          chain_(makeTextChain(encoding, charset, html, [this](std::string_view text) { deliver(text); })) {}
+          chain_(makeTextChain(encoding, std::move(charset), html, [this](std::string_view text) { deliver(text); })) {}
 
     void bytes(std::string_view piece) override {
         if (stopped_) {
@@ -261,12 +263,22 @@ public:
     }
 
     void end() override {
-        if (!chain_->finish()) {
+        switch (chain_->finish()) {
+        case TextChain::End::text:
+            sink_.end();
+            onEnd_(true);
+            return;
+        case TextChain::End::notBase64:
             // Not base64 after all: the part's text is empty.
             sink_.restart();
+            sink_.end();
+            onEnd_(true);
+            return;
+        case TextChain::End::undecodable:
+            sink_.restart();
+            onEnd_(false);
+            return;
         }
-        sink_.end();
-        onEnd_();
     }
 
 private:
@@ -277,7 +289,7 @@ private:
     }
 
     TextSink& sink_;
-    std::function<void()> onEnd_;
+    std::function<void(bool)> onEnd_;
     std::unique_ptr<TextChain> chain_;
     bool stopped_ = false;
 };
@@ -295,18 +307,26 @@ std::unique_ptr<BodyReader> EntityReader::bodyFor(const Entity& head) {
     const bool plain = type == "text/plain", html = type == "text/html";
     if (!(plain && !message_.plainStarted_) && !(html && message_.source_ == TextSource::none))
         return std::make_unique<IgnoredBody>();
+    // A part whose charset no converter knows is left out.
+    auto charset = CharsetDecoder::forLabel(head.parameter("charset", "Content-Type"));
+    if (!charset) return std::make_unique<IgnoredBody>();
     const std::string encoding = importing::lower(Py::strip(head.header("Content-Transfer-Encoding").value_or("")));
-    const auto charset = head.parameter("charset", "Content-Type");
     MessageReader& m = message_;
     if (plain) {
         m.plainStarted_ = true;
-        return std::make_unique<TextBody>(false, m.plain_, encoding, charset, [&m] {
+        return std::make_unique<TextBody>(false, m.plain_, encoding, std::move(charset), [&m](bool decoded) {
+            if (!decoded) {
+                m.plainStarted_ = false;  // the next plain-text part may give the text
+                return;
+            }
             m.source_ = TextSource::plain;
-            m.done_ = true;  // the first plain-text part is the message's text
+            m.done_ = true;  // the first plain-text part that decodes is the message's text
         });
     }
     m.source_ = TextSource::html;  // unless a plain-text part follows
-    return std::make_unique<TextBody>(true, m.html_, encoding, charset, [] {});
+    return std::make_unique<TextBody>(true, m.html_, encoding, std::move(charset), [&m](bool decoded) {
+        if (!decoded) m.source_ = TextSource::none;  // the next HTML part may give it
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // A message of a mailbox read as its bytes arrive, never held whole: its
-// headers, and the text of its first plain-text part (or else of its first
-// HTML part, turned into text), handed on piece by piece. The pieces are those
+// headers, and the text of its first plain-text part that decodes (or else of
+// its first HTML part that decodes, turned into text), handed on piece by piece. The pieces are those
 // that parse(), body() and the decoders give for the whole message, so that the
 // text is the same; only the copy budget of parse() has no counterpart here (a
 // part is never copied), while the nesting bound is the same.
@@ -24,7 +24,8 @@ public:
     virtual ~TextSink() = default;
     virtual void text(std::string_view piece) = 0;
     // The text so far was no text after all: it is started afresh (a base64
-    // part that turned out not to be base64 has an empty text).
+    // part that turned out not to be base64 has an empty text; a part that
+    // did not decode has none, and the next part may give the text).
     virtual void restart() = 0;
     virtual void end() = 0;
     // False once nothing more of the text can change what the sink makes of it.
@@ -40,7 +41,8 @@ class MessageReader {
 public:
     // `onHeaders` is told the message's headers once they are read, and answers
     // whether its text is wanted; `plain` and `html` receive the text of the
-    // first plain-text part and of the first HTML part (before any plain one).
+    // first plain-text part and of the first HTML part (before any plain one)
+    // that decode.
     MessageReader(std::function<bool(const Entity&)> onHeaders, TextSink& plain, TextSink& html);
     ~MessageReader();
 

@@ -1,5 +1,6 @@
 #include "MimeDecoders.h"
 
+#include "Charsets.h"
 #include "ImportText.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/Py.h"
@@ -43,11 +44,6 @@ public:
         std::string out;
         read(piece, out);
         emit(out);
-    }
-    // The piece read for whether the whole is valid, its bytes dropped.
-    void check(std::string_view piece) {
-        std::string dropped;
-        read(piece, dropped);
     }
     bool valid() const { return !invalid_ && count_ == 0; }
 
@@ -146,69 +142,26 @@ public:
 
 // ---- charsets
 
-// How many bytes at the end of s begin a sequence that s does not finish but
-// that the bytes after it could.
-std::size_t unfinishedTail(std::string_view s) {
-    const std::size_t n = s.size();
-    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(s[n - k]);
-        if ((b & 0xC0) == 0x80) continue;
-        if (b < 0xC2 || b > 0xF4) return 0;
-        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        if (need <= k) return 0;
-        if (k >= 2) {
-            const auto c = static_cast<unsigned char>(s[n - k + 1]);
-            const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-            const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-            if (c < lo || c > hi) return 0;
-        }
-        return k;
-    }
-    return 0;
-}
-
-// text(): a charset decoded byte by byte, or UTF-8 with each ill-formed
-// sequence a U+FFFD, a sequence cut between two pieces being kept whole.
+// text(): the charset's decoding; once bytes have not decoded, nothing more
+// goes on. Quiet, it only checks that the rest decodes.
 class CharsetStep final : public Step {
 public:
-    CharsetStep(Out out, const std::optional<std::string>& charset) : Step(std::move(out)), charset_(charset) {
-        const std::string label = importing::lower(Py::strip(charset.value_or("utf-8")));
-        utf8_ = !(label == "iso-8859-1" || label == "latin-1" || label == "latin1" || label == "iso8859-1" ||
-                  label == "windows-1252" || label == "cp1252" || label == "us-ascii" || label == "ascii");
-    }
+    CharsetStep(Out out, std::unique_ptr<CharsetDecoder> decoder) : Step(std::move(out)), decoder_(std::move(decoder)) {}
     void put(std::string_view piece) override {
-        if (!utf8_) {
-            emit(text(piece, charset_));
-            return;
-        }
-        if (carry_.empty()) {
-            // Nothing held from the piece before: the piece is read where it lies.
-            const std::size_t keep = unfinishedTail(piece);
-            emitUtf8(piece.substr(0, piece.size() - keep));
-            carry_.assign(piece.substr(piece.size() - keep));
-            return;
-        }
-        carry_.append(piece);
-        const std::size_t keep = unfinishedTail(carry_);
-        emitUtf8(std::string_view(carry_).substr(0, carry_.size() - keep));
-        carry_.erase(0, carry_.size() - keep);
+        text_.clear();
+        if (decoder_->decode(piece, false, text_) && !quiet_) emit(text_);
     }
     void finish() override {
-        if (utf8_) emitUtf8(carry_);
-        else emit(text(carry_, charset_));
-        carry_.clear();
+        text_.clear();
+        if (decoder_->decode({}, true, text_) && !quiet_) emit(text_);
     }
+    void quiet() { quiet_ = true; }
+    bool failed() const { return decoder_->failed(); }
 
 private:
-    // text() of UTF-8: well-formed bytes are their own text.
-    void emitUtf8(std::string_view bytes) {
-        if (Common::isWellFormedUtf8(bytes)) emit(bytes);
-        else emit(replacementUTF8(bytes));
-    }
-
-    std::optional<std::string> charset_;
-    bool utf8_ = true;
-    std::string carry_;
+    std::unique_ptr<CharsetDecoder> decoder_;
+    std::string text_;  // the text of one piece, its room kept for the next
+    bool quiet_ = false;
 };
 
 // ---- HTML
@@ -469,7 +422,7 @@ private:
 
 class Chain final : public TextChain {
 public:
-    Chain(std::string_view encoding, const std::optional<std::string>& charset, bool html, Out out) {
+    Chain(std::string_view encoding, std::unique_ptr<CharsetDecoder> decoder, bool html, Out out) {
         // Built from the end: each step hands its text to the one after it.
         Out next = std::move(out);
         if (html) {
@@ -480,7 +433,9 @@ public:
             steps_.push_back(std::make_unique<LineBreakTagStep>(next));
             next = stepInput(*steps_.back());
         }
-        steps_.push_back(std::make_unique<CharsetStep>(next, charset));
+        auto charset = std::make_unique<CharsetStep>(next, std::move(decoder));
+        charset_ = charset.get();
+        steps_.push_back(std::move(charset));
         next = stepInput(*steps_.back());
         if (encoding == "base64") {
             auto step = std::make_unique<Base64Step>(next);
@@ -496,14 +451,15 @@ public:
     void bytes(std::string_view piece) override { steps_.back()->put(piece); }
 
     void passOver(std::string_view piece) override {
-        if (base64_) base64_->check(piece);
+        charset_->quiet();
+        steps_.back()->put(piece);
     }
 
-    bool finish() override {
-        if (base64_ && !base64_->valid()) return false;
+    End finish() override {
+        if (base64_ && !base64_->valid()) return End::notBase64;
         // From the first step to the last, each hands on what it still holds.
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)->finish();
-        return true;
+        return charset_->failed() ? End::undecodable : End::text;
     }
 
 private:
@@ -512,13 +468,14 @@ private:
     }
     std::vector<std::unique_ptr<Step>> steps_;  // last step first
     Base64Step* base64_ = nullptr;
+    CharsetStep* charset_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<TextChain> makeTextChain(std::string_view encoding, const std::optional<std::string>& charset,
+std::unique_ptr<TextChain> makeTextChain(std::string_view encoding, std::unique_ptr<CharsetDecoder> charset,
                                          bool html, std::function<void(std::string_view)> out) {
-    return std::make_unique<Chain>(encoding, charset, html, std::move(out));
+    return std::make_unique<Chain>(encoding, std::move(charset), html, std::move(out));
 }
 
 }  // namespace VoiceEngine::VoiceMbox

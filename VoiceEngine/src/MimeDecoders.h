@@ -19,15 +19,20 @@ public:
     virtual ~TextChain() = default;
     // Body bytes, in order.
     virtual void bytes(std::string_view piece) = 0;
-    // Body bytes whose text is no longer wanted (a base64 body is still checked).
+    // Body bytes whose text is no longer wanted: they are still checked (a
+    // base64 body for being base64, every body for decoding in its charset).
     virtual void passOver(std::string_view piece) = 0;
-    // The body's end: the last of the text is handed on. False when the body
-    // was to be base64 and is not (its text is then empty).
-    virtual bool finish() = 0;
+    // How a body ended: its text handed on, not base64 after all (its text
+    // is then empty), or not decoding in its charset (it has no text).
+    enum class End { text, notBase64, undecodable };
+    // The body's end: the last of the text is handed on.
+    virtual End finish() = 0;
 };
 
-// `encoding` lower-cased and stripped; `charset` as the part names it.
-std::unique_ptr<TextChain> makeTextChain(std::string_view encoding, const std::optional<std::string>& charset,
+class CharsetDecoder;
+
+// `encoding` lower-cased and stripped; `charset` the decoder of the part's charset.
+std::unique_ptr<TextChain> makeTextChain(std::string_view encoding, std::unique_ptr<CharsetDecoder> charset,
                                          bool html, std::function<void(std::string_view)> out);
 
 }  // namespace VoiceEngine::VoiceMbox

@@ -133,15 +133,18 @@ std::string randomText(std::mt19937& rng, int pieces) {
         "> quoted\n", "On Mon, Ann wrote:\n", "On Mon, Ann\n", "wrote:\n", "From: Ann\n", "Sent: today\n",
         "Date: x\n", "-- \n", "--\n", "Sent from my iPhone\n", "-----Original Message-----\n", "\u00A0", "\u3000",
         "<p>", "</p>", "<br/>", "<BR >", "</DIV>", "<a href=\"x\">", "<", ">", "&amp;", "&#65;", "&#x1F600;",
-        "&nbsp;", "&bogus;", "&", ";", "\u00E9", "\xFF", "=3D", "=\n", "=", "x", "ab"};
+        "&nbsp;", "&bogus;", "&", ";", "\u00E9", "\xFF", "=3D", "=\n", "=", "x", "ab",
+        "\x1b$B$3$s\x1b(B", "\x1b$B", "\x1b(B", "\xD0\x9F", "\x04\x1F"};
     std::string out;
     for (int i = 0; i < pieces; ++i) out += bits[rng() % bits.size()];
     return out;
 }
 
 std::string leaf(std::mt19937& rng, const std::string& type) {
-    static const std::vector<std::string> charsets = {"", "; charset=utf-8", "; charset=\"iso-8859-1\"", "; charset=cp1252",
-                                                      "; charset=us-ascii", "; charset=KOI8-R"};
+    static const std::vector<std::string> charsets = {
+        "",                  "; charset=utf-8",     "; charset=\"iso-8859-1\"", "; charset=cp1252",
+        "; charset=us-ascii", "; charset=KOI8-R",   "; charset=ISO-2022-JP",   "; charset=x-unknown",
+        "; charset=UTF-16BE"};
     const std::string text = randomText(rng, static_cast<int>(rng() % 30));
     std::string headers = "Content-Type: " + type + charsets[rng() % charsets.size()] + "\n";
     switch (rng() % 4) {

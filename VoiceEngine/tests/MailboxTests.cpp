@@ -126,12 +126,64 @@ TEST(MboxFormat, TransferEncodingsAndCharsets) {
     EXPECT_EQ(VoiceMbox::base64("SG=sbG8="), std::nullopt);
     const auto broken = VoiceMbox::parse("Content-Transfer-Encoding: base64\n\n!!!notbase64\n");
     EXPECT_EQ(VoiceMbox::decoded(broken), "");
-    EXPECT_EQ(VoiceMbox::text("\xE9", std::string("us-ascii")), "\uFFFD");
     EXPECT_EQ(VoiceMbox::text("\xE9t\xE9", std::string(" Latin1 ")), "\u00E9t\u00E9");
     EXPECT_EQ(VoiceMbox::text("\x93quoted\x94 \x80 \x81", std::string("windows-1252")),
               "\u201Cquoted\u201D \u20AC \u0081");
-    EXPECT_EQ(VoiceMbox::text("\xFF ok", std::string("KOI8-R")), "\uFFFD ok");
     EXPECT_EQ(VoiceMbox::text("\xC3\xA9", std::nullopt), "\u00E9");
+}
+
+// Every charset a converter knows is decoded; bytes the charset does not map,
+// and a charset nobody knows, give no text at all, never replacement characters.
+TEST(MboxFormat, CharsetsDecodeOrGiveNothing) {
+    struct Row {
+        const char* charset;
+        std::string bytes;
+        std::optional<std::string> text;
+    };
+    const std::vector<Row> rows = {
+        {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4, \xCB\xC1\xCB \xC4\xC5\xCC\xC1?", "Привет, как дела?"},
+        {"koi8-r", "\xFF ok", "Ъ ok"},
+        {"ISO-2022-JP", "\x1b$B$3$s$K$A$O!\"\x1b(B", "こんにちは、"},
+        {"Shift_JIS", "\x82\xb1\x82\xf1", "こん"},
+        {"windows-1251", "\xcf\xf0\xe8", "При"},
+        {"UTF8", "caf\xC3\xA9", "café"},
+        {"", "caf\xC3\xA9", "café"},
+        {"us-ascii", "plain", "plain"},
+        {"us-ascii", "caf\xE9", std::nullopt},
+        {"utf-8", "caf\xE9 au lait", std::nullopt},
+        {"utf-8", "cut \xC3", std::nullopt},
+        {"ISO-2022-JP", "\x1b$B\xff\xff\x1b(B", std::nullopt},
+        {"x-no-such-charset", "hello", std::nullopt},
+        {"utf-8 (really)", "hello", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const auto text = VoiceMbox::text(row.bytes, std::string(row.charset));
+        EXPECT_EQ(text, row.text) << row.charset << " " << row.bytes;
+        if (text) {
+            EXPECT_EQ(text->find("\uFFFD"), std::string::npos);
+        }
+    }
+}
+
+// A plain-text part that does not decode is left out: the next plain-text
+// part, or else an HTML part, gives the text; with none, the message has none.
+TEST(MboxFormat, APartThatDoesNotDecodeIsLeftOut) {
+    const std::string unknown = "Content-Type: text/plain; charset=x-unknown\n\nlost\n";
+    const std::string broken = "Content-Type: text/plain; charset=us-ascii\n\ncaf\xE9\n";
+    const std::string koi = "Content-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: base64\n\n8NLJ18XU\n";
+    const std::string html = "Content-Type: text/html; charset=utf-8\n\n<p>from the html</p>\n";
+    const auto message = [](std::initializer_list<std::string> parts) {
+        std::string m = "Content-Type: multipart/alternative; boundary=\"b\"\n\n";
+        for (const auto& part : parts) m += "--b\n" + part;
+        return m + "--b--\n";
+    };
+    EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(message({unknown, broken, koi}))), "Привет");
+    EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(message({broken, html}))), "from the html\n\n");
+    EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(message({unknown, broken}))), std::nullopt);
+    EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(unknown)), std::nullopt);
+    // An encoded word in an unknown charset stays as written.
+    EXPECT_EQ(VoiceMbox::decodedHeader(std::string("=?x-unknown?Q?hi?= =?koi8-r?B?8NLJ18XU?=")),
+              "=?x-unknown?Q?hi?=Привет");
 }
 
 TEST(MboxFormat, EntitiesAndEncodedWords) {
@@ -405,6 +457,34 @@ TEST(MboxReader, FixturesBuiltWithPython) {
     } catch (const VoiceImportError& e) {
         EXPECT_EQ(e, VoiceImportError::noMessagesForUser("nobody@example.com", "nobody@example.com"));
     }
+}
+
+// Mail in other charsets is read as the text it is; a message whose only
+// part names a charset nobody knows has no text, and one whose plain part
+// does not decode gives its HTML alternative.
+TEST(MboxReader, MailInOtherCharsetsIsReadAsText) {
+    VoiceTest::TempDir dir;
+    const std::string head = "From me@example.com Tue Mar  5 09:04:09 2024\nFrom: me@example.com\n";
+    VoiceTest::writeFile(
+        dir / "Sent.mbox",
+        head + "Subject: =?KOI8-R?B?8NLJ18XU?=\nContent-Type: text/plain; charset=\"koi8-r\"\n"
+               "Content-Transfer-Encoding: quoted-printable\n\n"
+               "=F0=D2=C9=D7=C5=D4, =CB=C1=CB =C4=C5=CC=C1? =F7=D3=D4=D2=C5=DE=C1=C5=CD=D3=D1 =D7 =D0=D1=D4=CE=C9=C3=D5.\n" +
+            head + "Subject: Japanese\nContent-Type: text/plain; charset=ISO-2022-JP\n"
+                   "Content-Transfer-Encoding: base64\n\nGyRCJDMkcyRLJEEkTyEiNmJNS0Z8JEsycSQkJF4kNyRnJCYhIxsoQg==\n" +
+            head + "Subject: Unknown\nContent-Type: text/plain; charset=x-martian\n\nNobody can read this one at all.\n" +
+            head + "Subject: Alternative\nContent-Type: multipart/alternative; boundary=\"b\"\n\n--b\n"
+                   "Content-Type: text/plain; charset=us-ascii\n\nThe caf\xE9 plan for the whole team next week.\n--b\n"
+                   "Content-Type: text/html; charset=utf-8\n\n<p>The caf\xC3\xA9 plan for the whole team next week.</p>\n"
+                   "--b--\n");
+    const auto result = readMbox(dir / "Sent.mbox", std::string("me@example.com"));
+    ASSERT_EQ(result.rows.size(), 3u);
+    EXPECT_EQ(result.rows[0].text, "Привет, как дела? Встречаемся в пятницу.");
+    EXPECT_EQ(result.rows[0].conversation, "Привет");
+    EXPECT_EQ(result.rows[1].text, "こんにちは、金曜日に会いましょう。");
+    EXPECT_EQ(result.rows[2].text, "The café plan for the whole team next week.");
+    EXPECT_EQ(result.audit.noTextPart, 1);
+    for (const auto& row : result.rows) EXPECT_EQ(row.text.find("\uFFFD"), std::string::npos) << row.text;
 }
 
 TEST(MboxReader, ErrorsAndSenderOrder) {

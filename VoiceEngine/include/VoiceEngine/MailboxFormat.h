@@ -1,8 +1,10 @@
 #pragma once
 // The mbox format and MIME decoding of the voice import: locating a mailbox,
 // splitting it into messages, parsing headers and multipart bodies, undoing
-// transfer encodings, decoding charsets, finding a message's text, decoding
-// encoded words and reading Date headers. Malformed input degrades, never fails.
+// transfer encodings, decoding charsets (a part that does not decode is left
+// out, never read as replacement characters), finding a message's text,
+// decoding encoded words and reading Date headers. Malformed input degrades,
+// never fails.
 
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +61,11 @@ std::string decoded(const Entity& entity);
 std::string quotedPrintable(std::string_view bytes);
 // Base64 ignoring characters outside the alphabet; nothing when not valid padded base64.
 std::optional<std::string> base64(std::string_view text);
-std::string text(std::string_view bytes, const std::optional<std::string>& charset);
+// The bytes decoded in the named charset (absent or blank: UTF-8); nothing
+// when no converter knows the charset or the bytes do not decode in it.
+std::optional<std::string> text(std::string_view bytes, const std::optional<std::string>& charset);
+// The text of the first plain-text leaf that decodes, else of the first HTML
+// leaf that decodes, turned into text; nothing without either.
 std::optional<std::string> body(const Entity& entity);
 std::string unescapeEntities(std::string_view text);
 // An HTML part's text before its character references are read: every <br> and
@@ -77,7 +83,6 @@ std::optional<std::string> commonDate(std::string_view value);
 std::string utc(double millisecondsSince1970);
 
 std::string replacementUTF8(std::string_view bytes);
-std::string asciiWithReplacement(std::string_view bytes);
 std::string trimLastNewline(std::string part);
 
 }  // namespace VoiceEngine::VoiceMbox

@@ -78,6 +78,7 @@ PullLine readPullLine(std::string_view line) {
     progress.status = Wire::stringMember(*object, "status").value_or(std::string());
     progress.completed = Wire::integerMember(*object, "completed").value_or(0);
     progress.total = Wire::integerMember(*object, "total").value_or(0);
+    progress.digest = Wire::stringMember(*object, "digest").value_or(std::string());
     return {progress, std::nullopt};
 }
 

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "VoiceRuntime/PullProgressTotal.h"
 
 namespace VoiceRuntime {
 
@@ -43,7 +46,15 @@ QCoro::Task<> ModelLifecycle::pull(OllamaClient::PullProgressHandler progress, C
         throw VoiceModelError(VoiceModelError::Kind::insufficientMemory);
     }
     auto client = client_;
-    auto pulling = client->pull(std::string(modelID), std::move(progress), std::move(cancel));
+    // The reports of the layers are summed into the whole download's.
+    auto total = std::make_shared<PullProgressTotal>();
+    OllamaClient::PullProgressHandler whole;
+    if (progress) {
+        whole = [total, progress = std::move(progress)](const OllamaPullProgress& report) {
+            progress(total->add(report));
+        };
+    }
+    auto pulling = client->pull(std::string(modelID), std::move(whole), std::move(cancel));
     co_await pulling;
 }
 

@@ -88,6 +88,41 @@ TEST_F(ModelLifecycleTest, PullPassesProgressAndErrors) {
     EXPECT_EQ(errorOf(lifecycle().unload()), OllamaError::unreachable());
 }
 
+// The server reports each layer on its own; the download's progress is the sum
+// over the layers seen so far, and its fraction never goes back: not when a
+// new layer starts, not on a line without counts, not when a layer restarts.
+TEST_F(ModelLifecycleTest, PullProgressIsTheWholeDownloadsAndOnlyMovesForward) {
+    server.enqueue("POST", "/api/pull",
+                   Answer::lines({
+                       R"({"status":"pulling manifest"})",
+                       R"({"status":"pulling aa","digest":"sha256:aa","total":8150000000,"completed":1000000000})",
+                       R"({"status":"pulling aa","digest":"sha256:aa","total":8150000000,"completed":5500000000})",
+                       R"({"status":"pulling aa","digest":"sha256:aa","total":8150000000,"completed":8150000000})",
+                       R"({"status":"pulling bb","digest":"sha256:bb","total":4200000,"completed":0})",
+                       R"({"status":"pulling bb","digest":"sha256:bb","total":4200000,"completed":211000})",
+                       R"({"status":"pulling cc","digest":"sha256:cc","total":12000,"completed":12000})",
+                       R"({"status":"pulling bb","digest":"sha256:bb","total":4200000,"completed":100})",
+                       R"({"status":"pulling bb","digest":"sha256:bb","total":4200000,"completed":4200000})",
+                       R"({"status":"verifying sha256 digest"})",
+                       R"({"status":"writing manifest"})",
+                       R"({"status":"success"})",
+                   }));
+    std::vector<OllamaPullProgress> seen;
+    run(lifecycle().pull([&](const OllamaPullProgress& p) { seen.push_back(p); }));
+    ASSERT_EQ(seen.size(), 12u);
+    EXPECT_EQ(seen[0], (OllamaPullProgress{"pulling manifest", 0, 0}));
+    EXPECT_EQ(seen[2], (OllamaPullProgress{"pulling aa", 5'500'000'000, 8'150'000'000}));
+    EXPECT_EQ(seen[5].total, 8'154'200'000);  // the second layer adds to the total
+    EXPECT_EQ(seen.back(), (OllamaPullProgress{"success", 8'154'212'000, 8'154'212'000}));
+    double before = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].digest.empty());
+        EXPECT_LE(seen[i].completed, seen[i].total) << i;
+        EXPECT_GE(seen[i].fraction(), before) << i << ": " << seen[i].completed << " of " << seen[i].total;
+        before = seen[i].fraction();
+    }
+}
+
 TEST(ModelLifecycleContains, NameMatching) {
     auto named = [](std::string name, std::optional<std::string> model = std::nullopt) {
         OllamaModel m;

@@ -278,7 +278,7 @@ TEST_F(OllamaClientTest, PullReportsEveryProgressLine) {
     run(client.pull("gemma4:12b", [&](const OllamaPullProgress& p) { seen.push_back(p); }));
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], (OllamaPullProgress{"pulling manifest", 0, 0}));
-    EXPECT_EQ(seen[1], (OllamaPullProgress{"pulling 1a2b", 250, 1000}));
+    EXPECT_EQ(seen[1], (OllamaPullProgress{"pulling 1a2b", 250, 1000, "sha256:1a2b"}));
     EXPECT_DOUBLE_EQ(seen[1].fraction(), 0.25);
     EXPECT_EQ(seen[3], (OllamaPullProgress{"success", 0, 0}));
     EXPECT_EQ(bodyOf(server.requests().back()), (nlohmann::json{{"name", "gemma4:12b"}, {"stream", true}}));

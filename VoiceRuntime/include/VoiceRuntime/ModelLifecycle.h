@@ -44,7 +44,8 @@ public:
     // Never throws; every failure of the server reads as ollamaMissing.
     QCoro::Task<VoiceModelState> state(CancellationToken cancel = {}) const;
     // Throws VoiceModelError::insufficientMemory before any request on a
-    // machine below the floor, else the client's errors.
+    // machine below the floor, else the client's errors. The progress is the
+    // whole download's (PullProgressTotal), not each layer's.
     QCoro::Task<> pull(OllamaClient::PullProgressHandler progress, CancellationToken cancel = {}) const;
     QCoro::Task<> unload(CancellationToken cancel = {}) const;
 

@@ -21,11 +21,14 @@ struct OllamaModel {
     bool operator==(const OllamaModel&) const = default;
 };
 
-// One progress report of a model download.
+// One progress report of a model download: the server reports each layer
+// (blob) of the model on its own, named by its digest.
 struct OllamaPullProgress {
     std::string status;
     std::int64_t completed = 0;
     std::int64_t total = 0;
+    // The layer the counts are of; empty on lines about no layer.
+    std::string digest;
 
     // completed / total, not clamped; 0 when total is below 1.
     double fraction() const;

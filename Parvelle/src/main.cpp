@@ -7,6 +7,7 @@
 #include "Parvelle/App/ParvelleApp.h"
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/App/SingleInstance.h"
+#include "Parvelle/Batch/DocumentWorkers.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Design/Theme.h"
@@ -14,7 +15,9 @@
 #include "Parvelle/Render/DesignRenders.h"
 #include "App/TestHooks.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     // The design renders need no display: they run offscreen and end the process.
     if (const auto renders = Parvelle::DesignRenders::requestedOutputDirectory(argc, argv))
         Parvelle::DesignRenders::runAndExit(argv[0], *renders);
@@ -56,7 +59,15 @@ int main(int argc, char** argv) {
     Parvelle::TestHooks::reportVoice(app);
     Parvelle::TestHooks::reportOnboarding(app);
     Parvelle::TestHooks::reportSettings(app);
+    Parvelle::TestHooks::reportPopover(app);
 
     app.start();
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Quit never waits for a document being read or cleaned (see DocumentWorkers).
+    return Parvelle::DocumentWorkers::endProcess(run(argc, argv));
 }

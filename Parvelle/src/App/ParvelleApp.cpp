@@ -12,6 +12,7 @@
 
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/PopoverController.h"
+#include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/App/SingleInstance.h"
 #include "Parvelle/App/TrayIcon.h"
 #include "Parvelle/Preferences/AppPaths.h"
@@ -246,6 +247,11 @@ void ParvelleApp::showPopover() {
         m_popover->showWindow();
 }
 
-void ParvelleApp::quit() { QCoreApplication::quit(); }
+// Nothing delays the end: the document work is cancelled, and a step still
+// running is left behind (main ends the process without waiting for it).
+void ParvelleApp::quit() {
+    m_model->documents().cancelAll();
+    QCoreApplication::quit();
+}
 
 }  // namespace Parvelle

@@ -24,6 +24,7 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/MenuBar/ClipboardOnlyNotice.h"
+#include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/MenuBar/VoiceSection.h"
 #include "Parvelle/Design/SegmentedPicker.h"
@@ -181,6 +182,20 @@ void reportSettings(ParvelleApp& app) {
                 text += placeLine("recorder", recorder);
                 text += QByteArray("recording ") + (recorder->isRecording() ? "1" : "0") + "\n";
             }
+        }
+        rewrite(path, text);
+    });
+}
+
+void reportPopover(ParvelleApp& app) {
+    const QString path = qEnvironmentVariable("PARVELLE_TEST_POPOVER_FILE");
+    if (path.isEmpty()) return;
+    every100ms(app, [&app, path] {
+        QByteArray text;
+        if (app.popover().isBuilt()) {
+            const PopoverView* popover = app.popover().view();
+            if (const auto* editor = popover->findChild<PasteTextEditor*>()) text += placeLine("pasteBox", editor->viewport());
+            text += placeLine("quit", popover->footer()->quitButton());
         }
         rewrite(path, text);
     });

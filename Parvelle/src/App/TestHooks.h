@@ -12,6 +12,8 @@
 //                                  screen rectangles of the controls that open and
 //                                  change the settings (the popover's gear, the tabs,
 //                                  a Cleaning switch, the shortcut recorder)
+//   PARVELLE_TEST_POPOVER_FILE     a file rewritten with the screen rectangles of the
+//                                  popover's paste box and Quit button
 
 #include "Parvelle/App/ParvelleApp.h"
 
@@ -21,5 +23,6 @@ void adjustPlatform(ParvelleApp::Platform& platform);
 void reportVoice(ParvelleApp& app);
 void reportOnboarding(ParvelleApp& app);
 void reportSettings(ParvelleApp& app);
+void reportPopover(ParvelleApp& app);
 
 }  // namespace Parvelle::TestHooks

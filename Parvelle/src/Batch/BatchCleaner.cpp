@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "BatchWork.h"
+#include "Parvelle/Batch/DocumentWorkers.h"
 
 namespace Parvelle {
 
@@ -26,8 +27,8 @@ bool DocumentJob::operator==(const DocumentJob& other) const {
 
 namespace {
 
-// Runs `work` on a worker thread and hands its value to `done` on the main
-// thread, unless the queue is gone by then.
+// Runs `work` on a document worker thread and hands its value to `done` on the
+// main thread, unless the queue is gone by then.
 template <class Work, class Done>
 void onWorker(BatchCleaner* queue, Work work, Done done) {
     using Result = decltype(work());
@@ -36,7 +37,7 @@ void onWorker(BatchCleaner* queue, Work work, Done done) {
         watcher->deleteLater();
         done(watcher->future().takeResult());
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(DocumentWorkers::pool(), std::move(work)));
 }
 
 }  // namespace

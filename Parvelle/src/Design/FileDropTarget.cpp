@@ -1,5 +1,7 @@
 #include "Parvelle/Design/FileDropTarget.h"
 
+#include <algorithm>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
@@ -21,6 +23,49 @@ FileDropTarget::FileDropTarget(QWidget* host, Accepts accepts, Drop drop)
 
 QWidget* FileDropTarget::highlight() const { return highlight_; }
 
+void FileDropTarget::watchPart(QWidget* part) {
+    if (!part || parts_.contains(part)) return;
+    parts_.insert(part);
+    part->installEventFilter(this);
+    connect(part, &QObject::destroyed, this, [this, part] { parts_.remove(part); });
+}
+
+namespace {
+
+bool carriesLocalFiles(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return false;
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+}  // namespace
+
+bool FileDropTarget::partEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!carriesLocalFiles(drag->mimeData())) return false;
+        if (!targeted_) setTargeted(true);
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (targeted_) setTargeted(false);
+        return false;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!carriesLocalFiles(drop->mimeData())) return false;
+        setTargeted(false);
+        if (drop_(drop->mimeData()->urls())) drop->acceptProposedAction();
+        else drop->ignore();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void FileDropTarget::setTargeted(bool targeted) {
     targeted_ = targeted;
     highlight_->setGeometry(host_->rect());
@@ -29,7 +74,7 @@ void FileDropTarget::setTargeted(bool targeted) {
 }
 
 bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != host_) return QObject::eventFilter(watched, event);
+    if (watched != host_) return parts_.contains(watched) ? partEvent(event) : QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
         highlight_->setGeometry(host_->rect());

@@ -260,6 +260,11 @@ void PopoverView::setFinishSetupRowContent(QWidget* row) {
 
 void PopoverView::setPasteSection(QWidget* section) {
     replaceIn(pasteHost_, paste_, section);
+    // Files dragged over the paste box go to the clean-files queue like files
+    // dropped anywhere else on the popover; text is still the box's.
+    if (section)
+        for (QWidget* part : section->findChildren<QWidget*>())
+            if (part->acceptDrops()) drop_->watchPart(part);
     refreshSections();
 }
 

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "BatchTestSupport.h"
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Batch/DocumentModel.h"
+#include "Parvelle/Batch/DocumentWorkers.h"
 #include "QtTestSupport.h"
 
 using namespace Parvelle;
@@ -539,6 +542,30 @@ TEST(BatchCleaner, FiveHundredFilesAreWorkedThroughInOrder) {
     for (int i = 0; i < 500; ++i) EXPECT_EQ(started[static_cast<std::size_t>(i)], q.at(i).id);
     EXPECT_EQ(q.queue.reportedCount(), 500);
     EXPECT_EQ(q.queue.aggregate().removed, 500);
+}
+
+// Quitting never waits for a document step: a read that never returns (a file
+// on a mount that stopped answering) runs on the document workers, not on Qt's
+// global pool that the application waits for as it ends, and the end of the
+// process leaves it behind. Run in a process of its own, which must end with
+// the status it was given.
+TEST(BatchCleaner, TheProcessEndsWithoutWaitingForAStuckRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(30);  // a process that waits is ended by the alarm, and the test fails
+            Queue q;
+            q.store->beforeRead = [](const QString&) {
+                for (;;) ::pause();
+            };
+            q.add({q.file("stuck.md", "never read")});
+            QCoreApplication::processEvents();
+            if (q.at(0).state != DocumentFileState::reading || !DocumentWorkers::busy()) std::_Exit(2);
+            if (QThreadPool::globalInstance()->activeThreadCount() != 0) std::_Exit(3);
+            q.queue.cancelAll();
+            std::_Exit(DocumentWorkers::endProcess(4) == 4 ? 5 : 6);
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 TEST(BatchCleaner, RenderJobsAreShownAsGivenAndNothingStarts) {

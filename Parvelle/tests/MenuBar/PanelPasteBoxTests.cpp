@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/MenuBar/PasteBox.h"
+#include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "Parvelle/Design/Theme.h"
@@ -319,6 +321,57 @@ TEST(PasteTextEditor, InvalidUtf8OrNoPlainTextChangesNothing) {
     EXPECT_FALSE(rawPlainText(rich).has_value());
     rich.setData(QStringLiteral("text/plain;charset=utf-8"), "bold");
     EXPECT_EQ(rawPlainText(rich), std::optional<std::string>("bold"));
+}
+
+// Files dragged onto the paste box are the popover's, as anywhere else on it:
+// they go to the clean-files queue and are never typed into the box as their
+// paths (file managers send the paths as text too). Text and links are still
+// the box's.
+TEST(PasteSection, FilesDroppedOnTheBoxGoToThePopoverAndTextStaysTheBoxs) {
+    ParvelleTest::app();
+    Fixture f;
+    PasteBoxModel model(*f.coordinator);
+    PopoverView popover;
+    auto* section = new PasteSection(model);
+    popover.setPasteSection(section);
+    popover.resize(PopoverView::fixedWidth, 400);
+    QWidget* box = section->editor()->viewport();
+    QSignalSpy dropped(&popover, &PopoverView::filesDropped);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.md"))});
+    files.setText(QStringLiteral("file:///tmp/notes.md"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(popover.isFileDropTargeted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(box, &leave);
+    EXPECT_FALSE(popover.isFileDropTargeted());
+    QCoreApplication::sendEvent(box, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/notes.md"))});
+    EXPECT_FALSE(popover.isFileDropTargeted());
+    EXPECT_EQ(model.text(), "");
+
+    // A dragged text, or a link from a browser, is left to the box.
+    QMimeData text;
+    text.setText(QStringLiteral("dragged words"));
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.invalid/page"))});
+    link.setText(QStringLiteral("https://example.invalid/page"));
+    for (QMimeData* mime : {&text, &link}) {
+        QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &other);
+        EXPECT_TRUE(other.isAccepted()) << mime->text().toStdString();
+        EXPECT_FALSE(popover.isFileDropTargeted());
+        QDropEvent textDrop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &textDrop);
+    }
+    EXPECT_EQ(dropped.count(), 1);
 }
 
 TEST(PasteSection, ButtonsFollowTheBox) {

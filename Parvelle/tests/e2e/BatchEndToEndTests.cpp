@@ -1,13 +1,17 @@
-// The clean-files window end to end with the real app under an X server: three
+// The clean-files window end to end with the real app under an X server. Three
 // files are dragged from this test onto the popover (a real XDND drop, the
 // pointer moved through XTest): a .docx with hidden characters, a Markdown file
 // and a Latin-1 text file. "Clean all" (the window's main action, pressed with
 // the keyboard) writes the first two beside their originals, which keep their
 // bytes, while the third is refused on its row. The .docx's report is opened
 // with a click on its row and "Show in Files" reaches a stand-in file manager on
-// a private session bus with the copy's URI.
+// a private session bus with the copy's URI. Files dragged onto the popover's
+// paste box go to the queue too, and Quit ends the app at once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <map>
 #include <memory>
 
 #include <QApplication>
@@ -102,6 +106,62 @@ protected:
     }
 };
 
+// Drags files from a small window of this test onto a point of the screen, as
+// a user would, until the clean-files window shows (a drag that the X server's
+// handshake lost, the drop never offered or declined before the target
+// answered, is made again); answers that window's place, and the drag's result.
+std::optional<QRect> dragUntilTheWindowShows(const QList<QUrl>& urls, QPoint target, const QRect& avoid,
+                                             Qt::DropAction* result = nullptr) {
+    DragSource source;
+    source.urls = urls;
+    source.target = target;
+    source.setWindowTitle(QStringLiteral("drag source"));
+    // Pressed without taking the focus, which would close the popover as a
+    // click elsewhere does.
+    source.setAttribute(Qt::WA_ShowWithoutActivating);
+    source.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    source.setGeometry(avoid.right() + 40 > 1200 ? 10 : avoid.right() + 40, 600, 80, 80);
+    source.show();
+    if (!ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen("drag source").has_value(); }, 5000)) return {};
+    const std::optional<QRect> from = ParvelleTest::windowOnScreen("drag source");
+    std::optional<QRect> window;
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+        ParvelleTest::waitUntil([] { return false; }, 300);
+        movePointer(from->center().x(), from->center().y());
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        button(true);
+        ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); }, 10000);
+        if (!window) button(false);
+    }
+    if (result) *result = source.result;
+    return window;
+}
+
+// Starts the app under `home` past its welcome screens, and shows its popover
+// (as a window: there is no tray host) through a second launch.
+std::optional<QRect> startWithPopover(QProcess& app, const QProcessEnvironment& env, const QString& home) {
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PARVELLE_APP), {});
+    if (!app.waitForStarted(5000)) return {};
+    if (!ParvelleTest::waitUntil([&] { return QFile::exists(home + "/runtime/parvelle-instance"); }, 30000)) return {};
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(PARVELLE_APP), {});
+    if (!second.waitForFinished(30000)) return {};
+    std::optional<QRect> popover;
+    ParvelleTest::waitUntil([&] { return (popover = ParvelleTest::windowOnScreen("Parvelle")).has_value(); }, 30000);
+    return popover;
+}
+
+// A launch after the welcome screens: on a first launch their window opens too
+// and may stand over the popover, taking the drop.
+void finishWelcome(const QString& home) {
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    ParvelleTest::storePreferences(home, finished);
+}
+
 // What the screen shows in a rectangle.
 QImage screenshot(const QRect& area) {
     Display* display = XOpenDisplay(nullptr);
@@ -158,55 +218,20 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
 
     Helper windowManager(QStringLiteral("openbox"), {});
     QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
-    // A launch after the welcome screens: on a first launch their window opens
-    // too and may stand over the popover, taking the drop.
-    Preferences finished;
-    finished.hasCompletedOnboarding = true;
-    ParvelleTest::storePreferences(home.path(), finished);
+    finishWelcome(home.path());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(PARVELLE_APP), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return QFile::exists(home.filePath("runtime/parvelle-instance")); }, 30000));
-    // A second launch shows the popover (as a window: there is no tray host).
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(PARVELLE_APP), {});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    std::optional<QRect> popover;
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (popover = ParvelleTest::windowOnScreen("Parvelle")).has_value(); }, 30000))
-        << "app running: " << (app.state() == QProcess::Running) << ", exit " << app.exitCode();
+    const std::optional<QRect> popover = startWithPopover(app, env, home.path());
+    ASSERT_TRUE(popover.has_value()) << "app running: " << (app.state() == QProcess::Running) << ", exit " << app.exitCode();
 
     // Drag the three files from a window of this test onto the popover.
-    DragSource source;
-    source.urls = {QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)};
-    source.target = popover->center();
-    source.setWindowTitle(QStringLiteral("drag source"));
-    // Pressed without taking the focus, which would close the popover as a
-    // click elsewhere does.
-    source.setAttribute(Qt::WA_ShowWithoutActivating);
-    source.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    source.setGeometry(popover->right() + 40 > 1200 ? 10 : popover->right() + 40, 600, 80, 80);
-    source.show();
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::windowOnScreen("drag source").has_value(); }, 5000));
-    const std::optional<QRect> from = ParvelleTest::windowOnScreen("drag source");
-    // A drag that the X server's handshake lost (the drop never offered, or
-    // declined before the popover answered) is made again, as a user would.
-    std::optional<QRect> window;
-    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
-        ParvelleTest::waitUntil([] { return false; }, 300);
-        movePointer(from->center().x(), from->center().y());
-        ParvelleTest::waitUntil([] { return false; }, 200);
-        button(true);
-        ParvelleTest::waitUntil([&] { return (window = ParvelleTest::windowOnScreen("Clean files")).has_value(); }, 10000);
-        if (!window) button(false);
-    }
+    Qt::DropAction result = Qt::IgnoreAction;
+    const std::optional<QRect> window = dragUntilTheWindowShows(
+        {QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)}, popover->center(), *popover, &result);
     ASSERT_TRUE(window.has_value())
         << "the drop did not open the clean-files window; popover on screen: "
         << ParvelleTest::windowOnScreen("Parvelle").has_value();
-    EXPECT_EQ(source.result, Qt::CopyAction);
+    EXPECT_EQ(result, Qt::CopyAction);
     EXPECT_EQ(window->width(), 620);
 
     // "Clean all" has the focus: press it until both copies are written (a job
@@ -256,6 +281,68 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     EXPECT_EQ(fileManager.shown.join('|').toStdString(), QUrl::fromLocalFile(docxCopy).toString(QUrl::FullyEncoded).toStdString());
 
     ParvelleTest::stop(app);
+}
+
+// The places the app reports for its popover's paste box and Quit button.
+std::map<QByteArray, QRect> popoverPlaces(const QString& path) {
+    std::map<QByteArray, QRect> places;
+    for (const QByteArray& line : ParvelleTest::readAll(path).split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 5) places[parts[0]] = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+    }
+    return places;
+}
+
+// A file dragged onto the paste box goes to the clean-files queue (it is not
+// typed into the box as its path), with a named pipe beside it that nothing
+// writes to; Quit in the popover then ends the process at once.
+TEST(BatchEndToEnd, FilesDroppedOnThePasteBoxAreQueuedAndQuitEndsAtOnce) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !AccessibilityService().isTrusted())
+        GTEST_SKIP() << "needs an X server with XTEST";
+    QTemporaryDir home;
+    QDir(home.filePath("docs")).mkpath(".");
+    const QString notes = home.filePath("docs/notes.md");
+    write(notes, QByteArray("Ship\u00AD it.\n"));
+    const QString pipe = home.filePath("docs/pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString hookFile = home.filePath("popover.txt");
+
+    Helper windowManager(QStringLiteral("openbox"), {});
+    QProcessEnvironment env = ParvelleTest::appEnvironment(home.path());
+    env.insert(QStringLiteral("PARVELLE_TEST_POPOVER_FILE"), hookFile);
+    finishWelcome(home.path());
+    QProcess app;
+    const std::optional<QRect> popover = startWithPopover(app, env, home.path());
+    ASSERT_TRUE(popover.has_value()) << "app running: " << (app.state() == QProcess::Running);
+    std::map<QByteArray, QRect> places;
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (places = popoverPlaces(hookFile)).count("pasteBox") > 0; }, 10000));
+
+    // Dropped on the paste box: the clean-files window opens with both files.
+    const std::optional<QRect> window =
+        dragUntilTheWindowShows({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(pipe)}, places["pasteBox"].center(), *popover);
+    ASSERT_TRUE(window.has_value()) << "the drop on the paste box did not open the clean-files window";
+    // The pipe is refused at once (its "Refused" chip shows; nothing waits for a writer).
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return runs(screenshot(*window), Palette::light().claySoft, 430).size() == 1; }, 10000));
+
+    // The popover brought forward again (a launch shows it), then its Quit.
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.start(QStringLiteral(PARVELLE_APP), {});
+    ASSERT_TRUE(again.waitForFinished(30000));
+    ParvelleTest::waitUntil([] { return false; }, 500);
+    places = popoverPlaces(hookFile);
+    ASSERT_GT(places.count("quit"), 0u);
+    for (int attempt = 0; attempt < 3 && app.state() == QProcess::Running; ++attempt) {
+        ParvelleTest::clickAt(places["quit"].center());
+        app.waitForFinished(attempt == 0 ? 10000 : 3000);
+    }
+    EXPECT_EQ(app.state(), QProcess::NotRunning) << "Quit did not end the app";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    ParvelleTest::stop(app);
+    // Nothing was written beside the files.
+    EXPECT_EQ(QDir(home.filePath("docs")).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 
@@ -27,6 +28,11 @@ public:
     // Watches `host` (which it also accepts drops for) and lives as its child.
     FileDropTarget(QWidget* host, Accepts accepts, Drop drop);
 
+    // Also takes drags of local files over a part of the host that takes drops of
+    // its own (a text box): such a drag is the host's wherever it lands, while
+    // every other drag (text, a link) stays the part's.
+    void watchPart(QWidget* part);
+
     bool isTargeted() const { return targeted_; }
     QWidget* highlight() const;
 
@@ -35,12 +41,14 @@ protected:
 
 private:
     void setTargeted(bool targeted);
+    bool partEvent(QEvent* event);
 
     QWidget* host_;
     Accepts accepts_;
     Drop drop_;
     DashedOutline* highlight_;
     bool targeted_ = false;
+    QSet<QObject*> parts_;
 };
 
 }  // namespace Parvelle

@@ -3,6 +3,8 @@
 // $PARVELLE_RENDER_DIR (default: a folder of the temp directory), and colour
 // checks on the grabbed images.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QColor>
@@ -37,6 +39,16 @@ inline const char* schemeName(Parvelle::ColorScheme scheme) {
 inline bool near(QColor a, QColor b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The contrast ratio of two opaque colours (1 to 21), from their relative luminance.
+inline double contrastRatio(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Whether any pixel of the area is near the colour.

@@ -11,9 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include <QCheckBox>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include "Parvelle/App/MenuBarLabel.h"
 #include "Parvelle/App/ParvelleApp.h"
@@ -171,12 +168,14 @@ void reportSettings(ParvelleApp& app) {
             for (SettingsView::Tab tab : SettingsView::tabs)
                 text += placeLine("tab." + SettingsView::title(tab).toUtf8(), settings->tabBar(),
                                   settings->tabBar()->buttonRect(static_cast<int>(tab)));
-            // A check box takes clicks on its box and its title only: the box, while it is scrolled into view.
-            const QCheckBox* punct = settings->cleaning()->panel()->toggle(CleanOptionKey::punct);
-            QStyleOptionButton option;
-            option.initFrom(punct);
-            const QRect box = punct->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, punct);
-            if (punct->visibleRegion().contains(box)) text += placeLine("switch.punct", punct, box);
+            // The level picker's segments and the chosen one.
+            const CleanOptionsPanel* panel = settings->cleaning()->panel();
+            for (const QString& title : panel->segmentTitles())
+                text += placeLine("level." + title.toUtf8(), panel->picker(), panel->segmentRect(title));
+            text += "level " + panel->selectedSegment().toUtf8() + "\n";
+            // The switch, while it is scrolled into view.
+            const QAbstractButton* punct = panel->toggle(CleanOptionKey::punct);
+            if (punct->visibleRegion().contains(punct->rect())) text += placeLine("switch.punct", punct);
             if (punct->isChecked()) text += "on punct\n";
             if (const ShortcutRecorder* recorder = settings->shortcut()->recorder()) {
                 text += placeLine("recorder", recorder);

@@ -19,6 +19,7 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
 #include "Parvelle/Design/LayoutPass.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -128,7 +129,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        useScrollHandle(scroll);
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(rowsBox_);
         rowsHost_ = scroll;

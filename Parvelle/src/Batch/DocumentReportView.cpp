@@ -11,6 +11,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Disclosure.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -171,7 +172,7 @@ void DocumentReportView::build() {
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        useScrollHandle(scroll_);
         scroll_->viewport()->setAutoFillBackground(false);
         scroll_->setWidget(content);
         layout_->addWidget(scroll_, 1);

@@ -1,13 +1,35 @@
 #include "Parvelle/Design/ScrollBar.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
 
 #include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
 
+namespace {
+
+// The application's style, except that the scroll area lays the bar over its
+// viewport instead of beside it.
+class OverlayBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ScrollView_ScrollBarOverlap || metric == PM_ScrollBarExtent) return ScrollBar::thickness;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* overlayBarStyle() {
+    static OverlayBarStyle* style = new OverlayBarStyle;  // lives as long as the process
+    return style;
+}
+
+}  // namespace
+
 ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    setStyle(overlayBarStyle());
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(false);
@@ -24,17 +46,21 @@ QRect ScrollBar::handleRect() const {
     return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
 }
 
+QColor ScrollBar::handleColor() const {
+    const Palette& palette = Theme::palette(this);
+    return hovered_ || isSliderDown() ? palette.ink3 : palette.controlBorder;
+}
+
 void ScrollBar::paintEvent(QPaintEvent*) {
     if (maximum() <= minimum()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Palette& palette = Theme::palette(this);
-    // A capsule inset from the sides, darker while the pointer is over it or it is dragged.
+    // A capsule inset from the sides.
     const QRectF handle = QRectF(handleRect()).adjusted(2.5, 2, -2.5, -2);
     if (handle.isEmpty()) return;
     const double radius = std::min(handle.width(), handle.height()) / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(hovered_ || isSliderDown() ? palette.ink3 : palette.line2);
+    p.setBrush(handleColor());
     p.drawRoundedRect(handle, radius, radius);
 }
 
@@ -48,6 +74,11 @@ void ScrollBar::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QScrollBar::leaveEvent(event);
+}
+
+void useScrollHandle(QAbstractScrollArea* area) {
+    area->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 }  // namespace Parvelle

@@ -26,6 +26,25 @@ SegmentedPicker::SegmentedPicker(const QStringList& titles, QWidget* parent) : Q
     setAccessibleName(titles_.join(QStringLiteral(", ")));
 }
 
+void SegmentedPicker::setTitles(const QStringList& titles) {
+    if (titles == titles_) return;
+    // A name of the picker's own (not the list of its titles) stays.
+    const bool namedByTitles = accessibleName() == titles_.join(QStringLiteral(", "));
+    titles_ = titles;
+    if (current_ >= titles_.size()) current_ = 0;
+    if (namedByTitles) setAccessibleName(titles_.join(QStringLiteral(", ")));
+    updateGeometry();
+    update();
+}
+
+QColor SegmentedPicker::segmentFill(bool chosen, const Palette& palette) {
+    return chosen ? palette.primary : palette.paper2;
+}
+
+QColor SegmentedPicker::titleColor(bool chosen, const Palette& palette) {
+    return chosen ? palette.onPrimary : palette.ink2;
+}
+
 void SegmentedPicker::setCurrentIndex(int index) {
     if (index < 0 || index >= titles_.size() || index == current_) return;
     current_ = index;
@@ -49,7 +68,9 @@ QRect SegmentedPicker::segmentRect(int index) const {
 }
 
 QSize SegmentedPicker::sizeHint() const {
-    QFontMetricsF fm(font());
+    QFont chosen = font();
+    chosen.setWeight(QFont::DemiBold);
+    QFontMetricsF fm(chosen);
     double widest = 0;
     for (const QString& title : titles_) widest = std::max(widest, fm.horizontalAdvance(title));
     const int each = static_cast<int>(std::ceil(widest)) + 2 * kTextPad;
@@ -60,25 +81,28 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Palette& palette = Theme::palette(this);
-    paintRoundedPanel(p, QRectF(rect()), Tokens::rSm, palette.paper2, palette.line2);
-    p.setFont(font());
+    paintRoundedPanel(p, QRectF(rect()), Tokens::rSm, segmentFill(false, palette), palette.line2);
+    QFont chosenFont = font();
+    chosenFont.setWeight(QFont::DemiBold);
     for (int i = 0; i < titles_.size(); ++i) {
         const QRectF r = QRectF(segmentRect(i));
-        if (i == current_) {
-            paintRoundedPanel(p, r, Tokens::rSm - kInset, palette.card, palette.controlBorder);
+        const bool chosen = i == current_;
+        if (chosen) {
+            paintRoundedPanel(p, r, Tokens::rSm - kInset, segmentFill(true, palette), QColor());
         } else if (i > 0 && i != current_ + 1) {
             // A hairline between two segments that are not chosen.
             p.setPen(QPen(palette.line2, 1));
             p.drawLine(QPointF(r.left(), r.top() + 6), QPointF(r.left(), r.bottom() - 6));
         }
-        p.setPen(i == current_ ? palette.ink : palette.ink2);
+        p.setFont(chosen ? chosenFont : font());
+        p.setPen(titleColor(chosen, palette));
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, titles_[i]);
     }
-    if (hasFocus()) {
-        QPen focus(palette.focus, 2);
-        p.setPen(focus);
+    if (hasFocus() && current_ < titles_.size()) {
+        // The ring hugs the track, outside the chosen fill, so it shows on it.
+        p.setPen(QPen(palette.focus, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(segmentRect(current_)).adjusted(1, 1, -1, -1), Tokens::rSm - 3, Tokens::rSm - 3);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Tokens::rSm - 1, Tokens::rSm - 1);
     }
 }
 

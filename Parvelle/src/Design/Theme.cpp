@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "Parvelle/Design/ToolTips.h"
+
 namespace Parvelle {
 
 namespace {
@@ -127,11 +129,13 @@ void PortalAppearanceWatcher::settingChanged(const QDBusMessage& message) {
 }
 
 void Theme::setScheme(QWidget* root, ColorScheme scheme) {
+    ToolTips::followTheme();
     root->setProperty(kFollowsProperty, false);
     applyScheme(root, scheme);
 }
 
 void Theme::followSystem(QWidget* root) {
+    ToolTips::followTheme();
     SystemAppearance& appearance = SystemAppearance::instance();
     root->setProperty(kFollowsProperty, true);
     applyScheme(root, appearance.colorScheme());

@@ -1,17 +1,17 @@
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Copy/CleanOptionCopy.h"
 #include "Parvelle/Copy/PanelCopy.h"
+#include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/FormSection.h"
+#include "Parvelle/Design/SegmentedPicker.h"
+#include "Parvelle/Design/Switch.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
-#include "Parvelle/Design/Palette.h"
 #include "Parvelle/Design/Theme.h"
 
 namespace Parvelle {
@@ -57,25 +57,23 @@ CleanOptions CleanOptionsEdit::setSwitch(const CleanOptions& options, CleanOptio
 
 namespace {
 
+// The note under the picker and the one on the defaults; the captions under
+// each switch and group heading are the form's own (FormRows::caption).
 QFont callout() { return Fonts::ui(12); }
-QFont caption() { return Fonts::ui(10); }
 
-TextLabel* label(const QString& text, const QFont& font, QColor Palette::*field) {
-    return new TextLabel(text, font, paletteColor(field));
+TextLabel* note(const QString& text) { return new TextLabel(text, callout(), paletteColor(&Palette::ink2)); }
+
+// The three segments while the options match no preset, else the two presets.
+QStringList titlesFor(const CleanLevel& level) {
+    QStringList titles;
+    for (CleanPreset preset : CleanPresets::all) titles << CleanPresets::label(preset);
+    if (level.isCustom()) titles << AppStrings::Presets::custom;
+    return titles;
 }
 
-QWidget* section(QWidget* header, QLayout*& body) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    if (header) column->addWidget(header);
-    auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(10);
-    column->addLayout(inner);
-    body = inner;
-    return box;
+int segmentIndex(const CleanLevel& level) {
+    if (level.isCustom()) return static_cast<int>(CleanPresets::all.size());
+    return *level.preset == CleanPreset::standard ? 0 : 1;
 }
 
 }  // namespace
@@ -85,93 +83,76 @@ CleanOptionsPanel::CleanOptionsPanel(const CleanOptions& options, QWidget* paren
     setObjectName(QStringLiteral("cleanOptionsPanel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setSpacing(FormSection::spacing);
+    const auto add = [this, column](FormSection* section) {
+        column->addWidget(section);
+        sections_ << section;
+        return section;
+    };
 
-    // Cleanup level.
-    QLayout* body = nullptr;
-    column->addWidget(section(label(AppStrings::Presets::label, Fonts::ui(Tokens::tBody, QFont::DemiBold), &Palette::ink), body));
-    auto* picker = new QWidget;
-    picker->setAccessibleName(AppStrings::Presets::label);
-    auto* segmentsRow = new QHBoxLayout(picker);
-    segmentsRow->setContentsMargins(0, 0, 0, 0);
-    segmentsRow->setSpacing(0);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    const QStringList titles{AppStrings::Presets::standard, AppStrings::Presets::maximum, AppStrings::Presets::custom};
-    for (int i = 0; i < titles.size(); ++i) {
-        auto* button = new QPushButton(titles[i]);
-        button->setCheckable(true);
-        button->setFont(Fonts::ui(Tokens::tSmall, QFont::Medium));
-        group->addButton(button, i);
-        segmentsRow->addWidget(button);
-        segments_.push_back(button);
-    }
-    segmentsRow->addStretch();
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (refreshing_) return;
+    // Cleanup level: the picker, then what the two presets do.
+    FormSection* level = add(new FormSection(AppStrings::Presets::label));
+    level->setObjectName(QStringLiteral("level"));
+    picker_ = new SegmentedPicker(titlesFor(CleanLevel::of(options_)));
+    picker_->setAccessibleName(AppStrings::Presets::label);
+    connect(picker_, &SegmentedPicker::chosen, this, [this](int index) {
         std::optional<CleanPreset> preset;
-        if (id == 0) preset = CleanPreset::standard;
-        else if (id == 1) preset = CleanPreset::maximum;
+        if (index < static_cast<int>(CleanPresets::all.size())) preset = CleanPresets::all[static_cast<std::size_t>(index)];
         edit(CleanOptionsEdit::choosePreset(options_, preset));
     });
-    body->addWidget(picker);
-    body->addWidget(label(AppStrings::Presets::note, callout(), &Palette::ink2));
+    level->addRow(FormRows::leading(picker_));
+    level->addRow(note(AppStrings::Presets::note));
 
-    // The note on the defaults.
-    column->addWidget(label(CleanOptionCopy::note, callout(), &Palette::ink2));
+    // What the defaults already do.
+    add(new FormSection)->addRow(note(CleanOptionCopy::note));
 
-    // The groups.
-    for (const auto& [group_, groupName] : RawEnumTable<CleanOptionCopy::Group>::cases) {
+    // The groups: a heading over its blurb, then a row per switch.
+    for (const auto& [group, groupName] : RawEnumTable<CleanOptionCopy::Group>::cases) {
         auto* header = new QWidget;
         auto* headerColumn = new QVBoxLayout(header);
         headerColumn->setContentsMargins(0, 0, 0, 0);
         headerColumn->setSpacing(2);
-        headerColumn->addWidget(label(CleanOptionCopy::heading(group_), Fonts::ui(Tokens::tBody, QFont::DemiBold), &Palette::ink));
-        headerColumn->addWidget(label(CleanOptionCopy::blurb(group_), caption(), &Palette::ink2));
-        QLayout* rows = nullptr;
-        auto* box = section(header, rows);
-        box->setObjectName(QString::fromUtf8(groupName.data(), static_cast<qsizetype>(groupName.size())));
-        for (CleanOptionKey key : CleanOptionCopy::keys(group_)) {
+        headerColumn->addWidget(new SectionHeading(CleanOptionCopy::heading(group)));
+        headerColumn->addWidget(FormRows::caption(CleanOptionCopy::blurb(group), &Palette::ink2));
+        FormSection* section = add(new FormSection(header));
+        section->setObjectName(QString::fromUtf8(groupName.data(), static_cast<qsizetype>(groupName.size())));
+        for (CleanOptionKey key : CleanOptionCopy::keys(group)) {
+            auto* toggle = new ParvelleSwitch;
+            toggle->setAccessibleName(CleanOptionCopy::label(key));
+            auto* labeled = FormRows::labeled(CleanOptionCopy::label(key), toggle);
             auto* row = new QWidget;
             auto* rowColumn = new QVBoxLayout(row);
             rowColumn->setContentsMargins(0, 0, 0, 0);
             rowColumn->setSpacing(2);
-            auto* toggle = new QCheckBox(CleanOptionCopy::label(key));
-            toggle->setFont(Fonts::ui(Tokens::tBody));
-            rowColumn->addWidget(toggle);
-            rowColumn->addWidget(label(CleanOptionCopy::why(key), caption(), &Palette::ink2));
+            rowColumn->addWidget(labeled);
+            rowColumn->addWidget(FormRows::caption(CleanOptionCopy::why(key), &Palette::ink2));
             auto* lockRow = new QWidget;
             auto* lockLayout = new QHBoxLayout(lockRow);
-            lockLayout->setContentsMargins(0, 0, 0, 0);
+            lockLayout->setContentsMargins(0, 2, 0, 0);
             lockLayout->setSpacing(4);
-            lockLayout->addWidget(new SymbolView(QStringLiteral("lock"), Symbols::sideForFont(10),
+            lockLayout->addWidget(new SymbolView(QStringLiteral("lock"), Symbols::sideForFont(Tokens::tSmall),
                                                  paletteColor(&Palette::amberInk)),
                                   0, Qt::AlignTop);
-            auto* lockText = label(AppStrings::Advanced::nfcIncluded, caption(), &Palette::amberInk);
+            auto* lockText = FormRows::caption(AppStrings::Advanced::nfcIncluded, &Palette::amberInk);
             lockLayout->addWidget(lockText, 1);
             lockRow->setAccessibleName(AppStrings::Advanced::nfcIncluded);
             lockRow->hide();
             rowColumn->addWidget(lockRow);
-            rows->addWidget(row);
+            section->addRow(row);
             toggles_[key] = toggle;
+            labels_[key] = labeled->findChild<TextLabel*>(QStringLiteral("rowLabel"));
             lockRows_[key] = lockRow;
             lockCaptions_[key] = lockText;
-            connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
-                if (refreshing_) return;
-                edit(CleanOptionsEdit::setSwitch(options_, key, on));
-            });
+            connect(toggle, &QAbstractButton::clicked, this,
+                    [this, key](bool on) { edit(CleanOptionsEdit::setSwitch(options_, key, on)); });
         }
-        column->addWidget(box);
     }
 
-    reset_ = new QPushButton(PanelCopy::Options::reset);
-    reset_->setFont(Fonts::ui(Tokens::tBody));
-    connect(reset_, &QPushButton::clicked, this, [this] { edit(CleanOptions::none()); });
-    auto* resetRow = new QHBoxLayout;
-    resetRow->addWidget(reset_);
-    resetRow->addStretch();
-    column->addLayout(resetRow);
-    column->addStretch();
+    reset_ = new ParvelleButton(PanelCopy::Options::reset, ParvelleButton::Kind::secondary, ParvelleButton::Size::small);
+    connect(reset_, &QAbstractButton::clicked, this, [this] { edit(CleanOptions::none()); });
+    FormSection* reset = add(new FormSection);
+    reset->setObjectName(QStringLiteral("reset"));
+    reset->addRow(FormRows::leading(reset_));
     refresh();
 }
 
@@ -188,41 +169,29 @@ void CleanOptionsPanel::edit(const CleanOptions& options) {
 }
 
 void CleanOptionsPanel::refresh() {
-    refreshing_ = true;
     const CleanLevel level = CleanLevel::of(options_);
-    segments_[2]->setVisible(level.isCustom());
-    const int selected = level.isCustom() ? 2 : (*level.preset == CleanPreset::standard ? 0 : 1);
-    segments_[static_cast<std::size_t>(selected)]->setChecked(true);
+    picker_->setTitles(titlesFor(level));
+    picker_->setCurrentIndex(segmentIndex(level));
     for (auto& [key, toggle] : toggles_) {
         toggle->setChecked(CleanOptionsEdit::displayedValue(options_, key));
         const bool locked = key == CleanOptionKey::nfc && NFCLock::isLocked(options_);
         toggle->setEnabled(!locked);
+        labels_[key]->setColor(paletteColor(locked ? &Palette::ink3 : &Palette::ink));
         lockRows_[key]->setVisible(locked);
     }
     reset_->setEnabled(options_ != CleanOptions::none());
-    refreshing_ = false;
 }
 
-QStringList CleanOptionsPanel::segmentTitles() const {
-    QStringList titles;
-    for (auto* segment : segments_)
-        if (!segment->isHidden()) titles << segment->text();
-    return titles;
+QStringList CleanOptionsPanel::segmentTitles() const { return picker_->titles(); }
+
+QString CleanOptionsPanel::selectedSegment() const { return picker_->titles().value(picker_->currentIndex()); }
+
+QRect CleanOptionsPanel::segmentRect(const QString& title) const {
+    const qsizetype index = picker_->titles().indexOf(title);
+    return index < 0 ? QRect() : picker_->segmentRect(static_cast<int>(index));
 }
 
-QString CleanOptionsPanel::selectedSegment() const {
-    for (auto* segment : segments_)
-        if (segment->isChecked()) return segment->text();
-    return {};
-}
-
-QAbstractButton* CleanOptionsPanel::segment(const QString& title) const {
-    for (auto* segment : segments_)
-        if (segment->text() == title) return segment;
-    return nullptr;
-}
-
-QCheckBox* CleanOptionsPanel::toggle(CleanOptionKey key) const { return toggles_.at(key); }
+QAbstractButton* CleanOptionsPanel::toggle(CleanOptionKey key) const { return toggles_.at(key); }
 
 TextLabel* CleanOptionsPanel::lockCaption(CleanOptionKey key) const {
     return lockRows_.at(key)->isHidden() ? nullptr : lockCaptions_.at(key);

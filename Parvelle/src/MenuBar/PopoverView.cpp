@@ -129,8 +129,8 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
+    // The handle lies over the trailing padding: the column keeps its width when the middle scrolls.
+    useScrollHandle(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     outer_->addWidget(scroll_);

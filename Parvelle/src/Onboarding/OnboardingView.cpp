@@ -17,6 +17,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/KeyCaps.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -107,7 +108,7 @@ OnboardingView::OnboardingView(AppModel& model, std::int64_t startingAt, Inputs 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    useScrollHandle(m_scroll);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);

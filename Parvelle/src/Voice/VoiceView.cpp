@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Voice/VoiceDraftPage.h"
@@ -55,7 +56,7 @@ VoiceView::VoiceView(Environment environment, QWidget* parent) : QWidget(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    useScrollHandle(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QAction>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -35,6 +37,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
 #include "QtTestSupport.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
 
@@ -539,6 +542,69 @@ TEST(AppShell, PopoverDrawnFromTheModelInLightAndDark) {
         EXPECT_EQ(view->visibleSections(),
                   (QStringList{QStringLiteral("finishSetupRow"), QStringLiteral("pasteSection"), QStringLiteral("statusLine"), QStringLiteral("filesRow"), voice}));
         EXPECT_FALSE(view->footer()->canUndo());
+    }
+}
+
+// The popover's column is 368 points wide whatever scrolls: with a short
+// middle, with a middle that scrolls, and with the prose habits open under the
+// handle; the handle shows only while there is something to scroll. Renders of
+// the scrolled middle with the habits open, in light and dark, for a look by eye.
+TEST(AppShell, ThePopoversColumnKeepsItsWidthWhateverScrolls) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        AppFixture f(true, true);
+        f.app->model().updatePreferences([](Preferences& p) { p.hasCompletedOnboarding = true; });
+        PopoverView* view = f.app->popover().view();
+        Theme::setScheme(view, scheme);
+        QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+        const auto settle = [&] {
+            f.app->popover().sync();
+            view->fitToContent();
+            QCoreApplication::processEvents();
+            view->fitToContent();
+            QCoreApplication::processEvents();
+        };
+        // Every section of the middle, and every piece of the verdict group, at the column's width.
+        const auto columnWidths = [&] {
+            std::vector<std::pair<QString, int>> widths;
+            for (QWidget* section : view->middle()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (section->isVisibleTo(view)) widths.emplace_back(section->objectName(), section->width());
+            for (QWidget* piece : view->verdictSection()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (piece->isVisibleTo(view)) widths.emplace_back(piece->objectName(), piece->width());
+            return widths;
+        };
+        const auto expectColumn = [&](const char* when) {
+            for (const auto& [name, width] : columnWidths())
+                EXPECT_EQ(width, static_cast<int>(Tokens::popoverText)) << when << ": " << name.toStdString();
+        };
+        view->show();
+        settle();
+        EXPECT_FALSE(bar->isVisible());
+        expectColumn("short");
+
+        // A long text full of hidden characters, its findings unfolded: the middle scrolls.
+        QString text;
+        for (int i = 0; i < 40; ++i) text += QStringLiteral("Every word here is what it looks like, honestly.") + kZwsp + QLatin1Char(' ');
+        f.board->simulateCopyText(text);
+        f.app->model().handleHotkey();
+        f.app->model().setShowingFindings(true);
+        settle();
+        ASSERT_EQ(view->scrollArea()->height(), PopoverView::maxMiddleHeight);
+        EXPECT_TRUE(bar->isVisible());
+        expectColumn("scrolling");
+
+        // The habits open below the findings, and the middle is scrolled to them.
+        HabitsDisclosure* habits = f.app->popover().habits();
+        emit habits->expansionRequested(true);
+        settle();
+        ASSERT_NE(habits->view(), nullptr);
+        view->scrollArea()->ensureWidgetVisible(habits, 0, 0);
+        QCoreApplication::processEvents();
+        EXPECT_GT(bar->value(), 0);
+        expectColumn("habits open, scrolled");
+        const QImage image = view->grab().toImage();
+        image.save(renderDir() + QStringLiteral("/app-popover-scrolled-habits-") + ParvelleTest::schemeName(scheme) +
+                   QStringLiteral(".png"));
+        view->hide();
     }
 }
 

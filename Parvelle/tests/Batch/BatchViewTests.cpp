@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Disclosure.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
@@ -216,6 +218,30 @@ TEST(BatchView, EightRowsInEveryStateInLightAndDark) {
         EXPECT_TRUE(v.view.clearButton()->isHidden());
         EXPECT_TRUE(v.view.cleanAllButton()->isEnabled());
         EXPECT_GT(image.height(), 8 * 50);
+    }
+}
+
+// The list shows the app's scroll handle only when its rows outgrow the
+// window, over the rows' trailing margin: the rows keep the list's width.
+TEST(BatchView, TheListShowsTheHandleOnlyWhenItsRowsScroll) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const bool many : {false, true}) {
+            std::vector<DocumentJob> jobs = everyState();
+            if (!many) jobs.resize(2);
+            View v(std::move(jobs), scheme);
+            v.view.resize(static_cast<int>(Tokens::batchWidth), static_cast<int>(Tokens::batchMinHeight));
+            v.view.show();
+            QCoreApplication::processEvents();
+            auto* scroll = v.view.findChild<QScrollArea*>(QStringLiteral("rowsScroll"));
+            ASSERT_NE(scroll, nullptr);
+            auto* bar = qobject_cast<ScrollBar*>(scroll->verticalScrollBar());
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->isVisible(), many) << schemeName(scheme);
+            EXPECT_EQ(scroll->widget()->width(), scroll->width());
+            render(v.view, QStringLiteral("batch-list-") + (many ? QStringLiteral("scrolling-") : QStringLiteral("short-")) +
+                               schemeName(scheme));
+            v.view.hide();
+        }
     }
 }
 

@@ -2,14 +2,20 @@
 
 #include <QDBusVariant>
 #include <QImage>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QWidget>
 
 #include "Parvelle/Design/Palette.h"
 #include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Design/ToolTips.h"
 #include "QtTestSupport.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
 
@@ -165,11 +171,80 @@ TEST(ScrollBarTest, AThinHandleInThePaletteWhereTheStylePlacesIt) {
         ASSERT_FALSE(handle.isEmpty());
         EXPECT_TRUE(bar->rect().contains(handle));
         const QImage image = root.grab(QRect(0, 0, ScrollBar::thickness, 200)).toImage();
-        // The handle's middle is drawn in the palette's line colour; the track is clear.
-        EXPECT_EQ(QColor(image.pixel(handle.center())), Palette::of(scheme).line2);
+        // The handle's middle is drawn in the palette's control edge colour; the track is clear.
+        EXPECT_EQ(QColor(image.pixel(handle.center())), Palette::of(scheme).controlBorder);
+        // It stands out from the paper it lies on (the platform's bar was nearly invisible in dark).
+        EXPECT_GE(ParvelleTest::contrastRatio(Palette::of(scheme).controlBorder, Palette::of(scheme).paper), 3.0);
         EXPECT_EQ(QColor(image.pixel(ScrollBar::thickness / 2, 199)), Palette::of(scheme).paper);
         // A drag moves the value with the handle.
         bar->setValue(200);
         EXPECT_GT(bar->handleRect().top(), handle.top());
+    }
+}
+
+// An area with the handle: nothing to scroll shows no bar; something to scroll
+// shows the handle over the content's trailing edge, which keeps its full
+// width either way.
+TEST(ScrollBarTest, AnAreaShowsTheHandleOverItsContentOnlyWhenItScrolls) {
+    ParvelleTest::app();
+    QScrollArea area;
+    Theme::setScheme(&area, ColorScheme::dark);
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useScrollHandle(&area);
+    auto* content = new QWidget;
+    content->setMinimumHeight(100);
+    area.setWidget(content);
+    area.resize(300, 200);
+    area.show();
+    QCoreApplication::processEvents();
+    auto* bar = qobject_cast<ScrollBar*>(area.verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(content->width(), 300);
+
+    content->setMinimumHeight(600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(content->width(), 300);
+    EXPECT_EQ(area.viewport()->width(), 300);
+    EXPECT_EQ(bar->mapTo(&area, QPoint(bar->width(), 0)).x(), 300);
+    // Wheel and value still scroll the content.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(content->mapTo(&area, QPoint(0, 0)).y(), -400);
+}
+
+// A tooltip takes the palette of the tree its widget sits in: the card colour
+// with ink text and a hairline edge in the line colour, in the app's font.
+TEST(ToolTipsTest, ATooltipWearsThePaletteOfItsWidgetsTree) {
+    ParvelleTest::app();
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const Palette& p = Palette::of(scheme);
+        QWidget root;
+        Theme::setScheme(&root, scheme);
+        auto* button = new QLabel(QStringLiteral("gear"), &root);
+        button->setToolTip(QStringLiteral("Settings"));
+        root.resize(200, 100);
+        root.show();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(button, &help);
+        QWidget* tip = nullptr;
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->style(), ToolTips::panelStyle());
+        EXPECT_EQ(tip->palette().color(QPalette::ToolTipBase), p.card);
+        EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), p.ink);
+        EXPECT_EQ(tip->font().family(), QStringLiteral("Inter"));
+        const QImage image = tip->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(image.width() / 2, 0)), p.line2) << ParvelleTest::schemeName(scheme);
+        EXPECT_EQ(QColor(image.pixel(2, image.height() / 2)), p.card) << ParvelleTest::schemeName(scheme);
+        ParvelleTest::renderAsIs(*tip, QStringLiteral("parvelle-tooltip-renders"),
+                                 QStringLiteral("tooltip-") + ParvelleTest::schemeName(scheme));
+        QToolTip::hideText();
+        ParvelleTest::waitUntil([&] { return !tip->isVisible(); }, 500);
     }
 }

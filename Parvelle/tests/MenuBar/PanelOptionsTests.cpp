@@ -1,25 +1,38 @@
 // The clean-options panel: presets and single switches change the options
 // exactly as intended, NFC held on while NFKC is on, the level shown for each
 // preset and for custom options, and "Reset to Standard".
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Copy/CleanOptionCopy.h"
+#include "Parvelle/Design/SegmentedPicker.h"
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Support/RawEnum.h"
 #include "Parvelle/Design/Theme.h"
 #include "QtTestSupport.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
+
+namespace {
+
+// Clicks the segment of the level picker that bears the title.
+void choose(CleanOptionsPanel& panel, const QString& title) {
+    const QRect segment = panel.segmentRect(title);
+    ASSERT_FALSE(segment.isEmpty()) << title.toStdString();
+    QTest::mouseClick(panel.picker(), Qt::LeftButton, {}, segment.center());
+}
+
+}  // namespace
 
 TEST(CleanLevel, PresetsAndCustom) {
     EXPECT_EQ(CleanLevel::of(CleanOptions::none()), CleanLevel::of(CleanPreset::standard));
@@ -80,7 +93,7 @@ TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
     EXPECT_FALSE(panel.resetButton()->isEnabled());
 
     // Maximum: every switch on but nfc; NFC shows on, locked, with the caption.
-    panel.segment(QStringLiteral("Maximum"))->click();
+    choose(panel, QStringLiteral("Maximum"));
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(last(), CleanOptions::max());
     EXPECT_FALSE(last().nfc);
@@ -101,7 +114,7 @@ TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
     EXPECT_EQ(panel.levelText(), QStringLiteral("Custom"));
     // Choosing Custom changes nothing.
     const int before = edited.count();
-    panel.segment(QStringLiteral("Custom"))->click();
+    choose(panel, QStringLiteral("Custom"));
     EXPECT_EQ(edited.count(), before);
     EXPECT_EQ(panel.options(), expected);
 
@@ -137,6 +150,50 @@ TEST(CleanOptionsPanel, PresetsSwitchesAndTheLock) {
         panel.resize(459, panel.heightForWidth(459));
         panel.grab().toImage().save(dir + (scheme == ColorScheme::dark ? QStringLiteral("/options-dark.png")
                                                                         : QStringLiteral("/options-light.png")));
+    }
+}
+
+// The chosen level reads as chosen in both schemes: its segment's fill stands
+// out from the others by at least 3:1, and its title from that fill by 4.5:1,
+// for Standard, Maximum and Custom alike.
+TEST(CleanOptionsPanel, TheChosenLevelStandsOutInBothSchemes) {
+    ParvelleTest::app();
+    CleanOptions custom = CleanOptions::max();
+    custom.punct = false;
+    struct Case {
+        CleanOptions options;
+        QString chosen;
+    };
+    const Case cases[] = {{CleanOptions::none(), QStringLiteral("Standard")},
+                          {CleanOptions::max(), QStringLiteral("Maximum")},
+                          {custom, QStringLiteral("Custom")}};
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const Case& c : cases) {
+            const std::string what = c.chosen.toStdString() + " " + ParvelleTest::schemeName(scheme);
+            CleanOptionsPanel panel(c.options);
+            Theme::setScheme(&panel, scheme);
+            panel.resize(459, panel.heightForWidth(459));
+            ASSERT_EQ(panel.selectedSegment(), c.chosen);
+            SegmentedPicker* picker = panel.picker();
+            const QImage image = picker->grab().toImage();
+            // Inside a segment, clear of its title: near its top-left corner.
+            const auto fillOf = [&](const QString& title) {
+                const QRect r = panel.segmentRect(title);
+                return image.pixelColor(r.left() + 6, r.top() + 3);
+            };
+            const QColor chosen = fillOf(c.chosen);
+            for (const QString& title : panel.segmentTitles()) {
+                if (title == c.chosen) continue;
+                EXPECT_GE(ParvelleTest::contrastRatio(chosen, fillOf(title)), 3.0) << what << " against " << title.toStdString();
+            }
+            const Palette& p = Palette::of(scheme);
+            EXPECT_GE(ParvelleTest::contrastRatio(SegmentedPicker::titleColor(true, p), SegmentedPicker::segmentFill(true, p)), 4.5)
+                << what;
+            EXPECT_GE(ParvelleTest::contrastRatio(SegmentedPicker::titleColor(false, p), SegmentedPicker::segmentFill(false, p)), 4.5)
+                << what;
+            ParvelleTest::renderAsIs(*picker, QStringLiteral("parvelle-panel-renders"),
+                                     QStringLiteral("level-") + c.chosen.toLower() + QLatin1Char('-') + ParvelleTest::schemeName(scheme));
+        }
     }
 }
 

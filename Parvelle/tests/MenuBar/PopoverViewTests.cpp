@@ -534,15 +534,20 @@ TEST(PopoverFrame, TallContentScrollsUnlessDesignRender) {
     f.popover.setDesignRender(false);
     EXPECT_EQ(f.popover.scrollArea()->height(), PopoverView::maxMiddleHeight);
 
-    // The scroll bar is the app's thin handle in the palette, in both schemes.
+    // The scroll bar is the app's thin handle in the palette, in both schemes,
+    // over the middle's trailing padding: the sections keep the full column.
     auto* bar = qobject_cast<ScrollBar*>(f.popover.scrollArea()->verticalScrollBar());
     ASSERT_NE(bar, nullptr);
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         Theme::setScheme(&f.popover, scheme);
         const QImage image = f.popover.grab().toImage();
+        EXPECT_EQ(f.popover.scrollArea()->viewport()->width(), PopoverView::fixedWidth);
+        EXPECT_EQ(f.popover.verdictSection()->width(), static_cast<int>(Tokens::popoverText));
         image.save(renderDir() + QStringLiteral("/popover-scrolling-") + schemeName(scheme) + QStringLiteral(".png"));
         const QPoint handle = bar->mapTo(&f.popover, bar->handleRect().center());
-        EXPECT_EQ(QColor(image.pixel(handle)), Palette::of(scheme).line2);
+        EXPECT_EQ(QColor(image.pixel(handle)), Palette::of(scheme).controlBorder);
+        EXPECT_GE(bar->mapTo(&f.popover, QPoint(0, 0)).x(),
+                  f.popover.verdictSection()->mapTo(&f.popover, QPoint(f.popover.verdictSection()->width(), 0)).x());
     }
 }
 

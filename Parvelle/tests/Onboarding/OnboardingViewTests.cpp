@@ -17,6 +17,7 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/KeyCaps.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/SelectableText.h"
 #include "Parvelle/Design/Switch.h"
 #include "Parvelle/Design/TextLabel.h"
@@ -109,6 +110,10 @@ TEST(OnboardingView, TheRailShowsWhereTheUserIs) {
             const QImage image = renderWidget(view, QStringLiteral("onboarding-rail-step%1").arg(page) + schemeName(scheme));
             EXPECT_EQ(image.size(), QSize(660, 690));
             EXPECT_EQ(view.rail()->width(), 196);
+            // The page scrolls under the app's handle, shown only when it has something to scroll.
+            auto* bar = qobject_cast<ScrollBar*>(view.scrollArea()->verticalScrollBar());
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->isVisibleTo(&view), bar->maximum() > bar->minimum());
             EXPECT_TRUE(near(at(image, &view, view.rail(), QPoint(100, 400)), p.paper2));
             for (int i = 0; i < 3; ++i) {
                 const StepBadge* badge = view.railBadge(i);

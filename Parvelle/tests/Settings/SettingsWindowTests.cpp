@@ -2,7 +2,7 @@
 // tabs in order at one fixed size; the window found by its object name; the
 // Cleaning tab's one save per change; the Shortcut tab's recorder, refused
 // shortcut and caption; every tab drawn offscreen in light and dark.
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -10,7 +10,9 @@
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/KeyCaps.h"
+#include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Design/SegmentedPicker.h"
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/Settings/CleaningSettings.h"
 #include "Parvelle/Settings/SettingsView.h"
@@ -73,7 +75,7 @@ TEST(CleaningTab, EachSwitchClickSavesOnceAndThePanelFollowsTheModel) {
     CleaningSettings tab(*f.model);
     QSignalSpy saves(f.model.get(), &AppModel::preferencesChanged);
 
-    QCheckBox* spaces = tab.panel()->toggle(CleanOptionKey::spaces);
+    QAbstractButton* spaces = tab.panel()->toggle(CleanOptionKey::spaces);
     ASSERT_NE(spaces, nullptr);
     ASSERT_FALSE(spaces->isChecked());
     spaces->click();
@@ -83,11 +85,15 @@ TEST(CleaningTab, EachSwitchClickSavesOnceAndThePanelFollowsTheModel) {
     EXPECT_EQ(f.settings.value(PreferencesStore::key).toByteArray(), PreferencesStore::encode(f.model->preferences()));
 
     // A preset replaces all thirteen switches in one write.
-    tab.panel()->segment(AppStrings::Presets::maximum)->click();
+    const auto chooseMaximum = [&] {
+        QTest::mouseClick(tab.panel()->picker(), Qt::LeftButton, {},
+                          tab.panel()->segmentRect(AppStrings::Presets::maximum).center());
+    };
+    chooseMaximum();
     EXPECT_EQ(saves.count(), 2);
     EXPECT_EQ(f.model->preferences().options, CleanOptions::max());
     // Choosing the preset already chosen writes nothing.
-    tab.panel()->segment(AppStrings::Presets::maximum)->click();
+    chooseMaximum();
     EXPECT_EQ(saves.count(), 2);
 
     // A change made elsewhere shows in the panel.
@@ -182,6 +188,11 @@ TEST(SettingsRenders, EveryTabInLightAndDarkAtTheFixedSize) {
             // The whole form, scrolled parts included, for a look at what lies below the fold.
             auto* form = qobject_cast<SettingsForm*>(view.page(tab));
             ASSERT_NE(form, nullptr);
+            // The app's handle, shown only when the tab scrolls, over the form's margin.
+            auto* bar = qobject_cast<ScrollBar*>(form->verticalScrollBar());
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->isVisible(), form->content()->height() > form->viewport()->height()) << name.toStdString();
+            EXPECT_EQ(form->content()->width(), form->width()) << name.toStdString();
             ParvelleTest::renderAsIs(*form->content(), QStringLiteral("parvelle-settings-renders"), name + "-whole");
         }
         view.hide();

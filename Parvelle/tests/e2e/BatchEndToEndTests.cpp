@@ -178,18 +178,23 @@ QImage screenshot(const QRect& area) {
     return image;
 }
 
-// The middles of the runs of a colour down one column of an image (each run a chip).
+// The middles of the runs of a colour down one column of an image (each run a
+// chip; a run broken only by the chip's own title, a few pixels, is one run).
 std::vector<int> runs(const QImage& image, const QColor& color, int x) {
-    std::vector<int> middles;
+    constexpr int titleGap = 12;
+    std::vector<std::pair<int, int>> spans;
     int start = -1;
     for (int y = 0; y <= image.height(); ++y) {
         const bool in = y < image.height() && image.pixelColor(x, y) == color;
         if (in && start < 0) start = y;
         if (!in && start >= 0) {
-            middles.push_back((start + y - 1) / 2);
+            if (!spans.empty() && start - spans.back().second <= titleGap) spans.back().second = y - 1;
+            else spans.emplace_back(start, y - 1);
             start = -1;
         }
     }
+    std::vector<int> middles;
+    for (const auto& [top, bottom] : spans) middles.push_back((top + bottom) / 2);
     return middles;
 }
 

@@ -1,7 +1,8 @@
 // The settings window of the parvelle executable, driven as a user would
 // under a real X server (openbox when installed, no tray, so the popover is a
 // window from the start): the popover's gear opens Settings; a switch of the
-// Cleaning tab turned on is used by the next hotkey clean; a new shortcut
+// Cleaning tab turned on is used by the next hotkey clean, and so is the
+// Maximum level chosen in its level picker; a new shortcut
 // recorded in the Shortcut tab cleans, and the old one no longer does. The app
 // says where its controls are on screen through its settings test hook.
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct ControlMap {
     QString shortcut;
     bool recording = false;
     std::set<QByteArray> switches;  // the Cleaning switches that are on
+    QByteArray level;               // the cleanup level chosen
 
     static ControlMap read(const QString& path) {
         ControlMap screen;
@@ -42,6 +44,8 @@ struct ControlMap {
                 screen.recording = line.endsWith('1');
             } else if (line.startsWith("on ")) {
                 screen.switches.insert(line.mid(3));
+            } else if (line.startsWith("level ")) {
+                screen.level = line.mid(6);
             }
         }
         return screen;
@@ -104,13 +108,19 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
         return [&, place] { return ControlMap::read(hookFile).places.count(place) > 0; };
     };
 
-    // The text and what each clean should make of it: plain punctuation is off by default.
-    const QString dirty = QStringLiteral("Wait\u2014what?\u200B");
+    // The text and what each clean should make of it: plain punctuation is off
+    // by default, and only Maximum also turns the no-break space into a space.
+    const QString dirty = QStringLiteral("Wait\u2014what?\u00A0Now\u200B");
     CleanOptions punct = CleanOptions::none();
     punct.punct = true;
-    const QString standard = QString::fromStdString(EngineCleaner().clean(dirty.toStdString(), CleanOptions::none()).text);
-    const QString plain = QString::fromStdString(EngineCleaner().clean(dirty.toStdString(), punct).text);
+    const auto cleaned = [&](const CleanOptions& options) {
+        return QString::fromStdString(EngineCleaner().clean(dirty.toStdString(), options).text);
+    };
+    const QString standard = cleaned(CleanOptions::none());
+    const QString plain = cleaned(punct);
+    const QString maximum = cleaned(CleanOptions::max());
     ASSERT_NE(standard, plain);
+    ASSERT_NE(plain, maximum);
     // The hotkey before any change: the standard clean.
     ASSERT_TRUE(waitFor("gear"));
     QGuiApplication::clipboard()->setText(dirty);
@@ -130,6 +140,14 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
 
+    // One switch on is a custom level; choosing Maximum in the level picker turns every switch on.
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ControlMap::read(hookFile).level == "Custom"; }, 5000));
+    clickUntil("level.Maximum", [&] { return ControlMap::read(hookFile).level == "Maximum"; });
+    QGuiApplication::clipboard()->setText(dirty);
+    pause(300);
+    ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == maximum; }, 5000)) << clipboard().toStdString();
+
     // The Shortcut tab records Ctrl+Shift+K.
     clickUntil("tab.Shortcut", shows("recorder"));
     clickUntil("recorder", [&] { return ControlMap::read(hookFile).recording; });
@@ -145,7 +163,7 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     EXPECT_EQ(clipboard(), dirty);
     // ...and the new one cleans it.
     ParvelleTest::pressChord({XK_Control_L, XK_Shift_L, XK_k});
-    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == plain; }, 5000)) << clipboard().toStdString();
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == maximum; }, 5000)) << clipboard().toStdString();
 
     ParvelleTest::stop(app);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// A segmented control: one capsule track holding a segment per title, the
-// chosen one raised on a card. Clicking a segment chooses it; the arrow keys
-// move the choice while the control has focus.
+// A segmented control: one rounded track holding a segment per title, the
+// chosen one filled with the primary colour (its title in onPrimary), so that
+// it reads as chosen in the light and the dark scheme alike. Clicking a segment
+// chooses it; the arrow keys move the choice while the control has focus.
 
 #include <QStringList>
 #include <QWidget>
+
+#include "Parvelle/Design/Palette.h"
 
 namespace Parvelle {
 
@@ -14,6 +17,8 @@ public:
     explicit SegmentedPicker(const QStringList& titles, QWidget* parent = nullptr);
 
     QStringList titles() const { return titles_; }
+    // Other segments; the chosen index stays when it is still one of them, else the first.
+    void setTitles(const QStringList& titles);
     int currentIndex() const { return current_; }
     // Emits nothing: only the user's choice is reported.
     void setCurrentIndex(int index);
@@ -22,6 +27,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The fill of a segment, chosen or not, in a palette.
+    static QColor segmentFill(bool chosen, const Palette& palette);
+    static QColor titleColor(bool chosen, const Palette& palette);
 
 signals:
     // The user chose another segment.

@@ -85,6 +85,7 @@ private:
 };
 
 namespace Theme {
+// Both also theme the application's tooltips (ToolTips::followTheme).
 // Forces a scheme on the tree below root: palette, Qt palette and tint.
 void setScheme(QWidget* root, ColorScheme scheme);
 // Follows the desktop's scheme, re-theming the tree whenever it changes.

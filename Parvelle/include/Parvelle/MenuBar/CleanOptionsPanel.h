@@ -1,12 +1,13 @@
 #pragma once
 // The clean-options panel: the two presets (and Custom when the switches match
 // neither), every switch in its group with its explanation, the NFC switch held
-// on while NFKC (which includes it) is on, and "Reset to Standard". It keeps no
-// state of its own: its host sets the options and takes optionsEdited.
+// on while NFKC (which includes it) is on, and "Reset to Standard". It is a
+// column of grouped form sections (a segmented picker for the level, the app's
+// switches) that its host sets on a form's paper. It keeps no state of its
+// own: its host sets the options and takes optionsEdited.
 
 #include <map>
 #include <optional>
-#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -15,12 +16,11 @@
 #include "Parvelle/Support/RawEnum.h"
 
 class QAbstractButton;
-class QButtonGroup;
-class QCheckBox;
-class QPushButton;
 
 namespace Parvelle {
 
+class FormSection;
+class SegmentedPicker;
 class TextLabel;
 
 enum class CleanPreset { standard, maximum };
@@ -81,11 +81,15 @@ public:
     // The segment titles shown, in order, and the selected one.
     QStringList segmentTitles() const;
     QString selectedSegment() const;
-    QAbstractButton* segment(const QString& title) const;
-    QCheckBox* toggle(CleanOptionKey key) const;
+    SegmentedPicker* picker() const { return picker_; }
+    // Where a segment is, in the picker's coordinates (empty when it is not shown).
+    QRect segmentRect(const QString& title) const;
+    QAbstractButton* toggle(CleanOptionKey key) const;
     // The lock caption under a row, shown only while the row is locked.
     TextLabel* lockCaption(CleanOptionKey key) const;
-    QPushButton* resetButton() const { return reset_; }
+    QAbstractButton* resetButton() const { return reset_; }
+    // The sections, top to bottom: level, note, the five groups, reset.
+    QList<FormSection*> sections() const { return sections_; }
     // The level's text shown for the current options.
     QString levelText() const;
 
@@ -101,12 +105,13 @@ private:
     void refresh();
 
     CleanOptions options_;
-    std::vector<QAbstractButton*> segments_;  // Standard, Maximum, Custom
-    std::map<CleanOptionKey, QCheckBox*> toggles_;
+    SegmentedPicker* picker_ = nullptr;
+    QList<FormSection*> sections_;
+    std::map<CleanOptionKey, QAbstractButton*> toggles_;
+    std::map<CleanOptionKey, TextLabel*> labels_;
     std::map<CleanOptionKey, QWidget*> lockRows_;
     std::map<CleanOptionKey, TextLabel*> lockCaptions_;
-    QPushButton* reset_ = nullptr;
-    bool refreshing_ = false;
+    QAbstractButton* reset_ = nullptr;
 };
 
 }  // namespace Parvelle

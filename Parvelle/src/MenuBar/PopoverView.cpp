@@ -186,16 +186,37 @@ void PopoverView::setX11AppsOnly(bool x11AppsOnly) {
 }
 
 void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
-    const bool wasShown = verdictText_.has_value();
+    const std::optional<std::size_t> shownText = verdictText_;
+    const bool wasShown = shownText.has_value();
     const std::optional<std::size_t> text =
         clean ? std::optional<std::size_t>(std::hash<std::string>{}(clean->result.text)) : std::nullopt;
-    if (clean) verdict_->setResult(clean->result);
-    verdict_->setVisible(clean.has_value());
-    // The reveal plays only on screen, for a group that appears or shows another text.
-    if (clean && isVisible() && !designRender_ && (!wasShown || text != verdictText_)) {
-        Reveal::play(verdict_, Tokens::motionReveal, reduceMotion_ ? 0.0 : 4.0);
-    }
+    // Motion plays only on screen. The group comes and goes with a fade and a
+    // 4-point drop (the fade alone under reduced motion); a new text in a group
+    // on show dissolves into place (nothing moves under reduced motion).
+    const bool animate = isVisible() && !designRender_;
+    const double drop = reduceMotion_ ? 0.0 : 4.0;
     verdictText_ = text;
+    if (!clean) {
+        if (wasShown && animate) {
+            Reveal::dismiss(verdict_, Tokens::motionReveal, drop, [this] {
+                verdict_->hide();
+                fitToContent();
+            });
+        } else if (!(animate && verdict_->graphicsEffect())) {
+            verdict_->hide();  // (a removal already under way ends on its own)
+        }
+        fitToContent();
+        return;
+    }
+    if (animate && wasShown && text != shownText && !reduceMotion_) {
+        const QPixmap before = Reveal::still(verdict_);
+        verdict_->setResult(clean->result);
+        Reveal::crossFade(verdict_, before, Tokens::motionReveal);
+    } else {
+        verdict_->setResult(clean->result);
+    }
+    verdict_->show();
+    if (animate && !wasShown) Reveal::play(verdict_, Tokens::motionReveal, drop);
     fitToContent();
 }
 
@@ -330,6 +351,9 @@ void PopoverView::fitToContent() {
     content_->layout()->invalidate();
     outer_->invalidate();
     updateGeometry();
+    // On screen the window's least size follows the middle's new height first,
+    // or a shrinking popover would be held at its old height.
+    if (isVisible()) outer_->activate();
     if (isWindow()) resize(fixedWidth, heightForWidth(fixedWidth));
     if (!isVisible()) {
         layOutEveryLevel(this);

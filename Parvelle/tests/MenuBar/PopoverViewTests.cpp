@@ -32,6 +32,7 @@
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
 #include "Parvelle/Design/Theme.h"
+#include "MenuBar/Reveal.h"
 
 using namespace Parvelle;
 
@@ -668,6 +669,72 @@ TEST(PopoverFrame, ShowingAnnouncesItselfAndRevealsANewVerdict) {
         f.popover.hide();
         f.popover.show();
         EXPECT_EQ(appeared.count(), 2);
+    }
+}
+
+// The verdict group's motion: it comes in with a fade and a 4-point drop, a new
+// text in the group on show dissolves into place, the same text again plays
+// nothing, and it leaves with the fade and the drop before it is hidden. Under
+// reduced motion the comings and goings are a plain fade and a new text moves
+// nothing at all.
+TEST(PopoverFrame, TheVerdictsMotionFollowsItsTextAndReducedMotion) {
+    const auto clean = [](const char* text) {
+        CleanResult r = result(manyFindings(2), true);
+        r.text = text;
+        return PopoverView::VisibleClean{"before", r};
+    };
+    const auto settle = [](QWidget* group) {
+        return QTest::qWaitFor([group] { return group->graphicsEffect() == nullptr; }, 2000);
+    };
+    for (bool reduceMotion : {false, true}) {
+        const std::string motion = reduceMotion ? "reduced motion" : "motion";
+        PopoverFixture f(ColorScheme::light);
+        f.popover.setReduceMotion(reduceMotion);
+        f.popover.show();
+        QWidget* group = f.popover.verdictSection();
+
+        f.popover.setVisibleClean(clean("first"));
+        auto* coming = qobject_cast<RevealEffect*>(group->graphicsEffect());
+        ASSERT_NE(coming, nullptr) << motion;
+        EXPECT_EQ(coming->opacity(), 0.0) << motion;
+        EXPECT_EQ(coming->offset(), reduceMotion ? 0.0 : 4.0) << motion;
+        ASSERT_TRUE(settle(group)) << motion;
+
+        f.popover.setVisibleClean(clean("first"));
+        EXPECT_EQ(group->graphicsEffect(), nullptr) << motion << ": the same text plays nothing";
+
+        f.popover.setVisibleClean(clean("second"));
+        if (reduceMotion) {
+            EXPECT_EQ(group->graphicsEffect(), nullptr) << "a new text moves nothing under reduced motion";
+        } else {
+            // Not the insertion again: the old picture lies over the new one and fades.
+            EXPECT_EQ(qobject_cast<RevealEffect*>(group->graphicsEffect()), nullptr);
+            auto* change = qobject_cast<CrossFadeEffect*>(group->graphicsEffect());
+            ASSERT_NE(change, nullptr);
+            EXPECT_EQ(change->progress(), 0.0);
+            ASSERT_TRUE(settle(group));
+        }
+        EXPECT_TRUE(group->isVisible());
+
+        const int shown = f.popover.height();
+        f.popover.setVisibleClean(std::nullopt);
+        auto* leaving = qobject_cast<RevealEffect*>(group->graphicsEffect());
+        ASSERT_NE(leaving, nullptr) << motion;
+        EXPECT_TRUE(group->isVisible()) << motion << ": the group fades before it goes";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return leaving->opacity() < 0.5; }, 2000)) << motion;
+        EXPECT_EQ(leaving->offset() > 1.0, !reduceMotion) << motion;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return group->isHidden(); }, 2000)) << motion;
+        EXPECT_EQ(group->graphicsEffect(), nullptr) << motion;
+        QCoreApplication::processEvents();
+        EXPECT_LT(f.popover.height(), shown) << motion << " scroll " << f.popover.scrollArea()->height() << " hidden " << group->isHidden();
+
+        // A clean that comes while the group is leaving brings it straight back.
+        f.popover.setVisibleClean(clean("third"));
+        ASSERT_TRUE(settle(group));
+        f.popover.setVisibleClean(std::nullopt);
+        f.popover.setVisibleClean(clean("fourth"));
+        ASSERT_TRUE(settle(group));
+        EXPECT_TRUE(group->isVisible()) << motion;
     }
 }
 

@@ -90,6 +90,11 @@ Shortcut GlobalShortcuts::shortcut(const QString& name) const {
     return defaultShortcut(name);
 }
 
+int GlobalShortcuts::recordedKey(const QKeyEvent& event) const {
+    return m_grabber->pressedKey(event.nativeScanCode(), event.nativeVirtualKey(), event.nativeModifiers())
+        .value_or(event.key());
+}
+
 bool GlobalShortcuts::setShortcut(const QString& name, std::optional<Shortcut> choice,
                                   std::optional<GrabRefusal>* refusalOut) {
     const Shortcut previous = shortcut(name);

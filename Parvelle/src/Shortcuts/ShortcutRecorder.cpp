@@ -162,7 +162,7 @@ void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
+    int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & kChordModifiers;
     if (!recording_) {
         if (!modifiers && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter))
@@ -172,6 +172,8 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    // The key as a shortcut names it, from the keyboard's map where it tells.
+    key = shortcuts_.recordedKey(*event);
     if (isModifierKey(key)) {
         held_ = modifiers | modifierOf(key);
         setAccessibleDescription(displayText());

@@ -107,6 +107,15 @@ TEST(X11Platform, AGrabHeldByAnotherClientIsReported) {
     EXPECT_EQ(grabber.grab(Shortcut{Qt::Key_F7, Qt::ControlModifier}), GrabRefusal::heldElsewhere);
 }
 
+TEST(X11Platform, AKeyTheKeymapLacksIsReported) {
+    if (!haveDisplay()) GTEST_SKIP() << "no X display";
+    ParvelleTest::app();
+    X11HotkeyGrabber grabber;
+    // No key of a US keymap gives a C with cedilla; Shift+1 is named Ctrl+Shift+1.
+    EXPECT_EQ(grabber.grab(Shortcut{Qt::Key_Ccedilla, Qt::ControlModifier | Qt::AltModifier}), GrabRefusal::noKey);
+    EXPECT_EQ(grabber.grab(Shortcut{Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier}), GrabRefusal::noKey);
+}
+
 TEST(X11Platform, FrontmostApplicationIsTheActiveWindowsClass) {
     if (!haveDisplay()) GTEST_SKIP() << "no X display";
     Keyboard client;

@@ -158,6 +158,30 @@ TEST(ShortcutRecorder, RecordsAChordFromKeyPresses) {
     EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Shift+K"));
 }
 
+TEST(ShortcutRecorder, NamesTheKeyAsTheKeyboardMapDoes) {
+    Fixture f;
+    // Shift+1 gives "!" and Ctrl+Pause gives Break; the map names the keys 1 and Pause.
+    f.grabber->keysByCode = {{10, Qt::Key_1}, {127, Qt::Key_Pause}};
+    ShortcutRecorder recorder(f.shortcuts);
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, quint32 keycode) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, keycode, 0, 0);
+        QCoreApplication::sendEvent(&recorder, &event);
+    };
+
+    recorder.startRecording();
+    press(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, 10);
+    EXPECT_EQ(f.stored(), QStringLiteral("Ctrl+Shift+1"));
+    // A key Qt cannot name is still recorded by the name the map gives it.
+    recorder.startRecording();
+    press(Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, 127);
+    EXPECT_EQ(f.stored(), QStringLiteral("Ctrl+Alt+Pause"));
+    // Where the map cannot tell, the key Qt reports stands.
+    recorder.startRecording();
+    press(Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier, 86);
+    EXPECT_EQ(f.stored(), QStringLiteral("Ctrl+Alt++"));
+    EXPECT_EQ(*f.grabber->grabbed, (Shortcut{Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier}));
+}
+
 TEST(ShortcutRecorder, EscapeCancelsBackspaceRestoresTheDefaultAndLeavingCancels) {
     Fixture f;
     f.shortcuts.setShortcut(GlobalShortcuts::cleanSelection, kCtrlShiftK);

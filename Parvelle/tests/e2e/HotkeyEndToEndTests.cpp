@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "Parvelle/Cleaning/CleanOnCopyMonitor.h"
@@ -19,7 +20,9 @@
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Platform/KeySynthesizing.h"
 #include "Parvelle/Platform/SystemState.h"
+#include "Parvelle/Shortcuts/ShortcutRecorder.h"
 #include "QtTestSupport.h"
+#include "e2e/X11TestSupport.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -181,6 +184,60 @@ TEST(HotkeyEndToEnd, AnExcludedApplicationIsLeftAlone) {
     ParvelleTest::waitUntil([] { return false; }, 300);
     EXPECT_EQ(field.edit.text(), QString("a" + kZwsp + "b"));
     keyboard.setActiveWindow(0);
+}
+
+// Chords of keys beyond letters and digits, recorded from real key presses
+// and then grabbed system-wide: each press of the chord fires once.
+TEST(HotkeyEndToEnd, AChordOfAnyKeyIsRecordedAsPressedAndFires) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    struct Case {
+        std::vector<KeySym> keys;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {{XK_Control_L, XK_Shift_L, XK_1}, "Ctrl+Shift+1"},
+        // Plus: Shift+= on the main keys, or the keypad's own key (the X server
+        // keeps Ctrl+Alt with the keypad's plus for itself).
+        {{XK_Control_L, XK_Alt_L, XK_Shift_L, XK_equal}, "Ctrl+Alt+Shift+="},
+        {{XK_Control_L, XK_KP_Add}, "Ctrl++"},
+        {{XK_Control_L, XK_Print}, "Ctrl+Print"},
+        {{XK_Control_L, XK_Alt_L, XK_Pause}, "Ctrl+Alt+Pause"},
+        {{XK_Control_L, XK_Alt_L, XK_Home}, "Ctrl+Alt+Home"},
+        {{XK_Control_L, XK_Alt_L, XK_bracketleft}, "Ctrl+Alt+["},
+    };
+    int fired = 0;
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    GlobalShortcuts shortcuts(new X11HotkeyGrabber, &settings);
+    shortcuts.onKeyUp(GlobalShortcuts::cleanSelection, [&] { ++fired; });
+    ShortcutRecorder recorder(shortcuts);
+    recorder.show();
+    recorder.activateWindow();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return recorder.isActiveWindow(); }, 3000));
+    const auto press = [](const std::vector<KeySym>& keys) {
+        Display* display = XOpenDisplay(nullptr);
+        for (KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *key), False, CurrentTime);
+        XCloseDisplay(display);
+    };
+    for (const Case& c : cases) {
+        recorder.startRecording();
+        press(c.keys);
+        EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !recorder.isRecording(); }, 3000))
+            << c.recorded << ": " << recorder.message().toStdString();
+        EXPECT_EQ(shortcuts.description(GlobalShortcuts::cleanSelection).toStdString(), std::string(c.recorded))
+            << recorder.message().toStdString();
+        EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), std::nullopt) << c.recorded;
+        fired = 0;
+        press(c.keys);
+        EXPECT_TRUE(ParvelleTest::waitUntil([&] { return fired == 1; }, 3000)) << c.recorded;
+        // The key alone, or with other modifiers, does not fire.
+        press({c.keys.back()});
+        press({XK_Control_L, XK_Super_L, c.keys.back()});
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(fired, 1) << c.recorded;
+    }
 }
 
 TEST(CleanOnCopyEndToEnd, CleansThePlainTextKeepsHtmlAndSkipsPasswordManagers) {

@@ -3,7 +3,8 @@
 // window from the start): the popover's gear opens Settings; a switch of the
 // Cleaning tab turned on is used by the next hotkey clean, and so is the
 // Maximum level chosen in its level picker; a new shortcut
-// recorded in the Shortcut tab cleans, and the old one no longer does. The app
+// recorded in the Shortcut tab cleans, and the old one no longer does; so do
+// chords of a digit or a symbol with Shift. The app
 // says where its controls are on screen through its settings test hook.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <set>
 #include <optional>
+#include <vector>
 
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Platform/Accessibility.h"
@@ -164,6 +166,24 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
     // ...and the new one cleans it.
     ParvelleTest::pressChord({XK_Control_L, XK_Shift_L, XK_k});
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == maximum; }, 5000)) << clipboard().toStdString();
+
+    // Chords on keys beyond the letters: a digit with Shift (named by its
+    // digit) and the plus that Shift+= gives; each is recorded and cleans.
+    const std::pair<std::vector<KeySym>, const char*> chords[] = {
+        {{XK_Control_L, XK_Shift_L, XK_1}, "Ctrl+Shift+1"},
+        {{XK_Control_L, XK_Alt_L, XK_Shift_L, XK_equal}, "Ctrl+Alt+Shift+="},
+    };
+    for (const auto& [keys, name] : chords) {
+        clickUntil("recorder", [&] { return ControlMap::read(hookFile).recording; });
+        ParvelleTest::pressChord(keys);
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return ControlMap::read(hookFile).shortcut == name; }, 5000))
+            << ControlMap::read(hookFile).shortcut.toStdString();
+        QGuiApplication::clipboard()->setText(dirty);
+        pause(300);
+        ParvelleTest::pressChord(keys);
+        EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == maximum; }, 5000))
+            << name << ": " << clipboard().toStdString();
+    }
 
     ParvelleTest::stop(app);
 }

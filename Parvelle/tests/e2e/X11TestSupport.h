@@ -13,9 +13,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
-#include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "Parvelle/Preferences/PreferencesStore.h"
 
@@ -151,7 +151,7 @@ inline std::optional<QRect> windowOnScreen(const QByteArray& title) {
 }
 
 // Presses the keys in order through XTest, then lets them go in reverse order.
-inline void pressChord(std::initializer_list<KeySym> keys) {
+inline void pressChord(const std::vector<KeySym>& keys) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     for (KeySym sym : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), True, CurrentTime);

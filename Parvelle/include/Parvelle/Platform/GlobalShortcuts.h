@@ -3,6 +3,7 @@
 // user's stored choice, a key-up handler and a description of the current
 // shortcut. The app has one name, "cleanSelection" (default Ctrl+Alt+V).
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -45,6 +46,12 @@ public:
     // Nothing when the shortcut is grabbed, else why it could not be.
     virtual std::optional<GrabRefusal> grab(const Shortcut& shortcut) = 0;
     virtual void ungrab() = 0;
+    // The key a press names in a shortcut, from the keyboard's own map: the
+    // native key code, key symbol and modifier state of the press. Nothing
+    // when the map cannot tell (the key Qt reports stands then).
+    virtual std::optional<int> pressedKey(quint32 /*keycode*/, quint32 /*keysym*/, quint32 /*state*/) const {
+        return std::nullopt;
+    }
 signals:
     void released();
 };
@@ -56,6 +63,7 @@ public:
     ~X11HotkeyGrabber() override;
     std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override;
+    std::optional<int> pressedKey(quint32 keycode, quint32 keysym, quint32 state) const override;
 
 private:
     void pump();
@@ -72,8 +80,15 @@ public:
     std::optional<GrabRefusal> refuse;
     // Shortcuts that another application holds: their grabs are refused.
     std::vector<Shortcut> heldElsewhere;
+    // The key each native key code names (any symbol, any state).
+    std::map<quint32, int> keysByCode;
     std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override { grabbed.reset(); }
+    std::optional<int> pressedKey(quint32 keycode, quint32, quint32) const override {
+        const auto it = keysByCode.find(keycode);
+        if (it == keysByCode.end()) return std::nullopt;
+        return it->second;
+    }
     void press() { emit released(); }
 };
 
@@ -87,6 +102,9 @@ public:
     GlobalShortcuts(HotkeyGrabbing* grabber, QSettings* settings, QObject* parent = nullptr);
 
     Shortcut shortcut(const QString& name) const;
+    // The key a press names in a shortcut: with Shift, a symbol key's own
+    // unshifted symbol (Ctrl+Shift+1, not Ctrl+Shift+!), as the keyboard map says.
+    int recordedKey(const QKeyEvent& event) const;
     QString description(const QString& name) const { return shortcut(name).description(); }
     // Makes the user's choice (none: back to the default) the shortcut of the
     // name. While a handler is registered the new shortcut is grabbed first:

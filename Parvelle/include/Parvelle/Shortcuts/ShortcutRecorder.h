@@ -5,7 +5,8 @@
 // while focused) starts recording: the keyboard is grabbed, so that chords
 // other applications (or this one) hold reach the field; the held modifiers
 // show as they are pressed. A non-modifier key with Ctrl, Alt or Meta (or a
-// function key alone) becomes the new shortcut through the shortcut component,
+// function key alone), named as the keyboard's map names it (Ctrl+Shift+1,
+// not Ctrl+Shift+!), becomes the new shortcut through the shortcut component,
 // which grabs it system-wide; when that grab is refused, the old shortcut stays
 // and message() says why. Esc cancels; Backspace or Delete go back to the
 // default shortcut; leaving the field cancels.

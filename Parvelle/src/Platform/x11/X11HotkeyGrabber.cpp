@@ -1,6 +1,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
+#include "KeyboardMap.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "X11Connection.h"
 
@@ -18,65 +21,19 @@ int recordGrabError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-KeySym keysymFor(int key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return XK_F1 + (key - Qt::Key_F1);
-    switch (key) {
-        case Qt::Key_Space: return XK_space;
-        case Qt::Key_Return: return XK_Return;
-        case Qt::Key_Enter: return XK_KP_Enter;
-        case Qt::Key_Tab: return XK_Tab;
-        case Qt::Key_Escape: return XK_Escape;
-        case Qt::Key_Backspace: return XK_BackSpace;
-        case Qt::Key_Insert: return XK_Insert;
-        case Qt::Key_Delete: return XK_Delete;
-        case Qt::Key_Home: return XK_Home;
-        case Qt::Key_End: return XK_End;
-        case Qt::Key_PageUp: return XK_Page_Up;
-        case Qt::Key_PageDown: return XK_Page_Down;
-        case Qt::Key_Left: return XK_Left;
-        case Qt::Key_Right: return XK_Right;
-        case Qt::Key_Up: return XK_Up;
-        case Qt::Key_Down: return XK_Down;
-        case Qt::Key_Comma: return XK_comma;
-        case Qt::Key_Period: return XK_period;
-        case Qt::Key_Slash: return XK_slash;
-        case Qt::Key_Semicolon: return XK_semicolon;
-        case Qt::Key_Minus: return XK_minus;
-        case Qt::Key_Equal: return XK_equal;
-        case Qt::Key_BracketLeft: return XK_bracketleft;
-        case Qt::Key_BracketRight: return XK_bracketright;
-        case Qt::Key_Backslash: return XK_backslash;
-        case Qt::Key_Apostrophe: return XK_apostrophe;
-        case Qt::Key_QuoteLeft: return XK_grave;
-        default: return NoSymbol;
-    }
-}
-
-unsigned int maskFor(Qt::KeyboardModifiers modifiers) {
-    unsigned int mask = 0;
-    if (modifiers & Qt::ControlModifier) mask |= ControlMask;
-    if (modifiers & Qt::AltModifier) mask |= Mod1Mask;
-    if (modifiers & Qt::ShiftModifier) mask |= ShiftMask;
-    if (modifiers & Qt::MetaModifier) mask |= Mod4Mask;
-    return mask;
-}
-
-// The grab must hold whatever the state of CapsLock and NumLock.
-constexpr unsigned int kLockCombinations[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-constexpr unsigned int kRelevantMask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
-
 }  // namespace
 
 struct X11HotkeyGrabber::State {
     std::shared_ptr<X11::Connection> connection;
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer drain;  // events Xlib already queued while answering other calls
-    KeyCode keycode = 0;
-    unsigned int mask = 0;
-    bool grabbed = false;
-    bool down = false;
+    // Every key and modifier set that makes the shortcut, Caps Lock and Num Lock on or off.
+    std::vector<X11::KeyGrab> grabs;
+    unsigned int down = 0;  // the keycode of the press that will fire on release
+
+    bool makesShortcut(unsigned int keycode, unsigned int state) const {
+        return std::find(grabs.begin(), grabs.end(), X11::KeyGrab{keycode, state & 0xff}) != grabs.end();
+    }
 };
 
 X11HotkeyGrabber::X11HotkeyGrabber(QObject* parent) : HotkeyGrabbing(parent), m_state(std::make_unique<State>()) {
@@ -97,40 +54,45 @@ std::optional<GrabRefusal> X11HotkeyGrabber::grab(const Shortcut& shortcut) {
     ungrab();
     if (!m_state->connection) return GrabRefusal::noDisplay;
     Display* display = m_state->connection->display();
-    const KeySym keysym = keysymFor(shortcut.key);
-    const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    if (keycode == 0) return GrabRefusal::noKey;
-    const unsigned int mask = maskFor(shortcut.modifiers);
+    const std::vector<X11::KeyGrab> grabs = X11::KeyboardMap::read(display).grabsFor(shortcut.key, shortcut.modifiers);
+    if (grabs.empty()) return GrabRefusal::noKey;
     const Window root = DefaultRootWindow(display);
 
     XSync(display, False);
     g_grabError = 0;
     XErrorHandler previous = XSetErrorHandler(recordGrabError);
-    for (unsigned int locks : kLockCombinations)
-        XGrabKey(display, keycode, mask | locks, root, True, GrabModeAsync, GrabModeAsync);
+    for (const X11::KeyGrab& grab : grabs)
+        XGrabKey(display, static_cast<int>(grab.keycode), grab.modifiers, root, True, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     XSetErrorHandler(previous);
 
     if (g_grabError != 0) {
-        for (unsigned int locks : kLockCombinations) XUngrabKey(display, keycode, mask | locks, root);
+        // All or nothing: a shortcut that only some of its keys make is not held.
+        for (const X11::KeyGrab& grab : grabs) XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers, root);
         XSync(display, False);
         return g_grabError == BadAccess ? GrabRefusal::heldElsewhere : GrabRefusal::refused;
     }
-    m_state->keycode = keycode;
-    m_state->mask = mask;
-    m_state->grabbed = true;
-    m_state->down = false;
+    m_state->grabs = grabs;
+    m_state->down = 0;
     m_state->drain.start();
     return std::nullopt;
 }
 
+std::optional<int> X11HotkeyGrabber::pressedKey(quint32 keycode, quint32 keysym, quint32 state) const {
+    if (!m_state->connection || keycode == 0) return std::nullopt;
+    const int key = X11::KeyboardMap::read(m_state->connection->display()).keyOf(keycode, keysym, state);
+    if (key == 0) return std::nullopt;
+    return key;
+}
+
 void X11HotkeyGrabber::ungrab() {
-    if (!m_state->grabbed || !m_state->connection) return;
+    if (m_state->grabs.empty() || !m_state->connection) return;
     Display* display = m_state->connection->display();
     const Window root = DefaultRootWindow(display);
-    for (unsigned int locks : kLockCombinations) XUngrabKey(display, m_state->keycode, m_state->mask | locks, root);
+    for (const X11::KeyGrab& grab : m_state->grabs)
+        XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers, root);
     XSync(display, False);
-    m_state->grabbed = false;
+    m_state->grabs.clear();
     m_state->drain.stop();
 }
 
@@ -141,14 +103,13 @@ void X11HotkeyGrabber::pump() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (!m_state->grabbed || (event.type != KeyPress && event.type != KeyRelease)) continue;
-        if (event.xkey.keycode != m_state->keycode) continue;
+        if (m_state->grabs.empty() || (event.type != KeyPress && event.type != KeyRelease)) continue;
         if (event.type == KeyPress) {
-            if ((event.xkey.state & kRelevantMask) == m_state->mask) m_state->down = true;
-        } else if (m_state->down) {
+            if (m_state->makesShortcut(event.xkey.keycode, event.xkey.state)) m_state->down = event.xkey.keycode;
+        } else if (m_state->down != 0 && event.xkey.keycode == m_state->down) {
             // Detectable auto-repeat: held keys repeat presses only, so one
             // physical press gives exactly one release.
-            m_state->down = false;
+            m_state->down = 0;
             fire = true;
         }
     }

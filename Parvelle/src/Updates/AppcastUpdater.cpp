@@ -5,7 +5,6 @@
 #include <QNetworkRequest>
 #include <QSettings>
 #include <algorithm>
-#include <limits>
 
 namespace Parvelle {
 
@@ -18,7 +17,7 @@ AppcastUpdater::AppcastUpdater(std::optional<QUrl> feed, QString installedVersio
                                QObject* parent)
     : QObject(parent), m_feed(std::move(feed)), m_installedVersion(std::move(installedVersion)), m_settings(settings) {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { check(false); });
+    connect(&m_timer, &QTimer::timeout, this, &AppcastUpdater::wake);
 }
 
 AppcastUpdater::~AppcastUpdater() {
@@ -70,8 +69,24 @@ qint64 AppcastUpdater::nextCheckDelay(const std::optional<QDateTime>& lastCheck,
 void AppcastUpdater::schedule() {
     m_timer.stop();
     if (!m_started || !automaticallyChecksForUpdates()) return;
-    const qint64 delay = nextCheckDelay(lastUpdateCheckDate(), now(), m_interval, m_floor);
-    m_timer.start(static_cast<int>(std::min<qint64>(delay, std::numeric_limits<int>::max())));
+    const QDateTime current = now();
+    m_delay = nextCheckDelay(lastUpdateCheckDate(), current, m_interval, m_floor);
+    m_dueAt = current.addMSecs(m_delay);
+    m_sinceSchedule.start();
+    wake();
+}
+
+void AppcastUpdater::wake() {
+    if (!m_started || !automaticallyChecksForUpdates()) return;
+    // A timer's time stands still while the computer sleeps; the wall clock
+    // does not. Look at it now and then, and check once the due time has come
+    // by either (a wall clock set back does not hold the check off).
+    const qint64 left = std::min(now().msecsTo(m_dueAt), m_delay - m_sinceSchedule.elapsed());
+    if (left <= 0) {
+        check(false);
+        return;
+    }
+    m_timer.start(static_cast<int>(std::min<qint64>(left, m_poll)));
 }
 
 void AppcastUpdater::checkForUpdates() {

@@ -174,6 +174,39 @@ TEST(AppcastUpdater, SchedulesTheNextCheckAnIntervalAfterTheLast) {
         EXPECT_EQ(AppcastUpdater::nextCheckDelay(c.last, now, 86400, c.floor), c.delay);
 }
 
+// A laptop that sleeps: the process's timers stand still while the wall
+// clock moves on. The daily check comes once the wall clock says a day has
+// passed since the last one, however little time the process itself saw.
+TEST(AppcastUpdater, TheDailyCheckFollowsTheWallClockThroughSleep) {
+    Client client;
+    client.server.body = ParvelleTest::feedOf({"1.0"});
+    const QDateTime lastCheck(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    QDateTime wall = lastCheck.addSecs(60);
+    client.updater->setClock([&] { return wall; });
+    client.settings.setValue(AppcastUpdater::lastCheckKey, lastCheck.toString(Qt::ISODateWithMs));
+    client.updater->setWallClockPoll(20);
+    QSignalSpy finished(client.updater.get(), &AppcastUpdater::checkFinished);
+    client.updater->startUpdater();  // automatic checks are on by default
+
+    const auto requestsAfterWaking = [&](const QDateTime& woken, qsizetype expected) {
+        wall = woken;
+        // A check that is due comes within a few polls; ten polls bring no other.
+        ParvelleTest::waitUntil([&] { return client.server.requests.size() == expected; }, 5000);
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        return client.server.requests.size();
+    };
+    // Asleep for most of a day: not due yet.
+    EXPECT_EQ(requestsAfterWaking(lastCheck.addSecs(86400 - 1), 0), 0);
+    // A day after the last check: one scheduled check, and no other.
+    EXPECT_EQ(requestsAfterWaking(lastCheck.addSecs(86400), 1), 1);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(15000));
+    EXPECT_FALSE(finished.first().at(1).toBool());  // not asked for
+    // Asleep for three days: one check on waking, the next a day after it.
+    EXPECT_EQ(requestsAfterWaking(lastCheck.addDays(4), 2), 2);
+    EXPECT_EQ(requestsAfterWaking(lastCheck.addDays(5).addSecs(-1), 2), 2);
+    EXPECT_EQ(requestsAfterWaking(lastCheck.addDays(5), 3), 3);
+}
+
 TEST(AppcastUpdater, AScheduledCheckShowsOnlyANewVersion) {
     for (bool newer : {false, true}) {
         Client client;

@@ -7,13 +7,16 @@
 //
 // It keeps the user's automatic-check choice and the time of the last check
 // in its own settings entries (in memory when it has no settings). Until it
-// is started it checks nothing and cannot be asked to.
+// is started it checks nothing and cannot be asked to. Scheduled checks follow
+// the wall clock, so a computer that sleeps still checks once a day.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -54,6 +57,10 @@ public:
     // The earliest a scheduled check may run after the start (default 10 s, so
     // that a launch is not slowed by it).
     void setScheduleFloor(int milliseconds) { m_floor = milliseconds; }
+    // How often the schedule looks at the wall clock while a check is not yet
+    // due (default 10 min): time the computer slept counts, so a check is
+    // late by at most this much after a wake-up.
+    void setWallClockPoll(int milliseconds) { m_poll = std::max(milliseconds, 1); }
 
     // Begins the scheduled checks (without a feed: nothing to check, and stays stopped).
     void startUpdater();
@@ -79,7 +86,10 @@ signals:
 private:
     void check(bool userInitiated);
     void finished(bool userInitiated);
+    // Works out when the next scheduled check is due and waits for it.
     void schedule();
+    // Checks when the due time has come by the wall clock, else waits again.
+    void wake();
     QDateTime now() const;
 
     std::optional<QUrl> m_feed;
@@ -91,6 +101,12 @@ private:
     bool m_sendsProfile = false;
     double m_interval = 86400;
     int m_floor = 10000;
+    int m_poll = 10 * 60 * 1000;
+    // The next scheduled check: due at this wall-clock time, or once this much
+    // time has passed since it was scheduled, whichever comes first.
+    QDateTime m_dueAt;
+    qint64 m_delay = 0;
+    QElapsedTimer m_sinceSchedule;
     bool m_started = false;
     bool m_tooLarge = false;
     std::function<void(const UpdateCheckResult&)> m_driver;

@@ -28,7 +28,11 @@ TryoutCoordinator::TryoutCoordinator(std::string sample, PasteBoxCoordinator& pa
       m_sample(std::move(sample)) {
     if (!m_isCleanOnCopyOn) m_isCleanOnCopyOn = [] { return false; };
     if (!m_pollCleanOnCopy) m_pollCleanOnCopy = [] {};
-    m_expected = clean(m_sample);
+}
+
+const CleanResult& TryoutCoordinator::expected() const {
+    if (!m_expected) m_expected = clean(m_sample);
+    return *m_expected;
 }
 
 bool TryoutCoordinator::systemReducesMotion() { return SystemAppearance::instance().reduceMotion(); }
@@ -59,9 +63,9 @@ TryoutVerdict TryoutCoordinator::judge(const std::string& text) {
     const CleanResult result = clean(text);
     if (result.didChangeText) return TryoutVerdict::stillHiding(std::max<std::int64_t>(1, result.summary.changed()));
     // Byte for byte: a text that only differs in its normalisation is not the cleaned sample.
-    if (text != m_expected.text) return TryoutVerdict::alreadyClean();
+    if (text != m_expected->text) return TryoutVerdict::alreadyClean();
     if (m_cleanOnCopyRemoved) return TryoutVerdict::cleanedOnCopy(*m_cleanOnCopyRemoved);
-    return TryoutVerdict::cleaned(m_expected.summary.changed());
+    return TryoutVerdict::cleaned(m_expected->summary.changed());
 }
 
 void TryoutCoordinator::targetTextDidChange(const std::string& text) {
@@ -141,9 +145,11 @@ void TryoutCoordinator::keyWatchDidEnd() {
 // --- setters: each notifies only on a change ---
 
 void TryoutCoordinator::setExpected(CleanResult expected) {
-    if (expected == m_expected && expected.text == m_expected.text) return;
+    // Nobody has seen an expectation not yet worked out: it is set without a word.
+    const bool seen = m_expected.has_value();
+    if (seen && expected == *m_expected && expected.text == m_expected->text) return;
     m_expected = std::move(expected);
-    emit expectedChanged();
+    if (seen) emit expectedChanged();
 }
 
 void TryoutCoordinator::setDidCopySample(bool copied) {

@@ -89,6 +89,27 @@ TEST(TryoutCoordinator, ANewTryoutWaits) {
     EXPECT_FALSE(f.tryout->pressFeedback().isAnimated);
 }
 
+TEST(TryoutCoordinator, TheCleanedSampleIsWorkedOutWithTheOptionsInForceWhenFirstAskedFor) {
+    Tryout f;
+    const std::string sample(OnboardingSample::text);
+    QSignalSpy changed(f.tryout.get(), &TryoutCoordinator::expectedChanged);
+    // The options change before anything looks at the try-out: nothing is said.
+    f.options = CleanOptions::max();
+    f.tryout->targetTextDidChange("something else");
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(f.tryout->expected().text, f.clean(sample).text);
+    EXPECT_EQ(f.tryout->expected().summary, f.clean(sample).summary);
+
+    // Once it has been shown, a change of options that changes it is said once.
+    f.options = CleanOptions::none();
+    ASSERT_NE(f.clean(sample).text, f.tryout->expected().text);
+    f.tryout->targetTextDidChange("something");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.tryout->expected().text, f.clean(sample).text);
+    f.tryout->targetTextDidChange("something more");
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(TryoutCoordinator, VerdictsOnThePastedTextAgainstTheEngine) {
     for (const CleanOptions& options : {CleanOptions::none(), CleanOptions::max()}) {
         Tryout f;

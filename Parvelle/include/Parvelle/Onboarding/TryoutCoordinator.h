@@ -43,7 +43,9 @@ public:
     static bool systemReducesMotion();
 
     const std::string& sample() const { return m_sample; }
-    const CleanResult& expected() const { return m_expected; }
+    // The sample cleaned with the current options; worked out when first asked
+    // for (an app that never shows the try-out never cleans the sample).
+    const CleanResult& expected() const;
     bool didCopySample() const { return m_didCopySample; }
     const std::string& pasted() const { return m_pasted; }
     const TryoutVerdict& verdict() const { return m_verdict; }
@@ -109,7 +111,7 @@ private:
     std::function<bool()> m_reducesMotion;
     std::string m_sample;
 
-    CleanResult m_expected;
+    mutable std::optional<CleanResult> m_expected;
     bool m_didCopySample = false;
     std::string m_pasted;
     TryoutVerdict m_verdict = TryoutVerdict::waiting();

@@ -15,7 +15,12 @@ BatchWindowController::BatchWindowController(BatchCleaner& queue, FileRevealing&
                                              std::function<void()> chooseFiles, QObject* parent)
     : QObject(parent), queue_(queue), revealer_(revealer), chooseFiles_(std::move(chooseFiles)) {}
 
-BatchWindowController::~BatchWindowController() { delete window_; }
+BatchWindowController::~BatchWindowController() {
+    // The filter comes off first: a view being deleted still sends events
+    // (each child it removes) after its own part is gone.
+    if (window_) window_->removeEventFilter(this);
+    delete window_;
+}
 
 void BatchWindowController::present() {
     if (!window_) {
@@ -46,8 +51,9 @@ void BatchWindowController::present() {
 }
 
 bool BatchWindowController::eventFilter(QObject* watched, QEvent* event) {
-    // Closed: the next present builds a new window on the list page.
-    if (watched == window_ && event->type() == QEvent::Close) window_ = nullptr;
+    // Closed: the next present builds a new window on the list page. The type
+    // is looked at first, so the pointer is read only for a view that is whole.
+    if (event->type() == QEvent::Close && watched == window_) window_ = nullptr;
     return QObject::eventFilter(watched, event);
 }
 

@@ -64,7 +64,9 @@ void RelocationWindowController::showWindow() {
 }
 
 bool RelocationWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close) windowWillClose();
+    // The type is looked at first, so the pointer is read only for a view that
+    // is whole (a view being deleted still sends events after its own part is gone).
+    if (event->type() == QEvent::Close && watched == m_window) windowWillClose();
     return QObject::eventFilter(watched, event);
 }
 

@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "BatchTestSupport.h"
 #include "Parvelle/Batch/BatchCleaner.h"
@@ -556,4 +558,18 @@ TEST(BatchWindowController, OneWindowBuiltOnFirstUseAndAgainAfterClosing) {
     EXPECT_EQ(controller.window()->openReport(), std::nullopt);
     emit controller.window()->revealRequested("/x/y (cleaned).md");
     EXPECT_EQ(revealer.revealed, QStringList{"/x/y (cleaned).md"});
+}
+
+// At quit the owner goes with its window still open: the window goes too, and
+// the owner hears nothing from the view while it is being taken apart (under
+// the sanitizers, a look at the half-deleted view is a report).
+TEST(BatchWindowController, DestroyedWithItsWindowOpenTakesTheWindowAlong) {
+    BatchCleaner queue(std::vector<DocumentJob>{});
+    FakeFileRevealer revealer;
+    auto controller = std::make_unique<BatchWindowController>(queue, revealer, nullptr);
+    controller->present();
+    QPointer<BatchView> window = controller->window();
+    ASSERT_TRUE(window);
+    controller.reset();
+    EXPECT_TRUE(window.isNull());
 }

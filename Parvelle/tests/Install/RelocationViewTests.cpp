@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
+#include <memory>
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
@@ -169,6 +171,22 @@ TEST(RelocationWindow, AClosingWhileTheMoveRunsIsNoDeclineAndAFailureShowsAgain)
     EXPECT_EQ(controller.offer(), running);
     EXPECT_EQ(controller.window()->detail()->text(), AppStrings::Relocation::moving);
     EXPECT_EQ(later, 0);
+}
+
+// At quit the owner goes with the window still open: the window and the offer
+// go too, and the owner hears nothing from the view while it is being taken
+// apart (under the sanitizers, a look at the half-deleted view is a report).
+TEST(RelocationWindow, DestroyedWithItsWindowOpenTakesTheWindowAlong) {
+    ParvelleTest::app();
+    MoveLog log;
+    auto controller = std::make_unique<RelocationWindowController>(log.move());
+    controller->present(QStringLiteral("/tmp/P"), QStringLiteral("/d"), [] {});
+    QPointer<RelocationView> window = controller->window();
+    QPointer<RelocationOffer> offer = controller->offer();
+    ASSERT_TRUE(window && offer);
+    controller.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(offer.isNull());
 }
 
 TEST(RelocationView, FollowsTheOfferInEachState) {

@@ -2,15 +2,18 @@
 #   make run    install what is missing, build the app alone, start it
 #   make test   install what is missing, build everything, run every test
 #   make bench  build and run the benchmarks
+#   make sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                  in build-sanitize/ and run every test under them
 
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DPARVELLE_WERROR=ON
 endif
 
-.PHONY: all deps configure build app test run bench clean
+.PHONY: all deps configure build app test run bench sanitize clean
 
 all: build
 
@@ -35,6 +38,9 @@ run: app
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+sanitize: deps
+	@scripts/sanitize $(SANITIZE_BUILD) $(JOBS) $(CMAKE_FLAGS)
 
 clean:
 	rm -rf $(BUILD)

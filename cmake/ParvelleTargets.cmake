@@ -1,5 +1,19 @@
 # Shared compile settings and helpers for every module.
 
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer over
+# every target, for `make sanitize`. Undefined behaviour is not recovered from:
+# the first report ends the process, so it fails the test that met it.
+# GCC's instrumentation makes -Wmaybe-uninitialized see uninitialised reads
+# that are not there (in std::variant and std::vector); the plain build keeps
+# that warning.
+if(PARVELLE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(parvelle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(PARVELLE_WERROR)

@@ -59,6 +59,7 @@ int run(int argc, char** argv) {
     Parvelle::TestHooks::reportVoice(app);
     Parvelle::TestHooks::reportOnboarding(app);
     Parvelle::TestHooks::reportSettings(app);
+    Parvelle::TestHooks::reportWindows(app);
     Parvelle::TestHooks::reportPopover(app);
 
     app.start();

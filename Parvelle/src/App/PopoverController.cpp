@@ -20,6 +20,7 @@
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Platform/GlobalShortcuts.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -264,9 +265,7 @@ void PopoverController::showWindow() {
     view();
     flush();
     if (!m_view->isVisible()) m_view->fitToContent();
-    m_view->show();
-    m_view->raise();
-    m_view->activateWindow();
+    presentWindow(m_view);
 }
 
 void PopoverController::toggleUnder(const QRect& anchor) {

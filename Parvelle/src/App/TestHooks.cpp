@@ -200,4 +200,17 @@ void reportPopover(ParvelleApp& app) {
     });
 }
 
+void reportWindows(ParvelleApp& app) {
+    const QString path = qEnvironmentVariable("PARVELLE_TEST_WINDOWS_FILE");
+    if (path.isEmpty()) return;
+    every100ms(app, [&app, path] {
+        const PopoverView* popover = app.popover().view();
+        QByteArray text = placeLine("gear", popover->footer()->settingsButton());
+        text += placeLine("filesRow", popover->findChild<QWidget*>(QStringLiteral("filesRow")));
+        text += placeLine("finishSetupRow", popover->findChild<QWidget*>(QStringLiteral("finishSetupRow")));
+        if (const auto* section = popover->findChild<VoiceSection*>()) text += placeLine("voiceRow", section->voiceRow());
+        rewrite(path, text);
+    });
+}
+
 }  // namespace Parvelle::TestHooks

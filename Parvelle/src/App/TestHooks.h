@@ -12,6 +12,10 @@
 //                                  screen rectangles of the controls that open and
 //                                  change the settings (the popover's gear, the tabs,
 //                                  a Cleaning switch, the shortcut recorder)
+//   PARVELLE_TEST_WINDOWS_FILE     a file rewritten with the screen rectangles of the
+//                                  popover's controls that open the app's windows
+//                                  (the gear, the files row, the voice row, the
+//                                  finish-setup row)
 //   PARVELLE_TEST_POPOVER_FILE     a file rewritten with the screen rectangles of the
 //                                  popover's paste box and Quit button
 
@@ -23,6 +27,7 @@ void adjustPlatform(ParvelleApp::Platform& platform);
 void reportVoice(ParvelleApp& app);
 void reportOnboarding(ParvelleApp& app);
 void reportSettings(ParvelleApp& app);
+void reportWindows(ParvelleApp& app);
 void reportPopover(ParvelleApp& app);
 
 }  // namespace Parvelle::TestHooks

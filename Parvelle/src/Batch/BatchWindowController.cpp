@@ -8,6 +8,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Design/WindowCentering.h"
 #include "Parvelle/Platform/FileRevealing.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -44,9 +45,7 @@ void BatchWindowController::present() {
         WindowCentering::center(view);
     }
     const bool building = !window_->isVisible();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    presentWindow(window_);
     if (building) window_->focusMainAction();
 }
 

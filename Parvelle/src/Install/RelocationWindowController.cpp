@@ -6,6 +6,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Design/WindowCentering.h"
 #include "Parvelle/Install/RelocationView.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -25,8 +26,7 @@ RelocationOffer* RelocationWindowController::offer() const { return m_offer; }
 void RelocationWindowController::present(const QString& bundle, const QString& destination,
                                          std::function<void()> onDecline) {
     if (m_window) {
-        m_window->raise();
-        m_window->activateWindow();
+        presentWindow(m_window);
         return;
     }
     if (!m_offer) {
@@ -58,9 +58,7 @@ void RelocationWindowController::showWindow() {
     window->installEventFilter(this);
     m_window = window;
     WindowCentering::center(window);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentWindow(window);
 }
 
 bool RelocationWindowController::eventFilter(QObject* watched, QEvent* event) {

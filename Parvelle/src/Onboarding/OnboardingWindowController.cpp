@@ -10,6 +10,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Design/WindowCentering.h"
 #include "Parvelle/Onboarding/OnboardingView.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -66,9 +67,7 @@ void OnboardingWindowController::present(AppModel& model, std::int64_t step) {
 
 void OnboardingWindowController::activate() {
     if (!m_window) return;
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    presentWindow(m_window);
 }
 
 void OnboardingWindowController::close() {

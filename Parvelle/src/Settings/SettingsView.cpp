@@ -19,6 +19,7 @@
 #include "Parvelle/Settings/GeneralSettings.h"
 #include "Parvelle/Settings/ShortcutSettings.h"
 #include "Parvelle/Settings/VoiceSettings.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -202,10 +203,7 @@ void SettingsWindow::open() {
     // A turn of the event loop later, once the window is mapped, it comes to
     // the front ahead of other applications' windows.
     QTimer::singleShot(0, this, [] {
-        if (QWidget* window = settingsWindow(QApplication::topLevelWidgets())) {
-            window->raise();
-            window->activateWindow();
-        }
+        if (QWidget* window = settingsWindow(QApplication::topLevelWidgets())) presentWindow(window);
     });
 }
 

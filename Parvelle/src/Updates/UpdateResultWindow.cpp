@@ -9,6 +9,7 @@
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Design/WindowCentering.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -92,9 +93,7 @@ void UpdateResultPresenter::show(const UpdateCheckResult& result) {
     m_window->setResult(result);
     m_window->setFixedHeight(m_window->sizeHint().height());
     if (!m_window->isVisible()) WindowCentering::center(m_window);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    presentWindow(m_window);
 }
 
 }  // namespace Parvelle

@@ -11,6 +11,7 @@
 #include "Parvelle/Design/WindowCentering.h"
 #include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Platform/WindowPresenting.h"
 
 namespace Parvelle {
 
@@ -82,9 +83,7 @@ void VoiceWindowController::presentVoiceWindow() {
         WindowCentering::center(window);
         emit windowCreated(window);
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    presentWindow(window_);
 }
 
 void VoiceWindowController::windowClosed() {

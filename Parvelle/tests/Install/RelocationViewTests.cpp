@@ -189,6 +189,20 @@ TEST(RelocationWindow, DestroyedWithItsWindowOpenTakesTheWindowAlong) {
     EXPECT_TRUE(offer.isNull());
 }
 
+TEST(RelocationWindow, AMinimisedWindowComesBackWhenOfferedAgain) {
+    ParvelleTest::app();
+    MoveLog log;
+    RelocationWindowController controller(log.move());
+    controller.present(QStringLiteral("/tmp/P"), QStringLiteral("/home/me/Applications/P"), [] {});
+    RelocationView* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    window->showMinimized();
+    controller.present(QStringLiteral("/tmp/P"), QStringLiteral("/home/me/Applications/P"), [] {});
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+}
+
 TEST(RelocationView, FollowsTheOfferInEachState) {
     ParvelleTest::app();
     MoveLog log;

@@ -186,6 +186,19 @@ TEST(UpdateResultWindow, OffersTheDownloadPageOnlyForANewVersion) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST(UpdateResultWindow, AMinimisedWindowComesBackWithTheNextResult) {
+    ParvelleTest::app();
+    const Appcast appcast = *Appcast::parse(ParvelleTest::feedOf({"1.0.0"})).appcast;
+    UpdateResultPresenter presenter([](const QUrl&) { return true; });
+    presenter.show(UpdateCheckResult::judge(appcast, QStringLiteral("1.0.0")));
+    ASSERT_NE(presenter.window(), nullptr);
+    presenter.window()->showMinimized();
+    presenter.show(UpdateCheckResult::judge(appcast, QStringLiteral("1.0.0")));
+    EXPECT_TRUE(presenter.window()->isVisible());
+    EXPECT_FALSE(presenter.window()->isMinimized());
+    presenter.window()->close();
+}
+
 TEST(UpdateResultWindow, RendersEachOutcomeInLightAndDark) {
     ParvelleTest::app();
     const Appcast appcast = *Appcast::parse(ParvelleTest::feedOf({"1.2.0"})).appcast;

@@ -1,6 +1,7 @@
 #pragma once
 // Strict readers for stored JSON: a value of the wrong type throws DecodingError.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -41,9 +42,12 @@ inline std::int64_t integer(const nlohmann::json& value, const char* key) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number_float()) {
         // A whole number written with a fraction part still reads as an integer.
-        double d = value.get<double>();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d >= -9.2e18 && d <= 9.2e18)
-            return static_cast<std::int64_t>(d);
+        // The range is checked before the conversion: converting a double
+        // outside it (1e300, infinity, NaN) is undefined.
+        const double d = value.get<double>();
+        constexpr double limit = 9223372036854775808.0;  // 2^63
+        if (!(d >= -limit && d < limit)) throw DecodingError(std::string(key) + " is out of range");
+        if (std::trunc(d) == d) return static_cast<std::int64_t>(d);
     }
     throw DecodingError(std::string(key) + " is not an integer");
 }

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <limits>
+#include <optional>
 
 #include "Parvelle/Preferences/AppPaths.h"
 #include "Parvelle/Preferences/PreferencesStore.h"
@@ -128,6 +130,37 @@ TEST_F(PreferencesStoreTest, LenientLoading) {
         "nfkc": true, "trailing": true, "collapse": true}})");
     EXPECT_EQ(max.options, CleanOptions::max());
     EXPECT_EQ(loadStored(R"({"options": {}})").options, CleanOptions::none());
+}
+
+TEST_F(PreferencesStoreTest, AStoredNumberIsReadAsAnIntegerOnlyWhenItIsWholeAndInRange) {
+    // A record with a number that is no integer, or none that fits, reads as the defaults.
+    const struct {
+        const char* written;
+        std::optional<std::int64_t> read;
+    } cases[] = {
+        {"2", 2},
+        {"2.0", 2},
+        {"-3e0", -3},
+        {"9007199254740992.0", 9007199254740992},
+        {"-9223372036854775808.0", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"2.5", std::nullopt},
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"9223372036854775808.0", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Preferences loaded =
+            loadStored(std::string(R"({"cleanOnCopyEnabled": true, "onboardingStep": )") + c.written + "}");
+        if (c.read) {
+            EXPECT_TRUE(loaded.cleanOnCopyEnabled) << c.written;
+            EXPECT_EQ(loaded.onboardingStep, *c.read) << c.written;
+        } else {
+            EXPECT_EQ(loaded, Preferences{}) << c.written;
+        }
+    }
 }
 
 TEST(PreferencesTest, DerivedMembers) {

@@ -3,7 +3,11 @@
 // and whether the screen is locked.
 
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
+
+class QDBusConnection;
 
 namespace Parvelle {
 
@@ -27,11 +31,23 @@ public:
     std::optional<QString> bundleIdentifier() const override;
 };
 
-// logind's LockedHint of this session (system bus), else
-// org.freedesktop.ScreenSaver.GetActive (session bus); any failure reads as unlocked.
+// Locked when logind's LockedHint of this session (system bus) or
+// org.freedesktop.ScreenSaver.GetActive (session bus) says so. The services
+// are asked with plain method calls (nothing is introspected), each bounded by
+// a short timeout, and never waited for: isLocked() answers from the latest
+// replies at once and asks again when no question is outstanding. A failure
+// or a question never answered reads as unlocked.
 class ScreenLock : public ScreenLockQuerying {
 public:
+    ScreenLock();  // the system and session buses, opened on first use
+    ScreenLock(const QDBusConnection& systemBus, const QDBusConnection& sessionBus,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(250));
+    ~ScreenLock() override;
     bool isLocked() const override;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 struct FakeFrontmostApplication : FrontmostApplicationProviding {

@@ -140,9 +140,12 @@ void AppModel::syncCleanOnCopy() {
         auto monitor = std::make_unique<CleanOnCopyMonitor>(
             *m_services.pasteboard, cleanOnCopyInterval,
             [weak] { return !weak || weak->isCleanOnCopyPaused(); },
-            [weak](const std::string& text) {
-                if (!weak) return CleanResult(text, {}, CleanSummary{}, false);
-                return weak->m_cleaner->clean(text, weak->m_preferences.options);
+            // The cleaner and options of now, taken along to the worker that cleans.
+            [weak]() -> CleanOnCopyMonitor::Clean {
+                if (!weak) return [](const std::string& text) { return CleanResult(text, {}, CleanSummary{}, false); };
+                return [cleaner = weak->m_cleaner, options = weak->m_preferences.options](const std::string& text) {
+                    return cleaner->clean(text, options);
+                };
             },
             [weak](const CleanRecord& record) {
                 if (weak) weak->didCleanOnCopy(record);

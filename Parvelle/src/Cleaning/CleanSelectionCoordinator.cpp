@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "Parvelle/Cleaning/PasteboardText.h"
+
 namespace Parvelle {
 
 std::string inPlaceText(CleanTarget target) {
@@ -81,7 +83,7 @@ HotkeyOutcome CleanSelectionCoordinator::run() {
         return {HotkeyOutcome::NoSelection{}};
     }
     const Read& read = std::get<Read>(readOutcome);
-    const CleanTarget target = read.clipboardSnapshot ? CleanTarget::clipboard : CleanTarget::selection;
+    const CleanTarget target = read.clipboardChange ? CleanTarget::clipboard : CleanTarget::selection;
 
     const CleanOptions options = m_deps.options();
     const auto cleaner = m_deps.cleaner();
@@ -122,21 +124,27 @@ CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readSelection(
 }
 
 CleanSelectionCoordinator::ReadOutcome CleanSelectionCoordinator::readClipboard() {
-    if (PasteboardHygiene::isOffLimits(*m_deps.pasteboard)) return ReadFailure::protectedClipboard;
-    // The text is read from the snapshot that is written back: one read of
-    // the clipboard, and the text cleaned is the text replaced.
-    PasteboardSnapshot snapshot = PasteboardSnapshot::capture(*m_deps.pasteboard);
-    auto text = snapshot.utf8String();
-    if (!text || text->isEmpty()) return ReadFailure::nothing;
-    return Read{std::move(*text), std::nullopt, std::move(snapshot), std::nullopt};
+    // The text alone: the rest of the clipboard is fetched only when a clean
+    // has changed the text and it goes back.
+    PasteboardText read = PasteboardText::read(*m_deps.pasteboard);
+    if (read.found == PasteboardText::Found::offLimits) return ReadFailure::protectedClipboard;
+    if (read.found == PasteboardText::Found::noText) return ReadFailure::nothing;
+    return Read{std::move(read.utf8), std::nullopt, read.changeCount, std::nullopt};
 }
 
 CleanSelectionCoordinator::WriteResult CleanSelectionCoordinator::writeBack(const QByteArray& cleaned,
                                                                            const Read& read) {
-    if (read.clipboardSnapshot) {
-        if (write(read.clipboardSnapshot->replacingUtf8(cleaned)).didWrite) return WriteResult::pasteboard;
+    if (read.clipboardChange) {
+        // The cleaned text replaces the plain text of the copy it came from,
+        // beside its other representations; a copy that is no longer on the
+        // clipboard is not written over.
+        const PasteboardSnapshot snapshot = PasteboardSnapshot::capture(*m_deps.pasteboard);
+        if (m_deps.pasteboard->changeCount() != *read.clipboardChange ||
+            snapshot.changeCount != *read.clipboardChange || snapshot.utf8String() != read.text)
+            return WriteResult::failed;
+        if (write(snapshot.replacingUtf8(cleaned)).didWrite) return WriteResult::pasteboard;
         // Give the user's clipboard back as it was.
-        write(*read.clipboardSnapshot);
+        write(snapshot);
         return WriteResult::failed;
     }
     if (read.selection && read.selection->replace && read.selection->replace(

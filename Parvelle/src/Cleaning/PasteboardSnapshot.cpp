@@ -4,6 +4,14 @@
 
 namespace Parvelle {
 
+namespace {
+// The deadline of the next type: its own bound, within what is left of the whole.
+QDeadlineTimer nextDeadline(const SnapshotBounds& bounds, const QDeadlineTimer& whole) {
+    const QDeadlineTimer one(bounds.perType);
+    return one.deadline() < whole.deadline() ? one : whole;
+}
+}  // namespace
+
 bool PasteboardSnapshot::isPlainTextType(const QString& type) {
     static const QStringList plainTextTypes{
         Pasteboard::stringType(),
@@ -16,13 +24,38 @@ bool PasteboardSnapshot::isPlainTextType(const QString& type) {
     return plainTextTypes.contains(type);
 }
 
-PasteboardSnapshot PasteboardSnapshot::capture(const Pasteboard& pasteboard) {
+QStringList PasteboardSnapshot::typesToCapture(const QStringList& types) {
+    const auto isImage = [](const QString& type) {
+        return type.startsWith(QLatin1String("image/")) || type == QLatin1String("application/x-qt-image");
+    };
+    static const QString png = QStringLiteral("image/png");
+    const QString kept = types.contains(png) ? png : [&] {
+        for (const QString& type : types)
+            if (isImage(type)) return type;
+        return QString();
+    }();
+    QStringList wanted;
+    for (const QString& type : types)
+        if (!isImage(type) || type == kept) wanted.append(type);
+    return wanted;
+}
+
+QCoro::Task<PasteboardSnapshot> PasteboardSnapshot::fetch(const Pasteboard& pasteboard, SnapshotBounds bounds) {
+    const QDeadlineTimer whole(bounds.whole);
     PasteboardSnapshot snapshot;
-    const auto itemTypes = pasteboard.itemTypes().value_or(std::vector<QStringList>{});
+    QCoro::Task<std::optional<std::vector<QStringList>>> listing = pasteboard.fetchItemTypes(nextDeadline(bounds, whole));
+    const std::optional<std::vector<QStringList>> listed = co_await listing;
+    const std::vector<QStringList> itemTypes = listed.value_or(std::vector<QStringList>{});
     for (int index = 0; index < static_cast<int>(itemTypes.size()); ++index) {
         Item item;
-        for (const QString& type : itemTypes[static_cast<std::size_t>(index)]) {
-            if (auto bytes = pasteboard.data(index, type)) {
+        const QStringList wanted = typesToCapture(itemTypes[static_cast<std::size_t>(index)]);
+        for (const QString& type : wanted) {
+            std::optional<QByteArray> bytes;
+            if (!whole.hasExpired()) {
+                QCoro::Task<std::optional<QByteArray>> fetching = pasteboard.fetchData(index, type, nextDeadline(bounds, whole));
+                bytes = co_await fetching;
+            }
+            if (bytes) {
                 item.types.append(type);
                 item.payloads.insert(type, *bytes);
             } else {
@@ -32,7 +65,11 @@ PasteboardSnapshot PasteboardSnapshot::capture(const Pasteboard& pasteboard) {
         if (!item.types.isEmpty()) snapshot.items.push_back(std::move(item));
     }
     snapshot.changeCount = pasteboard.changeCount();
-    return snapshot;
+    co_return snapshot;
+}
+
+PasteboardSnapshot PasteboardSnapshot::capture(const Pasteboard& pasteboard, SnapshotBounds bounds) {
+    return QCoro::waitFor(fetch(pasteboard, bounds));
 }
 
 PasteboardSnapshot PasteboardSnapshot::plainText(const QString& text) { return plainTextUtf8(text.toUtf8()); }

@@ -22,6 +22,14 @@ QString textFromUtf8(std::string_view bytes) {
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
+QCoro::Task<std::optional<std::vector<QStringList>>> Pasteboard::fetchItemTypes(QDeadlineTimer) const {
+    co_return itemTypes();
+}
+
+QCoro::Task<std::optional<QByteArray>> Pasteboard::fetchData(int item, QString type, QDeadlineTimer) const {
+    co_return data(item, type);
+}
+
 std::optional<QString> Pasteboard::string() const {
     const auto items = itemTypes();
     if (!items) return std::nullopt;

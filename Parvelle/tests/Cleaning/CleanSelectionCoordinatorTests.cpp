@@ -5,6 +5,8 @@
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 #include "QtTestSupport.h"
 
+#include <future>
+
 using namespace Parvelle;
 
 namespace {
@@ -361,13 +363,16 @@ struct MonitorFixture {
     bool paused = false;
     std::vector<CleanRecord> records;
     ZwspCleaner cleaner;
-    std::function<void()> duringClean;
+    int cleans = 0;  // cleans handed to the worker
     CleanOnCopyMonitor monitor{board, 0.5, [this] { return paused; },
-                               [this](const std::string& text) {
-                                   if (duringClean) duringClean();
-                                   return cleaner.clean(text, CleanOptions::none());
+                               [this] {
+                                   ++cleans;
+                                   return [this](const std::string& text) {
+                                       return cleaner.clean(text, CleanOptions::none());
+                                   };
                                },
                                [this](const CleanRecord& r) { records.push_back(r); }};
+    MonitorFixture() { ParvelleTest::app(); }
 };
 using Skip = CleanOnCopyOutcome::Skip;
 }  // namespace
@@ -392,6 +397,7 @@ TEST(CleanOnCopyMonitor, PollOutcomes) {
     EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::alreadyClean));
     EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::noChange));
 
+    const int cleans = m.cleans;
     PasteboardItemData hint = richItem("pw" + kZwsp);
     hint.types.append("x-kde-passwordManagerHint");
     hint.payloads.insert("x-kde-passwordManagerHint", "secret");
@@ -405,6 +411,7 @@ TEST(CleanOnCopyMonitor, PollOutcomes) {
     image.payloads.insert("image/png", "PNG");
     m.board.simulateCopy({image});
     EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::skippedNonText));
+    EXPECT_EQ(m.cleans, cleans);  // neither was cleaned
 
     m.paused = true;
     m.board.simulateCopyText("later" + kZwsp);
@@ -422,22 +429,53 @@ TEST(CleanOnCopyMonitor, PollOutcomes) {
     EXPECT_FALSE(m.monitor.isRunning());
 }
 
-TEST(CleanOnCopyMonitor, NeverOverwritesACopyThatLandedMeanwhileAndReportsRefusedWrites) {
+TEST(CleanOnCopyMonitor, ALongCopyIsCleanedOffTheMainThreadAndNeverOverwritesACopyThatLandedMeanwhile) {
     MonitorFixture m;
-    m.monitor.start();
-    m.board.simulateCopyText("first" + kZwsp);
-    m.duringClean = [&] { m.board.simulateCopyText("second" + kZwsp); };
-    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::changedMeanwhile));
+    // The clean of a long copy runs on a worker, here held until a second copy has landed.
+    std::promise<void> secondCopied;
+    std::shared_future<void> landed = secondCopied.get_future().share();
+    CleanOnCopyMonitor gated{m.board, 0.5, [] { return false; },
+                             [&] {
+                                 return [&, landed](const std::string& text) {
+                                     landed.wait();
+                                     return m.cleaner.clean(text, CleanOptions::none());
+                                 };
+                             },
+                             [&](const CleanRecord& r) { m.records.push_back(r); }};
+    std::optional<CleanOnCopyOutcome> examined;
+    QObject::connect(&gated, &CleanOnCopyMonitor::examined, [&](const CleanOnCopyOutcome& o) { examined = o; });
+    const QString longText = QString(CleanOnCopyMonitor::mainThreadCleanLimit, QLatin1Char('x'));
+    m.board.simulateCopyText(longText + kZwsp);
+    EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::skip(Skip::examining));
+    EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::skip(Skip::busy));  // polls never overlap
+    m.board.simulateCopyText("second" + kZwsp);
+    secondCopied.set_value();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return examined.has_value(); }, 10000));
+    EXPECT_EQ(*examined, CleanOnCopyOutcome::skip(Skip::changedMeanwhile));
     EXPECT_EQ(m.board.string(), QString("second" + kZwsp));
     EXPECT_TRUE(m.records.empty());
-    m.duringClean = nullptr;
-    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::cleaned(1));
+    // The copy that landed meanwhile is examined by the next poll.
+    EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::cleaned(1));
     EXPECT_EQ(m.board.string(), QStringLiteral("second"));
 
+    // A long copy left alone is cleaned and written back when its clean is done.
+    examined.reset();
+    m.board.simulateCopyText(longText + kZwsp);
+    EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::skip(Skip::examining));
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return examined.has_value(); }, 10000));
+    EXPECT_EQ(*examined, CleanOnCopyOutcome::cleaned(1));
+    EXPECT_EQ(m.board.string(), longText);
+    ASSERT_EQ(m.records.size(), 2u);
+    EXPECT_EQ(m.records.back().original, (longText + kZwsp).toStdString());
+}
+
+TEST(CleanOnCopyMonitor, ARefusedWriteGivesTheCopyBackAndRecordsNothing) {
+    MonitorFixture m;
+    m.monitor.start();
     m.board.simulateCopyText("third" + kZwsp);
     m.board.refuseWrites = true;
     EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::writeFailed));
-    EXPECT_EQ(m.records.size(), 1u);
+    EXPECT_TRUE(m.records.empty());
 }
 
 TEST(CleanOnCopyMonitor, TimerPollsOnTheEventLoop) {
@@ -445,9 +483,10 @@ TEST(CleanOnCopyMonitor, TimerPollsOnTheEventLoop) {
     FakePasteboard board;
     ZwspCleaner cleaner;
     int cleaned = 0;
-    CleanOnCopyMonitor monitor(board, 0.02, [] { return false; },
-                               [&](const std::string& t) { return cleaner.clean(t, CleanOptions::none()); },
-                               [&](const CleanRecord&) { ++cleaned; });
+    CleanOnCopyMonitor monitor(
+        board, 0.02, [] { return false; },
+        [&] { return [&](const std::string& t) { return cleaner.clean(t, CleanOptions::none()); }; },
+        [&](const CleanRecord&) { ++cleaned; });
     monitor.start();
     board.simulateCopyText("x" + kZwsp);
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return cleaned == 1; }));

@@ -245,9 +245,10 @@ TEST(CleanOnCopyEndToEnd, CleansThePlainTextKeepsHtmlAndSkipsPasswordManagers) {
     ClipboardPasteboard pasteboard(QGuiApplication::clipboard());
     EngineCleaner cleaner;
     int cleaned = 0;
-    CleanOnCopyMonitor monitor(pasteboard, 0.05, [] { return false; },
-                               [&](const std::string& t) { return cleaner.clean(t, CleanOptions::none()); },
-                               [&](const CleanRecord&) { ++cleaned; });
+    CleanOnCopyMonitor monitor(
+        pasteboard, 0.05, [] { return false; },
+        [&] { return [&](const std::string& t) { return cleaner.clean(t, CleanOptions::none()); }; },
+        [&](const CleanRecord&) { ++cleaned; });
     monitor.start();
     const QByteArray html = QString("<p>x" + kZwsp + "y</p>").toUtf8();
     {

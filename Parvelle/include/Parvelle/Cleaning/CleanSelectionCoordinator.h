@@ -117,7 +117,8 @@ private:
     struct Read {
         QByteArray text;  // UTF-8, never empty
         std::optional<PasteboardSnapshot> savedPasteboard;
-        std::optional<PasteboardSnapshot> clipboardSnapshot;
+        // Text read from the clipboard itself: the change count it was read at.
+        std::optional<std::int64_t> clipboardChange;
         std::optional<FocusedSelection> selection;
     };
     enum class ReadFailure { nothing, protectedClipboard };

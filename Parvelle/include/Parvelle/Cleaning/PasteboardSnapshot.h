@@ -1,10 +1,16 @@
 #pragma once
-// A copy of every item and type on the clipboard, taken before the app writes
+// A copy of the items and types on the clipboard, taken before the app writes
 // anything and written back afterwards, so that rich text, images and other
-// representations survive a clean.
+// representations survive a clean. A capture is bounded, because every type
+// may be a conversion that another program makes on request: of several
+// encodings of one picture only one is taken (PNG where offered), each type
+// is waited for a short while and the whole capture about a second; what did
+// not come in time is left out (and listed in droppedTypes).
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,6 +18,12 @@
 #include "Parvelle/Platform/Pasteboard.h"
 
 namespace Parvelle {
+
+// How long a capture waits for each type, and for all of them.
+struct SnapshotBounds {
+    std::chrono::milliseconds perType{500};
+    std::chrono::milliseconds whole{1000};
+};
 
 class PasteboardSnapshot {
 public:
@@ -31,7 +43,10 @@ public:
     PasteboardSnapshot(std::vector<Item> items, std::int64_t changeCount, QStringList droppedTypes)
         : items(std::move(items)), changeCount(changeCount), droppedTypes(std::move(droppedTypes)) {}
 
-    static PasteboardSnapshot capture(const Pasteboard& pasteboard);
+    // The capture, finished later when the clipboard has to be waited for.
+    static QCoro::Task<PasteboardSnapshot> fetch(const Pasteboard& pasteboard, SnapshotBounds bounds = {});
+    // The same, waited for (the event loop runs meanwhile).
+    static PasteboardSnapshot capture(const Pasteboard& pasteboard, SnapshotBounds bounds = {});
     static PasteboardSnapshot plainText(const QString& text);
     // The same from text already in UTF-8 (no conversion of a large text).
     static PasteboardSnapshot plainTextUtf8(const QByteArray& utf8);
@@ -50,6 +65,9 @@ public:
 
     // The plain-text type identifiers (text MIME types and their X11 names).
     static bool isPlainTextType(const QString& type);
+    // Of an item's types, those a capture asks for: all but the other
+    // encodings of a picture, of which only PNG (else the first) is kept.
+    static QStringList typesToCapture(const QStringList& types);
 
     bool operator==(const PasteboardSnapshot&) const = default;
 };

@@ -8,6 +8,7 @@
 // count, so its implementation keeps one of its own.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <QCoroTask>
 
 namespace Parvelle {
 
@@ -37,6 +40,16 @@ public:
     virtual std::optional<QStringList> types() const = 0;
     // Data of one type of one item; nullopt when it cannot be delivered.
     virtual std::optional<QByteArray> data(int item, const QString& type) const = 0;
+
+    // The same questions of a clipboard that another program holds, which
+    // answers when it gets round to it, or never. Each read finishes by its
+    // deadline, on the calling thread, without holding up the thread's event
+    // loop meanwhile; what was not answered by then reads as unavailable (and
+    // is not asked again while the clipboard holds the same copy). A pasteboard
+    // in memory answers at once. The synchronous questions above ask these with
+    // a short deadline and wait for the answer.
+    virtual QCoro::Task<std::optional<std::vector<QStringList>>> fetchItemTypes(QDeadlineTimer deadline) const;
+    virtual QCoro::Task<std::optional<QByteArray>> fetchData(int item, QString type, QDeadlineTimer deadline) const;
 
     virtual void clearContents() = 0;
     // Writes whole items in one call; false when the pasteboard refused them.

@@ -493,6 +493,95 @@ TEST(CleanOnCopyMonitor, TimerPollsOnTheEventLoop) {
     EXPECT_EQ(board.string(), QStringLiteral("x"));
 }
 
+namespace {
+// A picture as a Qt program offers it: the same image in several encodings,
+// each converted on request.
+PasteboardItemData picture(const std::optional<QString>& caption = std::nullopt) {
+    PasteboardItemData item;
+    for (const char* type : {"application/x-qt-image", "image/png", "image/bmp", "image/jpeg"}) {
+        item.types.append(QString::fromLatin1(type));
+        item.payloads.insert(QString::fromLatin1(type), QByteArray("picture as ") + type);
+    }
+    if (caption) {
+        item.types.append(Pasteboard::stringType());
+        item.payloads.insert(Pasteboard::stringType(), caption->toUtf8());
+    }
+    return item;
+}
+}  // namespace
+
+TEST(CleanSelectionCoordinator, APictureOnTheClipboardIsAskedOnlyForItsTypes) {
+    // Without trust the hotkey reads the clipboard: no text, nothing else fetched.
+    Fixture f;
+    f.accessibility.trusted = false;
+    f.board.simulateCopy({picture()});
+    EXPECT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::NoSelection>());
+    EXPECT_TRUE(f.board.requested.isEmpty());
+
+    // A caption with hidden characters: its text is cleaned and the picture
+    // stays beside it, in one encoding.
+    f.board.simulateCopy({picture("a" + kZwsp + "b")});
+    f.board.requested.clear();
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    EXPECT_EQ(f.board.string(), QStringLiteral("ab"));
+    EXPECT_EQ(f.board.items[0].types, (QStringList{"image/png", Pasteboard::stringType()}));
+    EXPECT_FALSE(f.board.requested.contains("image/bmp"));
+
+    // Clean-on-copy passes over a picture the same way.
+    MonitorFixture m;
+    m.monitor.start();
+    m.board.simulateCopy({picture()});
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::skippedNonText));
+    EXPECT_TRUE(m.board.requested.isEmpty());
+    m.board.simulateCopy({picture(QStringLiteral("clean"))});
+    EXPECT_EQ(m.monitor.poll(), CleanOnCopyOutcome::skip(Skip::alreadyClean));
+    EXPECT_EQ(m.board.requested, QStringList{Pasteboard::stringType()});  // captured only after a change
+}
+
+TEST(CleanSelectionCoordinator, TheUsersPictureComesBackAfterASelectionClean) {
+    Fixture f;
+    f.board.simulateCopy({picture()});
+    f.keys.selectedText = "a" + kZwsp + "b";
+    ASSERT_TRUE(f.coordinator->cleanSelection().is<HotkeyOutcome::Cleaned>());
+    EXPECT_EQ(f.keys.pastedText, QStringLiteral("ab"));
+    f.board.simulateFetch();
+    f.runUntilSettled();
+    ASSERT_EQ(f.board.items.size(), 1u);
+    EXPECT_EQ(f.board.items[0].types, QStringList{"image/png"});
+    EXPECT_EQ(f.board.items[0].payloads.value("image/png"), QByteArray("picture as image/png"));
+}
+
+TEST(CleanSelectionCoordinator, ACopyThatLandsWhileTheClipboardTextIsCleanedIsNotWrittenOver) {
+    Fixture f;
+    f.accessibility.trusted = false;
+    f.board.simulateCopyText("mine" + kZwsp);
+    // Another copy lands after the text was read, before it goes back.
+    struct CopyingCleaner : TextCleaning {
+        FakePasteboard* board;
+        std::shared_ptr<const TextCleaning> inner;
+        std::vector<Finding> find(const std::string& t) const override { return inner->find(t); }
+        CleanResult clean(const std::string& t, const CleanOptions& o) const override {
+            board->simulateCopyText(QStringLiteral("theirs"));
+            return inner->clean(t, o);
+        }
+    };
+    CleanSelectionCoordinator::Dependencies deps;
+    deps.accessibility = &f.accessibility;
+    deps.undoStack = &f.undo;
+    auto copying = std::make_shared<CopyingCleaner>();
+    copying->board = &f.board;
+    copying->inner = std::make_shared<ZwspCleaner>();
+    deps.cleaner = [copying] { return copying; };
+    deps.options = [] { return CleanOptions::none(); };
+    deps.preferences = [&] { return f.preferences; };
+    deps.pasteboard = &f.board;
+    deps.keys = &f.keys;
+    CleanSelectionCoordinator coordinator(std::move(deps));
+    EXPECT_EQ(coordinator.cleanSelection(), HotkeyOutcome{HotkeyOutcome::WriteFailed{CleanTarget::clipboard}});
+    EXPECT_EQ(f.board.string(), QStringLiteral("theirs"));
+    EXPECT_TRUE(f.undo.isEmpty());
+}
+
 TEST(CleanSelectionCoordinator, ALeadingByteOrderMarkSurvivesTheWriteBackAndUndo) {
     Fixture f;
     const QString original = QStringLiteral("\uFEFFx") + kZwsp;

@@ -2,6 +2,7 @@
 
 #include "Parvelle/Cleaning/PasteboardSnapshot.h"
 #include "Parvelle/Platform/fake/FakePasteboard.h"
+#include "QtTestSupport.h"
 
 using namespace Parvelle;
 
@@ -112,4 +113,47 @@ TEST(PasteboardHygiene, ConcealedTransientAndPasswordManagerTypesAreOffLimits) {
     unavailable.itemsUnavailable = true;
     unavailable.pasteboardTypes = {"org.nspasteboard.ConcealedType"};
     EXPECT_TRUE(PasteboardHygiene::isOffLimits(unavailable));
+}
+
+TEST(PasteboardSnapshot, ACaptureTakesOneEncodingOfAPictureAndAsksForNothingElseOfIt) {
+    const struct {
+        QStringList offered;
+        QStringList captured;
+    } cases[] = {
+        // A picture copied from a Qt program, with a caption.
+        {{"application/x-qt-image", "image/png", "image/bmp", "image/jpeg", "text/html"}, {"image/png", "text/html"}},
+        {{"image/jpeg", "image/bmp", "text/plain"}, {"image/jpeg", "text/plain"}},
+        {{"application/x-qt-image", "image/bmp"}, {"application/x-qt-image"}},
+        {{"text/plain", "text/html", "text/uri-list"}, {"text/plain", "text/html", "text/uri-list"}},
+    };
+    for (const auto& c : cases) {
+        PasteboardItemData offered;
+        for (const QString& type : c.offered) {
+            offered.types.append(type);
+            offered.payloads.insert(type, type.toUtf8());
+        }
+        FakePasteboard board;
+        board.simulateCopy({offered});
+        const auto snapshot = PasteboardSnapshot::capture(board);
+        ASSERT_EQ(snapshot.items.size(), 1u);
+        EXPECT_EQ(snapshot.items[0].types, c.captured) << c.offered.join(' ').toStdString();
+        EXPECT_EQ(board.requested, c.captured);  // the other encodings are never converted
+        EXPECT_TRUE(snapshot.droppedTypes.isEmpty());
+    }
+}
+
+TEST(PasteboardSnapshot, WhatDoesNotComeInTimeIsLeftOutAndNotWaitedFor) {
+    ParvelleTest::app();
+    FakePasteboard board;
+    board.simulateCopy({item({{"text/plain", "a"}, {"image/png", "PNG"}, {"text/html", "<i>a</i>"},
+                              {"text/rtf", "{a}"}, {"text/uri-list", "file:///a"}})});
+    // Each type has 100 ms and the whole capture 200: two silent types use it up.
+    board.silentTypes = {"text/html", "text/rtf"};
+    const auto snapshot = PasteboardSnapshot::capture(
+        board, SnapshotBounds{std::chrono::milliseconds(100), std::chrono::milliseconds(200)});
+    ASSERT_EQ(snapshot.items.size(), 1u);
+    EXPECT_EQ(snapshot.items[0].types, (QStringList{"text/plain", "image/png"}));
+    EXPECT_EQ(snapshot.droppedTypes, (QStringList{"text/html", "text/rtf", "text/uri-list"}));
+    // Once the whole bound has passed nothing more is asked for.
+    EXPECT_EQ(board.requested, (QStringList{"text/plain", "image/png", "text/html", "text/rtf"}));
 }

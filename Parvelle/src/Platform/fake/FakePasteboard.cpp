@@ -1,5 +1,7 @@
 #include "Parvelle/Platform/fake/FakePasteboard.h"
 
+#include <QCoroTimer>
+
 namespace Parvelle {
 
 std::optional<std::vector<QStringList>> FakePasteboard::itemTypes() const {
@@ -17,11 +19,26 @@ std::optional<QStringList> FakePasteboard::types() const {
 }
 
 std::optional<QByteArray> FakePasteboard::data(int item, const QString& type) const {
+    requested.append(type);
+    if (silentTypes.contains(type)) return std::nullopt;
     if (item < 0 || item >= static_cast<int>(items.size()) || undeliverableTypes.contains(type)) return std::nullopt;
     const auto& payloads = items[static_cast<std::size_t>(item)].payloads;
     const auto it = payloads.constFind(type);
     if (it == payloads.cend()) return std::nullopt;
     return it.value();
+}
+
+QCoro::Task<std::optional<QByteArray>> FakePasteboard::fetchData(int item, QString type,
+                                                                 QDeadlineTimer deadline) const {
+    if (silentTypes.contains(type)) {
+        requested.append(type);
+        while (!deadline.hasExpired()) {
+            QCoro::Task<> waiting = QCoro::sleepFor(std::chrono::milliseconds(deadline.remainingTime() + 1));
+            co_await waiting;
+        }
+        co_return std::nullopt;
+    }
+    co_return data(item, type);
 }
 
 void FakePasteboard::clearContents() {

@@ -1,6 +1,6 @@
 #pragma once
 // An in-memory pasteboard for tests: several items, a change count, types
-// whose data cannot be delivered, and writes that can be refused.
+// whose data cannot be delivered or never comes, and writes that can be refused.
 
 #include <QSet>
 
@@ -14,6 +14,9 @@ public:
     bool itemsUnavailable = false;     // itemTypes() answers nullopt
     QStringList pasteboardTypes;       // answered by types() when items are unavailable
     QSet<QString> undeliverableTypes;  // data() answers nullopt for these
+    // Types whose owner never answers: a read waits out its deadline and gets nothing.
+    QSet<QString> silentTypes;
+    mutable QStringList requested;     // every type whose data was asked for, in order
     bool refuseWrites = false;
     std::int64_t count = 0;
     int writeCount = 0;
@@ -21,6 +24,7 @@ public:
     std::optional<std::vector<QStringList>> itemTypes() const override;
     std::optional<QStringList> types() const override;
     std::optional<QByteArray> data(int item, const QString& type) const override;
+    QCoro::Task<std::optional<QByteArray>> fetchData(int item, QString type, QDeadlineTimer deadline) const override;
     void clearContents() override;
     bool writeItems(const std::vector<PasteboardItemData>& newItems) override;
     std::int64_t changeCount() const override { return count; }

@@ -1,7 +1,8 @@
 #pragma once
 // The app as it runs, for the benchmarks of the hotkey path: the application
 // model on the system clipboard with the popover's controller, the clipboard
-// route of the hotkey (no synthesised keys, no waits), text with findings.
+// route of the hotkey (no synthesised keys, no waits; with trust, the
+// snapshot taken for a synthesised copy that finds nothing), text with findings.
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -24,18 +25,19 @@ struct RunningApp {
     QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     Parvelle::PreferencesStore store{&settings, dir.filePath(QStringLiteral("preferences.json"))};
     Parvelle::ClipboardPasteboard pasteboard{QGuiApplication::clipboard()};
-    Parvelle::AccessibilityService untrusted{false};
+    Parvelle::AccessibilityService accessibility;
     Parvelle::NoKeySynthesizer keys;
     Parvelle::FakeFrontmostApplication frontmost;
     Parvelle::FakeScreenLock screenLock;
     std::unique_ptr<Parvelle::AppModel> model;
     std::unique_ptr<Parvelle::PopoverController> popover;
 
-    RunningApp() {
+    // Trusted: the hotkey first snapshots the clipboard for a synthesised copy (that finds nothing).
+    explicit RunningApp(bool trusted = false) : accessibility(trusted) {
         Parvelle::AppModel::Services services;
         services.preferencesStore = &store;
         services.cleaner = Parvelle::TextCleanerFactory::live();
-        services.accessibility = &untrusted;
+        services.accessibility = &accessibility;
         services.pasteboard = &pasteboard;
         services.keys = &keys;
         services.frontmost = &frontmost;

@@ -5,9 +5,9 @@
 namespace Parvelle {
 
 namespace {
-// The deadline of the next type: its own bound, within what is left of the whole.
-QDeadlineTimer nextDeadline(const SnapshotBounds& bounds, const QDeadlineTimer& whole) {
-    const QDeadlineTimer one(bounds.perType);
+// The deadline of the next question: its own bound, within what is left of the whole.
+QDeadlineTimer nextDeadline(std::chrono::milliseconds bound, const QDeadlineTimer& whole) {
+    const QDeadlineTimer one(bound);
     return one.deadline() < whole.deadline() ? one : whole;
 }
 }  // namespace
@@ -43,7 +43,8 @@ QStringList PasteboardSnapshot::typesToCapture(const QStringList& types) {
 QCoro::Task<PasteboardSnapshot> PasteboardSnapshot::fetch(const Pasteboard& pasteboard, SnapshotBounds bounds) {
     const QDeadlineTimer whole(bounds.whole);
     PasteboardSnapshot snapshot;
-    QCoro::Task<std::optional<std::vector<QStringList>>> listing = pasteboard.fetchItemTypes(nextDeadline(bounds, whole));
+    QCoro::Task<std::optional<std::vector<QStringList>>> listing =
+        pasteboard.fetchItemTypes(nextDeadline(bounds.typeList, whole));
     const std::optional<std::vector<QStringList>> listed = co_await listing;
     const std::vector<QStringList> itemTypes = listed.value_or(std::vector<QStringList>{});
     for (int index = 0; index < static_cast<int>(itemTypes.size()); ++index) {
@@ -52,7 +53,8 @@ QCoro::Task<PasteboardSnapshot> PasteboardSnapshot::fetch(const Pasteboard& past
         for (const QString& type : wanted) {
             std::optional<QByteArray> bytes;
             if (!whole.hasExpired()) {
-                QCoro::Task<std::optional<QByteArray>> fetching = pasteboard.fetchData(index, type, nextDeadline(bounds, whole));
+                QCoro::Task<std::optional<QByteArray>> fetching =
+                    pasteboard.fetchData(index, type, nextDeadline(bounds.perType, whole));
                 bytes = co_await fetching;
             }
             if (bytes) {

@@ -22,7 +22,8 @@ QCoro::Task<PasteboardText> PasteboardText::fetch(const Pasteboard& pasteboard) 
     if (!items) co_return read;
     for (int index = 0; index < static_cast<int>(items->size()); ++index) {
         if (!(*items)[static_cast<std::size_t>(index)].contains(Pasteboard::stringType())) continue;
-        QCoro::Task<std::optional<QByteArray>> fetching = pasteboard.fetchData(index, Pasteboard::stringType(), deadline);
+        QCoro::Task<std::optional<QByteArray>> fetching =
+            pasteboard.fetchData(index, Pasteboard::stringType(), deadline);
         const std::optional<QByteArray> bytes = co_await fetching;
         if (!bytes || !bytes->isValidUtf8()) continue;
         if (!bytes->isEmpty()) {

@@ -85,7 +85,9 @@ TEST(ScreenLock, LockedWhenEitherServiceSaysSo) {
         bool lockedHint;
         bool saverActive;
         bool locked;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}, {false, false, false}};
+    } cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}, {false, false, false},
+    };
     for (const auto& c : cases) {
         login.lockedHint = c.lockedHint;
         saver.active = c.saverActive;

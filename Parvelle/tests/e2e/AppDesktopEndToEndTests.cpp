@@ -1,14 +1,18 @@
 // The parvelle executable on a real X server, against other programs the way
 // a desktop has them: a text field that handles its paste late while a
 // clipboard manager fetches every copy, a clipboard holding bytes that are
-// not UTF-8, and a tray that starts after the app.
+// not UTF-8, a picture copied from a Qt program, a program that takes the
+// clipboard and never answers, and a tray that starts after the app.
 // Other programs are this executable started again in a helper mode.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 #include <optional>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -203,6 +208,65 @@ int runClipboardOwner(const QString& type, const QString& file) {
     return QApplication::exec();
 }
 
+// A picture the size of a 4K screenshot, drawn the same in every process.
+QImage screenshot() {
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 3840, 2160);
+    sky.setColorAt(0, QColor(40, 90, 160));
+    sky.setColorAt(1, QColor(230, 232, 240));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 80; ++i)
+        painter.fillRect(QRect((i * 397) % 3600, (i * 211) % 2000, 240, 120),
+                         QColor::fromHsv((i * 37) % 360, 120, 220));
+    painter.setPen(Qt::black);
+    for (int line = 0; line < 60; ++line)
+        painter.drawText(40, 40 + line * 34, QStringLiteral("Line %1 of a screenshot, with some text in it").arg(line));
+    return image;
+}
+
+// A program that copies a picture (QClipboard::setImage): it offers it in
+// every image format Qt knows, converting each on request.
+int runPictureOwner() {
+    QGuiApplication::clipboard()->setImage(screenshot());
+    std::printf("owning\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+// A program that takes the clipboard and then hangs: no request is ever answered.
+int runSilentOwner() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+    XSync(display, False);
+    std::printf("owning\n");
+    std::fflush(stdout);
+    for (;;) pause();
+}
+
+// Another program's copy of a text.
+class CopiedText {
+public:
+    explicit CopiedText(const QString& text) {
+        const QString path = m_dir.filePath(QStringLiteral("text"));
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly)) out.write(text.toUtf8());
+        out.close();
+        m_owner.emplace(QStringList{QStringLiteral("--clipboard-owner"), QStringLiteral("text/plain"), path});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<HelperProcess> m_owner;
+};
+
+bool clipboardTextIs(const QByteArray& expected) {
+    const auto now = ClipboardText::readUtf8();
+    return now.outcome == ClipboardText::Read::Outcome::bytes && now.bytes == expected;
+}
+
 }  // namespace
 
 TEST(AppDesktopEndToEnd, AFieldThatPastesLateGetsTheCleanedTextAndTheClipboardComesBackAfterwards) {
@@ -283,6 +347,105 @@ TEST(AppDesktopEndToEnd, BytesThatAreNotUtf8AreLeftOnTheClipboardAsTheyAre) {
         5000));
 }
 
+TEST(AppDesktopEndToEnd, ACopiedPictureHoldsUpNeitherCleanOnCopyNorTheHotkey) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    Preferences preferences;
+    preferences.cleanOnCopyEnabled = true;
+    preferences.hasCompletedOnboarding = true;
+    RunningApp app(preferences);
+    ASSERT_TRUE(app.start());
+
+    // Clean-on-copy looks at the picture; a text copied a second later is cleaned at once.
+    HelperProcess picture({QStringLiteral("--picture-owner")});
+    ParvelleTest::waitUntil([] { return false; }, 1000);
+    {
+        CopiedText text(QStringLiteral("a\u200Bb"));
+        EXPECT_TRUE(ParvelleTest::waitUntil([] { return clipboardTextIs("ab"); }, 3000));
+    }
+
+    // The hotkey on a picture answers at once ...
+    HelperProcess again({QStringLiteral("--picture-owner")});
+    QFile::remove(app.statusFile());
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::nothingSelectedOrOnClipboard; }, 3000))
+        << app.status().toStdString();
+    // ... and so does clean-on-copy with the next text.
+    CopiedText text(QStringLiteral("c\u200Bd"));
+    EXPECT_TRUE(ParvelleTest::waitUntil([] { return clipboardTextIs("cd"); }, 3000));
+}
+
+TEST(AppDesktopEndToEnd, TheHotkeyOnACopiedPictureAnswersAtOnceAndCleansTheTextCopiedNext) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    RunningApp app(finished);
+    ASSERT_TRUE(app.start());
+
+    HelperProcess picture({QStringLiteral("--picture-owner")});
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::nothingSelectedOrOnClipboard; }, 3000))
+        << app.status().toStdString();
+
+    CopiedText text(QStringLiteral("c\u200Bd"));
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true); }, 3000))
+        << app.status().toStdString();
+    EXPECT_TRUE(clipboardTextIs("cd"));
+}
+
+TEST(AppDesktopEndToEnd, ASelectionCleanGivesTheCopiedPictureBack) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
+    Preferences finished;
+    finished.hasCompletedOnboarding = true;
+    RunningApp app(finished);
+    ASSERT_TRUE(app.start());
+
+    HelperProcess picture({QStringLiteral("--picture-owner")});
+    QTemporaryDir dir;
+    const QString fieldFile = dir.filePath(QStringLiteral("field.txt"));
+    HelperProcess field({QStringLiteral("--slow-field"), QStringLiteral("a\u200Bb"), QStringLiteral("0"), fieldFile});
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::readAll(fieldFile) == "ab"; }, 8000))
+        << ParvelleTest::readAll(fieldFile).toStdString();
+
+    // The clipboard holds the user's picture again, as PNG.
+    QImage back;
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] {
+            const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+            return mime && mime->hasFormat(QStringLiteral("image/png")) &&
+                   back.loadFromData(mime->data(QStringLiteral("image/png")), "PNG");
+        },
+        5000));
+    const QImage original = screenshot();
+    ASSERT_EQ(back.size(), original.size());
+    for (const QPoint at : {QPoint(0, 0), QPoint(1919, 1079), QPoint(3839, 2159), QPoint(60, 52)})
+        EXPECT_EQ(back.pixel(at), original.pixel(at)) << at.x() << "," << at.y();
+}
+
+TEST(AppDesktopEndToEnd, AClipboardOwnerThatNeverAnswersHoldsNothingUp) {
+    if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
+    Preferences preferences;
+    preferences.cleanOnCopyEnabled = true;
+    preferences.hasCompletedOnboarding = true;
+    RunningApp app(preferences);
+    ASSERT_TRUE(app.start());
+
+    HelperProcess silent({QStringLiteral("--silent-owner")});
+    // The next press is answered within a second ...
+    pressHotkey();
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] { return app.status() == AppStrings::Status::nothingSelectedOrOnClipboard; }, 1000))
+        << app.status().toStdString();
+    // ... and so is the next copy.
+    CopiedText text(QStringLiteral("x\u200By"));
+    EXPECT_TRUE(ParvelleTest::waitUntil([] { return clipboardTextIs("xy"); }, 1000));
+}
+
 TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGivesWay) {
     if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) GTEST_SKIP() << "needs trayer";
@@ -333,6 +496,8 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[1] == QStringLiteral("--clipboard-manager")) return runClipboardManager();
     if (arguments.size() == 4 && arguments[1] == QStringLiteral("--clipboard-owner"))
         return runClipboardOwner(arguments[2], arguments[3]);
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--picture-owner")) return runPictureOwner();
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--silent-owner")) return runSilentOwner();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

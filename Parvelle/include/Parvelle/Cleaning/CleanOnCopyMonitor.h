@@ -88,7 +88,8 @@ private:
     std::unique_ptr<QTimer> m_timer;
     std::int64_t m_lastChangeCount;
     bool m_examining = false;
-    CleanOnCopyOutcome m_examined = CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange);  // how the last examination ended
+    // How the last examination ended.
+    CleanOnCopyOutcome m_examined = CleanOnCopyOutcome::skip(CleanOnCopyOutcome::Skip::noChange);
 };
 
 }  // namespace Parvelle

@@ -19,10 +19,12 @@
 
 namespace Parvelle {
 
-// How long a capture waits for each type, and for all of them.
+// How long a capture waits for the list of types (a program that is there
+// answers it at once), for the data of each type, and for all of it.
 struct SnapshotBounds {
-    std::chrono::milliseconds perType{500};
+    std::chrono::milliseconds perType{750};
     std::chrono::milliseconds whole{1000};
+    std::chrono::milliseconds typeList{250};
 };
 
 class PasteboardSnapshot {

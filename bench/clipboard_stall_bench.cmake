@@ -1,0 +1,4 @@
+if(TARGET Parvelle)
+  add_executable(clipboard_stall_bench ${CMAKE_CURRENT_LIST_DIR}/clipboard_stall_bench.cpp)
+  target_link_libraries(clipboard_stall_bench PRIVATE Parvelle benchmark::benchmark)
+endif()

@@ -458,10 +458,11 @@ TEST(CleanOnCopyMonitor, ALongCopyIsCleanedOffTheMainThreadAndNeverOverwritesACo
     EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::cleaned(1));
     EXPECT_EQ(m.board.string(), QStringLiteral("second"));
 
-    // A long copy left alone is cleaned and written back when its clean is done.
+    // A long copy left alone is cleaned and written back when its clean is
+    // done (which, with the worker free, may be before the poll returns).
     examined.reset();
     m.board.simulateCopyText(longText + kZwsp);
-    EXPECT_EQ(gated.poll(), CleanOnCopyOutcome::skip(Skip::examining));
+    gated.poll();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return examined.has_value(); }, 10000));
     EXPECT_EQ(*examined, CleanOnCopyOutcome::cleaned(1));
     EXPECT_EQ(m.board.string(), longText);

@@ -3,9 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QSystemTrayIcon>
@@ -128,19 +125,7 @@ void MenuBarLabel::refresh() {
     // The tray's own colour suits its panel; the scheme's needs an edge.
     const std::optional<QColor> edge =
         m_panelForeground ? std::nullopt : std::optional<QColor>(BrandMark::contrastingEdge(ink));
-    QIcon icon;
-    for (double scale : {1.0, 2.0, 3.0}) {
-        const QImage mark = BrandMark::menuBarImage(badge(), ink, scale, edge);
-        QImage faded(mark.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.setDevicePixelRatio(mark.devicePixelRatio());
-        faded.fill(Qt::transparent);
-        QPainter painter(&faded);
-        painter.setOpacity(m_markOpacity);
-        painter.drawImage(QPointF(0, 0), mark);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(faded));
-    }
-    m_icon = icon;
+    m_icon = BrandMark::menuBarIcon(badge(), ink, edge, m_markOpacity);
     if (m_tray) {
         m_tray->setIcon(m_icon);
         m_tray->setToolTip(accessibilityText());

@@ -224,10 +224,13 @@ void PopoverController::setPopupMode(bool popup) {
 }
 
 void PopoverController::applyWindowFlags() {
+    // A popup has no frame of its window manager: it draws its own edge, and a
+    // compositor that shadows popups gives it its shadow.
     if (m_popup)
-        m_view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        m_view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     else
         m_view->setWindowFlags(Qt::Window);
+    m_view->setEdged(m_popup);
 }
 
 QPoint PopoverController::placement(const QRect& anchor, const QSize& size, const QRect& screen) {

@@ -120,6 +120,66 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color) {
     painter.restore();
 }
 
+namespace {
+
+// Where a tray-sized mark's lines and edges fall on whole device pixels, so
+// that its one- or two-pixel lines stay apart instead of blurring into one
+// grey patch (tray icons are 16 to 24 pixels).
+struct PixelGrid {
+    double scale;             // device pixels per logical unit
+    double originX, originY;  // the device position of the logical origin
+
+    static PixelGrid of(const QPainter& painter) {
+        const QTransform t = painter.deviceTransform();
+        return {t.m11(), t.dx(), t.dy()};
+    }
+    // Up to 54 device pixels a side the mark is drawn on the grid; larger, it is smooth enough as it is.
+    bool fits() const { return scale > 0 && scale < 3.0; }
+    // A logical x or y moved onto the nearest device pixel edge.
+    double snapX(double x) const { return (std::round(x * scale + originX) - originX) / scale; }
+    double snapY(double y) const { return (std::round(y * scale + originY) - originY) / scale; }
+    // A length as a whole number of device pixels, at least one (rounded down after `bias`).
+    double whole(double logical, double bias) const { return std::max(1.0, std::floor(logical * scale + bias)) / scale; }
+};
+
+// The mark of the tray image: its square, its stroke and its three lines.
+struct TrayMark {
+    QRectF square;
+    double stroke;
+    double edge;  // how far the edge colour reaches past the outline
+    QPainterPath lines;
+    bool flatCaps;
+};
+
+TrayMark layOutTrayMark(const QRectF& square, double stroke, double edge, const PixelGrid& grid) {
+    if (!grid.fits()) return {square, stroke, edge, linesPath(square.width(), square.topLeft()), false};
+    // The square's edges on pixel edges, the stroke a whole number of pixels
+    // (so the outline's straight runs are solid), the lines the same width
+    // and at least one clear pixel apart, all three spaced alike.
+    TrayMark mark;
+    mark.square = QRectF(QPointF(grid.snapX(square.left()), grid.snapY(square.top())),
+                         QPointF(grid.snapX(square.right()), grid.snapY(square.bottom())));
+    mark.stroke = grid.whole(stroke, 0.3);
+    mark.edge = edge > 0 ? grid.whole(edge, 0.5) : 0.0;
+    mark.flatCaps = true;
+    const double side = mark.square.width();
+    const double k = grid.scale;
+    const double pitch =
+        std::max(mark.stroke * k + 1, std::round((Geometry::lineYs[1] - Geometry::lineYs[0]) * side * k)) / k;
+    const double middleTop = grid.snapY(mark.square.top() + Geometry::lineYs[1] * side - mark.stroke / 2);
+    // A flat-capped run that covers what a round cap at each end would.
+    const double left = grid.snapX(mark.square.left() + Geometry::lineStart * side - mark.stroke / 2);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double y = middleTop + mark.stroke / 2 + (static_cast<double>(i) - 1) * pitch;
+        const double length = std::round(Geometry::lineLengths[i] * side * k) / k + mark.stroke;
+        mark.lines.moveTo(left, y);
+        mark.lines.lineTo(left + length, y);
+    }
+    return mark;
+}
+
+}  // namespace
+
 bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color, std::optional<QColor> edge) {
     if (!painter || !painter->isActive()) return false;
     constexpr double size = Geometry::trayImageSize;
@@ -128,30 +188,35 @@ bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& colo
     // The stroke keeps the full-size width when the mark shrinks for a badge.
     const double w = Geometry::outlineStroke * size;
     // The mark sits in the bottom-left corner of the image, its edge inside it.
-    const QRectF mark(e, size - m - e, m, m);
-    const double radius = m * Geometry::cornerRadius - w / 2;
+    const TrayMark mark = layOutTrayMark(QRectF(e, size - m - e, m, m), w, e, PixelGrid::of(*painter));
+    const double radius = mark.square.width() * Geometry::cornerRadius - mark.stroke / 2;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    const QRectF outline = mark.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const double half = mark.stroke / 2;
+    const QRectF outline = mark.square.adjusted(half, half, -half, -half);
     if (edge) {
         // The edge colour rings the outline and fills it: a plate the lines
         // stand on, which keeps them apart at tray sizes where an edge around
         // each line would run into the next.
-        const double reach = w / 2 + e;
+        const double reach = half + mark.edge;
         painter->setPen(Qt::NoPen);
         painter->setBrush(*edge);
         painter->drawRoundedRect(outline.adjusted(-reach, -reach, reach, reach), radius + reach, radius + reach);
         painter->setBrush(Qt::NoBrush);
     }
-    painter->setPen(QPen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter->setPen(QPen(color, mark.stroke, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     painter->drawRoundedRect(outline, radius, radius);
-    painter->drawPath(linesPath(m, mark.topLeft()));
+    painter->setPen(QPen(color, mark.stroke, Qt::SolidLine, mark.flatCaps ? Qt::FlatCap : Qt::RoundCap, Qt::MiterJoin));
+    painter->drawPath(mark.lines);
     painter->restore();
 
     if (badge != MenuBarBadge::none) {
-        const QRectF b(size - 6, 0, 6, 6);
+        // The badge's 6-point square in the top-right corner; with an edge it
+        // moves in by the edge's width, so that the edge around the ring stays
+        // inside the image.
+        const QRectF b(size - 6 - e, e, 6, 6);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setCompositionMode(QPainter::CompositionMode_Clear);
@@ -185,18 +250,30 @@ QColor contrastingEdge(const QColor& color) {
 QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale, std::optional<QColor> edge) {
     const int pixels = static_cast<int>(std::lround(Geometry::trayImageSize * scale));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
+    // Scaled by hand: a painter ignores a pixel ratio below 1, which would
+    // draw a mark smaller than 18 pixels at 18 and cut it off.
     QPainter painter(&image);
+    painter.scale(pixels / Geometry::trayImageSize, pixels / Geometry::trayImageSize);
     paintMenuBarImage(&painter, badge, color, edge);
     painter.end();
+    image.setDevicePixelRatio(scale);
     return image;
 }
 
-QIcon menuBarIcon(MenuBarBadge badge, ColorScheme scheme) {
+QIcon menuBarIcon(MenuBarBadge badge, const QColor& color, std::optional<QColor> edge, double opacity) {
     QIcon icon;
-    for (double scale : {1.0, 2.0, 3.0, 4.0}) {
-        icon.addPixmap(QPixmap::fromImage(menuBarImage(badge, Palette::of(scheme).ink, scale)));
+    for (const int pixels : trayIconSizes) {
+        // Pixel for pixel: the icon then picks the picture of the size asked for, not a scaled one.
+        QImage mark = menuBarImage(badge, color, pixels / Geometry::trayImageSize, edge);
+        mark.setDevicePixelRatio(1.0);
+        QImage faded(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(opacity);
+        painter.drawImage(QPoint(0, 0), mark);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(faded));
     }
     return icon;
 }

@@ -84,6 +84,19 @@ void Panel::paintEvent(QPaintEvent*) {
     paintRoundedPanel(p, r, radius_, fillColor(), borderColor());
 }
 
+HairlineEdge::HairlineEdge(ColorRole color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QColor HairlineEdge::color() const { return color_(Theme::palette(this)); }
+
+void HairlineEdge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(color(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
 DashedOutline::DashedOutline(Style style, QWidget* parent) : QWidget(parent), style_(std::move(style)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -159,6 +159,10 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
             return true;
         });
 
+    edge_ = new HairlineEdge(paletteColor(&Palette::controlBorder), this);
+    edge_->setObjectName(QStringLiteral("popupEdge"));
+    edge_->hide();
+
     placeMiddle();
     setVisibleClean(std::nullopt);
     setStatus(std::nullopt);
@@ -262,6 +266,17 @@ void PopoverView::setDesignRender(bool designRender) {
     Theme::setDesignRender(this, designRender);
     placeMiddle();
     fitToContent();
+}
+
+void PopoverView::setEdged(bool edged) {
+    edge_->setGeometry(rect());
+    edge_->setVisible(edged);
+    edge_->raise();
+}
+
+void PopoverView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    edge_->setGeometry(rect());
 }
 
 void PopoverView::replaceIn(QWidget* container, QWidget*& slot, QWidget* widget) {

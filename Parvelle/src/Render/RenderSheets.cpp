@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "Parvelle/Design/BrandMark.h"
@@ -37,12 +38,12 @@ private:
 };
 
 // One strip of the tray-mark sheet: a cell per badge, the mark over its
-// label, in black on white or in white on black.
+// label, in black on white or in white on black. Every cell lays out alike
+// (one line of label each), so the marks and the labels line up.
 class BadgeStrip : public QWidget {
 public:
     static constexpr int padding = 12, cellWidth = 84, cellHeight = 46, cellSpacing = 20, markLabelSpacing = 6;
     static constexpr double radius = 8;
-    static constexpr int labelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
     explicit BadgeStrip(bool dark) : dark_(dark), font_(Fonts::ui(Tokens::tMicro)) {
         setFixedHeight(cellHeight + 2 * padding);
@@ -67,19 +68,20 @@ protected:
         painter.setFont(font_);
         const QFontMetricsF metrics(font_);
         const double markSide = BrandMark::Geometry::trayImageSize;
+        const double lineHeight = std::ceil(metrics.height());
+        const double top = std::round(padding + (cellHeight - (markSide + markLabelSpacing + lineHeight)) / 2);
         double x = padding;
         for (const MenuBarBadge badge : sheetBadges) {
             const QRectF cell(x, padding, cellWidth, cellHeight);
-            // A label wider than the cell wraps at its spaces.
-            const QRectF text = metrics.boundingRect(QRectF(0, 0, cellWidth, 1000), labelFlags, sheetLabel(badge));
-            const double top = cell.top() + (cell.height() - (markSide + markLabelSpacing + text.height())) / 2;
-            painter.save();
-            painter.translate(cell.center().x() - markSide / 2, top);
-            BrandMark::paintMenuBarImage(&painter, badge, mark);
-            painter.restore();
+            // The mark as the tray gets it: its own transparent image, so that the
+            // gap it clears around the badge does not punch through the strip.
+            const QImage image = BrandMark::menuBarImage(badge, mark, devicePixelRatioF());
+            painter.drawImage(QPointF(std::round(cell.center().x() - markSide / 2), top), image);
+            // One line, centred under the mark (it may reach past the cell into the spacing).
             painter.setPen(label);
-            painter.drawText(QRectF(cell.left(), top + markSide + markLabelSpacing, cellWidth, text.height()),
-                             labelFlags, sheetLabel(badge));
+            painter.drawText(QRectF(cell.center().x() - cellWidth, top + markSide + markLabelSpacing, 2 * cellWidth,
+                                    lineHeight),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, sheetLabel(badge));
             x += cellWidth + cellSpacing;
         }
     }

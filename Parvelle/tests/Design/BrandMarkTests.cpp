@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,7 @@
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Design/WindowCentering.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
 
@@ -129,6 +131,58 @@ TEST(BrandMarkTest, TrayImageWithAnEdgeIsLegibleOnAnyPanel) {
     }
     p.end();
     EXPECT_TRUE(strip.save(dir + QStringLiteral("/tray-mark-on-panels.png")));
+}
+
+// At the sizes trays draw icons at, the mark's three lines stay apart: down a
+// column through all three, the outline and each line are solid runs of ink
+// with at least one clear pixel between any two, with and without the badge and
+// the contrasting edge. The icon carries each tray size drawn at that size.
+TEST(BrandMarkTest, TheLinesStayApartAtTraySizes) {
+    const QColor ink = Palette::light().ink;
+    for (const int pixels : {16, 22, 24, 32}) {
+        for (const MenuBarBadge badge : {MenuBarBadge::none, MenuBarBadge::setupUnfinished}) {
+            for (const bool edged : {false, true}) {
+                const std::optional<QColor> edge = edged ? std::optional<QColor>(BrandMark::contrastingEdge(ink)) : std::nullopt;
+                QImage image = BrandMark::menuBarImage(badge, ink, pixels / 18.0, edge);
+                ASSERT_EQ(image.width(), pixels);
+                image.setDevicePixelRatio(1);
+                const std::string what = std::to_string(pixels) + (badge == MenuBarBadge::none ? " plain" : " badged") +
+                                         (edged ? " edged" : "");
+                // The mark's side and left edge in pixels, and a column through the short line.
+                const double k = pixels / 18.0;
+                const double e = edged ? BrandMark::trayEdgeWidth : 0.0;
+                const double side = ((badge == MenuBarBadge::none ? 18.0 : 14.0) - 2 * e) * k;
+                const int x = static_cast<int>(e * k + (8.0 + 2.5) / 26.0 * side);
+                // Ink is the mark's colour, fully laid; anything else parts two runs.
+                std::vector<int> runs;
+                bool inRun = false;
+                int clearSinceRun = 0;
+                for (int y = 0; y < pixels; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    const bool isInk = c.alpha() >= 200 && ParvelleTest::near(c, ink, 40);
+                    if (isInk && !inRun) {
+                        if (!runs.empty()) {
+                            EXPECT_GE(clearSinceRun, 1) << what << " at row " << y;
+                        }
+                        runs.push_back(y);
+                    }
+                    clearSinceRun = isInk ? 0 : clearSinceRun + 1;
+                    inRun = isInk;
+                }
+                EXPECT_EQ(runs.size(), 5u) << what << ": outline, three lines, outline";
+            }
+        }
+    }
+    // The icon holds each tray size as drawn for it, not a scaled neighbour.
+    const QIcon icon = BrandMark::menuBarIcon(MenuBarBadge::setupUnfinished, ink);
+    for (const int pixels : BrandMark::trayIconSizes) {
+        QImage drawn = BrandMark::menuBarImage(MenuBarBadge::setupUnfinished, ink, pixels / 18.0);
+        drawn.setDevicePixelRatio(1);
+        const QImage fromIcon =
+            icon.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(fromIcon.size(), QSize(pixels, pixels));
+        EXPECT_EQ(fromIcon, drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied)) << pixels;
+    }
 }
 
 TEST(BrandMarkTest, AccessibilityDescriptionsAndBadges) {

@@ -33,6 +33,7 @@
 #include "Parvelle/MenuBar/VerdictCard.h"
 #include "Parvelle/Design/Theme.h"
 #include "MenuBar/Reveal.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
 
@@ -735,6 +736,31 @@ TEST(PopoverFrame, TheVerdictsMotionFollowsItsTextAndReducedMotion) {
         f.popover.setVisibleClean(clean("fourth"));
         ASSERT_TRUE(settle(group));
         EXPECT_TRUE(group->isVisible()) << motion;
+    }
+}
+
+// As a frameless popup the popover draws its own edge, a hairline in the
+// control edge colour all round, which stands out from a desktop as light as
+// its header (or as dark) and lets clicks through; as a window it has none.
+TEST(PopoverFrame, AsAPopupItDrawsItsOwnEdge) {
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        const Palette& p = Palette::of(scheme);
+        f.popover.setEdged(true);
+        const QImage image = render(f.popover, QStringLiteral("popover-edge-") + schemeName(scheme));
+        const int right = image.width() - 1, bottom = image.height() - 1;
+        for (const QPoint& point : {QPoint(200, 0), QPoint(200, bottom), QPoint(0, image.height() / 2),
+                                    QPoint(right, image.height() / 2), QPoint(0, 0), QPoint(right, bottom)})
+            EXPECT_EQ(image.pixelColor(point), p.controlBorder) << schemeName(scheme).toStdString() << " " << point.x() << "," << point.y();
+        // Just inside, the popover's own colours (the header's card).
+        EXPECT_EQ(image.pixelColor(200, 1), p.card);
+        // It stands out from the header's colour and from a desktop of the paper's.
+        EXPECT_GE(ParvelleTest::contrastRatio(p.controlBorder, p.card), 3.0);
+        EXPECT_GE(ParvelleTest::contrastRatio(p.controlBorder, scheme == ColorScheme::light ? QColor(Qt::white) : p.paper), 3.0);
+        EXPECT_TRUE(f.popover.edge()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        f.popover.setEdged(false);
+        EXPECT_EQ(render(f.popover, QStringLiteral("popover-no-edge-") + schemeName(scheme)).pixelColor(200, 0), p.card);
     }
 }
 

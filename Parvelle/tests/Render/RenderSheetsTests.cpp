@@ -1,6 +1,9 @@
 // The views that exist only for the renders: the notice sheet, the tray-mark
 // sheet and the fixed frame, drawn by the writer as the catalogue draws them.
+#include <cmath>
 #include <memory>
+
+#include <QFontMetricsF>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -9,6 +12,7 @@
 
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/Design/Theme.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/Render/DesignRenders.h"
 #include "Parvelle/Render/RenderSheets.h"
@@ -82,6 +86,62 @@ TEST(MenuBarSheet, TwoStripsOfTwoBadgesAtOneWidthInBothSchemes) {
     const QRect cell(12, 12, 84, 46);
     EXPECT_TRUE(ParvelleTest::contains(images[0], Qt::black, cell.translated(lightStrip.topLeft())));
     EXPECT_TRUE(ParvelleTest::contains(images[0], Qt::white, cell.translated(darkStrip.topLeft())));
+}
+
+// The tray-mark sheet as the tray gets the mark: no pixel of the picture is
+// transparent (the gap cleared around the badge stays inside the mark's own
+// image), the badge is a hollow ring on both strips, the dark strip is the
+// light one's negative where the marks are, and the two cells line up, each
+// label on one line.
+TEST(MenuBarSheet, TheBadgeIsAHollowRingAndTheCellsLineUp) {
+    ParvelleTest::app();
+    std::unique_ptr<QWidget> sheet(DR::menuBarSheet(ColorScheme::light));
+    const QImage image = render(*sheet, QStringLiteral("menubar-cells"), ColorScheme::light);
+    ASSERT_FALSE(image.isNull());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixelColor(x, y).alpha(), 255) << x << "," << y;
+
+    const int bottom = image.height() - 20;
+    const QPoint lightStrip(20, bottom - 156), darkStrip(20, bottom - 70);
+    constexpr int padding = 12, cellWidth = 84, cellSpacing = 20, stripHeight = 70;
+    // The rows of a cell that hold anything but the strip's ground (a label may reach past the cell).
+    const auto inkRows = [&](QPoint strip, QColor ground, int cell) {
+        const int left = strip.x() + padding + cell * (cellWidth + cellSpacing) - cellSpacing / 2;
+        std::pair<int, int> rows{-1, -1};
+        for (int y = strip.y() + 4; y < strip.y() + stripHeight - 4; ++y)
+            for (int x = left; x < left + cellWidth + cellSpacing; ++x)
+                if (image.pixelColor(x, y) != ground) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.second = y;
+                    break;
+                }
+        return rows;
+    };
+    const QFontMetricsF label(Fonts::ui(Tokens::tMicro));
+    const int oneLine = static_cast<int>(BrandMark::Geometry::trayImageSize + 6 + std::ceil(label.height()));
+    for (const auto& [strip, ground] : {std::pair{lightStrip, QColor(Qt::white)}, std::pair{darkStrip, QColor(Qt::black)}}) {
+        const auto normal = inkRows(strip, ground, 0), unfinished = inkRows(strip, ground, 1);
+        EXPECT_EQ(normal.first, unfinished.first) << "the marks' tops line up";
+        EXPECT_LE(unfinished.second - unfinished.first, oneLine) << "\"setup unfinished\" on one line";
+        EXPECT_LE(normal.second - normal.first, oneLine);
+    }
+
+    // The second cell's mark: 18 points wide, centred in the cell, its top on the row found above.
+    const int markLeft = padding + cellWidth + cellSpacing + cellWidth / 2 - 9;
+    const int lightTop = inkRows(lightStrip, Qt::white, 1).first;
+    const int darkTop = inkRows(darkStrip, Qt::black, 1).first;
+    ASSERT_EQ(lightTop - lightStrip.y(), darkTop - darkStrip.y());
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18; ++x) {
+            const QColor light = image.pixelColor(lightStrip.x() + markLeft + x, lightTop + y);
+            const QColor dark = image.pixelColor(darkStrip.x() + markLeft + x, darkTop + y);
+            EXPECT_NEAR(light.lightness() + dark.lightness(), 255, 8) << x << "," << y;
+        }
+    // The ring (6 points across, centred 3 points in from the mark's top-right corner) is hollow.
+    const QPoint ringCentre(markLeft + 15, 3);
+    EXPECT_EQ(image.pixelColor(lightStrip.x() + ringCentre.x(), lightTop + ringCentre.y()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(darkStrip.x() + ringCentre.x(), darkTop + ringCentre.y()), QColor(Qt::black));
+    EXPECT_LT(image.pixelColor(lightStrip.x() + ringCentre.x(), lightTop).lightness(), 128);
 }
 
 TEST(NoticeSheet, TheCardWithTwentyPointsAroundItOnPaper2) {

@@ -29,6 +29,7 @@
 #include "Parvelle/Platform/Accessibility.h"
 #include "Parvelle/Platform/ClipboardText.h"
 #include "Parvelle/Preferences/PreferencesStore.h"
+#include "Parvelle/Design/Palette.h"
 #include "QtTestSupport.h"
 #include "e2e/X11TestSupport.h"
 
@@ -475,6 +476,18 @@ TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGives
     if (shown) {
         EXPECT_LT(shown->top(), 100);
         EXPECT_GT(shown->right(), QGuiApplication::primaryScreen()->geometry().right() - 100);
+        // The popup, frameless, draws its own edge all round (in the light scheme here), once it is drawn.
+        const QColor edge = Palette::light().controlBorder;
+        QImage popup;
+        EXPECT_TRUE(ParvelleTest::waitUntil(
+            [&] {
+                popup = ParvelleTest::screenshot(*shown);
+                return popup.pixelColor(popup.width() / 2, 0) == edge;
+            },
+            3000));
+        EXPECT_EQ(popup.pixelColor(popup.width() / 2, popup.height() - 1), edge);
+        EXPECT_EQ(popup.pixelColor(0, popup.height() / 2), edge);
+        EXPECT_EQ(popup.pixelColor(popup.width() - 1, popup.height() / 2), edge);
     }
 
     // A click elsewhere closes the popup; then the panel ends and stays away:

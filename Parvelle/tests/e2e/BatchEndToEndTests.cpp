@@ -162,22 +162,6 @@ void finishWelcome(const QString& home) {
     ParvelleTest::storePreferences(home, finished);
 }
 
-// What the screen shows in a rectangle.
-QImage screenshot(const QRect& area) {
-    Display* display = XOpenDisplay(nullptr);
-    QImage image(area.size(), QImage::Format_RGB32);
-    if (XImage* x = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
-                              static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), AllPlanes,
-                              ZPixmap)) {
-        for (int y = 0; y < area.height(); ++y)
-            for (int col = 0; col < area.width(); ++col)
-                image.setPixel(col, y, 0xFF000000u | static_cast<unsigned>(XGetPixel(x, col, y) & 0xFFFFFF));
-        XDestroyImage(x);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
 // The middles of the runs of a colour down one column of an image (each run a
 // chip; a run broken only by the chip's own title, a few pixels, is one run).
 std::vector<int> runs(const QImage& image, const QColor& color, int x) {
@@ -265,7 +249,7 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
     std::vector<int> cleaned, refused;
     ASSERT_TRUE(ParvelleTest::waitUntil(
         [&] {
-            const QImage shot = screenshot(*window);
+            const QImage shot = ParvelleTest::screenshot(*window);
             cleaned = runs(shot, palette.primarySoft, chipColumn);
             refused = runs(shot, palette.claySoft, chipColumn);
             return cleaned.size() == 2 && refused.size() == 1;
@@ -328,7 +312,7 @@ TEST(BatchEndToEnd, FilesDroppedOnThePasteBoxAreQueuedAndQuitEndsAtOnce) {
     ASSERT_TRUE(window.has_value()) << "the drop on the paste box did not open the clean-files window";
     // The pipe is refused at once (its "Refused" chip shows; nothing waits for a writer).
     EXPECT_TRUE(ParvelleTest::waitUntil(
-        [&] { return runs(screenshot(*window), Palette::light().claySoft, 430).size() == 1; }, 10000));
+        [&] { return runs(ParvelleTest::screenshot(*window), Palette::light().claySoft, 430).size() == 1; }, 10000));
 
     // The popover brought forward again (a launch shows it), then its Quit.
     QProcess again;

@@ -1,11 +1,13 @@
 #pragma once
 // What the end-to-end tests of the app executable share: helper programs
 // (tray host, window manager) for the length of a test, a private home for
-// the app, and finding the app's windows on the X server by title.
+// the app, finding the app's windows on the X server by title, and what the
+// screen shows.
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -206,6 +208,22 @@ inline void typeText(const QString& text) {
         XFlush(display);
     }
     XCloseDisplay(display);
+}
+
+// What the screen shows in a rectangle.
+inline QImage screenshot(const QRect& area) {
+    Display* display = XOpenDisplay(nullptr);
+    QImage image(area.size(), QImage::Format_RGB32);
+    if (XImage* x = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                              static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), AllPlanes,
+                              ZPixmap)) {
+        for (int y = 0; y < area.height(); ++y)
+            for (int col = 0; col < area.width(); ++col)
+                image.setPixel(col, y, 0xFF000000u | static_cast<unsigned>(XGetPixel(x, col, y) & 0xFFFFFF));
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
 }
 
 inline QByteArray readAll(const QString& path) {

@@ -44,6 +44,8 @@ void paintOutline(QPainter& painter, const QRectF& rect, const QColor& color);
 
 // Draws the tray image into the 18 by 18 logical rectangle at the painter's
 // origin. Returns false, drawing nothing, when the painter is not active.
+// Drawn at tray sizes (up to 54 device pixels), the square, the stroke and the
+// lines sit on whole device pixels, one clear pixel at least between the lines.
 // With an edge colour the mark stands on a plate of that colour reaching past
 // its outline (the mark shrinks to keep it inside the image): legible on any panel.
 bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& color,
@@ -55,8 +57,12 @@ QImage menuBarImage(MenuBarBadge badge, const QColor& color, double scale = 1.0,
 inline constexpr double trayEdgeWidth = 1.0;
 // An edge that stands out from the colour: light around a dark mark, dark around a light one.
 QColor contrastingEdge(const QColor& color);
-// The tray icon in the foreground colour of a scheme (Linux trays do not tint), at 1x to 4x.
-QIcon menuBarIcon(MenuBarBadge badge, ColorScheme scheme);
+// The sizes, in pixels, a tray asks its icons for; the icon carries each one drawn at that size.
+inline constexpr std::array<int, 8> trayIconSizes{16, 18, 22, 24, 32, 36, 48, 54};
+// The tray icon: the tray image drawn at every tray size (never scaled from
+// another, which would blur its lines together), at an opacity.
+QIcon menuBarIcon(MenuBarBadge badge, const QColor& color, std::optional<QColor> edge = std::nullopt,
+                  double opacity = 1.0);
 
 // Decorative views of exactly size by size.
 class Filled : public QWidget {

@@ -52,6 +52,21 @@ private:
     bool topOnly_ = false;
 };
 
+// A one-pixel edge drawn just inside its widget's rectangle, over whatever lies
+// beneath it; it lets every mouse event through (the edge of a frameless popup).
+class HairlineEdge : public QWidget {
+    Q_OBJECT
+public:
+    explicit HairlineEdge(ColorRole color, QWidget* parent = nullptr);
+    QColor color() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorRole color_;
+};
+
 // A dashed rounded outline stroked inside its own edge, inset from its
 // widget's edges; it lets every mouse event through (a drop highlight, or the
 // frame of an empty drop area).

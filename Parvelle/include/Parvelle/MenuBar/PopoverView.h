@@ -27,6 +27,7 @@ namespace Parvelle {
 class ClipboardOnlyNotice;
 class PopoverFooter;
 class FileDropTarget;
+class HairlineEdge;
 class RowButton;
 class TextLabel;
 class VerdictSection;
@@ -64,6 +65,10 @@ public:
     void setReduceMotion(bool reduce);
     // The design render draws the middle area at full height, without scrolling.
     void setDesignRender(bool designRender);
+    // As a frameless popup the popover draws its own edge, a hairline in the
+    // control edge colour, so that it stands apart from a desktop of its own colour.
+    void setEdged(bool edged);
+    HairlineEdge* edge() const { return edge_; }
 
     // --- sections built elsewhere (ownership passes to the popover; null removes) ---
     // The row inside the finish-setup button.
@@ -109,6 +114,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -148,6 +154,7 @@ private:
     QWidget* voice_ = nullptr;
     PopoverFooter* footer_;
     FileDropTarget* drop_;
+    HairlineEdge* edge_;
 };
 
 }  // namespace Parvelle

@@ -1,11 +1,11 @@
 #include "VoiceRuntime/OllamaTransport.h"
 
 #include <coroutine>
+#include <memory>
 
-#include <QHostAddress>
-#include <QNetworkProxy>
-#include <QTcpSocket>
 #include <QTimer>
+
+#include "NetworkAccess/NetworkModule.h"
 
 #include "HttpStream.h"
 #include "LineSplitter.h"
@@ -15,18 +15,11 @@
 // request is sent exactly once (the HTTP layer never replays it on another
 // connection), nothing is cached, no cookie is kept or sent, and the body's
 // framing is checked to its last byte, so a stream that breaks off is never
-// taken for a complete one.
+// taken for a complete one. The connection itself comes from the network
+// module, loaded with the first exchange.
 
 namespace VoiceRuntime {
 namespace {
-
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
 
 // Resumes the waiting coroutine once; a wake-up with nobody waiting is dropped
 // (the exchange looks at the socket's state before it waits again).
@@ -46,27 +39,28 @@ struct Suspend {
     void await_resume() const noexcept {}
 };
 
-// Owns the socket of one exchange; deletes it later, never inside one of its
-// own signals.
-class SocketHolder {
+// Owns the connection of one exchange and the timers that watch it; the
+// timers' handlers refer to the exchange, so they are silenced first.
+class Connection {
 public:
-    SocketHolder() : socket_(new QTcpSocket) {}
-    SocketHolder(const SocketHolder&) = delete;
-    SocketHolder& operator=(const SocketHolder&) = delete;
-    ~SocketHolder() {
-        // The timers' handlers refer to the finished exchange: silence them.
-        for (QTimer* timer : socket_->findChildren<QTimer*>()) {
+    explicit Connection(std::unique_ptr<NetworkAccess::TcpStream> stream)
+        : stream_(std::move(stream)), timers_(new QObject) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        for (QTimer* timer : timers_->findChildren<QTimer*>()) {
             timer->stop();
             timer->disconnect();
         }
-        socket_->disconnect();
-        socket_->abort();
-        socket_->deleteLater();
+        timers_->deleteLater();
+        stream_.reset();
     }
-    QTcpSocket* get() const { return socket_; }
+    NetworkAccess::TcpStream* stream() const { return stream_.get(); }
+    QObject* timers() const { return timers_; }
 
 private:
-    QTcpSocket* socket_;
+    std::unique_ptr<NetworkAccess::TcpStream> stream_;
+    QObject* timers_;
 };
 
 // wantBody(status) decides, once the head is read, whether the body is read;
@@ -80,11 +74,13 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
         throw OllamaError::unreachable();
     }
-    SocketHolder holder;
-    QTcpSocket* socket = holder.get();
-    if (isLoopbackHost(url.host())) {
-        socket->setProxy(QNetworkProxy::NoProxy);
+    auto made = NetworkAccess::newTcpStream();
+    if (!made) {
+        throw OllamaError::unreachable();
     }
+    Connection connection(std::move(made));
+    NetworkAccess::TcpStream* socket = connection.stream();
+    using State = NetworkAccess::TcpStream::State;
 
     Wake wake;
     bool stopped = false;
@@ -100,31 +96,27 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
         }
     };
     // Precise timers: a coarse one may fire up to 5 % before its limit.
-    auto* idle = new QTimer(socket);
+    auto* idle = new QTimer(connection.timers());
     idle->setTimerType(Qt::PreciseTimer);
     idle->setSingleShot(true);
     idle->setInterval(std::max<std::chrono::milliseconds>(timeouts.idle, std::chrono::milliseconds(1)));
-    QObject::connect(idle, &QTimer::timeout, socket, stop);
+    QObject::connect(idle, &QTimer::timeout, connection.timers(), stop);
     if (!request.unlimitedTotalTime) {
-        auto* total = new QTimer(socket);
+        auto* total = new QTimer(connection.timers());
         total->setTimerType(Qt::PreciseTimer);
         total->setSingleShot(true);
-        QObject::connect(total, &QTimer::timeout, socket, stop);
+        QObject::connect(total, &QTimer::timeout, connection.timers(), stop);
         total->start(std::max<std::chrono::milliseconds>(timeouts.total, std::chrono::milliseconds(1)));
     }
     auto registration = cancel.onCancel(stop);
 
-    QObject::connect(socket, &QTcpSocket::connected, socket, [&] { wake(); });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [&] { wake(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [&] { wake(); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [&] { wake(); });
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [idle] { idle->start(); });
+    socket->setHandlers([&] { wake(); }, [idle] { idle->start(); });
 
     idle->start();
     const quint16 port = static_cast<quint16>(url.port(80));
     socket->connectToHost(url.host(), port);
-    while (socket->state() != QAbstractSocket::ConnectedState) {
-        if (stopped || socket->state() == QAbstractSocket::UnconnectedState) {
+    while (socket->state() != State::connected) {
+        if (stopped || socket->state() == State::unconnected) {
             throw OllamaError::unreachable();
         }
         co_await Suspend{&wake};
@@ -186,7 +178,7 @@ QCoro::Task<int> exchange(OllamaRequest request, OllamaTimeouts timeouts, Cancel
             }
             continue;
         }
-        if (socket->state() != QAbstractSocket::ConnectedState) {
+        if (socket->state() != State::connected) {
             const auto state = parser.endOfStream();
             checkStatus();
             if (state != HttpResponseParser::State::done) {

@@ -1,10 +1,9 @@
 #include "Parvelle/Updates/AppcastUpdater.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <algorithm>
+
+#include "NetworkAccess/NetworkModule.h"
 
 namespace Parvelle {
 
@@ -20,9 +19,7 @@ AppcastUpdater::AppcastUpdater(std::optional<QUrl> feed, QString installedVersio
     connect(&m_timer, &QTimer::timeout, this, &AppcastUpdater::wake);
 }
 
-AppcastUpdater::~AppcastUpdater() {
-    if (m_reply) m_reply->abort();
-}
+AppcastUpdater::~AppcastUpdater() = default;
 
 QDateTime AppcastUpdater::now() const { return m_now ? m_now() : QDateTime::currentDateTimeUtc(); }
 
@@ -95,51 +92,45 @@ void AppcastUpdater::checkForUpdates() {
 }
 
 void AppcastUpdater::check(bool userInitiated) {
-    if (!m_started || !m_feed || m_reply) return;
+    if (!m_started || !m_feed || m_fetch) return;
     m_timer.stop();
-    if (!m_network) m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(*m_feed);
-    request.setTransferTimeout(kTransferTimeout);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Parvelle"));
-    request.setRawHeader("Accept", "application/rss+xml, application/xml;q=0.9, text/xml;q=0.8");
-    m_tooLarge = false;
-    m_reply = m_network->get(request);
-    QNetworkReply* reply = m_reply;
+    NetworkAccess::FeedRequest request;
+    request.url = *m_feed;
+    request.userAgent = "Parvelle";
+    request.accept = "application/rss+xml, application/xml;q=0.9, text/xml;q=0.8";
+    request.transferTimeoutMs = kTransferTimeout;
+    request.maxRedirects = kMaxRedirects;
     // Past the limit the transfer is cut at once: a huge feed is never held.
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (received > Appcast::maxBytes || total > Appcast::maxBytes) {
-            m_tooLarge = true;
-            reply->abort();
-        }
+    request.maxBytes = Appcast::maxBytes;
+    m_fetch = NetworkAccess::fetchFeed(request, [this, userInitiated](NetworkAccess::FeedResponse response) {
+        finished(std::move(response), userInitiated);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, userInitiated] { finished(userInitiated); });
+    if (!m_fetch) {
+        // Without the network module nothing is reached, and the check says so.
+        NetworkAccess::FeedResponse none;
+        none.unreachable = true;
+        none.errorText = QStringLiteral("The network module could not be loaded (%1).").arg(NetworkAccess::modulePath());
+        finished(std::move(none), userInitiated);
+        return;
+    }
     emit canCheckForUpdatesChanged(false);
 }
 
-void AppcastUpdater::finished(bool userInitiated) {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
+void AppcastUpdater::finished(NetworkAccess::FeedResponse response, bool userInitiated) {
+    m_fetch.reset();
 
     UpdateCheckResult result;
     result.installedVersion = m_installedVersion;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_tooLarge) {
+    if (response.tooLarge) {
         result.feedError = AppcastError::tooLarge;
-    } else if (reply->error() != QNetworkReply::NoError && status == 0) {
+    } else if (response.unreachable) {
         result.failure = UpdateCheckResult::Failure::unreachable;
-        result.detail = reply->errorString();
-    } else if (status != 200) {
+        result.detail = response.errorText;
+    } else if (response.status != 200) {
         result.failure = UpdateCheckResult::Failure::httpStatus;
-        result.httpStatus = status;
+        result.httpStatus = response.status;
     } else {
-        const QByteArray bytes = reply->read(Appcast::maxBytes + 1);
-        const Appcast::Parsed parsed = Appcast::parse(bytes);
+        const Appcast::Parsed parsed = Appcast::parse(response.body);
         if (parsed.appcast) {
             emit didFinishLoadingAppcast(*parsed.appcast);
             result = UpdateCheckResult::judge(*parsed.appcast, m_installedVersion);

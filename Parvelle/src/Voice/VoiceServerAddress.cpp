@@ -1,7 +1,6 @@
 #include "Parvelle/Voice/VoiceServerAddress.h"
 
-#include <QHostAddress>
-
+#include "NetworkAccess/NetworkModule.h"
 #include "VoiceRuntime/OllamaClient.h"
 
 namespace Parvelle::VoiceServerAddress {
@@ -17,8 +16,7 @@ std::optional<QUrl> loopbackAddress(const QString& ollamaHost) {
     // ":11500" names the default host.
     if (url.host().isEmpty()) url.setHost(QStringLiteral("127.0.0.1"));
     const QString host = url.host();
-    const bool loopback = host == QStringLiteral("localhost") || QHostAddress(host).isLoopback();
-    if (!loopback) return std::nullopt;
+    if (!NetworkAccess::isLoopbackHost(host)) return std::nullopt;
     if (url.port() == -1) url.setPort(11434);
     url.setPath(QString());
     return url;

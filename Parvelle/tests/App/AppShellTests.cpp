@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QAction>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocalSocket>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
@@ -388,6 +390,48 @@ TEST(AppShell, SecondLaunchAsksTheFirstToShowItself) {
     stale.close();
     SingleInstance fresh(dir.filePath(QStringLiteral("stale")));
     EXPECT_TRUE(fresh.claim());
+}
+
+TEST(AppShell, TheRunningCopysSocketIsTheUsersAloneAndHearsOnlyAShowRequest) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim());
+    EXPECT_EQ(QFileInfo(name).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                               QFile::WriteOther),
+              QFile::Permissions());
+    // Nothing but the socket is left in its folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("instance")});
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    // A peer that only looks, or says something else, or too much, shows nothing.
+    EXPECT_TRUE(SingleInstance::answers(name));
+    for (const QByteArray& said : {QByteArray("hello\n"), QByteArray(4096, 'x')}) {
+        QLocalSocket peer;
+        peer.connectToServer(name);
+        ASSERT_TRUE(peer.waitForConnected(1000));
+        peer.write(said);
+        peer.waitForBytesWritten(1000);
+        peer.disconnectFromServer();
+    }
+    ParvelleTest::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(asked.count(), 0);
+
+    // A copy that speaks through Qt's local socket is heard.
+    QLocalSocket qtPeer;
+    qtPeer.connectToServer(name);
+    ASSERT_TRUE(qtPeer.waitForConnected(1000));
+    qtPeer.write("show\n");
+    qtPeer.waitForBytesWritten(1000);
+    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return asked.count() == 1; }));
+
+    // Given up, the name is free for the next copy.
+    first.release();
+    EXPECT_FALSE(QFile::exists(name));
+    EXPECT_FALSE(SingleInstance::answers(name));
+    SingleInstance next(name);
+    EXPECT_TRUE(next.claim());
 }
 
 TEST(AppShell, PopoverPlacement) {

@@ -96,6 +96,13 @@ TEST(AppEndToEnd, HotkeyCleansTheClipboardAndThePopoverSaysSo) {
     ParvelleTest::waitUntil([] { return false; }, 300);
     EXPECT_EQ(popoverOnScreen().has_value(), !tray.running());
 
+    // Started and cleaning, the app has not gone near the network: neither Qt
+    // Network nor the module that holds what uses it is mapped.
+    const QByteArray maps = ParvelleTest::readAll(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    ASSERT_FALSE(maps.isEmpty());
+    EXPECT_FALSE(maps.contains("libQt6Network")) << "Qt Network is loaded at start";
+    EXPECT_FALSE(maps.contains("libparvelle-network")) << "the network module is loaded at start";
+
     // A second launch asks the first to show itself and ends with status 0.
     QProcess second;
     second.setProcessEnvironment(env);

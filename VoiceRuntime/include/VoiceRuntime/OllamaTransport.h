@@ -52,9 +52,10 @@ struct OllamaTimeouts {
     std::chrono::milliseconds total{600'000};
 };
 
-// The transport over Qt Network's TCP sockets, one plain HTTP/1.1 connection
-// per exchange: no cookies, no cache, no replayed requests, and no proxy for a
-// loopback server.
+// The transport over Qt Network's TCP sockets (from the network module, which
+// the first exchange loads), one plain HTTP/1.1 connection per exchange: no
+// cookies, no cache, no replayed requests, and no proxy for a loopback server.
+// Without the module every exchange is unreachable.
 class QtOllamaTransport final : public OllamaTransport {
 public:
     QtOllamaTransport(const QUrl& baseURL, OllamaTimeouts timeouts);

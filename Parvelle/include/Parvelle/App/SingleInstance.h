@@ -1,12 +1,14 @@
 #pragma once
 // One running copy per user: the first launch listens on a local socket in the
 // user's runtime folder; a later launch finds it there, asks it to show the
-// popover and ends.
+// popover and ends. A plain Unix socket (what Qt's local sockets are on
+// Linux), so that a launch needs no network library.
 
 #include <QObject>
 #include <QString>
+#include <map>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace Parvelle {
 
@@ -32,9 +34,20 @@ signals:
 
 private:
     bool notifyRunning() const;
+    bool listen();
+    void accept();
+    void read(int client);
+    void drop(int client);
+
+    struct Client {
+        QSocketNotifier* notifier = nullptr;
+        QByteArray received;
+    };
 
     QString m_name;
-    QLocalServer* m_server = nullptr;
+    int m_server = -1;
+    QSocketNotifier* m_accepting = nullptr;
+    std::map<int, Client> m_clients;
 };
 
 }  // namespace Parvelle

@@ -13,17 +13,16 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "NetworkAccess/FeedFetch.h"
 #include "Parvelle/Updates/Appcast.h"
 
-class QNetworkAccessManager;
-#include <QNetworkReply>
 class QSettings;
 
 namespace Parvelle {
@@ -43,7 +42,7 @@ public:
     QString installedVersion() const { return m_installedVersion; }
 
     // Started and no check running.
-    bool canCheckForUpdates() const { return m_started && !m_reply; }
+    bool canCheckForUpdates() const { return m_started && !m_fetch; }
     std::optional<QDateTime> lastUpdateCheckDate() const;
     // On until the user turns it off.
     bool automaticallyChecksForUpdates() const;
@@ -85,7 +84,7 @@ signals:
 
 private:
     void check(bool userInitiated);
-    void finished(bool userInitiated);
+    void finished(NetworkAccess::FeedResponse response, bool userInitiated);
     // Works out when the next scheduled check is due and waits for it.
     void schedule();
     // Checks when the due time has come by the wall clock, else waits again.
@@ -108,12 +107,11 @@ private:
     qint64 m_delay = 0;
     QElapsedTimer m_sinceSchedule;
     bool m_started = false;
-    bool m_tooLarge = false;
     std::function<void(const UpdateCheckResult&)> m_driver;
     std::function<QDateTime()> m_now;
     std::optional<UpdateCheckResult> m_lastResult;
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    // The check under way (the network module is loaded with the first one).
+    std::unique_ptr<NetworkAccess::FeedFetch> m_fetch;
     QTimer m_timer;
 };
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/AccessibleRoles.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Surfaces.h"
 #include "Parvelle/Design/Symbols.h"
@@ -100,6 +101,8 @@ BatchRow::BatchRow(const DocumentJob& job, QWidget* parent) : QWidget(parent), j
     row->addLayout(texts, 1);
 
     chip_ = new DocumentStateChip(job.state);
+    // The row's name says the state already.
+    AccessibleRoles::hide(chip_);
     row->addWidget(chip_, 0, Qt::AlignTop);
 
     auto* command = new QWidget();

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Parvelle/Batch/BatchCleaner.h"
@@ -16,6 +17,7 @@
 #include "Parvelle/Batch/BatchRowList.h"
 #include "Parvelle/Batch/DocumentReportView.h"
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/AccessibleRoles.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
 #include "Parvelle/Design/LayoutPass.h"
@@ -115,6 +117,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
     head->addWidget(tilesHost_);
     headerLine_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
     headerLine_->setObjectName(QStringLiteral("headerLine"));
+    AccessibleRoles::markUpdatingOften(headerLine_);
     head->addWidget(headerLine_);
     page->addWidget(header);
     page->addWidget(new Divider());
@@ -133,6 +136,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(rowsBox_);
         rowsHost_ = scroll;
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &BatchView::revealNewestRow);
     }
     page->addWidget(rowsHost_, 1);
     empty_ = emptyStateBox(choose_);
@@ -189,6 +193,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
         rowsPending_ = false;
         if (!list_->isHidden()) syncRows();
     });
+    for (const DocumentJob& job : queue_.jobs()) listedAtStart_.insert(job.id);
     connect(&queue_, &BatchCleaner::jobsChanged, this, &BatchView::sync);
     connect(&queue_, &BatchCleaner::runningChanged, this, &BatchView::sync);
     sync();
@@ -212,6 +217,10 @@ void BatchView::focusMainAction() {
         return;
     }
     (cleanAll_->isEnabled() ? cleanAll_ : add_)->setFocus(Qt::OtherFocusReason);
+}
+
+void BatchView::showRevealFailure(const QString& path) {
+    if (report_) report_->showRevealFailure(path);
 }
 
 void BatchView::sync() {
@@ -322,10 +331,21 @@ void BatchView::syncRows() {
         connect(row, &BatchRow::cancelRequested, &queue_, [this, id] { queue_.cancel(id); });
         connect(row, &BatchRow::removeRequested, &queue_, [this, id] { queue_.remove(id); });
         rows.push_back(row);
+        if (id == jobs.back().id && !listedAtStart_.contains(id)) newestRow_ = row;
     }
     rows_ = rows;
     for (BatchRow* gone : rowsBox_->setRows(std::move(rows)))
         gone->deleteLater();  // its context menu may still be on its way out
+    revealNewestRow();
+}
+
+void BatchView::revealNewestRow() {
+    auto* scroll = qobject_cast<QScrollArea*>(rowsHost_);
+    if (!newestRow_ || !scroll) return;
+    // Not laid out in the list yet: the list's growth brings this back.
+    if (newestRow_->geometry().bottom() >= rowsBox_->height()) return;
+    scroll->ensureWidgetVisible(newestRow_, 0, 0);
+    newestRow_ = nullptr;
 }
 
 void BatchView::syncFooter() {

@@ -1,6 +1,7 @@
 #include "Parvelle/Batch/BatchWindowController.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include "Parvelle/Batch/BatchView.h"
 #include "Parvelle/Copy/AppStrings.h"
@@ -39,7 +40,11 @@ void BatchWindowController::present() {
             if (chooseFiles_) chooseFiles_();
         });
         connect(view, &BatchView::presentRequested, this, &BatchWindowController::present);
-        connect(view, &BatchView::revealRequested, this, [this](const QString& path) { revealer_.reveal(path); });
+        connect(view, &BatchView::revealRequested, this, [this, view = QPointer<BatchView>(view)](const QString& path) {
+            revealer_.reveal(path, [view, path] {
+                if (view) view->showRevealFailure(path);
+            });
+        });
         view->installEventFilter(this);
         window_ = view;
         WindowCentering::center(view);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Parvelle/Batch/DocumentModel.h"
@@ -81,6 +82,12 @@ void DocumentReportView::setJob(const DocumentJob& job) {
     if (hadFocus) focusMainAction();
 }
 
+void DocumentReportView::showRevealFailure(const QString& path) {
+    if (revealFailedFor_ == path) return;
+    revealFailedFor_ = path;
+    if (job_.output == path) build();
+}
+
 void DocumentReportView::focusMainAction() {
     for (const char* name : {"showInFiles", "cleanButton", "backButton"}) {
         if (auto* button = findChild<QAbstractButton*>(QLatin1String(name)); button && !button->isHidden()) {
@@ -96,6 +103,7 @@ void DocumentReportView::build() {
     if (habits_) options_.showHabits = habits_->isExpanded();
     findings_ = nullptr;
     habits_ = nullptr;
+    if (scroll_ && !restoring_) scrolledTo_ = scroll_->verticalScrollBar()->value();
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // Deleted later: a button of the old page may be the one calling here.
@@ -116,6 +124,7 @@ void DocumentReportView::build() {
                                  Fonts::ui(Tokens::tSmall, QFont::DemiBold), Symbols::sideForFont(10),
                                  paletteColor(&Palette::ink2), paletteColor(&Palette::ink2));
     back->setObjectName(QStringLiteral("backButton"));
+    back->setSpacing(4);
     connect(back, &QAbstractButton::clicked, this, &DocumentReportView::backRequested);
     head->addWidget(back, 0, Qt::AlignLeft);
     auto* name = new TextLabel(job_.name(), tracked(Fonts::rounded(Tokens::tHeading, QFont::ExtraBold), -0.3),
@@ -132,7 +141,17 @@ void DocumentReportView::build() {
     layout_->addWidget(header);
     layout_->addWidget(new Divider());
 
-    // Content.
+    // Content, in a scroll view whose handle lies over it: the content keeps
+    // the page's full width, so the habits' tables are as wide as the cards.
+    if (!options_.designRender) {
+        scroll_ = new QScrollArea();
+        scroll_->setObjectName(QStringLiteral("reportScroll"));
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        useScrollHandle(scroll_);
+        scroll_->viewport()->setAutoFillBackground(false);
+    }
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("reportContent"));
     content_ = content;
@@ -164,19 +183,23 @@ void DocumentReportView::build() {
     }
     body->addStretch(1);
 
-    if (options_.designRender) {
+    if (!scroll_) {
         layout_->addWidget(content, 1);
-    } else {
-        scroll_ = new QScrollArea();
-        scroll_->setObjectName(QStringLiteral("reportScroll"));
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        useScrollHandle(scroll_);
-        scroll_->viewport()->setAutoFillBackground(false);
-        scroll_->setWidget(content);
-        layout_->addWidget(scroll_, 1);
+        return;
     }
+    scroll_->setWidget(content);
+    layout_->addWidget(scroll_, 1);
+    // The page keeps its place: the new content is scrolled to the earlier
+    // position as it is laid out (the bar's range grows with it), until it is
+    // there or the user scrolls.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    restoring_ = scrolledTo_ > 0;
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (!restoring_ || bar != scroll_->verticalScrollBar()) return;
+        bar->setValue(std::min(scrolledTo_, maximum));
+        if (maximum >= scrolledTo_) restoring_ = false;
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { restoring_ = false; });
 }
 
 void DocumentReportView::paintEvent(QPaintEvent*) {
@@ -216,6 +239,12 @@ QWidget* DocumentReportView::outcome(const DocumentReport& report, bool written)
         // The copy as it stood when this page was drawn.
         connect(reveal, &QAbstractButton::clicked, this, [this, path = *job_.output] { emit revealRequested(path); });
         rows->addWidget(reveal, 0, Qt::AlignLeft);
+        if (revealFailedFor_ == job_.output) {
+            auto* failed = new TextLabel(AppStrings::Documents::revealFailed(QFileInfo(*job_.output).absolutePath()),
+                                         Fonts::ui(Tokens::tMicro), paletteColor(&Palette::clay));
+            failed->setObjectName(QStringLiteral("revealFailed"));
+            rows->addWidget(failed);
+        }
         return box;
     }
     auto* rows = column(box, 12);

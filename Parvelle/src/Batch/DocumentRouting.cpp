@@ -1,9 +1,12 @@
 #include "Parvelle/Batch/DocumentRouting.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/Theme.h"
 
 namespace Parvelle::DocumentRouting {
 
@@ -22,11 +25,23 @@ QStringList nameFilters() {
     return {AppStrings::Documents::emptyNote + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
 }
 
+namespace {
+
+// The folder the files were last chosen from, while the app runs.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+QString startFolder() { return lastFolder().isEmpty() ? QDir::homePath() : lastFolder(); }
+
 void chooseFiles(std::function<void(const QList<QUrl>&)> chosen) {
-    auto* dialog = new QFileDialog();
+    auto* dialog = new QFileDialog(nullptr, AppStrings::Documents::windowTitle, startFolder());
     dialog->setObjectName(QStringLiteral("chooseDocumentsDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(AppStrings::Documents::windowTitle);
+    Theme::followSystem(dialog);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters(nameFilters());
@@ -34,6 +49,8 @@ void chooseFiles(std::function<void(const QList<QUrl>&)> chosen) {
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
         if (result != QDialog::Accepted) return;
         const QList<QUrl> urls = dialog->selectedUrls();
+        if (!urls.isEmpty() && urls.front().isLocalFile())
+            lastFolder() = QFileInfo(urls.front().toLocalFile()).absolutePath();
         if (!urls.isEmpty() && chosen) chosen(urls);
     });
     dialog->open();

@@ -457,6 +457,10 @@ QString Documents::reportHeadline(std::int64_t hidden, bool wouldChangeText) {
 
 QString Documents::wroteCopy(const QString& name) { return QStringLiteral("Cleaned copy written beside the original: ") + name; }
 
+QString Documents::revealFailed(const QString& folder) {
+    return QStringLiteral("No file manager opened to show the copy. It is in ") + folder + QChar(u'.');
+}
+
 QString Documents::kindName(DocumentKind kind) {
     switch (kind) {
     case DocumentKind::docx: return QStringLiteral("Word document");

@@ -145,6 +145,12 @@ PlainButton::PlainButton(const QString& symbolName, const QString& title, const 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void PlainButton::setSpacing(double spacing) {
+    spacing_ = spacing;
+    updateGeometry();
+    update();
+}
+
 QColor PlainButton::resolvedColor() const {
     const Palette& p = Theme::palette(this);
     if (!isEnabled() && disabledColor_) return disabledColor_(p);
@@ -155,7 +161,7 @@ QSize PlainButton::sizeHint() const {
     QFontMetricsF fm(font());
     double w = 0;
     if (!symbol_.isEmpty()) w += symbolSide_;
-    if (!text().isEmpty()) w += (w > 0 ? spacing : 0) + fm.horizontalAdvance(text());
+    if (!text().isEmpty()) w += (w > 0 ? spacing_ : 0) + fm.horizontalAdvance(text());
     const double h = std::max(symbolSide_, text().isEmpty() ? 0.0 : fm.height());
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
 }
@@ -168,7 +174,7 @@ void PlainButton::paintEvent(QPaintEvent*) {
     double x = 0;
     if (!symbol_.isEmpty()) {
         Symbols::paint(p, symbol_, QRectF(0, (height() - symbolSide_) / 2, symbolSide_, symbolSide_), color);
-        x += symbolSide_ + spacing;
+        x += symbolSide_ + spacing_;
     }
     if (!text().isEmpty()) {
         p.setFont(font());

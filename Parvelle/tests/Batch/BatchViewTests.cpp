@@ -6,10 +6,14 @@
 // folder in the temp directory) for a look by eye.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +26,7 @@
 #include "Parvelle/Batch/BatchView.h"
 #include "Parvelle/Batch/BatchWindowController.h"
 #include "Parvelle/Batch/DocumentReportView.h"
+#include "Parvelle/Batch/DocumentRouting.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Disclosure.h"
@@ -534,6 +539,124 @@ TEST(DocumentReportView, HeadlinesAndSectionsFollowTheReport) {
     EXPECT_EQ(read.habitsDisclosure(), nullptr);
 }
 
+// The report page as the window shows it (in a scroll view): it keeps its
+// place when its job changes, its habit tables are as wide as the cards above
+// them, and its back control has a 4-point gap.
+TEST(DocumentReportView, KeepsItsPlaceAndItsWidthInTheWindow) {
+    auto j = job("Quarterly report.docx", DocumentFileState::reportReady);
+    auto report = std::make_shared<DocumentReport>(*docxReport());
+    std::vector<Finding> many;
+    for (int i = 0; i < 40; ++i) many.push_back(finding(i, 0x200B, "ZERO WIDTH SPACE", Kind::invisible, CleanAction::removed));
+    report->result = CleanResult::fromOriginal("original", "cleaned", many);
+    const ProseHabit rate{"dashes", "Dashes", {}, ProseHabit::PerThousandWords{12.3}};
+    report->habits.reach = ProseHabitsReport::Reach::measured;
+    report->habits.rates = {rate, rate};
+    j.report = report;
+    DocumentReportView::Options options;
+    options.showFindings = true;
+    options.showHabits = true;
+    DocumentReportView page(j, options);
+    Theme::setScheme(&page, ColorScheme::light);
+    page.resize(static_cast<int>(Tokens::batchWidth), 420);
+    page.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(300);
+
+    // The habit tables end where the verdict card ends.
+    const QWidget* card = page.findChild<QWidget*>(QStringLiteral("reportVerdict"));
+    const QWidget* habitRow = page.findChild<QWidget*>(QStringLiteral("habitRow"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(habitRow, nullptr);
+    EXPECT_EQ(habitRow->mapTo(&page, QPoint(habitRow->width(), 0)).x(), card->mapTo(&page, QPoint(card->width(), 0)).x());
+    EXPECT_EQ(page.findChild<PlainButton*>(QStringLiteral("backButton"))->spacing(), 4);
+
+    // The job moves on (cleaning, then cleaned): the page stays where it was.
+    j.state = DocumentFileState::cleaning;
+    page.setJob(j);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.scrollArea()->verticalScrollBar()->value(), 300);
+    j.state = DocumentFileState::cleaned;
+    j.output = QStringLiteral("/home/sam/Documents/Quarterly report (cleaned).docx");
+    page.setJob(j);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.scrollArea()->verticalScrollBar()->value(), 300);
+
+    // "Show in Files" found nothing to show the copy: the page says where it is.
+    EXPECT_FALSE(page.shownTexts().contains(D::revealFailed("/home/sam/Documents")));
+    page.showRevealFailure(*j.output);
+    EXPECT_TRUE(page.shownTexts().contains("No file manager opened to show the copy. It is in /home/sam/Documents."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.scrollArea()->verticalScrollBar()->value(), 300);
+
+    // As the window shows it, in light and dark.
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        DocumentReportView::Options shown;
+        shown.showHabits = true;
+        DocumentReportView window(j, shown);
+        Theme::setScheme(&window, scheme);
+        window.resize(static_cast<int>(Tokens::batchWidth), 900);
+        window.show();
+        window.showRevealFailure(*j.output);
+        QCoreApplication::processEvents();
+        render(window, QStringLiteral("batch-report-window-") + schemeName(scheme));
+        expectWidthRule(window);
+    }
+}
+
+// Files added while the list is scrolled away show their newest row; the rows
+// listed when the window opened do not move it.
+TEST(BatchView, TheNewestRowAddedIsScrolledIntoView) {
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = dir.filePath(QStringLiteral("note %1.md").arg(i));
+        BatchTest::writeFile(path, "plain");
+        urls << QUrl::fromLocalFile(path);
+    }
+    BatchCleaner queue(std::make_shared<EngineDocumentCleaner>(), std::make_shared<FileSystemDocumentStore>());
+    queue.add(urls);
+    queue.waitUntilIdle();
+    BatchView view(queue);
+    view.resize(620, 420);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("rowsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    BatchTest::writeFile(dir.filePath("added.md"), "plain");
+    EXPECT_TRUE(view.dropUrls({QUrl::fromLocalFile(dir.filePath("added.md"))}));
+    BatchRow* newest = view.rows().back();
+    EXPECT_EQ(newest->job().name(), "added.md");
+    const auto shown = [&] { return QRect(newest->mapTo(scroll->viewport(), QPoint(0, 0)), newest->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->viewport()->rect().contains(shown()); }, 5000))
+        << shown().y() << " in " << scroll->viewport()->height();
+    queue.waitUntilIdle();
+}
+
+// Assistive technologies read a row's state once (from the row's name, not
+// again from its chip) and hear the header line as a status that changes often.
+TEST(BatchView, TheChipIsLeftToTheRowsNameAndTheHeaderLineIsAStatus) {
+    View v(everyState(), ColorScheme::light);
+    v.view.show();
+    QCoreApplication::processEvents();
+    DocumentStateChip* chip = v.view.rows()[2]->chip();
+    QAccessibleInterface* chipInterface = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(chipInterface, nullptr);
+    EXPECT_TRUE(chipInterface->state().invisible);
+    EXPECT_EQ(chipInterface->childCount(), 0);
+    EXPECT_EQ(chipInterface->text(QAccessible::Name), QString());
+    for (QWidget* inside : chip->findChildren<QWidget*>())
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(inside)->state().invisible);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(v.view.rows()[2])->text(QAccessible::Name),
+              v.view.rows()[2]->job().name() + ", Report ready");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(v.view.rows()[2]->detailLabel())->state().invisible);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(v.view.headerLine());
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+    EXPECT_EQ(line->text(QAccessible::Name), v.view.headerLine()->text());
+}
+
 TEST(BatchWindowController, OneWindowBuiltOnFirstUseAndAgainAfterClosing) {
     BatchCleaner queue(std::vector<DocumentJob>{});
     FakeFileRevealer revealer;
@@ -572,4 +695,57 @@ TEST(BatchWindowController, DestroyedWithItsWindowOpenTakesTheWindowAlong) {
     ASSERT_TRUE(window);
     controller.reset();
     EXPECT_TRUE(window.isNull());
+}
+
+// Nothing could show the copy: its report page says where the copy is.
+TEST(BatchWindowController, AFailedRevealIsSaidOnTheReportPage) {
+    auto j = job("y.md", DocumentFileState::cleaned, DocumentKind::markdown);
+    j.report = std::make_shared<DocumentReport>(*docxReport());
+    j.output = QStringLiteral("/x/y (cleaned).md");
+    BatchCleaner queue(std::vector<DocumentJob>{j});
+    FakeFileRevealer revealer;
+    revealer.fail = true;
+    BatchWindowController controller(queue, revealer, [] {});
+    controller.present();
+    controller.window()->setOpenReport(j.id);
+    DocumentReportView* page = controller.window()->reportPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<ParvelleButton*>(QStringLiteral("showInFiles"))->click();
+    EXPECT_EQ(revealer.revealed, QStringList{"/x/y (cleaned).md"});
+    EXPECT_TRUE(page->shownTexts().contains(D::revealFailed("/x")));
+    controller.window()->close();
+}
+
+// The open dialog of "Add files..." starts in the home folder, then in the
+// folder files were last chosen from, and takes the desktop's colour scheme.
+TEST(DocumentRouting, TheOpenDialogStartsAtHomeThenWhereFilesWereChosenInTheDesktopsScheme) {
+    const auto openDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("chooseDocumentsDialog") && w->isVisible()) return qobject_cast<QFileDialog*>(w);
+        return static_cast<QFileDialog*>(nullptr);
+    };
+    SystemAppearance::instance().setColorScheme(ColorScheme::dark);
+    QList<QUrl> chosen;
+    DocumentRouting::chooseFiles([&](const QList<QUrl>& urls) { chosen = urls; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()), QFileInfo(QDir::homePath()));
+    EXPECT_EQ(Theme::scheme(dialog), ColorScheme::dark);
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), Palette::dark().paper);
+
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.md"));
+    BatchTest::writeFile(notes, "x");
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(notes);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_EQ(chosen, QList<QUrl>{QUrl::fromLocalFile(notes)});
+    EXPECT_EQ(DocumentRouting::startFolder(), dir.path());
+    SystemAppearance::instance().setColorScheme(ColorScheme::light);
+    DocumentRouting::chooseFiles([](const QList<QUrl>&) {});
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()), QFileInfo(dir.path()));
+    EXPECT_EQ(Theme::scheme(dialog), ColorScheme::light);
+    dialog->reject();
 }

@@ -10,6 +10,9 @@
 
 #include <QUrl>
 #include <QUuid>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
 
 #include "Parvelle/Cleaning/CleanModel.h"
@@ -49,6 +52,8 @@ public:
     // Puts the keyboard focus on the page's main action ("Clean all" while it
     // can run, else "Add files..."; on a report page, that page's).
     void focusMainAction();
+    // "Show in Files" could not show this copy: its report page says so.
+    void showRevealFailure(const QString& path);
     // What a drop does: the local files to the queue, then the window forward.
     // False (nothing done) when the drop carries no local file.
     bool dropUrls(const QList<QUrl>& urls);
@@ -88,6 +93,8 @@ private:
     void syncRows();
     void syncFooter();
     void fitToContent();
+    // Scrolls the row of the newest job added into view, once it is laid out.
+    void revealNewestRow();
 
     BatchCleaner& queue_;
     Options options_;
@@ -112,6 +119,10 @@ private:
     // Rows of jobs that have none yet are to be made on a later turn.
     bool rowsPending_ = false;
     QTimer* moreRows_;
+    // The jobs listed when the window was made (their rows are not news), and
+    // the row of a job added since that waits to be scrolled into view.
+    QSet<QUuid> listedAtStart_;
+    QPointer<BatchRow> newestRow_;
     FileDropTarget* drop_;
 };
 

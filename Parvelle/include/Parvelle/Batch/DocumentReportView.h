@@ -6,6 +6,8 @@
 // of the document's text. A read-only view over the job: the window hands it
 // the job again whenever the job changes, and answers its signals.
 
+#include <optional>
+
 #include <QWidget>
 
 #include "Parvelle/Batch/DocumentJob.h"
@@ -38,6 +40,10 @@ public:
     // Puts the keyboard focus on the page's main action: "Show in Files" once a
     // copy is written, "Clean" while it can be cleaned, else the back control.
     void focusMainAction();
+
+    // "Show in Files" could not show this copy: the page says so, under the
+    // button, for as long as the copy it shows is that one.
+    void showRevealFailure(const QString& path);
 
     // The verdict's headline for a report, written or not.
     static QString headline(const DocumentReport& report, bool written);
@@ -73,6 +79,11 @@ private:
     QWidget* header_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    // Where the page was scrolled to, brought back once a page built again is
+    // laid out (the page is built anew whenever its job changes).
+    int scrolledTo_ = 0;
+    bool restoring_ = false;
+    std::optional<QString> revealFailedFor_;
     Disclosure* findings_ = nullptr;
     Disclosure* habits_ = nullptr;
 };

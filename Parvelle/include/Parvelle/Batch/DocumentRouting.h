@@ -22,9 +22,13 @@ QString filesRowTitle(const BatchCleaner& queue);
 // The name filter of the open dialog: every kind's extensions.
 QStringList nameFilters();
 
-// Opens the dialog for several existing files of the three kinds and returns
-// at once; `chosen` gets the files, in the dialog's order, when it ends with
-// at least one (never on cancel).
+// Where the open dialog starts: the folder files were last chosen from while
+// the app runs, else the home folder.
+QString startFolder();
+
+// Opens the dialog for several existing files of the three kinds, in the
+// desktop's colour scheme, and returns at once; `chosen` gets the files, in the
+// dialog's order, when it ends with at least one (never on cancel).
 void chooseFiles(std::function<void(const QList<QUrl>&)> chosen);
 
 }  // namespace DocumentRouting

@@ -531,6 +531,8 @@ QString aggregateLine(std::int64_t read, std::int64_t cleaned, std::int64_t refu
 QString progressLine(std::int64_t done, std::int64_t total, bool isWriting);
 QString reportHeadline(std::int64_t hidden, bool wouldChangeText);
 QString wroteCopy(const QString& name);
+// Under "Show in Files" when no file manager could show the copy: where it is.
+QString revealFailed(const QString& folder);
 QString kindName(DocumentKind kind);
 QString fileFacts(DocumentKind kind, std::int64_t bytes);
 QString fileSize(std::int64_t bytes);

@@ -71,6 +71,9 @@ public:
                 ColorRole color, ColorRole disabledColor, QWidget* parent = nullptr);
 
     QString symbolName() const { return symbol_; }
+    // The gap between the symbol and the title (5 unless set).
+    void setSpacing(double spacing);
+    double spacing() const { return spacing_; }
     QColor resolvedColor() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -83,7 +86,7 @@ private:
     double symbolSide_;
     ColorRole color_;
     ColorRole disabledColor_;
-    static constexpr double spacing = 5;
+    double spacing_ = 5;
 };
 
 // A plain button whose label is the widget it hosts (a whole row); the hosted

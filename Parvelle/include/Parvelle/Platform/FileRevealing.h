@@ -13,24 +13,33 @@ namespace Parvelle {
 
 class FileRevealing {
 public:
+    // Called when nothing could show the file (on the thread that asked).
+    using Failed = std::function<void()>;
+
     virtual ~FileRevealing() = default;
-    // Returns at once; the file manager opens when it answers.
-    virtual void reveal(const QString& path) = 0;
+    // Returns at once; the file manager opens when it answers, and `failed`
+    // runs when nothing could show the file.
+    virtual void reveal(const QString& path, Failed failed = {}) = 0;
 };
 
 // The freedesktop FileManager1 service (ShowItems with the file's URI); when
 // no file manager answers, the file's folder is opened with the desktop's
-// handler instead.
+// handler (xdg-open) instead; when that fails too, the reveal has failed.
 class FileManagerRevealer : public QObject, public FileRevealing {
     Q_OBJECT
 public:
-    using OpenUrl = std::function<bool(const QUrl&)>;
+    // Opens a folder's URL and answers, when it knows, whether that worked.
+    using OpenUrl = std::function<void(const QUrl&, std::function<void(bool opened)> done)>;
 
-    // The session bus (reached on the first reveal) and QDesktopServices::openUrl.
+    // The session bus (reached on the first reveal) and xdg-open.
     explicit FileManagerRevealer(QObject* parent = nullptr);
     FileManagerRevealer(const QDBusConnection& bus, OpenUrl openUrl, QObject* parent = nullptr);
 
-    void reveal(const QString& path) override;
+    void reveal(const QString& path, Failed failed = {}) override;
+
+    // Opens the URL with xdg-open (arguments as a list, no shell): it fails when
+    // xdg-open cannot start or ends with an error.
+    static void openWithDesktop(const QUrl& url, std::function<void(bool opened)> done);
 
     static inline const QString service = QStringLiteral("org.freedesktop.FileManager1");
     static inline const QString objectPath = QStringLiteral("/org/freedesktop/FileManager1");
@@ -41,7 +50,7 @@ signals:
     void revealed(const QString& path, bool byFileManager);
 
 private:
-    void openFolder(const QString& path);
+    void openFolder(const QString& path, Failed failed);
 
     std::optional<QDBusConnection> bus_;
     OpenUrl openUrl_;

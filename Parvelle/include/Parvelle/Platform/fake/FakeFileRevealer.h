@@ -1,5 +1,5 @@
 #pragma once
-// Records the files it is asked to reveal.
+// Records the files it is asked to reveal; when told to, fails them all.
 
 #include <QStringList>
 
@@ -9,7 +9,11 @@ namespace Parvelle {
 
 struct FakeFileRevealer : FileRevealing {
     QStringList revealed;
-    void reveal(const QString& path) override { revealed << path; }
+    bool fail = false;
+    void reveal(const QString& path, Failed failed = {}) override {
+        revealed << path;
+        if (fail && failed) failed();
+    }
 };
 
 }  // namespace Parvelle

@@ -203,7 +203,12 @@ bool paintMenuBarImage(QPainter* painter, MenuBarBadge badge, const QColor& colo
         const double reach = half + mark.edge;
         painter->setPen(Qt::NoPen);
         painter->setBrush(*edge);
+        // The plate is the first thing on the clear image: put down as it is,
+        // it comes out as blended, without Qt spreading the blend of a
+        // translucent fill over new threads (milliseconds at start).
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->drawRoundedRect(outline.adjusted(-reach, -reach, reach, reach), radius + reach, radius + reach);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter->setBrush(Qt::NoBrush);
     }
     painter->setPen(QPen(color, mark.stroke, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QSignalSpy>
@@ -244,7 +245,10 @@ TEST(ToolTipsTest, ATooltipWearsThePaletteOfItsWidgetsTree) {
         EXPECT_EQ(QColor(image.pixel(2, image.height() / 2)), p.card) << ParvelleTest::schemeName(scheme);
         ParvelleTest::renderAsIs(*tip, QStringLiteral("parvelle-tooltip-renders"),
                                  QStringLiteral("tooltip-") + ParvelleTest::schemeName(scheme));
+        // A hidden tooltip deletes itself soon after: it is watched through a
+        // guard, never read once gone.
+        QPointer<QWidget> shown = tip;
         QToolTip::hideText();
-        ParvelleTest::waitUntil([&] { return !tip->isVisible(); }, 500);
+        ParvelleTest::waitUntil([&] { return !shown || !shown->isVisible(); }, 500);
     }
 }

@@ -9,9 +9,6 @@
 #include <poll.h>
 
 #include <QEventLoop>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QTimer>
 #include <chrono>
@@ -22,6 +19,7 @@
 #include "AppBenchSupport.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "QtBenchmarkMain.h"
+#include "e2e/Screenshot.h"
 
 using namespace Parvelle;
 using Clock = std::chrono::steady_clock;
@@ -34,17 +32,7 @@ QString g_self;
 // each ("picture", or "text N" for N bytes of text with findings), and says
 // "copied" once it owns the clipboard.
 int runOwner() {
-    QImage picture(3840, 2160, QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        QLinearGradient sky(0, 0, 3840, 2160);
-        sky.setColorAt(0, QColor(40, 90, 160));
-        sky.setColorAt(1, QColor(230, 232, 240));
-        painter.fillRect(picture.rect(), sky);
-        for (int i = 0; i < 80; ++i)
-            painter.fillRect(QRect((i * 397) % 3600, (i * 211) % 2000, 240, 120),
-                             QColor::fromHsv((i * 37) % 360, 120, 220));
-    }
+    const QImage picture = ParvelleTest::screenshot();
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "picture") {

@@ -67,19 +67,32 @@ public:
     QString introspect(const QString&) const override { return {}; }
 };
 
+// Both stand-ins on a private bus, and the bus the check asks them on.
+struct StandIns {
+    PrivateBus bus;
+    QDBusConnection services{QString()};
+    QDBusConnection client{QString()};
+    StandInLogin login;
+    StandInScreenSaver saver;
+
+    // False when no bus could be started.
+    bool start() {
+        ParvelleTest::app();
+        if (bus.address.isEmpty()) return false;
+        services = bus.connect(QStringLiteral("services"));
+        client = bus.connect(QStringLiteral("client"));
+        return login.registerOn(services) && saver.registerOn(services);
+    }
+};
+
 }  // namespace
 
 TEST(ScreenLock, LockedWhenEitherServiceSaysSo) {
-    ParvelleTest::app();
-    PrivateBus bus;
-    if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    QDBusConnection services = bus.connect(QStringLiteral("services"));
-    StandInLogin login;
-    StandInScreenSaver saver;
-    ASSERT_TRUE(login.registerOn(services));
-    ASSERT_TRUE(saver.registerOn(services));
-    const QDBusConnection client = bus.connect(QStringLiteral("client"));
-    ScreenLock lock(client, client);
+    StandIns stand;
+    if (!stand.start()) GTEST_SKIP() << "dbus-daemon is not available";
+    StandInLogin& login = stand.login;
+    StandInScreenSaver& saver = stand.saver;
+    ScreenLock lock(stand.client, stand.client);
 
     const struct {
         bool lockedHint;
@@ -104,18 +117,13 @@ TEST(ScreenLock, LockedWhenEitherServiceSaysSo) {
 }
 
 TEST(ScreenLock, AScreenSaverThatNeverAnswersHoldsNothingUp) {
-    ParvelleTest::app();
-    PrivateBus bus;
-    if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    QDBusConnection services = bus.connect(QStringLiteral("services"));
-    StandInLogin login;
-    StandInScreenSaver saver;
+    StandIns stand;
+    if (!stand.start()) GTEST_SKIP() << "dbus-daemon is not available";
+    StandInLogin& login = stand.login;
+    StandInScreenSaver& saver = stand.saver;
     saver.silent = true;
-    ASSERT_TRUE(login.registerOn(services));
-    ASSERT_TRUE(saver.registerOn(services));
-    const QDBusConnection client = bus.connect(QStringLiteral("client"));
     const auto timeout = std::chrono::milliseconds(200);
-    ScreenLock lock(client, client, timeout);
+    ScreenLock lock(stand.client, stand.client, timeout);
 
     // Asked as clean-on-copy asks (every poll), the check answers at once,
     // from what logind said, while the screensaver keeps its questions.
@@ -140,7 +148,7 @@ TEST(ScreenLock, AScreenSaverThatNeverAnswersHoldsNothingUp) {
 
     // Then the screensaver is gone altogether: unlocked once logind says so.
     login.lockedHint = false;
-    services.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    stand.services.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !check(); }, 5000));
 }
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 #include <optional>
 
@@ -381,14 +382,19 @@ TEST(AppDesktopEndToEnd, ASelectionCleanGivesTheCopiedPictureBack) {
     // left out). On a machine so busy that encoding it takes more than half
     // that time here, the outcome would say more about the machine than the app.
     {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QElapsedTimer encoding;
-        encoding.start();
-        ParvelleTest::screenshot().save(&buffer, "PNG");
-        if (encoding.elapsed() > SnapshotBounds{}.perType.count() / 2)
-            GTEST_SKIP() << "the machine is too busy: a 4K PNG took " << encoding.elapsed() << " ms to encode";
+        const QImage picture = ParvelleTest::screenshot();
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 2; ++attempt) {  // the first also loads the encoder
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QElapsedTimer encoding;
+            encoding.start();
+            picture.save(&buffer, "PNG");
+            quickest = std::min(quickest, encoding.elapsed());
+        }
+        if (quickest > SnapshotBounds{}.perType.count() / 2)
+            GTEST_SKIP() << "the machine is too busy: a 4K PNG took " << quickest << " ms to encode";
     }
     RunningApp app(setUp(false));
     ASSERT_TRUE(app.start());

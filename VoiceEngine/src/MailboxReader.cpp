@@ -181,7 +181,7 @@ ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user,
     return result;
 }
 
-std::vector<VoiceMboxSender> mboxSenders(const fs::path& url) {
+std::vector<VoiceMboxSender> mboxSenders(const fs::path& url, const VoiceImportProgress& progress) {
     std::map<std::string, std::int64_t> counts;
     NoText none;
     readMessages(
@@ -191,7 +191,7 @@ std::vector<VoiceMboxSender> mboxSenders(const fs::path& url) {
             if (!address.empty()) ++counts[address];
             return false;
         },
-        [](VoiceMbox::TextSource) {}, none, none);
+        [](VoiceMbox::TextSource) {}, none, none, progress);
     std::vector<VoiceMboxSender> senders;
     for (const auto& [address, n] : counts) senders.push_back({address, n});
     std::stable_sort(senders.begin(), senders.end(), [](const VoiceMboxSender& a, const VoiceMboxSender& b) {

@@ -39,7 +39,22 @@ QCoro::Task<> AppModel::rewriteClipboard() {
     QPointer<AppModel> weak(this);
     auto rewriting = m_voice->rewriteClipboard();
     co_await rewriting;
-    if (weak && m_voice->needsWindow()) openVoice(false);
+    if (weak) openVoiceIfNeeded();
+}
+
+QCoro::Task<> AppModel::tryRewriteAgain() {
+    QPointer<AppModel> weak(this);
+    auto rewriting = m_voice->tryAgain();
+    co_await rewriting;
+    if (weak) openVoiceIfNeeded();
+}
+
+void AppModel::openVoiceIfNeeded() {
+    // The popover's failure card tells only that the model did not finish;
+    // the window's failure page tells every other failure.
+    const VoiceState& state = m_voice->state();
+    if (m_voice->needsWindow() || (state.is(VoiceState::Case::failed) && !state.isFailed(VoiceError::rewrite)))
+        openVoice(false);
 }
 
 }  // namespace Parvelle

@@ -166,6 +166,9 @@ void PopoverController::installVoiceSection() {
         // Runs on to its end; closing the popover does not stop it.
         QCoro::Task<> rewriting = m_model.rewriteClipboard();
     });
+    connect(section, &VoiceSection::tryAgainRequested, this, [this] {
+        QCoro::Task<> rewriting = m_model.tryRewriteAgain();
+    });
 }
 
 PopoverController::UpdateId PopoverController::addUpdate(std::function<void()> update) {

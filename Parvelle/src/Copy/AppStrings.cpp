@@ -186,6 +186,8 @@ QString Voice::pullProgress(std::int64_t completed, std::int64_t total) {
 
 QString Voice::importProgress(std::int64_t messagesRead) { return plural(messagesRead, "message") + QStringLiteral(" read"); }
 
+QString Voice::messagesAdded(std::int64_t added) { return plural(added, "message") + QStringLiteral(" added"); }
+
 QString Voice::corpusStatus(std::int64_t messages, std::int64_t words, std::int64_t thresholdMessages,
                             std::int64_t thresholdWords) {
     return n(messages) + QStringLiteral(" messages, ") + n(words) + QStringLiteral(" words; ready at ") +

@@ -79,11 +79,6 @@ QHBoxLayout* ringRow(ProgressRing*& ring, TextLabel*& line, bool oneLine) {
     return row;
 }
 
-void discard(QCoro::Task<>&& task) {
-    // A dropped task runs on to its end.
-    QCoro::Task<> running = std::move(task);
-}
-
 }  // namespace
 
 VoiceSection::VoiceSection(VoiceCoordinator& voice, QWidget* parent) : QWidget(parent), voice_(voice) {
@@ -155,6 +150,9 @@ VoiceSection::VoiceSection(VoiceCoordinator& voice, QWidget* parent) : QWidget(p
         stack->addLayout(buttons);
         summary_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), role(&Palette::ink3));
         stack->addWidget(summary_);
+        copyFailed_ = new TextLabel(V::copyFailed, Fonts::ui(Tokens::tSmall), role(&Palette::amberInk));
+        copyFailed_->setObjectName(QStringLiteral("copyFailed"));
+        stack->addWidget(copyFailed_);
         lastCard_ = card(static_cast<int>(Tokens::s2), stack);
         lastCard_->setObjectName(QStringLiteral("lastRewrite"));
         column->addWidget(lastCard_);
@@ -162,19 +160,36 @@ VoiceSection::VoiceSection(VoiceCoordinator& voice, QWidget* parent) : QWidget(p
 
     connect(voiceRow_, &QAbstractButton::clicked, this, &VoiceSection::openVoiceRequested);
     connect(open_, &QAbstractButton::clicked, this, &VoiceSection::openVoiceRequested);
-    connect(clipboardRow_, &QAbstractButton::clicked, this, &VoiceSection::rewriteClipboardRequested);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { voice_.cancelRewrite(); });
-    connect(tryAgain_, &QAbstractButton::clicked, this, [this] { discard(voice_.tryAgain()); });
+    guardClicks(clipboardRow_, [this] { emit rewriteClipboardRequested(); });
+    guardClicks(cancel_, [this] { voice_.cancelRewrite(); });
+    connect(tryAgain_, &QAbstractButton::clicked, this, &VoiceSection::tryAgainRequested);
     connect(copy_, &QAbstractButton::clicked, this, &VoiceSection::copyLastRewrite);
     for (auto signal : {&VoiceCoordinator::stateChanged, &VoiceCoordinator::lastRewriteChanged,
                         &VoiceCoordinator::rewrittenDraftChanged})
         connect(&voice_, signal, this, &VoiceSection::refresh);
     if (const auto& last = voice_.lastRewrite()) shownBestText_ = last->best.text;
+    showedProgress_ = voice_.isRewriting();
     refresh();
+}
+
+void VoiceSection::guardClicks(QAbstractButton* button, std::function<void()> action) {
+    auto taken = std::make_shared<bool>(false);
+    connect(button, &QAbstractButton::pressed, this, [this, taken] { *taken = settled(); });
+    connect(button, &QAbstractButton::clicked, this, [taken, action = std::move(action)] {
+        if (*taken) action();
+        *taken = false;
+    });
+}
+
+bool VoiceSection::settled() const {
+    if (!swappedAt_) return true;
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+    return now - *swappedAt_ >= settleTime;
 }
 
 void VoiceSection::copyLastRewrite() {
     didCopyRewrite_ = voice_.copyLastRewrite();
+    copyRefused_ = !didCopyRewrite_;
     refresh();
 }
 
@@ -187,10 +202,16 @@ void VoiceSection::refresh() {
     if (last) bestText = last->best.text;
     if (bestText != shownBestText_) {
         didCopyRewrite_ = false;
+        copyRefused_ = false;
         shownBestText_ = std::move(bestText);
     }
 
     const auto* rewriting = state.asRewriting();
+    if ((rewriting != nullptr) != showedProgress_) {
+        // The clipboard row and the progress card take each other's place.
+        showedProgress_ = rewriting != nullptr;
+        swappedAt_ = clock_ ? clock_() : std::chrono::steady_clock::now();
+    }
     clipboardGroup_->setVisible(!rewriting);
     progressCard_->setVisible(rewriting != nullptr);
     if (rewriting) {
@@ -219,6 +240,7 @@ void VoiceSection::refresh() {
         summary_->setText(V::lastRewriteSummary(check.factsKept, check.factsTotal, check.lengthOK, check.structureOK));
         summary_->setColor(role(check.ok ? &Palette::ink3 : &Palette::amberInk));
     }
+    copyFailed_->setVisible(last.has_value() && copyRefused_);
     updateGeometry();
 }
 

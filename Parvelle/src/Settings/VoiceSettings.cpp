@@ -103,7 +103,7 @@ VoiceSettings::VoiceSettings(AppModel& model, QWidget* parent) : SettingsForm(pa
     connect(forget_, &QAbstractButton::clicked, this, &VoiceSettings::confirmForget);
 
     for (auto signal : {&VoiceCoordinator::metaChanged, &VoiceCoordinator::profileStampChanged,
-                        &VoiceCoordinator::modelStateChanged})
+                        &VoiceCoordinator::modelStateChanged, &VoiceCoordinator::busyChanged})
         connect(&voice, signal, this, &VoiceSettings::refresh);
     connect(&model_, &AppModel::preferencesChanged, this, &VoiceSettings::refresh);
     connect(this, &SettingsForm::appeared, &voice, &VoiceCoordinator::reloadCorpus);
@@ -118,7 +118,8 @@ void VoiceSettings::refresh() {
     const VoicePronoun pronoun = model_.preferences().voicePronounValue();
     for (std::size_t i = 0; i < RawEnumTable<VoicePronoun>::cases.size(); ++i)
         if (RawEnumTable<VoicePronoun>::cases[i].first == pronoun) pronoun_->setCurrentIndex(static_cast<int>(i));
-    rebuild_->setEnabled(canRebuild(voice.meta()));
+    // One import or profile build at a time: not while one runs.
+    rebuild_->setEnabled(canRebuild(voice.meta()) && !voice.isBusy());
     forget_->setEnabled(canForget(voice.meta(), voice.profileStamp()));
 }
 

@@ -9,6 +9,7 @@ VoiceCoordinatorLink::VoiceCoordinatorLink(VoiceCoordinator& coordinator, QObjec
     connect(&coordinator, &VoiceCoordinator::stateChanged, this, &VoiceCoordinating::stateChanged);
     connect(&coordinator, &VoiceCoordinator::draftChanged, this, &VoiceCoordinating::draftChanged);
     connect(&coordinator, &VoiceCoordinator::rewrittenDraftChanged, this, &VoiceCoordinating::rewrittenDraftChanged);
+    connect(&coordinator, &VoiceCoordinator::importAddedChanged, this, &VoiceCoordinating::importAddedChanged);
 }
 
 const VoiceState& VoiceCoordinatorLink::state() const {
@@ -32,13 +33,33 @@ int VoiceCoordinatorLink::seedsPerRun() const { return coordinator_ ? coordinato
 
 int VoiceCoordinatorLink::blocksInRun() const { return coordinator_ ? coordinator_->blocksInRun() : 0; }
 
+std::optional<std::int64_t> VoiceCoordinatorLink::importAdded() const {
+    return coordinator_ ? coordinator_->importAdded() : std::nullopt;
+}
+
+namespace {
+
+// Awaits a list and hands it on; a list that could not be read is empty.
+template <class List>
+QCoro::Task<> handOn(QCoro::Task<List> reading, std::function<void(List)> done) {
+    List list;
+    try {
+        list = co_await reading;
+    } catch (...) {
+        list.clear();
+    }
+    if (done) done(std::move(list));
+}
+
+}  // namespace
+
 // Each operation is a coroutine that runs on after its task is dropped.
 void VoiceCoordinatorLink::refresh() {
     if (coordinator_) (void)coordinator_->refresh();
 }
 
-void VoiceCoordinatorLink::refreshOnAppear() {
-    if (coordinator_) (void)coordinator_->refreshOnAppear();
+void VoiceCoordinatorLink::refreshOnAppear(VoiceRuntime::CancellationToken stop) {
+    if (coordinator_) (void)coordinator_->refreshOnAppear(std::move(stop));
 }
 
 void VoiceCoordinatorLink::downloadModel() {
@@ -49,12 +70,21 @@ void VoiceCoordinatorLink::releaseModel() {
     if (coordinator_) (void)coordinator_->releaseModel();
 }
 
-std::vector<VoiceEngine::VoiceSlackUser> VoiceCoordinatorLink::slackUsers(const QString& path) {
-    return coordinator_ ? coordinator_->slackUsers(path) : std::vector<VoiceEngine::VoiceSlackUser>{};
+void VoiceCoordinatorLink::slackUsers(const QString& path, std::function<void(Users)> done) {
+    if (!coordinator_) {
+        if (done) done({});
+        return;
+    }
+    (void)handOn(coordinator_->slackUsers(path), std::move(done));
 }
 
-std::vector<VoiceEngine::VoiceMboxSender> VoiceCoordinatorLink::mboxSenders(const QString& path) {
-    return coordinator_ ? coordinator_->mboxSenders(path) : std::vector<VoiceEngine::VoiceMboxSender>{};
+void VoiceCoordinatorLink::mboxSenders(const QString& path, std::function<void(double)> progress,
+                                       std::function<void(Senders)> done) {
+    if (!coordinator_) {
+        if (done) done({});
+        return;
+    }
+    (void)handOn(coordinator_->mboxSenders(path, std::move(progress)), std::move(done));
 }
 
 void VoiceCoordinatorLink::importMessages(const QString& path, VoiceEngine::VoiceImportFormat format,

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include "JobScope.h"
 #include "ProgressThrottle.h"
+#include "VoiceStaging.h"
 #include "Parvelle/Cleaning/CleanModel.h"
 #include "Parvelle/Support/SystemLog.h"
 #include "Parvelle/Voice/VoiceText.h"
@@ -35,13 +37,20 @@ VoiceCoordinator::VoiceCoordinator(Services services, QObject* parent)
       m_temporaryDirectory(std::move(services.temporaryDirectory)),
       m_workerHook(std::move(services.workerHook)),
       m_log(std::move(services.log)),
-      m_progressThrottle(std::make_unique<ProgressThrottle>(m_progressInterval)) {
+      m_progressThrottle(std::make_unique<ProgressThrottle>(m_progressInterval)),
+      m_handover(std::make_shared<VoiceStaging::Handover>()) {
     if (!m_log) m_log = [](std::string_view category, std::string_view message) { SystemLog::error(category, message); };
+    // Copies of the corpus that an import cut short at the last quit left behind.
+    VoiceStaging::discardAll(m_profiles.directory());
 }
 
 VoiceCoordinator::~VoiceCoordinator() {
-    // A run still in flight stops its request; it finds the coordinator gone.
+    // Requests still in flight stop (a rewrite, a download, a check); they
+    // find the coordinator gone. Workers still running remove their staging
+    // folders themselves.
     if (m_rewriteCancel) m_rewriteCancel->cancel();
+    m_lifetime.cancel();
+    m_handover->close();
 }
 
 // --- properties ---
@@ -61,7 +70,20 @@ bool sameText(const QString& a, const QString& b) { return canonicallyEqual(a.to
 }  // namespace
 
 void VoiceCoordinator::setState(VoiceState state) {
-    if (assign(m_state, std::move(state))) emit stateChanged();
+    if (!assign(m_state, std::move(state))) return;
+    // What an import added is said on the pages that follow it only.
+    switch (m_state.kind()) {
+        case VoiceState::Case::importing:
+        case VoiceState::Case::buildingProfile:
+        case VoiceState::Case::ready:
+        case VoiceState::Case::corpusNotReady: break;
+        default: setImportAdded(std::nullopt);
+    }
+    emit stateChanged();
+}
+
+void VoiceCoordinator::setImportAdded(std::optional<std::int64_t> added) {
+    if (assign(m_importAdded, added)) emit importAddedChanged();
 }
 
 void VoiceCoordinator::setDraft(const QString& draft) {
@@ -114,14 +136,26 @@ QDateTime VoiceCoordinator::currentTime() const { return m_now ? m_now() : QDate
 
 // --- setup ---
 
-QCoro::Task<> VoiceCoordinator::refresh() {
+QCoro::Task<> VoiceCoordinator::refresh(VoiceRuntime::CancellationToken stop) {
     QPointer self(this);
+    const VoiceState before = m_state;
     setState(VoiceState::checkingOllama());
+    // The check stops when the caller stops it or the coordinator goes.
+    const VoiceRuntime::CancellationToken ask;
+    const auto stopping = stop.onCancel([ask] { ask.cancel(); });
+    const auto ending = m_lifetime.onCancel([ask] { ask.cancel(); });
     // Each awaited task is a named value: GCC 12 mishandles temporaries inside co_await.
-    auto asking = m_lifecycle.state();
+    auto asking = m_lifecycle.state(ask);
     const VoiceModelState answer = co_await asking;
     if (!self) co_return;
+    if (stop.isCancelled()) {
+        // Nothing was found out: the state goes back to what it was.
+        if (m_state.is(VoiceState::Case::checkingOllama)) setState(before);
+        co_return;
+    }
     setModelState(answer);
+    // An import or a profile build that started meanwhile keeps its page.
+    if (isBusy()) co_return;
     switch (answer) {
         case VoiceModelState::ollamaMissing: setState(VoiceState::ollamaMissing()); co_return;
         case VoiceModelState::modelMissing: setState(VoiceState::modelMissing()); co_return;
@@ -138,7 +172,7 @@ QCoro::Task<> VoiceCoordinator::refresh() {
     }
 }
 
-QCoro::Task<> VoiceCoordinator::refreshOnAppear() {
+QCoro::Task<> VoiceCoordinator::refreshOnAppear(VoiceRuntime::CancellationToken stop) {
     if (m_importPanelRequested) {
         m_importPanelRequested = false;
         if (m_state.is(VoiceState::Case::corpusNotReady)) co_return;
@@ -151,7 +185,7 @@ QCoro::Task<> VoiceCoordinator::refreshOnAppear() {
         case VoiceState::Case::buildingProfile: co_return;
         default: break;
     }
-    auto refreshing = refresh();
+    auto refreshing = refresh(std::move(stop));
     co_await refreshing;
 }
 
@@ -163,7 +197,16 @@ QCoro::Task<std::optional<std::string>> VoiceCoordinator::corpusFingerprint() co
 }
 
 QCoro::Task<> VoiceCoordinator::ensureProfile() {
+    // An import checks the profile itself once it has stored its rows; a
+    // build that runs makes it.
+    if (isBusy()) co_return;
+    auto ensuring = ensureProfileNow();
+    co_await ensuring;
+}
+
+QCoro::Task<> VoiceCoordinator::ensureProfileNow() {
     QPointer self(this);
+    const JobScope job(*this);
     const std::uint64_t generation = m_generation;
     auto reading = corpusFingerprint();
     const std::optional<std::string> fingerprint = co_await reading;
@@ -185,9 +228,13 @@ QCoro::Task<> VoiceCoordinator::ensureProfile() {
 }
 
 void VoiceCoordinator::showImportPanel(bool pendingAppearance) {
+    // While an import or a profile build runs its page stays on show: no
+    // second import starts beside it.
+    if (isBusy()) return;
     setMeta(loadMetaOrNone());
     setProfileStamp(m_profiles.stamp());
     m_importPanelRequested = pendingAppearance;
+    setImportAdded(std::nullopt);
     setState(VoiceState::corpusNotReady(m_meta));
 }
 

@@ -72,8 +72,9 @@ std::optional<QString> VoiceCoordinator::clipboardText() const {
 
 QCoro::Task<> VoiceCoordinator::start(QString text) {
     // One run at a time: also while a started run is still checking the
-    // profile, before it shows rewriting.
-    if (m_state.is(VoiceState::Case::rewriting) || m_rewriteCancel) co_return;
+    // profile, before it shows rewriting. None while an import or a profile
+    // build changes what it would read.
+    if (m_state.is(VoiceState::Case::rewriting) || m_rewriteCancel || isBusy()) co_return;
     QPointer self(this);
     const CancellationToken cancel;
     const std::uint64_t number = ++m_runNumber;

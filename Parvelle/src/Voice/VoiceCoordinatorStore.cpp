@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include "JobScope.h"
 #include "ProgressThrottle.h"
 #include "VoiceStaging.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
@@ -20,7 +21,6 @@ namespace Parvelle {
 
 namespace {
 
-const QStringList corpusFiles = {QStringLiteral("corpus.jsonl"), QStringLiteral("corpus.meta.json")};
 const QStringList profileFiles = {VoiceProfileStore::profileName, VoiceProfileStore::stampName};
 
 }  // namespace
@@ -28,7 +28,20 @@ const QStringList profileFiles = {VoiceProfileStore::profileName, VoiceProfileSt
 QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceImportFormat format,
                                                std::optional<std::string> user,
                                                std::optional<VoiceEngine::VoiceRegister> reg) {
+    return importFrom(std::move(path), format, std::move(user), reg, QString());
+}
+
+QCoro::Task<> VoiceCoordinator::importFrom(QString path, VoiceEngine::VoiceImportFormat format,
+                                           std::optional<std::string> user,
+                                           std::optional<VoiceEngine::VoiceRegister> reg, QString ownedFolder) {
+    if (isBusy()) {
+        // Refused: the import or build that runs keeps its page.
+        if (!ownedFolder.isEmpty()) QDir(ownedFolder).removeRecursively();
+        co_return;
+    }
     QPointer self(this);
+    const JobScope running(*this);
+    setImportAdded(std::nullopt);
     setState(VoiceState::importing(0));
     const std::uint64_t generation = m_generation;
     const std::uint64_t importNumber = ++m_importNumber;
@@ -39,6 +52,7 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
     const bool appending = m_meta.has_value() || std::filesystem::exists(m_corpus.corpusURL(), error);
     const QString directory = m_profiles.directory();
     const auto hook = m_workerHook;
+    const auto handover = m_handover;
     const std::filesystem::path from(path.toStdString());
     auto job = [=] {
         if (hook) hook(Job::import);
@@ -66,15 +80,17 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
         VoiceStaging::ImportOutcome outcome =
             VoiceStaging::importMessages(directory, from, format, user, appending, reg, progress);
         if (held) post(held->first, held->second);
+        // The source has been read: a pasted import's folder goes now.
+        if (!ownedFolder.isEmpty()) QDir(ownedFolder).removeRecursively();
+        // Once the coordinator is gone, nobody takes the staging folder: it goes too.
+        if (!handover->handBack(outcome.folder)) outcome.folder.clear();
         return outcome;
     };
     QFuture<VoiceStaging::ImportOutcome> working = QtConcurrent::run(std::move(job));
     const VoiceStaging::ImportOutcome outcome = co_await working;
-    if (self && m_importNumber == importNumber) ++m_importNumber;
-    if (!self) {
-        VoiceStaging::discard(outcome.folder);
-        co_return;
-    }
+    if (!self) co_return;
+    m_handover->take(outcome.folder);
+    if (m_importNumber == importNumber) ++m_importNumber;
     if (generation != m_generation) {
         VoiceStaging::discard(outcome.folder);
         co_return;
@@ -84,15 +100,17 @@ QCoro::Task<> VoiceCoordinator::importMessages(QString path, VoiceEngine::VoiceI
         setState(VoiceState::failed(outcome.error.value_or(VoiceError::importFailed)));
         co_return;
     }
-    if (!VoiceStaging::commit(outcome.folder, directory, corpusFiles)) {
+    // Never over stored files that changed since the import copied them.
+    if (!VoiceStaging::commitImport(outcome, directory)) {
         setState(VoiceState::failed(VoiceError::importFailed));
         co_return;
     }
     setMeta(outcome.meta);
     const VoiceState::Importing* reading = m_state.asImporting();
     setState(VoiceState::importing(1, reading ? reading->messagesRead : 0));
+    setImportAdded(outcome.added);
     if (outcome.meta->ready) {
-        auto ensuring = ensureProfile();
+        auto ensuring = ensureProfileNow();
         co_await ensuring;
     } else {
         setState(VoiceState::corpusNotReady(outcome.meta));
@@ -105,7 +123,7 @@ void VoiceCoordinator::noteImportProgress(std::uint64_t importNumber, std::int64
 }
 
 QCoro::Task<> VoiceCoordinator::importPasted(QString text) {
-    if (VoiceText::isBlank(text)) co_return;
+    if (VoiceText::isBlank(text) || isBusy()) co_return;
     const QString base = m_temporaryDirectory.isEmpty() ? QDir::tempPath() : m_temporaryDirectory;
     const QString name = QStringLiteral("voice-paste-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString folder = QDir(base).filePath(name);
@@ -125,22 +143,48 @@ QCoro::Task<> VoiceCoordinator::importPasted(QString text) {
         setState(VoiceState::failed(VoiceError::importFailed));
         co_return;
     }
-    auto importing = importMessages(file, VoiceEngine::VoiceImportFormat::text, std::nullopt,
-                                    VoiceEngine::VoiceRegister::chat);
+    // The import's worker removes the folder once it has read the file, also
+    // when the coordinator is gone by then.
+    auto importing =
+        importFrom(file, VoiceEngine::VoiceImportFormat::text, std::nullopt, VoiceEngine::VoiceRegister::chat, folder);
     co_await importing;
-    removeFolder();
 }
 
-std::vector<VoiceEngine::VoiceSlackUser> VoiceCoordinator::slackUsers(const QString& path) const {
-    return VoiceEngine::VoiceImporter::slackUsers(std::filesystem::path(path.toStdString()));
+QCoro::Task<std::vector<VoiceEngine::VoiceSlackUser>> VoiceCoordinator::slackUsers(QString path) const {
+    const std::filesystem::path archive(path.toStdString());
+    QFuture<std::vector<VoiceEngine::VoiceSlackUser>> reading =
+        QtConcurrent::run([archive] { return VoiceEngine::VoiceImporter::slackUsers(archive); });
+    co_return co_await reading;
 }
 
-std::vector<VoiceEngine::VoiceMboxSender> VoiceCoordinator::mboxSenders(const QString& path) const {
-    return VoiceEngine::VoiceImporter::mboxSenders(std::filesystem::path(path.toStdString()));
+QCoro::Task<std::vector<VoiceEngine::VoiceMboxSender>> VoiceCoordinator::mboxSenders(
+    QString path, std::function<void(double)> progress) const {
+    const std::filesystem::path mailbox(path.toStdString());
+    // The share of the mailbox read, at most one report per progress interval.
+    auto report = std::make_shared<std::function<void(double)>>(std::move(progress));
+    const double interval = m_progressInterval;
+    auto job = [mailbox, report, interval] {
+        ProgressThrottle throttle(interval);
+        VoiceEngine::VoiceImportProgress onProgress;
+        if (*report) {
+            onProgress = [&](std::int64_t, double fraction) {
+                if (!throttle.accept()) return;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [report, fraction] { (*report)(fraction); },
+                    Qt::QueuedConnection);
+            };
+        }
+        return VoiceEngine::VoiceImporter::mboxSenders(mailbox, onProgress);
+    };
+    QFuture<std::vector<VoiceEngine::VoiceMboxSender>> reading = QtConcurrent::run(std::move(job));
+    co_return co_await reading;
 }
 
 QCoro::Task<> VoiceCoordinator::rebuildProfile() {
+    if (isBusy()) co_return;
     QPointer self(this);
+    const JobScope running(*this);
     const VoiceState remembered = m_state;
     reloadCorpus();
     if (!isCorpusReady()) {
@@ -165,18 +209,24 @@ QCoro::Task<> VoiceCoordinator::rebuildProfile() {
 
 QCoro::Task<> VoiceCoordinator::rebuildProfile(std::string fingerprint, VoicePronoun pronoun) {
     QPointer self(this);
+    const JobScope running(*this);
     setState(VoiceState::buildingProfile());
     const std::uint64_t generation = m_generation;
     const QString directory = m_profiles.directory();
     const auto hook = m_workerHook;
+    const auto handover = m_handover;
     const auto now = [clock = m_now] { return clock ? clock() : QDateTime::currentDateTimeUtc(); };
     auto job = [=] {
         if (hook) hook(Job::profile);
-        return VoiceStaging::buildProfile(directory, fingerprint, pronoun, now);
+        VoiceStaging::ProfileOutcome outcome = VoiceStaging::buildProfile(directory, fingerprint, pronoun, now);
+        if (!handover->handBack(outcome.folder)) outcome.folder.clear();
+        return outcome;
     };
     QFuture<VoiceStaging::ProfileOutcome> working = QtConcurrent::run(std::move(job));
     const VoiceStaging::ProfileOutcome outcome = co_await working;
-    if (!self || generation != m_generation) {
+    if (!self) co_return;
+    m_handover->take(outcome.folder);
+    if (generation != m_generation) {
         VoiceStaging::discard(outcome.folder);
         co_return;
     }
@@ -190,8 +240,14 @@ QCoro::Task<> VoiceCoordinator::rebuildProfile(std::string fingerprint, VoicePro
 }
 
 bool VoiceCoordinator::forget() {
-    // Work still running commits nothing from here on.
+    // Work still running commits nothing from here on, and no longer keeps
+    // another import from starting.
     ++m_generation;
+    if (m_jobs > 0) {
+        m_jobs = 0;
+        emit busyChanged();
+    }
+    setImportAdded(std::nullopt);
     bool removed = true;
     try {
         m_corpus.forget();
@@ -238,7 +294,8 @@ QCoro::Task<> VoiceCoordinator::downloadModel() {
                 },
                 Qt::QueuedConnection);
         };
-        auto pulling = m_lifecycle.pull(std::move(onProgress));
+        // Stopped when the coordinator goes.
+        auto pulling = m_lifecycle.pull(std::move(onProgress), m_lifetime);
         co_await pulling;
     } catch (const VoiceRuntime::VoiceModelError& error) {
         if (self)
@@ -258,7 +315,7 @@ QCoro::Task<> VoiceCoordinator::downloadModel() {
 QCoro::Task<> VoiceCoordinator::releaseModel() {
     if (isRewriting()) co_return;
     try {
-        auto unloading = m_lifecycle.unload();
+        auto unloading = m_lifecycle.unload(m_lifetime);
         co_await unloading;
     } catch (...) {
     }

@@ -47,6 +47,8 @@ void VoiceImportChoice::clearSourceChoice() {
     mailboxSenders.clear();
     chosenSender.clear();
     mailboxHasNoSenders = false;
+    reading.reset();
+    readFraction = -1;
 }
 
 }  // namespace Parvelle

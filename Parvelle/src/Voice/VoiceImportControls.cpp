@@ -6,6 +6,7 @@
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/ProgressIndicators.h"
 #include "Parvelle/Design/SegmentedPicker.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
@@ -104,38 +105,16 @@ void VoiceImportControls::chooseSource() {
 void VoiceImportControls::sourceChosen(const Path& url) {
     choice_.clearSourceChoice();
     switch (choice_.source) {
-    case VoiceImportSource::slack: {
-        std::vector<VoiceEngine::VoiceSlackUser> users;
-        try {
-            if (actions_.slackUsers) users = actions_.slackUsers(url);
-        } catch (...) {
-            users.clear();  // an export that cannot be read names nobody
-        }
-        if (users.empty()) {
-            choice_.exportHasNoUsers = true;
-        } else {
-            choice_.pendingExport = url;
-            choice_.exportUsers = std::move(users);
-        }
+    case VoiceImportSource::slack:
+    case VoiceImportSource::mail:
+        // Read off the main thread: the page shows how far it is meanwhile.
+        choice_.reading = url;
+        ++choice_.readNumber;
+        // A mailbox tells how much of it is read; an export is unpacked first.
+        choice_.readFraction = choice_.source == VoiceImportSource::mail ? 0 : -1;
         rebuild();
+        if (actions_.read) actions_.read(choice_.source, url);
         return;
-    }
-    case VoiceImportSource::mail: {
-        std::vector<VoiceEngine::VoiceMboxSender> senders;
-        try {
-            if (actions_.mboxSenders) senders = actions_.mboxSenders(url);
-        } catch (...) {
-            senders.clear();
-        }
-        if (senders.empty()) {
-            choice_.mailboxHasNoSenders = true;
-        } else {
-            choice_.pendingMailbox = url;
-            choice_.mailboxSenders = std::move(senders);
-        }
-        rebuild();
-        return;
-    }
     case VoiceImportSource::textFile:
     case VoiceImportSource::paste:
     case VoiceImportSource::jsonl:
@@ -144,6 +123,31 @@ void VoiceImportControls::sourceChosen(const Path& url) {
             actions_.importMessages(url, importFormat(choice_.source), std::nullopt);
         return;
     }
+}
+
+void VoiceImportControls::choiceChanged() { rebuild(); }
+
+void VoiceImportControls::setReadFraction(double fraction) {
+    choice_.readFraction = fraction;
+    if (readingBar_ && fraction >= 0) readingBar_->setFraction(fraction);
+}
+
+QWidget* VoiceImportControls::readingProgress() {
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("reading"));
+    auto* layout = VoiceBlocks::column(host, 0);
+    layout->addWidget(VoiceBlocks::working(choice_.source == VoiceImportSource::mail ? AppStrings::Voice::readingSenders
+                                                                                      : AppStrings::Voice::readingUsers));
+    readingBar_ = new ProgressBar;
+    readingBar_->setObjectName(QStringLiteral("readingBar"));
+    readingBar_->setMaximumWidth(360);
+    if (choice_.readFraction >= 0)
+        readingBar_->setFraction(choice_.readFraction);
+    else
+        readingBar_->setIndeterminate();
+    layout->addWidget(readingBar_);
+    readingRow_ = host;
+    return host;
 }
 
 void VoiceImportControls::rebuild() {
@@ -157,11 +161,14 @@ void VoiceImportControls::rebuild() {
     importButton_ = nullptr;
     pasteBox_ = nullptr;
     pasteImport_ = nullptr;
+    readingRow_ = nullptr;
+    readingBar_ = nullptr;
 
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("sourceContent"));
     auto* layout = VoiceBlocks::column(content_, static_cast<int>(Tokens::s3));
     layout->addWidget(guidance());
+    if (choice_.reading) layout->addWidget(readingProgress());
     if (choice_.exportHasNoUsers) layout->addWidget(VoiceBlocks::warning(AppStrings::Voice::noUsersFound));
     if (choice_.mailboxHasNoSenders) layout->addWidget(VoiceBlocks::warning(AppStrings::Voice::noSendersFound));
     if (choice_.showsUserPicker()) layout->addWidget(userPickerCard());

@@ -121,7 +121,7 @@ SetupFrame::SetupFrame(const QString& symbol, const QString& title, const QStrin
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("setupHeader"));
     auto* headerRow = row(header, 8);
-    QFont titleFont = Fonts::rounded(Tokens::tLead, QFont::Black);
+    QFont titleFont = Fonts::rounded(Tokens::tLead, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
     title_ = new TextLabel(title, titleFont, paletteColor(&Palette::ink));
     title_->setObjectName(QStringLiteral("setupTitle"));

@@ -65,6 +65,10 @@ VoiceResultPage::VoiceResultPage(const std::string& draft, const VoiceRuntime::R
     for (ParvelleButton* b : {copy_, tryAgain_, back_}) buttonRow->addWidget(b, 0, Qt::AlignVCenter);
     buttonRow->addStretch(1);
     layout->addWidget(buttons);
+    copyFailed_ = VoiceBlocks::warning(AppStrings::Voice::copyFailed);
+    copyFailed_->setObjectName(QStringLiteral("copyFailed"));
+    copyFailed_->hide();
+    layout->addWidget(copyFailed_);
     setDidCopy(didCopy);
 
     connect(copy_, &QAbstractButton::clicked, this, [this] { emit copyRequested(text_); });
@@ -78,5 +82,7 @@ void VoiceResultPage::setDidCopy(bool didCopy) {
     copy_->setAccessibleName(title);
     copy_->updateGeometry();
 }
+
+void VoiceResultPage::setCopyFailed(bool failed) { copyFailed_->setVisible(failed); }
 
 }  // namespace Parvelle

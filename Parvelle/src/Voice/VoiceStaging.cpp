@@ -1,6 +1,11 @@
 #include "VoiceStaging.h"
 
+#include <stdexcept>
+
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QUuid>
 
 #include "VoiceEngine/CorpusStore.h"
@@ -25,6 +30,19 @@ QString makeFolder(const QString& voiceDirectory) {
 fs::path pathOf(const QString& path) { return fs::path(path.toStdString()); }
 
 }  // namespace
+
+FileIdentity identityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+CorpusBasis corpusBasis(const QString& voiceDirectory) {
+    const VoiceEngine::VoiceCorpusStore stored(pathOf(voiceDirectory));
+    return {identityOf(QString::fromStdString(stored.corpusURL().string())),
+            identityOf(QString::fromStdString(stored.metaURL().string()))};
+}
 
 VoiceError importError(std::exception_ptr error) {
     using Case = VoiceEngine::VoiceImportError::Case;
@@ -58,12 +76,17 @@ ImportOutcome importMessages(const QString& voiceDirectory, const fs::path& from
     try {
         const VoiceEngine::VoiceCorpusStore stored(pathOf(voiceDirectory));
         const VoiceEngine::VoiceCorpusStore staged(pathOf(outcome.folder));
+        outcome.basis = corpusBasis(voiceDirectory);
         if (appending) {
             std::error_code missing;
             if (fs::exists(stored.corpusURL(), missing)) fs::copy_file(stored.corpusURL(), staged.corpusURL());
             if (fs::exists(stored.metaURL(), missing)) fs::copy_file(stored.metaURL(), staged.metaURL());
+            // Copied while they changed: the copy is of no one state of the corpus.
+            if (corpusBasis(voiceDirectory) != outcome.basis) throw std::runtime_error("the corpus changed");
         }
-        outcome.meta = staged.importMessages(from, format, user, {}, appending, std::nullopt, reg, progress).meta;
+        const auto imported = staged.importMessages(from, format, user, {}, appending, std::nullopt, reg, progress);
+        outcome.meta = imported.meta;
+        outcome.added = imported.report.filters.kept;
     } catch (...) {
         outcome.error = importError(std::current_exception());
     }
@@ -107,6 +130,14 @@ bool commit(const QString& folder, const QString& voiceDirectory, const QStringL
     return moved;
 }
 
+bool commitImport(const ImportOutcome& outcome, const QString& voiceDirectory) {
+    if (corpusBasis(voiceDirectory) != outcome.basis) {
+        discard(outcome.folder);
+        return false;
+    }
+    return commit(outcome.folder, voiceDirectory, {QStringLiteral("corpus.jsonl"), QStringLiteral("corpus.meta.json")});
+}
+
 void discard(const QString& folder) {
     if (!folder.isEmpty()) QDir(folder).removeRecursively();
 }
@@ -119,6 +150,33 @@ bool discardAll(const QString& voiceDirectory) {
         if (!QDir(dir.filePath(name)).removeRecursively()) removed = false;
     }
     return removed;
+}
+
+bool Handover::handBack(const QString& folder) {
+    const std::lock_guard lock(mutex_);
+    if (open_) {
+        if (!folder.isEmpty()) folders_ << folder;
+        return true;
+    }
+    discard(folder);
+    return false;
+}
+
+void Handover::take(const QString& folder) {
+    const std::lock_guard lock(mutex_);
+    folders_.removeOne(folder);
+}
+
+bool Handover::isOpen() const {
+    const std::lock_guard lock(mutex_);
+    return open_;
+}
+
+void Handover::close() {
+    const std::lock_guard lock(mutex_);
+    open_ = false;
+    for (const QString& folder : folders_) discard(folder);
+    folders_.clear();
 }
 
 }  // namespace Parvelle::VoiceStaging

@@ -1,6 +1,7 @@
 #include "Parvelle/Voice/VoiceView.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -8,6 +9,7 @@
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ScrollBar.h"
+#include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceCoordinator.h"
 #include "Parvelle/Voice/VoiceDraftPage.h"
@@ -72,6 +74,15 @@ VoiceView::VoiceView(Environment environment, QWidget* parent) : QWidget(parent)
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(0, 0, 0, 0);
     columnLayout_->setSpacing(0);
+    // The line after an import, 12 points over the page.
+    addedHost_ = new QWidget;
+    auto* addedLayout = new QVBoxLayout(addedHost_);
+    addedLayout->setContentsMargins(0, 0, 0, static_cast<int>(Tokens::s3));
+    addedLine_ = new TextLabel(QString(), Fonts::ui(Tokens::tBody, QFont::DemiBold), paletteColor(&Palette::primaryInk));
+    addedLine_->setObjectName(QStringLiteral("addedLine"));
+    addedLayout->addWidget(addedLine_);
+    addedHost_->hide();
+    columnLayout_->addWidget(addedHost_);
     contentLayout->addWidget(column_, 0, Qt::AlignTop);
     contentLayout->addStretch(1);
     scroll_->setWidget(content);
@@ -87,13 +98,30 @@ VoiceView::VoiceView(Environment environment, QWidget* parent) : QWidget(parent)
     connect(voice, &VoiceCoordinating::rewrittenDraftChanged, this, [this] {
         if (auto* rewriting = pageAs<VoiceRewritingPage>()) rewriting->setDraft(utf8(this->voice().rewrittenDraft()));
     });
+    connect(voice, &VoiceCoordinating::importAddedChanged, this, &VoiceView::syncAddedLine);
     sync();
 }
+
+VoiceView::~VoiceView() { stopAppearance(); }
 
 void VoiceView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Each time the content comes on screen (not when the desktop un-minimises it).
-    if (!event->spontaneous()) voice().refreshOnAppear();
+    if (event->spontaneous()) return;
+    stopAppearance();
+    appearance_.emplace();
+    voice().refreshOnAppear(*appearance_);
+}
+
+void VoiceView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Closed or taken away (not minimised by the desktop): its refresh stops.
+    if (!event->spontaneous()) stopAppearance();
+}
+
+void VoiceView::stopAppearance() {
+    if (appearance_) appearance_->cancel();
+    appearance_.reset();
 }
 
 void VoiceView::paintEvent(QPaintEvent*) {
@@ -114,6 +142,14 @@ void VoiceView::sync() {
     page_ = next;
     pageCase_ = state.kind();
     columnLayout_->addWidget(page_);
+    syncAddedLine();
+}
+
+void VoiceView::syncAddedLine() {
+    const auto added = voice().importAdded();
+    const bool shows = added && (pageCase_ == Case::ready || pageCase_ == Case::corpusNotReady);
+    if (added) addedLine_->setText(AppStrings::Voice::messagesAdded(*added));
+    addedHost_->setVisible(shows);
 }
 
 // Brings the page on show in line with a new state of its own case; false
@@ -168,8 +204,7 @@ QWidget* VoiceView::makePage(const VoiceState& state) {
 QWidget* VoiceView::importPage(const std::optional<VoiceCorpusMeta>& meta) {
     VoiceCoordinating* voice = environment_.voice.get();
     VoiceImportControls::Actions actions;
-    actions.slackUsers = [voice](const QString& path) { return voice->slackUsers(path); };
-    actions.mboxSenders = [voice](const QString& path) { return voice->mboxSenders(path); };
+    actions.read = [this](VoiceImportSource source, const QString& path) { read(source, path); };
     actions.importMessages = [voice](const QString& path, VoiceEngine::VoiceImportFormat format,
                                      const std::optional<std::string>& user) {
         voice->importMessages(path, format, user);
@@ -193,9 +228,11 @@ QWidget* VoiceView::draftPage() {
 
 QWidget* VoiceView::resultPage(const RewriteResult& result) {
     auto* page = new VoiceResultPage(utf8(voice().rewrittenDraft()), result, didCopy_);
-    connect(page, &VoiceResultPage::copyRequested, this, [this](const std::string& text) {
-        if (environment_.copyText) environment_.copyText(text);
-        setDidCopy(true);
+    connect(page, &VoiceResultPage::copyRequested, this, [this, page](const std::string& text) {
+        // "Copied" only once the clipboard took the text; otherwise the page says it did not.
+        const bool copied = environment_.copyText && environment_.copyText(text);
+        setDidCopy(copied);
+        page->setCopyFailed(!copied);
     });
     connect(page, &VoiceResultPage::tryAgainRequested, this, [this] {
         setDidCopy(false);
@@ -206,6 +243,55 @@ QWidget* VoiceView::resultPage(const RewriteResult& result) {
         voice().backToDraft();
     });
     return page;
+}
+
+void VoiceView::read(VoiceImportSource source, const QString& path) {
+    QPointer<VoiceView> self(this);
+    const std::uint64_t number = choice_.readNumber;
+    // An answer counts only while its reading is the choice's.
+    const auto current = [self, number]() -> VoiceView* {
+        return self && self->choice_.reading && self->choice_.readNumber == number ? self.data() : nullptr;
+    };
+    const auto controls = [current]() -> VoiceImportControls* {
+        VoiceView* view = current();
+        return view ? view->importControls() : nullptr;
+    };
+    if (source == VoiceImportSource::slack) {
+        voice().slackUsers(path, [current, path](VoiceCoordinating::Users users) {
+            VoiceView* view = current();
+            if (!view) return;
+            view->choice_.reading.reset();
+            if (users.empty()) {
+                view->choice_.exportHasNoUsers = true;  // or it could not be read
+            } else {
+                view->choice_.pendingExport = path;
+                view->choice_.exportUsers = std::move(users);
+            }
+            if (auto* c = view->importControls()) c->choiceChanged();
+        });
+        return;
+    }
+    voice().mboxSenders(
+        path,
+        [controls](double fraction) {
+            if (auto* c = controls()) c->setReadFraction(fraction);
+        },
+        [current, path](VoiceCoordinating::Senders senders) {
+            VoiceView* view = current();
+            if (!view) return;
+            view->choice_.reading.reset();
+            if (senders.empty()) {
+                view->choice_.mailboxHasNoSenders = true;
+            } else {
+                view->choice_.pendingMailbox = path;
+                view->choice_.mailboxSenders = std::move(senders);
+            }
+            if (auto* c = view->importControls()) c->choiceChanged();
+        });
+}
+
+VoiceImportControls* VoiceView::importControls() const {
+    return page_ && pageCase_ == Case::corpusNotReady ? page_->findChild<VoiceImportControls*>() : nullptr;
 }
 
 void VoiceView::setDidCopy(bool didCopy) {

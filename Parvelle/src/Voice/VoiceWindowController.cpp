@@ -54,7 +54,7 @@ VoiceWindowController::EnvironmentSource VoiceWindowController::environmentOf(Ap
         VoiceView::Environment environment;
         environment.voice = std::make_shared<VoiceCoordinatorLink>(weak->voice());
         environment.copyText = [weak](const std::string& text) {
-            if (weak) weak->pasteBoxCoordinator().copy(text, true);
+            return weak && weak->pasteBoxCoordinator().copy(text, true);
         };
         return environment;
     };

@@ -9,6 +9,7 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Voice/VoiceWindowPresenting.h"
 #include "Parvelle/Platform/fake/FakeKeySynthesizer.h"
+#include "Voice/ReadOnlyFolder.h"
 #include "Voice/VoiceFixture.h"
 
 using namespace Parvelle;
@@ -83,11 +84,11 @@ TEST_F(AppModelVoiceTest, OpenVoiceBringsThePasteBoxIntoABlankDraft) {
     model->openVoice(true);
     EXPECT_TRUE(voice.state().is(VoiceState::Case::corpusNotReady));
     serveModel();
-    runTask(voice.refreshOnAppear());
+    runTask(voice.refreshOnAppear({}));
     EXPECT_TRUE(voice.state().is(VoiceState::Case::corpusNotReady));
     EXPECT_TRUE(server.requests().isEmpty());  // the first appearance kept the page
     model->openVoice(true);  // visible now: nothing pending
-    runTask(voice.refreshOnAppear());
+    runTask(voice.refreshOnAppear({}));
     EXPECT_FALSE(server.requests().isEmpty());
 }
 
@@ -111,6 +112,34 @@ TEST_F(AppModelVoiceTest, AClipboardRewriteOpensTheWindowOnlyWhenTheFeatureNeeds
     ASSERT_TRUE(model->cleanOnCopyMonitor());
     EXPECT_TRUE(model->voice().copyLastRewrite());
     EXPECT_EQ(pasteboard.string(), QString::fromStdString(kDraft));
+}
+
+// Every failure of a rewrite the user started shows its message: the
+// popover's card tells only that the model did not finish, so for any other
+// failure (here the profile cannot be written) the window opens on its page.
+TEST_F(AppModelVoiceTest, AFailedRewriteAlwaysShowsItsMessage) {
+    serveModel();
+    storeCorpus(60);
+    pasteboard.simulateCopyText(QString::fromStdString(kDraft));
+    {
+        ReadOnlyFolder readOnly(voiceDir);
+        if (!readOnly.holds()) GTEST_SKIP() << "cannot make a folder read-only here";
+        runTask(model->rewriteClipboard());
+        EXPECT_EQ(model->voice().state(), VoiceState::failed(VoiceError::profile));
+        EXPECT_EQ(window.presented, 1);
+    }
+    // The model's own failure is the popover's card: no window.
+    server.enqueue("POST", "/api/chat", Answer::json(500, R"({"error":"boom"})"));
+    window.presented = 0;
+    runTask(model->rewriteClipboard());
+    EXPECT_EQ(model->voice().state(), VoiceState::failed(VoiceError::rewrite));
+    EXPECT_EQ(window.presented, 0);
+    // "Try again" from that card, when the profile then cannot be written.
+    QFile::remove(voiceFile(QStringLiteral("profile.txt")));
+    ReadOnlyFolder readOnly(voiceDir);
+    runTask(model->tryRewriteAgain());
+    EXPECT_EQ(model->voice().state(), VoiceState::failed(VoiceError::profile));
+    EXPECT_EQ(window.presented, 1);
 }
 
 TEST_F(AppModelVoiceTest, TheTrayMarkBreathesWhileARewriteRuns) {

@@ -137,6 +137,8 @@ TEST_F(VoiceSectionTest, SetupStatesShowOnlyTheRows) {
 TEST_F(VoiceSectionTest, RewritingShowsTheProgressCardInPlaceOfTheClipboardRow) {
     withResult(kDraft);  // a last rewrite exists
     VoiceSection section(*voice);
+    auto now = std::chrono::steady_clock::now();
+    section.setClock([&] { return now; });
     EXPECT_EQ(section.visiblePieces(), (QStringList{"voiceRow", "clipboardRow", "lastRewrite"}));
 
     Answer slow = Answer::lines({chatLine("We will meet ")});
@@ -148,12 +150,30 @@ TEST_F(VoiceSectionTest, RewritingShowsTheProgressCardInPlaceOfTheClipboardRow) 
     EXPECT_EQ(section.progressLine()->text(), QStringLiteral("Writing attempt 1 of 3, seed 20260901"));
     renderBoth(QStringLiteral("rewriting"));
 
+    // Cancel took the clipboard row's place under the pointer: a press in the
+    // first half second was meant for the row and cancels nothing.
+    section.resize(376, section.sizeHint().height());
+    section.show();
+    QTest::mouseClick(section.cancelButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(voice->isRewriting());
+    now += VoiceSection::settleTime;
     // Cancel ends in ready, and the earlier rewrite's card is back.
     QTest::mouseClick(section.cancelButton(), Qt::LeftButton);
     runTask(std::move(running.back()));
     running.pop_back();
     EXPECT_EQ(voice->state(), VoiceState::ready());
     EXPECT_EQ(section.visiblePieces(), (QStringList{"voiceRow", "clipboardRow", "lastRewrite"}));
+
+    // The clipboard row now stands where Cancel stood: a late click on Cancel
+    // starts no new rewrite; one after the half second does.
+    QSignalSpy clipboard(&section, &VoiceSection::rewriteClipboardRequested);
+    now += VoiceSection::settleTime - std::chrono::milliseconds(1);
+    QTest::mouseClick(section.clipboardRow(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clipboard.count(), 0);
+    now += std::chrono::milliseconds(1);
+    QTest::mouseClick(section.clipboardRow(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clipboard.count(), 1);
 }
 
 TEST_F(VoiceSectionTest, TheBlockPassLineCountsTheDraftsBlocks) {
@@ -191,6 +211,8 @@ TEST_F(VoiceSectionTest, AFailedRewriteShowsItsCardAndTryAgainRunsAgain) {
     EXPECT_EQ(section.visiblePieces(), (QStringList{"voiceRow", "clipboardRow", "rewriteFailure"}));
     renderBoth(QStringLiteral("failed-rewrite"));
     server.enqueue("POST", "/api/chat", streamedReply(kDraft));
+    // The host runs it (and opens the window on a failure the card does not tell).
+    QObject::connect(&section, &VoiceSection::tryAgainRequested, [&] { running.push_back(voice->tryAgain()); });
     QTest::mouseClick(section.tryAgainButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return voice->state().is(VoiceState::Case::result); }, 5000));
     EXPECT_EQ(voice->attempt(), 1);
@@ -231,10 +253,18 @@ TEST_F(VoiceSectionTest, CopyShowsCopiedUntilTheBestTextChanges) {
     EXPECT_NE(voice->lastRewrite()->best.text, kDraft);
     EXPECT_FALSE(section.didCopyRewrite());
     EXPECT_EQ(section.copyButton()->text(), V::copyLastRewrite);
-    // A refused copy keeps "Copy last rewrite".
+    // A refused copy keeps "Copy last rewrite" and says that nothing was copied.
+    EXPECT_FALSE(section.copyFailedLine()->isVisibleTo(&section));
     pasteboard.refuseWrites = true;
     QTest::mouseClick(section.copyButton(), Qt::LeftButton);
     EXPECT_EQ(section.copyButton()->text(), V::copyLastRewrite);
+    EXPECT_TRUE(section.copyFailedLine()->isVisibleTo(&section));
+    EXPECT_EQ(section.copyFailedLine()->text(), V::copyFailed);
+    renderBoth(QStringLiteral("copy-failed"), [](VoiceSection& s) { s.copyButton()->click(); });
+    pasteboard.refuseWrites = false;
+    QTest::mouseClick(section.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(section.copyButton()->text(), V::copied);
+    EXPECT_FALSE(section.copyFailedLine()->isVisibleTo(&section));
     // Open asks for the window.
     QSignalSpy open(&section, &VoiceSection::openVoiceRequested);
     QTest::mouseClick(section.openButton(), Qt::LeftButton);

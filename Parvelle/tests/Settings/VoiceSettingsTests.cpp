@@ -21,6 +21,8 @@
 #include "Parvelle/Design/Theme.h"
 #include "Parvelle/Settings/ForgetConfirmation.h"
 #include "Parvelle/Settings/VoiceSettings.h"
+#include "Parvelle/Voice/VoiceCoordinator.h"
+#include "Parvelle/Voice/VoiceWindowPresenting.h"
 #include "RenderSupport.h"
 #include "SettingsFixture.h"
 
@@ -236,6 +238,45 @@ TEST(VoiceTab, RebuildBuildsTheProfileAndTheRowShowsItsDate) {
     EXPECT_TRUE(QFile::exists(f.voiceDir + QStringLiteral("/profile.txt")));
 }
 
+
+namespace {
+
+struct CountingWindow : VoiceWindowPresenting {
+    int presented = 0;
+    bool isVoiceWindowVisible() const override { return false; }
+    void presentVoiceWindow() override { ++presented; }
+};
+
+}  // namespace
+
+// "Rewrite in my voice" opens the window on whatever the feature shows;
+// "Import more messages" opens it on the import page. And a rebuild is one at
+// a time: its button is off while it runs.
+TEST(VoiceTab, TheTwoOpeningButtonsAndOneRebuildAtATime) {
+    SettingsFixture f;
+    writeReadyCorpus(f);
+    CountingWindow window;
+    f.model->setVoiceWindow(&window);
+    VoiceSettings tab(*f.model);
+    VoiceCoordinator& voice = f.model->voice();
+
+    tab.rewriteButton()->click();
+    EXPECT_EQ(window.presented, 1);
+    EXPECT_EQ(voice.state(), VoiceState::checkingOllama());  // no page asked for
+    tab.importButton()->click();
+    EXPECT_EQ(window.presented, 2);
+    ASSERT_TRUE(voice.state().asCorpusNotReady());
+    EXPECT_TRUE(voice.state().asCorpusNotReady()->meta);  // the import page, with the summary
+
+    ASSERT_TRUE(tab.rebuildButton()->isEnabled());
+    tab.rebuildButton()->click();
+    EXPECT_TRUE(voice.isBusy());
+    EXPECT_FALSE(tab.rebuildButton()->isEnabled());
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !voice.isBusy(); }, 20000));
+    EXPECT_TRUE(tab.rebuildButton()->isEnabled());
+    EXPECT_TRUE(voice.profileStamp());
+    f.model->setVoiceWindow(nullptr);
+}
 
 TEST(VoiceTab, TheKeyboardAndClosingTheQuestionForgetNothing) {
     SettingsFixture f;

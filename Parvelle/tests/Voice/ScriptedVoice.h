@@ -4,6 +4,7 @@
 // window starts is written down in order (with its arguments) and does
 // nothing else.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +22,17 @@ public:
     QString rewritten;
     int seeds = 3;
     int blocks = 1;
-    // What the importer queries answer; throwing stands for an unreadable file.
+    // What the importer queries answer; failing stands for an unreadable file
+    // (nobody). Held, the answers wait until the test hands them on.
     std::vector<VoiceEngine::VoiceSlackUser> users;
     std::vector<VoiceEngine::VoiceMboxSender> senders;
     bool queriesThrow = false;
+    bool holdQueries = false;
+    std::vector<std::function<void()>> heldAnswers;
+    std::function<void(double)> readProgress;  // the progress of the last mailbox read
+    std::optional<std::int64_t> added;
+    // The refresh of the last appearance, as the window handed it in.
+    std::optional<VoiceRuntime::CancellationToken> appearance;
     // Every call, in order: "refresh", "importMessages <format> <path> <user>" ...
     QStringList calls;
 
@@ -49,19 +57,33 @@ public:
     bool canRewrite() const override { return !draftText.trimmed().isEmpty(); }
     int seedsPerRun() const override { return seeds; }
     int blocksInRun() const override { return blocks; }
+    std::optional<std::int64_t> importAdded() const override { return added; }
+    void setImportAdded(std::optional<std::int64_t> count) {
+        added = count;
+        emit importAddedChanged();
+    }
     void refresh() override { calls << QStringLiteral("refresh"); }
-    void refreshOnAppear() override { calls << QStringLiteral("refreshOnAppear"); }
+    void refreshOnAppear(VoiceRuntime::CancellationToken stop) override {
+        calls << QStringLiteral("refreshOnAppear");
+        appearance = std::move(stop);
+    }
     void downloadModel() override { calls << QStringLiteral("downloadModel"); }
     void releaseModel() override { calls << QStringLiteral("releaseModel"); }
-    std::vector<VoiceEngine::VoiceSlackUser> slackUsers(const QString& path) override {
+    void slackUsers(const QString& path, std::function<void(Users)> done) override {
         calls << QStringLiteral("slackUsers ") + path;
-        if (queriesThrow) throw std::runtime_error("unreadable");
-        return users;
+        answer([this, done] { done(queriesThrow ? Users{} : users); });
     }
-    std::vector<VoiceEngine::VoiceMboxSender> mboxSenders(const QString& path) override {
+    void mboxSenders(const QString& path, std::function<void(double)> progress,
+                     std::function<void(Senders)> done) override {
         calls << QStringLiteral("mboxSenders ") + path;
-        if (queriesThrow) throw std::runtime_error("unreadable");
-        return senders;
+        readProgress = std::move(progress);
+        answer([this, done] { done(queriesThrow ? Senders{} : senders); });
+    }
+    // Hands on the answers held so far.
+    void releaseAnswers() {
+        auto answers = std::move(heldAnswers);
+        heldAnswers.clear();
+        for (auto& a : answers) a();
     }
     void importMessages(const QString& path, VoiceEngine::VoiceImportFormat format,
                         const std::optional<std::string>& user) override {
@@ -73,6 +95,14 @@ public:
     void rewrite() override { calls << QStringLiteral("rewrite"); }
     void tryAgain() override { calls << QStringLiteral("tryAgain"); }
     void backToDraft() override { calls << QStringLiteral("backToDraft"); }
+
+private:
+    void answer(std::function<void()> give) {
+        if (holdQueries)
+            heldAnswers.push_back(std::move(give));
+        else
+            give();
+    }
 };
 
 }  // namespace ParvelleTest

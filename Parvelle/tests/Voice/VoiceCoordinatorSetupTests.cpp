@@ -132,10 +132,10 @@ TEST_F(VoiceSetupTest, AppearanceAndTheImportPage) {
     voice->showImportPanel(true);
     EXPECT_TRUE(voice->state().is(Case::corpusNotReady));
     EXPECT_TRUE(voice->meta());
-    runTask(voice->refreshOnAppear());  // the first appearance keeps the import page
+    runTask(voice->refreshOnAppear({}));  // the first appearance keeps the import page
     EXPECT_TRUE(voice->state().is(Case::corpusNotReady));
     EXPECT_TRUE(server.requests().isEmpty());
-    runTask(voice->refreshOnAppear());  // the next one checks
+    runTask(voice->refreshOnAppear({}));  // the next one checks
     EXPECT_EQ(voice->state(), VoiceState::ready());
 
     // Work on show is not interrupted: an import held on its worker stays importing.
@@ -144,7 +144,7 @@ TEST_F(VoiceSetupTest, AppearanceAndTheImportPage) {
     auto importing = voice->importMessages(textFileOf(3), VoiceEngine::VoiceImportFormat::text);
     ASSERT_TRUE(barrier.waitForArrival());
     const auto asked = server.requests().size();
-    runTask(voice->refreshOnAppear());
+    runTask(voice->refreshOnAppear({}));
     EXPECT_EQ(voice->state(), VoiceState::importing(0));
     EXPECT_EQ(server.requests().size(), asked);
     barrier.open();
@@ -155,9 +155,29 @@ TEST_F(VoiceSetupTest, AppearanceAndTheImportPage) {
     runTask(voice->rewriteClipboard());  // empty clipboard
     EXPECT_EQ(voice->state(), VoiceState::clipboardEmpty());
     const auto requests = server.requests().size();
-    runTask(voice->refreshOnAppear());
+    runTask(voice->refreshOnAppear({}));
     EXPECT_EQ(voice->state(), VoiceState::ready());
     EXPECT_GT(server.requests().size(), requests);
+}
+
+// The window's refresh stops when the window goes: the server is asked no
+// more, and the state goes back to what it was (nothing was found out).
+TEST_F(VoiceSetupTest, AnAppearanceRefreshStopsWithItsWindow) {
+    serveModel();
+    storeCorpus(60);
+    auto voice = makeCoordinator();
+    voice->showImportPanel(false);
+    const VoiceState before = voice->state();
+    server.setStanding("GET", "/", FakeOllama::Answer::hang());
+    const VoiceRuntime::CancellationToken appearance;
+    auto refreshing = voice->refreshOnAppear(appearance);
+    ASSERT_TRUE(waitUntil([&] { return server.openConnections() > 0; }, 5000));
+    EXPECT_EQ(voice->state(), VoiceState::checkingOllama());
+    appearance.cancel();
+    runTask(std::move(refreshing));
+    EXPECT_EQ(voice->state(), before);
+    EXPECT_EQ(voice->modelState(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, 5000));
 }
 
 TEST_F(VoiceSetupTest, RebuildKeepsAResultOnShow) {

@@ -2,6 +2,7 @@
 // and the model download, against a temporary voice folder and the fake server.
 #include "Voice/VoiceFixture.h"
 #include "Voice/ReadOnlyFolder.h"
+#include "Voice/VoiceStaging.h"
 #include "documents/Zip.h"
 
 using namespace Parvelle;
@@ -51,10 +52,14 @@ TEST_F(VoiceStoreTest, AMailboxThroughTheCoordinator) {
     serveModel();
     auto voice = makeCoordinator();
     const QString box = mailbox(60, 5);
-    const auto senders = voice->mboxSenders(box);
+    std::vector<double> shares;
+    const auto senders = runTask(voice->mboxSenders(box, [&](double share) { shares.push_back(share); }));
     ASSERT_EQ(senders.size(), 2u);
     EXPECT_EQ(senders[0].address, "me@example.com");
     EXPECT_EQ(senders[0].messages, 60);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1.0);
     runTask(voice->importMessages(box, VoiceImportFormat::mbox, std::string("me@example.com")));
     EXPECT_EQ(voice->state(), VoiceState::ready()) << voice->state().describe();
     EXPECT_EQ(voice->meta()->messages, 60);
@@ -76,7 +81,7 @@ TEST_F(VoiceStoreTest, AChatExportZipThroughTheCoordinator) {
     serveModel();
     auto voice = makeCoordinator();
     const QString archive = chatExport(12);
-    const auto users = voice->slackUsers(archive);
+    const auto users = runTask(voice->slackUsers(archive));
     ASSERT_EQ(users.size(), 2u);
     runTask(voice->importMessages(archive, VoiceImportFormat::slackExport, std::string("U1")));
     ASSERT_TRUE(voice->state().asCorpusNotReady()) << voice->state().describe();
@@ -307,6 +312,141 @@ TEST_F(VoiceStoreTest, ForgetStaysForgottenWhileWorkIsRunning) {
             EXPECT_FALSE(QFile::exists(voiceFile(QString::fromLatin1(name)))) << name;
         EXPECT_TRUE(strayEntries().isEmpty()) << strayEntries().join(", ").toStdString();
     }
+}
+
+// One import or profile build at a time: a second import asked for while one
+// runs is refused, and so are the import page and a profile rebuild; the
+// first ends with every row of its own and of what was stored.
+TEST_F(VoiceStoreTest, TwoImportsAskedTogetherLoseNothing) {
+    serveModel();
+    storeCorpus(10);
+    auto voice = makeCoordinator();
+    runTask(voice->refresh());
+    ASSERT_TRUE(voice->state().asCorpusNotReady());
+    Barrier barrier;
+    workerHook = [&](VoiceCoordinator::Job job) {
+        if (job == VoiceCoordinator::Job::import) barrier.arrive();
+    };
+    QByteArray more;
+    for (int i = 100; i < 170; ++i) more += QByteArray::fromStdString(userMessage(i)) + "\n\n";
+    auto first = voice->importMessages(writeFile(QStringLiteral("big.txt"), more), VoiceImportFormat::text);
+    ASSERT_TRUE(barrier.waitForArrival());
+    EXPECT_TRUE(voice->isBusy());
+    StateLog log(*voice);
+    runTask(voice->importMessages(textFileOf(7, QStringLiteral("small.txt")), VoiceImportFormat::text));
+    runTask(voice->importPasted(QString::fromStdString(userMessage(200))));
+    voice->showImportPanel(true);  // "Import more messages" in the settings
+    runTask(voice->rebuildProfile());
+    EXPECT_TRUE(log.states.empty());  // every one refused: the import's page stays
+    EXPECT_EQ(voice->state(), VoiceState::importing(0));
+    QStringList pasteFolders = QDir(tempDir).entryList({QStringLiteral("voice-paste-*")}, QDir::Dirs);
+    EXPECT_TRUE(pasteFolders.isEmpty());
+    barrier.open();
+    runTask(std::move(first));
+    workerHook = nullptr;
+    EXPECT_FALSE(voice->isBusy());
+    EXPECT_EQ(voice->state(), VoiceState::ready());
+    EXPECT_EQ(voice->meta()->messages, 80);
+    EXPECT_EQ(corpusStore().load().size(), 80u);
+    // Once it has ended, the next import runs.
+    runTask(voice->importMessages(textFileOf(7, QStringLiteral("small.txt")), VoiceImportFormat::text));
+    EXPECT_EQ(corpusStore().load().size(), 80u);  // the first seven are stored already
+    EXPECT_TRUE(strayEntries().isEmpty());
+}
+
+// An import never replaces stored files that changed after it copied them:
+// its commit is refused, its staging folder goes, the stored corpus stays.
+TEST_F(VoiceStoreTest, ACommitNeverReplacesFilesChangedSinceItsCopy) {
+    storeCorpus(10);
+    const auto staged = [&] {
+        return VoiceStaging::importMessages(voiceDir, textFileOf(20).toStdString(), VoiceImportFormat::text,
+                                            std::nullopt, true, std::nullopt);
+    };
+    VoiceStaging::ImportOutcome outcome = staged();
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.added, 10);  // the first ten are stored already
+    storeCorpus(12);  // another writer, after the copy
+    const QByteArray changed = readVoiceFile("corpus.jsonl");
+    EXPECT_FALSE(VoiceStaging::commitImport(outcome, voiceDir));
+    EXPECT_EQ(readVoiceFile("corpus.jsonl"), changed);
+    EXPECT_TRUE(strayEntries().isEmpty());
+
+    // Untouched, the same import commits.
+    outcome = staged();
+    EXPECT_TRUE(VoiceStaging::commitImport(outcome, voiceDir));
+    EXPECT_EQ(outcome.added, 8);
+    EXPECT_EQ(corpusStore().load().size(), 20u);
+    EXPECT_TRUE(strayEntries().isEmpty());
+}
+
+// A staging folder never outlives the coordinator: one left behind is gone
+// when the next coordinator starts, and a worker that ends after its
+// coordinator removes its own, the pasted text's folder too.
+TEST_F(VoiceStoreTest, NoStagingFolderOutlivesItsCoordinator) {
+    serveModel();
+    QDir().mkpath(voiceFile(QStringLiteral(".staging-left-behind/inner")));
+    writeFile(QStringLiteral("share/Parvelle/voice/.staging-left-behind/corpus.jsonl"), "{}\n");
+    makeCoordinator();
+    EXPECT_TRUE(strayEntries().isEmpty()) << strayEntries().join(", ").toStdString();
+
+    for (const auto job : {VoiceCoordinator::Job::import, VoiceCoordinator::Job::profile}) {
+        storeCorpus(10);
+        auto voice = makeCoordinator();
+        Barrier barrier;
+        workerHook = [&](VoiceCoordinator::Job j) {
+            if (j == job) barrier.arrive();
+        };
+        QString pasted;
+        for (int i = 0; i < 60; ++i) pasted += QString::fromStdString(userMessage(i)) + QStringLiteral("\n\n");
+        auto importing = voice->importPasted(pasted);
+        ASSERT_TRUE(barrier.waitForArrival());
+        voice.reset();  // the app quits while the worker runs
+        barrier.open();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        workerHook = nullptr;
+        EXPECT_TRUE(strayEntries().isEmpty()) << strayEntries().join(", ").toStdString();
+        EXPECT_TRUE(QDir(tempDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// What an import added is said on the page that follows it, and no longer
+// once another page shows.
+TEST_F(VoiceStoreTest, AnImportSaysHowManyMessagesItAdded) {
+    serveModel();
+    auto voice = makeCoordinator();
+    runTask(voice->importMessages(textFileOf(20), VoiceImportFormat::text));
+    EXPECT_TRUE(voice->state().asCorpusNotReady());
+    EXPECT_EQ(voice->importAdded(), 20);
+    runTask(voice->importMessages(textFileOf(20), VoiceImportFormat::text));
+    EXPECT_EQ(voice->importAdded(), 0);  // all of them were there already
+    runTask(voice->importMessages(textFileOf(70), VoiceImportFormat::text));
+    EXPECT_EQ(voice->state(), VoiceState::ready());  // through the profile build
+    EXPECT_EQ(voice->importAdded(), 50);
+    runTask(voice->rewriteClipboard());  // an empty clipboard: another page
+    EXPECT_EQ(voice->importAdded(), std::nullopt);
+    runTask(voice->importMessages(root.filePath(QStringLiteral("gone.txt")), VoiceImportFormat::text));
+    EXPECT_EQ(voice->importAdded(), std::nullopt);
+}
+
+// The model download stops when the coordinator goes: nothing of it is left
+// running or connected.
+TEST_F(VoiceStoreTest, TheDownloadStopsWithItsCoordinator) {
+    serveModel(false);
+    Answer pull = Answer::lines({R"({"status":"pulling abc","digest":"abc","completed":1,"total":8})"});
+    pull.pieces.push_back({600000, R"({"status":"success"})"});
+    server.enqueue("POST", "/api/pull", pull);
+    auto voice = makeCoordinator();
+    bool ended = false;
+    auto watch = [](QCoro::Task<> download, bool& done) -> QCoro::Task<> {
+        co_await download;
+        done = true;
+    };
+    auto watching = watch(voice->downloadModel(), ended);
+    ASSERT_TRUE(waitUntil([&] { return voice->state() == VoiceState::pullingModel(1, 8); }, 5000));
+    voice.reset();
+    EXPECT_TRUE(waitUntil([&] { return ended; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, 5000));
 }
 
 TEST_F(VoiceStoreTest, ForgetClearsEverything) {

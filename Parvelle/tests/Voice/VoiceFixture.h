@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +167,10 @@ private:
 
 class VoiceFixture : public ::testing::Test {
 protected:
+    // Work still on a worker ends before the temporary folders go, so that a
+    // test leaves nothing behind.
+    ~VoiceFixture() override { QThreadPool::globalInstance()->waitForDone(); }
+
     struct Options {
         std::uint64_t physicalMemory = 32ull << 30;
         Parvelle::VoicePronoun pronoun = Parvelle::VoicePronoun::they;

@@ -198,6 +198,9 @@ TEST(VoiceSetupPages, FailurePageIsTitledByWhatFailed) {
         page->findChild<ParvelleButton*>()->click();
     }
     EXPECT_EQ(startAgain, static_cast<int>(rows.size()));
+    // Heavy at the weight of the app's other heavy titles (800), not black (900).
+    std::unique_ptr<VoiceBlocks::SetupFrame> page(VoicePages::memoryGate());
+    EXPECT_EQ(page->title()->font().weight(), QFont::ExtraBold);
     // Every error falls under one of the four titles.
     for (const VoiceError error : allCases<VoiceError>())
         EXPECT_TRUE(QStringList({AppStrings::Voice::downloadFailedTitle, AppStrings::Voice::importFailedTitle,

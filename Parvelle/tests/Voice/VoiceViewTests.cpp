@@ -71,6 +71,7 @@ RewriteResult sampleResult(bool ok) {
 struct Window {
     std::shared_ptr<ScriptedVoice> voice = std::make_shared<ScriptedVoice>();
     std::vector<std::string> copied;
+    bool clipboardTakes = true;
     std::vector<QUrl> opened;
     std::vector<VoiceImportSource> panels;
     std::function<void(const QString&)> panelCompletion;
@@ -80,7 +81,10 @@ struct Window {
         voice->current = std::move(state);
         VoiceView::Environment environment;
         environment.voice = voice;
-        environment.copyText = [this](const std::string& text) { copied.push_back(text); };
+        environment.copyText = [this](const std::string& text) {
+            copied.push_back(text);
+            return clipboardTakes;
+        };
         environment.openUrl = [this](const QUrl& url) { opened.push_back(url); };
         environment.choose = [this](VoiceImportSource source, std::function<void(const QString&)> completion) {
             panels.push_back(source);
@@ -335,6 +339,89 @@ TEST(VoiceView, ResultPageCopiesTriesAgainAndGoesBack) {
     w.view->pageAs<VoiceResultPage>()->backButton()->click();
     EXPECT_EQ(w.voice->calls.last(), QStringLiteral("backToDraft"));
     EXPECT_FALSE(w.view->didCopy());
+}
+
+// "Copied" shows only after a write the clipboard took; a refused one says so.
+TEST(VoiceView, ARefusedCopyNeverShowsCopied) {
+    Window w(VoiceState::result(sampleResult(true)));
+    w.clipboardTakes = false;
+    auto* page = w.view->pageAs<VoiceResultPage>();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->copyFailedLine()->isVisibleTo(page));
+    page->copyButton()->click();
+    EXPECT_EQ(page->copyButton()->text(), AppStrings::Voice::copyRewrite);
+    EXPECT_FALSE(w.view->didCopy());
+    EXPECT_TRUE(page->copyFailedLine()->isVisibleTo(page));
+    EXPECT_EQ(page->copyFailedLine()->text(), AppStrings::Voice::copyFailed);
+    render(*w.view, QStringLiteral("result-copy-failed"), ColorScheme::light);
+    render(*w.view, QStringLiteral("result-copy-failed"), ColorScheme::dark);
+    w.clipboardTakes = true;
+    page->copyButton()->click();
+    EXPECT_EQ(page->copyButton()->text(), AppStrings::Voice::copied);
+    EXPECT_FALSE(page->copyFailedLine()->isVisibleTo(page));
+}
+
+// After an import, the page that follows (the import page or the draft page)
+// says how many messages it added; other pages do not.
+TEST(VoiceView, ThePageAfterAnImportSaysWhatItAdded) {
+    Window w(VoiceState::importing(1));
+    w.voice->setImportAdded(12);
+    EXPECT_FALSE(w.view->showsAddedLine());
+    w.voice->setState(VoiceState::corpusNotReady(meta(12, 300)));
+    EXPECT_TRUE(w.view->showsAddedLine());
+    EXPECT_EQ(w.view->addedLine()->text(), QStringLiteral("12 messages added"));
+    render(*w.view, QStringLiteral("import-added"), ColorScheme::light);
+    render(*w.view, QStringLiteral("import-added"), ColorScheme::dark);
+    w.voice->setImportAdded(1);
+    w.voice->setState(VoiceState::ready());
+    EXPECT_TRUE(w.view->showsAddedLine());
+    EXPECT_EQ(w.view->addedLine()->text(), QStringLiteral("1 message added"));
+    render(*w.view, QStringLiteral("ready-added"), ColorScheme::light);
+    render(*w.view, QStringLiteral("ready-added"), ColorScheme::dark);
+    w.voice->setState(VoiceState::result(sampleResult(true)));
+    EXPECT_FALSE(w.view->showsAddedLine());
+    w.voice->setImportAdded(std::nullopt);
+    w.voice->setState(VoiceState::ready());
+    EXPECT_FALSE(w.view->showsAddedLine());
+}
+
+// A mailbox's senders and an export's users are read off the main thread:
+// the page shows how far it is, and an answer that comes after another choice
+// is dropped.
+TEST(VoiceImportColumn, ReadingAChosenMailboxShowsItsProgressAndALateAnswerIsDropped) {
+    Window w(VoiceState::corpusNotReady(std::nullopt));
+    w.voice->holdQueries = true;
+    w.voice->senders = {{"me@example.org", 12}};
+    VoiceImportControls* controls = w.controls();
+    controls->chooseSegment(VoiceImportSource::mail);
+    controls->chooseButton()->click();
+    w.panelCompletion(QStringLiteral("/mail/Sent.mbox"));
+    ASSERT_TRUE(controls->readingRow());
+    EXPECT_TRUE(controls->guidanceTexts().contains(AppStrings::Voice::readingSenders));
+    EXPECT_FALSE(controls->readingBar()->isIndeterminate());
+    w.voice->readProgress(0.4);
+    EXPECT_DOUBLE_EQ(controls->readingBar()->fraction(), 0.4);
+    render(*w.view, QStringLiteral("import-reading-senders"), ColorScheme::light);
+    render(*w.view, QStringLiteral("import-reading-senders"), ColorScheme::dark);
+    w.voice->releaseAnswers();
+    EXPECT_FALSE(controls->readingRow());
+    ASSERT_TRUE(controls->senderPicker());
+
+    // Another source while an export is read: its answer, when it comes, is dropped.
+    controls->chooseSegment(VoiceImportSource::slack);
+    w.voice->users = {{"U1", "Ana"}};
+    controls->chooseButton()->click();
+    w.panelCompletion(QStringLiteral("/exports/team.zip"));
+    w.settle();  // the window is on screen since its render: new rows show at the next turn
+    ASSERT_TRUE(controls->readingRow());
+    EXPECT_TRUE(controls->guidanceTexts().contains(AppStrings::Voice::readingUsers));
+    EXPECT_TRUE(controls->readingBar()->isIndeterminate());
+    controls->chooseSegment(VoiceImportSource::textFile);
+    EXPECT_FALSE(controls->readingRow());
+    controls->chooseSegment(VoiceImportSource::slack);
+    w.voice->releaseAnswers();
+    EXPECT_FALSE(controls->userPicker());
+    EXPECT_FALSE(w.view->importChoice().pendingExport);
 }
 
 TEST(VoiceImportColumn, SwitchingSourceClearsTheChoiceButKeepsThePastedText) {

@@ -71,13 +71,17 @@ TEST(VoiceWindowController, OneWindowSizedAndCentredThenAFreshOneAfterAClose) {
               WindowCentering::centeredOrigin(first->frameGeometry().size(), screen).toPoint());
     // Shown once: the coordinator is asked to refresh once.
     EXPECT_EQ(s.voice->calls, QStringList{QStringLiteral("refreshOnAppear")});
+    ASSERT_TRUE(s.voice->appearance);
+    EXPECT_FALSE(s.voice->appearance->isCancelled());
 
     // What the window remembers goes with it.
     s.voice->setState(VoiceState::corpusNotReady(std::nullopt));
     first->page()->findChild<VoiceImportControls*>()->chooseSegment(VoiceImportSource::paste);
     EXPECT_EQ(first->importChoice().source, VoiceImportSource::paste);
 
+    // Closing the window stops the refresh it started.
     first->close();
+    EXPECT_TRUE(s.voice->appearance->isCancelled());
     settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(s.controller.window(), nullptr);
@@ -89,9 +93,22 @@ TEST(VoiceWindowController, OneWindowSizedAndCentredThenAFreshOneAfterAClose) {
     EXPECT_EQ(s.environments, 2);
     EXPECT_EQ(s.controller.window()->importChoice().source, VoiceImportSource::slack);
     EXPECT_EQ(s.controller.window()->size(), QSize(760, 620));
+    // A view that goes without a close stops its refresh too.
+    const VoiceRuntime::CancellationToken second = *s.voice->appearance;
+    EXPECT_FALSE(second.isCancelled());
     s.controller.window()->close();
+    EXPECT_TRUE(second.isCancelled());
     settle();
     EXPECT_EQ(s.voice->calls.count(QStringLiteral("releaseModel")), 2);
+    {
+        VoiceView::Environment environment;
+        environment.voice = s.voice;
+        auto view = std::make_unique<VoiceView>(std::move(environment));
+        view->show();
+        const VoiceRuntime::CancellationToken third = *s.voice->appearance;
+        view.reset();
+        EXPECT_TRUE(third.isCancelled());
+    }
 }
 
 TEST(VoiceWindowController, NothingIsBuiltOnceTheModelHasGone) {
@@ -137,8 +154,11 @@ TEST(VoiceWindowController, OnTheAppModelsCoordinator) {
     // "Copy rewrite" writes through the paste box, as the app's own write.
     model.voice();
     VoiceView::Environment environment = *VoiceWindowController::environmentOf(model)();
-    environment.copyText("The rewrite");
+    EXPECT_TRUE(environment.copyText("The rewrite"));
     EXPECT_EQ(board.string(), QStringLiteral("The rewrite"));
+    board.refuseWrites = true;
+    EXPECT_FALSE(environment.copyText("Another rewrite"));
+    board.refuseWrites = false;
 
     controller.window()->close();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !server.requestsTo("/api/chat").isEmpty(); }, 10000));

@@ -24,7 +24,8 @@ namespace VoiceImporter {
 // Reports progress by the bytes of the mailbox gone through.
 ReadResult readMbox(const std::filesystem::path& url, const std::optional<std::string>& user,
                     const VoiceImportProgress& progress = {});
-std::vector<VoiceMboxSender> mboxSenders(const std::filesystem::path& url);
+// The progress counts the messages gone through, with the share of the file read.
+std::vector<VoiceMboxSender> mboxSenders(const std::filesystem::path& url, const VoiceImportProgress& progress = {});
 std::string mboxConversation(const std::optional<std::string>& subject);
 std::string cutQuotedAndSignature(std::string_view text);
 std::optional<std::size_t> replyCut(const std::vector<std::string>& lines);

@@ -161,8 +161,12 @@ public:
     // draft. With showingImport, also asks for the import page.
     void openVoice(bool showingImport);
     // Rewrites the clipboard; opens the Voice window when the feature then
-    // needs it.
+    // needs it, or when it failed in a way the popover does not tell (any
+    // failure but the model's own): every failure of a rewrite the user
+    // started shows its message.
     QCoro::Task<> rewriteClipboard();
+    // The popover's "Try again": the last rewrite again, ending as above.
+    QCoro::Task<> tryRewriteAgain();
 
     // --- actions ---
     void handleHotkey();
@@ -288,6 +292,8 @@ private:
     std::unique_ptr<PasteBoxCoordinator> m_pasteBoxCoordinator;
     std::unique_ptr<PasteBoxModel> m_pasteBox;
     std::unique_ptr<ContinueNoticeCenter> m_continueNotices;
+    // After a rewrite the user started: the window when the popover cannot tell the outcome.
+    void openVoiceIfNeeded();
     std::unique_ptr<VoiceCoordinator> m_voice;
     VoiceWindowPresenting* m_voiceWindow = nullptr;
     std::unique_ptr<RelocationCoordinator> m_relocation;

@@ -187,6 +187,8 @@ extern const QString pickUserConfirm;
 extern const QString noUsersFound;
 extern const QString pickSenderTitle;
 extern const QString pickSenderNote;
+extern const QString readingSenders;
+extern const QString readingUsers;
 extern const QString noSendersFound;
 extern const QString cancel;
 
@@ -215,6 +217,7 @@ extern const QString checkCleanOK;
 extern const QString checkCleanOff;
 extern const QString copyRewrite;
 extern const QString copied;
+extern const QString copyFailed;
 extern const QString tryAgain;
 extern const QString backToDraft;
 
@@ -261,6 +264,8 @@ QString lastRewriteSummary(std::int64_t factsKept, std::int64_t factsTotal, bool
 QString pullProgress(std::int64_t completed, std::int64_t total);
 // Under the importing bar: "1 message read", "250 messages read".
 QString importProgress(std::int64_t messagesRead);
+// On the page after an import: "1 message added", "0 messages added".
+QString messagesAdded(std::int64_t added);
 QString corpusStatus(std::int64_t messages, std::int64_t words, std::int64_t thresholdMessages,
                      std::int64_t thresholdWords);
 QString corpusReady(std::int64_t messages, std::int64_t words);

@@ -6,13 +6,20 @@
 // the model downloads, a card with its progress.
 //
 // It owns no service: it reads the voice coordinator and calls its actions;
-// opening the window and the clipboard rewrite go to its host through signals.
+// opening the window, the clipboard rewrite and trying again go to its host
+// through signals. The clipboard row and the progress card take each other's
+// place: a press on either within half a second of that swap is ignored, so a
+// click meant for the one that was there starts or cancels nothing.
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <QStringList>
 #include <QWidget>
+
+class QAbstractButton;
 
 namespace Parvelle {
 
@@ -28,6 +35,13 @@ class VoiceSection : public QWidget {
 public:
     explicit VoiceSection(VoiceCoordinator& voice, QWidget* parent = nullptr);
 
+    // How long after the clipboard row and the progress card swap places a
+    // press on them is still ignored.
+    static constexpr std::chrono::milliseconds settleTime{500};
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock of the swaps and presses (tests move it by hand).
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
     // Whether the last rewrite's copy was written ("Copied" while true).
     bool didCopyRewrite() const { return didCopyRewrite_; }
 
@@ -41,6 +55,8 @@ public:
     ParvelleButton* copyButton() const { return copy_; }
     ParvelleButton* openButton() const { return open_; }
     TextLabel* summaryLine() const { return summary_; }
+    // Said in the last-rewrite card when the clipboard refused the copy.
+    TextLabel* copyFailedLine() const { return copyFailed_; }
     ProgressRing* downloadRing() const { return downloadRing_; }
     TextLabel* downloadLine() const { return downloadLine_; }
     // The pieces on show, top to bottom, by object name.
@@ -49,13 +65,24 @@ public:
 signals:
     void openVoiceRequested();
     void rewriteClipboardRequested();
+    void tryAgainRequested();
 
 private:
     void refresh();
     void copyLastRewrite();
+    // Whether a press now comes long enough after the last swap.
+    bool settled() const;
+    // Runs `action` on a click whose press came once the row had settled.
+    void guardClicks(QAbstractButton* button, std::function<void()> action);
 
     VoiceCoordinator& voice_;
     bool didCopyRewrite_ = false;
+    // The clipboard refused the last copy of this rewrite.
+    bool copyRefused_ = false;
+    Clock clock_;
+    // Whether the progress card showed at the last refresh, and when that last changed.
+    bool showedProgress_ = false;
+    std::optional<std::chrono::steady_clock::time_point> swappedAt_;
     // The best text of the last rewrite as last drawn.
     std::optional<std::string> shownBestText_;
 
@@ -77,6 +104,7 @@ private:
     ParvelleButton* copy_;
     ParvelleButton* open_;
     TextLabel* summary_;
+    TextLabel* copyFailed_;
 };
 
 }  // namespace Parvelle

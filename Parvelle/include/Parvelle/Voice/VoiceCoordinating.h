@@ -5,6 +5,8 @@
 // new states. The app hands the window its coordinator through
 // VoiceCoordinatorLink; tests hand in a scripted stand-in.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/ImportTypes.h"
 #include "VoiceEngine/MailboxReader.h"
+#include "VoiceRuntime/Cancellation.h"
 
 namespace Parvelle {
 
@@ -26,6 +29,8 @@ class VoiceCoordinating : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    using Users = std::vector<VoiceEngine::VoiceSlackUser>;
+    using Senders = std::vector<VoiceEngine::VoiceMboxSender>;
 
     virtual const VoiceState& state() const = 0;
     virtual QString draft() const = 0;
@@ -38,14 +43,20 @@ public:
     // its block out of the blocks of the rewritten draft.
     virtual int seedsPerRun() const = 0;
     virtual int blocksInRun() const = 0;
+    // The messages the last import added, while the pages that follow it show.
+    virtual std::optional<std::int64_t> importAdded() const = 0;
 
     virtual void refresh() = 0;
-    virtual void refreshOnAppear() = 0;
+    // Runs until it ends or `stop` is cancelled (the window went).
+    virtual void refreshOnAppear(VoiceRuntime::CancellationToken stop) = 0;
     virtual void downloadModel() = 0;
     virtual void releaseModel() = 0;
-    // The users of a chat export and the senders of a mailbox; either may throw.
-    virtual std::vector<VoiceEngine::VoiceSlackUser> slackUsers(const QString& path) = 0;
-    virtual std::vector<VoiceEngine::VoiceMboxSender> mboxSenders(const QString& path) = 0;
+    // The users of a chat export and the senders of a mailbox, read off the
+    // main thread: `done` gets them on the main thread, nobody when the
+    // export or mailbox cannot be read; `progress` the share of the mailbox read.
+    virtual void slackUsers(const QString& path, std::function<void(Users)> done) = 0;
+    virtual void mboxSenders(const QString& path, std::function<void(double)> progress,
+                             std::function<void(Senders)> done) = 0;
     virtual void importMessages(const QString& path, VoiceEngine::VoiceImportFormat format,
                                 const std::optional<std::string>& user) = 0;
     virtual void importPasted(const QString& text) = 0;
@@ -57,6 +68,7 @@ signals:
     void stateChanged();
     void draftChanged();
     void rewrittenDraftChanged();
+    void importAddedChanged();
 };
 
 // The app's voice coordinator behind the window's interface. Its operations
@@ -74,12 +86,14 @@ public:
     bool canRewrite() const override;
     int seedsPerRun() const override;
     int blocksInRun() const override;
+    std::optional<std::int64_t> importAdded() const override;
     void refresh() override;
-    void refreshOnAppear() override;
+    void refreshOnAppear(VoiceRuntime::CancellationToken stop) override;
     void downloadModel() override;
     void releaseModel() override;
-    std::vector<VoiceEngine::VoiceSlackUser> slackUsers(const QString& path) override;
-    std::vector<VoiceEngine::VoiceMboxSender> mboxSenders(const QString& path) override;
+    void slackUsers(const QString& path, std::function<void(Users)> done) override;
+    void mboxSenders(const QString& path, std::function<void(double)> progress,
+                     std::function<void(Senders)> done) override;
     void importMessages(const QString& path, VoiceEngine::VoiceImportFormat format,
                         const std::optional<std::string>& user) override;
     void importPasted(const QString& text) override;

@@ -5,10 +5,12 @@
 // reflects the whole feature in one VoiceState.
 //
 // It lives on the main thread. Model calls are coroutines that carry the
-// runtime's cancellation token; the corpus import, the profile build and the
-// profile write run on worker threads and hand back values, committed on the
-// main thread unless "Forget my voice" was pressed meanwhile. Every property
-// has its own change signal and a write of an equal value emits nothing.
+// runtime's cancellation token, cancelled when the coordinator goes; the
+// corpus import, the profile build and the reading of an archive's senders or
+// users run on worker threads and hand back values, committed on the main
+// thread unless "Forget my voice" was pressed meanwhile. One import or profile
+// build runs at a time (isBusy); a second is refused. Every property has its
+// own change signal and a write of an equal value emits nothing.
 //
 // Operations never throw to the views (only the two importer queries do):
 // every failure becomes failed(VoiceError) or another state. A coroutine that
@@ -32,6 +34,7 @@
 #include "Parvelle/Voice/VoiceProfileStore.h"
 #include "Parvelle/Voice/VoiceState.h"
 #include "VoiceEngine/ChatExportReader.h"
+#include "VoiceRuntime/Cancellation.h"
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceRuntime/ModelLifecycle.h"
@@ -41,6 +44,9 @@ namespace Parvelle {
 
 class Pasteboard;
 class ProgressThrottle;
+namespace VoiceStaging {
+class Handover;
+}
 
 class VoiceCoordinator : public QObject {
     Q_OBJECT
@@ -52,6 +58,7 @@ class VoiceCoordinator : public QObject {
     Q_PROPERTY(bool isCorpusReady READ isCorpusReady NOTIFY metaChanged)
     Q_PROPERTY(bool hasCorpus READ hasCorpus NOTIFY metaChanged)
     Q_PROPERTY(int attempt READ attempt NOTIFY attemptChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
 public:
     using RewriteSession = VoiceRuntime::RewriteSession;
 
@@ -111,6 +118,11 @@ public:
     const QString& rewrittenDraft() const { return m_rewrittenDraft; }
     const std::optional<RewriteResult>& lastRewrite() const { return m_lastRewrite; }
     int attempt() const { return m_attempt; }
+    // The messages the last import added, from its end while the pages that
+    // follow it are on show (the import or draft page); none otherwise.
+    const std::optional<std::int64_t>& importAdded() const { return m_importAdded; }
+    // An import or a profile build runs; another is refused meanwhile.
+    bool isBusy() const { return m_jobs > 0; }
 
     // --- derived ---
     bool hasEnoughMemory() const { return m_lifecycle.hasEnoughMemory(); }
@@ -130,14 +142,18 @@ public:
     // --- setup ---
     // Asks the model server, then reads the corpus summary and makes sure the
     // profile matches it: ends in a setup state, corpusNotReady or ready.
-    QCoro::Task<> refresh();
+    // Stopped while the server is asked, it goes back to the state before it.
+    QCoro::Task<> refresh(VoiceRuntime::CancellationToken stop = {});
     // The Voice window came on screen: refreshes unless work or a result is on
-    // show, or the import page was just asked for.
-    QCoro::Task<> refreshOnAppear();
-    // Rebuilds the profile when it is stale: ready, corpusNotReady or failed(profile).
+    // show, or the import page was just asked for. The window stops it when
+    // it closes.
+    QCoro::Task<> refreshOnAppear(VoiceRuntime::CancellationToken stop = {});
+    // Rebuilds the profile when it is stale: ready, corpusNotReady or
+    // failed(profile). While an import or build runs it leaves everything.
     QCoro::Task<> ensureProfile();
     // Shows the import page (corpusNotReady); with pendingAppearance the
-    // window's first appearance keeps it.
+    // window's first appearance keeps it. While an import or profile build
+    // runs, its page stays on show instead.
     void showImportPanel(bool pendingAppearance);
 
     // --- rewrite ---
@@ -156,17 +172,21 @@ public:
     bool copyLastRewrite();
 
     // --- import, profile, model ---
+    // Refused (nothing changes) while another import or a profile build runs.
     QCoro::Task<> importMessages(QString path, VoiceEngine::VoiceImportFormat format,
                                  std::optional<std::string> user = std::nullopt,
                                  std::optional<VoiceEngine::VoiceRegister> reg = std::nullopt);
     // Imports pasted text as plain text through a temporary file (removed
     // afterwards); a blank paste does nothing.
     QCoro::Task<> importPasted(QString text);
-    // The users of a chat export and the senders of a mailbox; throw the importer's errors.
-    std::vector<VoiceEngine::VoiceSlackUser> slackUsers(const QString& path) const;
-    std::vector<VoiceEngine::VoiceMboxSender> mboxSenders(const QString& path) const;
+    // The users of a chat export and the senders of a mailbox, read on a
+    // worker (a zip is unpacked there); throw the importer's errors. The
+    // senders' progress is the share of the mailbox read, on the main thread.
+    QCoro::Task<std::vector<VoiceEngine::VoiceSlackUser>> slackUsers(QString path) const;
+    QCoro::Task<std::vector<VoiceEngine::VoiceMboxSender>> mboxSenders(QString path,
+                                                                     std::function<void(double)> progress = {}) const;
     // Rebuilds the profile from the corpus whatever its stamp says; a result
-    // on show stays on show.
+    // on show stays on show. Refused while an import or build runs.
     QCoro::Task<> rebuildProfile();
     // Deletes the corpus and profile files and clears what was read from them;
     // an import or build still running commits nothing. Ends in
@@ -189,9 +209,12 @@ signals:
     void rewrittenDraftChanged();
     void lastRewriteChanged();
     void attemptChanged();
+    void importAddedChanged();
+    void busyChanged();
 
 private:
     struct Worker;
+    class JobScope;
 
     void setState(VoiceState state);
     void setMeta(std::optional<VoiceCorpusMeta> meta);
@@ -200,13 +223,19 @@ private:
     void setRewrittenDraft(const QString& text);
     void setLastRewrite(std::optional<RewriteResult> result);
     void setAttempt(int attempt, bool always = false);
+    void setImportAdded(std::optional<std::int64_t> added);
     std::optional<VoiceCorpusMeta> loadMetaOrNone() const;
     VoicePronoun currentPronoun() const;
     QDateTime currentTime() const;
 
     // The SHA-256 of corpus.jsonl, read on a worker; none when it cannot be read.
     QCoro::Task<std::optional<std::string>> corpusFingerprint() const;
+    QCoro::Task<> ensureProfileNow();
     QCoro::Task<> rebuildProfile(std::string fingerprint, VoicePronoun pronoun);
+    // An import of the path; `ownedFolder`, when given, is removed with what it
+    // holds once the import has read it (a pasted import's temporary folder).
+    QCoro::Task<> importFrom(QString path, VoiceEngine::VoiceImportFormat format, std::optional<std::string> user,
+                             std::optional<VoiceEngine::VoiceRegister> reg, QString ownedFolder);
     QCoro::Task<> start(QString text);
     QCoro::Task<> run(QString text, VoiceRuntime::CancellationToken cancel);
     std::optional<QString> clipboardText() const;
@@ -246,6 +275,13 @@ private:
     std::uint64_t m_importNumber = 0;
     // Stepped by forget(): work started before it commits nothing.
     std::uint64_t m_generation = 0;
+    // The imports and profile builds of this generation that run.
+    int m_jobs = 0;
+    std::optional<std::int64_t> m_importAdded;
+    // Cancelled when the coordinator goes: no request of its own outlives it.
+    VoiceRuntime::CancellationToken m_lifetime;
+    // The staging folders of the workers; closed when the coordinator goes.
+    std::shared_ptr<VoiceStaging::Handover> m_handover;
 };
 
 }  // namespace Parvelle

@@ -4,6 +4,7 @@
 // the text in the paste box), and what each source's segment, choose button
 // and open panel say and allow.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +45,15 @@ struct VoiceImportChoice {
     std::string chosenSender;  // the picked address; empty: none picked
     bool mailboxHasNoSenders = false;
     std::string pasted;  // UTF-8, exactly as typed or pasted
+    // A chosen export or mailbox whose users or senders are being read, the
+    // share of it read (below 0 while not known), and which reading it is:
+    // an answer that comes after another choice is dropped.
+    std::optional<QString> reading;
+    double readFraction = -1;
+    std::uint64_t readNumber = 0;
 
-    // Drops a pending export or mailbox, its list, its pick and both warnings;
-    // keeps the source and the pasted text.
+    // Drops a pending export or mailbox, its list, its pick, both warnings
+    // and a reading under way; keeps the source and the pasted text.
     void clearSourceChoice();
     bool showsUserPicker() const { return pendingExport && !exportUsers.empty(); }
     bool showsSenderPicker() const { return pendingMailbox && !mailboxSenders.empty(); }

@@ -1,10 +1,11 @@
 #pragma once
 // The controls of the Voice window's import page: the corpus counter, the
 // source picker, the guidance of the chosen source (steps, notes, the choose
-// button or the paste box), the warnings of an export or mailbox that names
-// nobody, the user or sender picker, and the closing note. They keep their
-// choice in a VoiceImportChoice that outlives them (the window's), and start
-// imports through the actions they are given, never waiting for one.
+// button or the paste box), the progress of reading a chosen export or
+// mailbox, the warnings of one that names nobody, the user or sender picker,
+// and the closing note. They keep their choice in a VoiceImportChoice that
+// outlives them (the window's), and start imports and readings through the
+// actions they are given, never waiting for one.
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ class QVBoxLayout;
 namespace Parvelle {
 
 class ParvelleButton;
+class ProgressBar;
 class SegmentedPicker;
 class TextLabel;
 namespace VoiceBlocks {
@@ -34,9 +36,10 @@ public:
     // Paths as Qt names them (QFile::decodeName of the file system's bytes).
     using Path = QString;
     struct Actions {
-        // The users of a chat export and the senders of a mailbox; either may throw.
-        std::function<std::vector<VoiceEngine::VoiceSlackUser>(const Path&)> slackUsers;
-        std::function<std::vector<VoiceEngine::VoiceMboxSender>(const Path&)> mboxSenders;
+        // Starts reading the users of a chat export or the senders of a
+        // mailbox (the choice's `reading`); the owner of the choice fills in
+        // the answer and calls choiceChanged().
+        std::function<void(VoiceImportSource, const Path&)> read;
         // Starts an import and returns at once.
         std::function<void(const Path&, VoiceEngine::VoiceImportFormat, const std::optional<std::string>& user)>
             importMessages;
@@ -57,6 +60,10 @@ public:
     void chooseSource();
     // The open panel's answer.
     void sourceChosen(const Path& url);
+    // The choice changed outside (a reading ended): the controls follow it.
+    void choiceChanged();
+    // The share of the chosen mailbox read so far.
+    void setReadFraction(double fraction);
 
     // --- inspection ---
     const VoiceImportChoice& choice() const { return choice_; }
@@ -70,6 +77,9 @@ public:
     // "Import my messages" of the picker on show; null without a picker.
     ParvelleButton* importButton() const { return importButton_; }
     VoiceBlocks::DraftBox* pasteBox() const { return pasteBox_; }
+    // The row and bar shown while an export or mailbox is read; null otherwise.
+    QWidget* readingRow() const { return readingRow_; }
+    ProgressBar* readingBar() const { return readingBar_; }
     ParvelleButton* pasteImportButton() const { return pasteImport_; }
     TextLabel* closingNote() const { return closingNote_; }
 
@@ -78,6 +88,7 @@ private:
     QWidget* guidance();
     QWidget* userPickerCard();
     QWidget* senderPickerCard();
+    QWidget* readingProgress();
     void importPicked();
     void importPaste();
     void syncClosingNote();
@@ -95,6 +106,8 @@ private:
     ParvelleButton* importButton_ = nullptr;
     VoiceBlocks::DraftBox* pasteBox_ = nullptr;
     ParvelleButton* pasteImport_ = nullptr;
+    QWidget* readingRow_ = nullptr;
+    ProgressBar* readingBar_ = nullptr;
     TextLabel* closingNote_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The Voice window's page of a finished rewrite: the headline (everything
 // survived, or what is missing is marked), the draft beside the rewrite, the
-// check list, and "Copy rewrite" ("Copied" once pressed), "Try again" and
-// "Back to draft".
+// check list, and "Copy rewrite" ("Copied" once the clipboard took it, else a
+// line saying it did not), "Try again" and "Back to draft".
 
 #include <string>
 
@@ -24,6 +24,9 @@ public:
 
     // The copy button reads "Copied" while true.
     void setDidCopy(bool didCopy);
+    // The line under the buttons that says the last copy failed.
+    void setCopyFailed(bool failed);
+    TextLabel* copyFailedLine() const { return copyFailed_; }
     // The text "Copy rewrite" puts on the clipboard: the best candidate's, as shown.
     const std::string& rewriteText() const { return text_; }
 
@@ -45,6 +48,7 @@ private:
     ParvelleButton* copy_;
     ParvelleButton* tryAgain_;
     ParvelleButton* back_;
+    TextLabel* copyFailed_;
 };
 
 }  // namespace Parvelle

@@ -4,7 +4,10 @@
 // palette's paper, scrolling vertically when the page is taller than the
 // window. Each time it comes on screen it asks the coordinator to refresh.
 // Besides the page it keeps what the window remembers while it is open: the
-// import choice and whether the rewrite on show was copied.
+// import choice (with the reading of an export's users or a mailbox's
+// senders) and whether the rewrite on show was copied. The refresh it starts
+// on coming on screen stops when it is hidden or goes. After an import, the
+// page that follows says how many messages it added.
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,9 @@ class QVBoxLayout;
 
 namespace Parvelle {
 
+class TextLabel;
+class VoiceImportControls;
+
 class VoiceView : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +38,9 @@ public:
         // The feature the window shows; required.
         std::shared_ptr<VoiceCoordinating> voice;
         // "Copy rewrite": puts the text on the clipboard as plain text and
-        // tells clean-on-copy the write is the app's own.
-        std::function<void(const std::string&)> copyText;
+        // tells clean-on-copy the write is the app's own; whether the
+        // clipboard took it.
+        std::function<bool(const std::string&)> copyText;
         // "Get Ollama"; empty: the desktop's browser.
         std::function<void(const QUrl&)> openUrl;
         // The open panel of an import source, calling back with the chosen
@@ -42,19 +49,26 @@ public:
     };
 
     explicit VoiceView(Environment environment, QWidget* parent = nullptr);
+    ~VoiceView() override;
 
     VoiceCoordinating& voice() const { return *environment_.voice; }
     // The page on show and the state case it was made for.
     QWidget* page() const { return page_; }
     VoiceState::Case pageCase() const { return pageCase_; }
     template <class Page> Page* pageAs() const { return qobject_cast<Page*>(page_); }
+    // The import page's controls, when that page is on show.
+    VoiceImportControls* importControls() const;
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* column() const { return column_; }
     const VoiceImportChoice& importChoice() const { return choice_; }
     bool didCopy() const { return didCopy_; }
+    // "N messages added" over the page that follows an import; hidden otherwise.
+    TextLabel* addedLine() const { return addedLine_; }
+    bool showsAddedLine() const { return !addedHost_->isHidden(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -65,6 +79,9 @@ private:
     QWidget* draftPage();
     QWidget* resultPage(const RewriteResult& result);
     void setDidCopy(bool didCopy);
+    void read(VoiceImportSource source, const QString& path);
+    void syncAddedLine();
+    void stopAppearance();
 
     Environment environment_;
     QScrollArea* scroll_;
@@ -74,6 +91,10 @@ private:
     VoiceState::Case pageCase_ = VoiceState::Case::checkingOllama;
     VoiceImportChoice choice_;
     bool didCopy_ = false;
+    QWidget* addedHost_;
+    TextLabel* addedLine_;
+    // The refresh of the last appearance, stopped when the view is hidden or goes.
+    std::optional<VoiceRuntime::CancellationToken> appearance_;
 };
 
 }  // namespace Parvelle

@@ -1,12 +1,11 @@
 #include "Parvelle/Batch/BatchView.h"
 
+#include <algorithm>
 #include <limits>
 
-#include <QDragEnterEvent>
 #include <QHash>
 #include <QTimer>
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,12 +40,6 @@ QVBoxLayout* column(QWidget* host, int spacing, QMargins margins = {}) {
     layout->setContentsMargins(margins);
     layout->setSpacing(spacing);
     return layout;
-}
-
-bool hasLocalFile(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls()) return false;
-    const QList<QUrl> urls = mime->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 // A box whose dashed outline follows its size.
@@ -182,7 +175,8 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
     connect(stop_, &QAbstractButton::clicked, &queue_, [this] { queue_.cancelAll(); });
     connect(clear_, &QAbstractButton::clicked, &queue_, [this] { queue_.clearAll(); });
 
-    drop_ = new FileDropTarget(this, hasLocalFile, [this](const QList<QUrl>& urls) { return dropUrls(urls); });
+    drop_ = new FileDropTarget(this, &FileDropTarget::carriesLocalFiles,
+                               [this](const QList<QUrl>& urls) { return dropUrls(urls); });
 
     // A timer rather than a queued call: the next batch of rows waits for the
     // events and timers already due.

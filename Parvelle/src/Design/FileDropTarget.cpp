@@ -30,15 +30,18 @@ void FileDropTarget::watchPart(QWidget* part) {
     connect(part, &QObject::destroyed, this, [this, part] { parts_.remove(part); });
 }
 
-namespace {
-
-bool carriesLocalFiles(const QMimeData* mime) {
+bool FileDropTarget::carriesLocalFiles(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return false;
     const QList<QUrl> urls = mime->urls();
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-}  // namespace
+bool FileDropTarget::deliver(QDropEvent* drop) {
+    setTargeted(false);
+    if (drop_(drop->mimeData()->urls())) drop->acceptProposedAction();
+    else drop->ignore();
+    return true;
+}
 
 bool FileDropTarget::partEvent(QEvent* event) {
     switch (event->type()) {
@@ -55,11 +58,7 @@ bool FileDropTarget::partEvent(QEvent* event) {
         return false;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!carriesLocalFiles(drop->mimeData())) return false;
-        setTargeted(false);
-        if (drop_(drop->mimeData()->urls())) drop->acceptProposedAction();
-        else drop->ignore();
-        return true;
+        return carriesLocalFiles(drop->mimeData()) && deliver(drop);
     }
     default:
         return false;
@@ -93,13 +92,8 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragLeave:
         setTargeted(false);
         return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        setTargeted(false);
-        if (drop_(drop->mimeData()->urls())) drop->acceptProposedAction();
-        else drop->ignore();
-        return true;
-    }
+    case QEvent::Drop:
+        return deliver(static_cast<QDropEvent*>(event));
     default:
         return false;
     }

@@ -123,6 +123,17 @@ DocumentJob job(const QString& name, DocumentFileState state, std::optional<Docu
     return j;
 }
 
+// Markdown files with nothing hidden, "note 0.md" and on, in the folder.
+QList<QUrl> plainNotes(const QTemporaryDir& dir, int count) {
+    QList<QUrl> urls;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir.filePath(QStringLiteral("note %1.md").arg(i));
+        BatchTest::writeFile(path, "plain");
+        urls << QUrl::fromLocalFile(path);
+    }
+    return urls;
+}
+
 // Eight rows, one or more in every state.
 std::vector<DocumentJob> everyState() {
     std::vector<DocumentJob> jobs;
@@ -299,12 +310,7 @@ TEST(BatchView, RowsFollowTheQueueAndTheirCommandsReachIt) {
 // and in the end there is one for every job, in the queue's order.
 TEST(BatchView, ManyFilesGetTheirRowsOverAFewTurnsInQueueOrder) {
     QTemporaryDir dir;
-    QList<QUrl> urls;
-    for (int i = 0; i < 60; ++i) {
-        const QString path = dir.filePath(QStringLiteral("note %1.md").arg(i));
-        BatchTest::writeFile(path, "plain");
-        urls << QUrl::fromLocalFile(path);
-    }
+    const QList<QUrl> urls = plainNotes(dir, 60);
     BatchCleaner queue(std::make_shared<EngineDocumentCleaner>(), std::make_shared<FileSystemDocumentStore>());
     BatchView view(queue);
     view.resize(620, 640);
@@ -609,12 +615,7 @@ TEST(DocumentReportView, KeepsItsPlaceAndItsWidthInTheWindow) {
 // listed when the window opened do not move it.
 TEST(BatchView, TheNewestRowAddedIsScrolledIntoView) {
     QTemporaryDir dir;
-    QList<QUrl> urls;
-    for (int i = 0; i < 12; ++i) {
-        const QString path = dir.filePath(QStringLiteral("note %1.md").arg(i));
-        BatchTest::writeFile(path, "plain");
-        urls << QUrl::fromLocalFile(path);
-    }
+    const QList<QUrl> urls = plainNotes(dir, 12);
     BatchCleaner queue(std::make_shared<EngineDocumentCleaner>(), std::make_shared<FileSystemDocumentStore>());
     queue.add(urls);
     queue.waitUntilIdle();

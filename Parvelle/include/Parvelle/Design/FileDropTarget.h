@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <functional>
 
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -34,6 +35,8 @@ public:
     void watchPart(QWidget* part);
 
     bool isTargeted() const { return targeted_; }
+    // Whether a drag carries at least one local file.
+    static bool carriesLocalFiles(const QMimeData* mime);
     QWidget* highlight() const;
 
 protected:
@@ -42,6 +45,8 @@ protected:
 private:
     void setTargeted(bool targeted);
     bool partEvent(QEvent* event);
+    // Hands a drop's URLs on and answers it; always true (the drop is taken here).
+    bool deliver(QDropEvent* drop);
 
     QWidget* host_;
     Accepts accepts_;

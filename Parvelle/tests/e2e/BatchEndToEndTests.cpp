@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -110,11 +111,11 @@ protected:
 // a user would, until the clean-files window shows (a drag that the X server's
 // handshake lost, the drop never offered or declined before the target
 // answered, is made again); answers that window's place, and the drag's result.
-std::optional<QRect> dragUntilTheWindowShows(const QList<QUrl>& urls, QPoint target, const QRect& avoid,
-                                             Qt::DropAction* result = nullptr) {
+// The target is asked for before each drag: where it is now.
+std::optional<QRect> dragUntilTheWindowShows(const QList<QUrl>& urls, const std::function<QPoint()>& target,
+                                             const QRect& avoid, Qt::DropAction* result = nullptr) {
     DragSource source;
     source.urls = urls;
-    source.target = target;
     source.setWindowTitle(QStringLiteral("drag source"));
     // Pressed without taking the focus, which would close the popover as a
     // click elsewhere does.
@@ -127,6 +128,7 @@ std::optional<QRect> dragUntilTheWindowShows(const QList<QUrl>& urls, QPoint tar
     std::optional<QRect> window;
     for (int attempt = 0; attempt < 3 && !window; ++attempt) {
         ParvelleTest::waitUntil([] { return false; }, 300);
+        source.target = target();
         movePointer(from->center().x(), from->center().y());
         ParvelleTest::waitUntil([] { return false; }, 200);
         button(true);
@@ -222,8 +224,10 @@ TEST(BatchEndToEnd, DroppedFilesAreCleanedBesideTheirOriginalsAndShownInFiles) {
 
     // Drag the three files from a window of this test onto the popover.
     Qt::DropAction result = Qt::IgnoreAction;
-    const std::optional<QRect> window = dragUntilTheWindowShows(
-        {QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)}, popover->center(), *popover, &result);
+    const std::optional<QRect> window =
+        dragUntilTheWindowShows({QUrl::fromLocalFile(docx), QUrl::fromLocalFile(md), QUrl::fromLocalFile(txt)},
+                                [&] { return ParvelleTest::windowOnScreen("Parvelle").value_or(*popover).center(); },
+                                *popover, &result);
     ASSERT_TRUE(window.has_value())
         << "the drop did not open the clean-files window; popover on screen: "
         << ParvelleTest::windowOnScreen("Parvelle").has_value();
@@ -310,12 +314,27 @@ TEST(BatchEndToEnd, FilesDroppedOnThePasteBoxAreQueuedAndQuitEndsAtOnce) {
     QProcess app;
     const std::optional<QRect> popover = startWithPopover(app, env, home.path());
     ASSERT_TRUE(popover.has_value()) << "app running: " << (app.state() == QProcess::Running);
-    std::map<QByteArray, QRect> places;
-    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return (places = popoverPlaces(hookFile)).count("pasteBox") > 0; }, 10000));
+    // A control where it has settled (the window manager places the popover
+    // after it is shown): the same place in two readings a moment apart.
+    const auto settled = [&](const QByteArray& name) {
+        QRect before;
+        ParvelleTest::waitUntil(
+            [&] {
+                const auto places = popoverPlaces(hookFile);
+                const auto found = places.find(name);
+                const bool same = found != places.end() && found->second == before;
+                before = found != places.end() ? found->second : QRect();
+                ParvelleTest::waitUntil([] { return false; }, 150);
+                return same;
+            },
+            10000);
+        return before.center();
+    };
+    const auto pasteBox = [&] { return settled("pasteBox"); };
 
     // Dropped on the paste box: the clean-files window opens with both files.
     const std::optional<QRect> window =
-        dragUntilTheWindowShows({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(pipe)}, places["pasteBox"].center(), *popover);
+        dragUntilTheWindowShows({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(pipe)}, pasteBox, *popover);
     ASSERT_TRUE(window.has_value()) << "the drop on the paste box did not open the clean-files window";
     // The pipe is refused at once (its "Refused" chip shows; nothing waits for a writer).
     EXPECT_TRUE(ParvelleTest::waitUntil(
@@ -326,11 +345,8 @@ TEST(BatchEndToEnd, FilesDroppedOnThePasteBoxAreQueuedAndQuitEndsAtOnce) {
     again.setProcessEnvironment(env);
     again.start(QStringLiteral(PARVELLE_APP), {});
     ASSERT_TRUE(again.waitForFinished(30000));
-    ParvelleTest::waitUntil([] { return false; }, 500);
-    places = popoverPlaces(hookFile);
-    ASSERT_GT(places.count("quit"), 0u);
     for (int attempt = 0; attempt < 3 && app.state() == QProcess::Running; ++attempt) {
-        ParvelleTest::clickAt(places["quit"].center());
+        ParvelleTest::clickAt(settled("quit"));
         app.waitForFinished(attempt == 0 ? 10000 : 3000);
     }
     EXPECT_EQ(app.state(), QProcess::NotRunning) << "Quit did not end the app";

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegion>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,6 +27,7 @@
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/MenuBar/VoiceSection.h"
 #include "Parvelle/Design/SegmentedPicker.h"
+#include "Parvelle/Settings/AppExclusionSettings.h"
 #include "Parvelle/Settings/CleaningSettings.h"
 #include "Parvelle/Settings/SettingsView.h"
 #include "Parvelle/Settings/ShortcutSettings.h"
@@ -177,6 +180,13 @@ void reportSettings(ParvelleApp& app) {
             const QAbstractButton* punct = panel->toggle(CleanOptionKey::punct);
             if (punct->visibleRegion().contains(punct->rect())) text += placeLine("switch.punct", punct);
             if (punct->isChecked()) text += "on punct\n";
+            // The Apps tab: its field and button as far as they are in view, the last name listed, the scroll.
+            if (const AppExclusionSettings* apps = settings->apps(); apps && apps->isVisible()) {
+                text += placeLine("apps.field", apps->field());
+                text += placeLine("apps.add", apps->addButton());
+                text += "appsScroll " + QByteArray::number(apps->verticalScrollBar()->value()) + "\n";
+                if (!apps->shownIdentifiers().isEmpty()) text += "appsLast " + apps->shownIdentifiers().back().toUtf8() + "\n";
+            }
             if (const ShortcutRecorder* recorder = settings->shortcut()->recorder()) {
                 text += placeLine("recorder", recorder);
                 text += QByteArray("recording ") + (recorder->isRecording() ? "1" : "0") + "\n";

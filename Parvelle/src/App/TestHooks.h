@@ -11,7 +11,9 @@
 //   PARVELLE_TEST_SETTINGS_FILE    a file rewritten with the current shortcut and the
 //                                  screen rectangles of the controls that open and
 //                                  change the settings (the popover's gear, the tabs,
-//                                  a Cleaning switch, the shortcut recorder)
+//                                  a Cleaning switch, the shortcut recorder, the Apps
+//                                  tab's field and Add button) and where the Apps tab
+//                                  is scrolled to
 //   PARVELLE_TEST_WINDOWS_FILE     a file rewritten with the screen rectangles of the
 //                                  popover's controls that open the app's windows
 //                                  (the gear, the files row, the voice row, the

@@ -405,7 +405,6 @@ const QString permissionsSection = QStringLiteral("Permissions");
 const QString accessibility = QStringLiteral("Accessibility");
 const QString granted = QStringLiteral("Granted");
 const QString notGranted = QStringLiteral("Not granted: clipboard-only mode");
-const QString openSettings = QStringLiteral("Open Settings");
 const QString showWelcomeAgain = QStringLiteral("Show the welcome screens again");
 const QString shortcutSection = QStringLiteral("Global shortcut");
 const QString appsIntro = QStringLiteral("The hotkey and clean-on-copy do nothing in these apps. Terminals and password managers are excluded out of the box, because silently rewriting text there is at best surprising.");

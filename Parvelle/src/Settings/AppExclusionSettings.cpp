@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Copy/AppStrings.h"
@@ -76,8 +78,17 @@ AppExclusionSettings::AppExclusionSettings(AppModel& model, QWidget* parent) : S
 void AppExclusionSettings::addTyped() {
     const auto changed = AppExclusions::adding(model_.preferences().disabledBundleIdentifiers, field_->text());
     if (!changed) return;  // empty or already listed: the field keeps its text
+    // The field keeps the focus: Add, which had it, is disabled next, and a
+    // focus that moves on scrolls the tab to wherever it lands.
+    field_->setFocus(Qt::OtherFocusReason);
     model_.updatePreferences([&changed](Preferences& p) { p.disabledBundleIdentifiers = *changed; });
     field_->clear();
+    // Once the list is laid out again: the new entry, and the field under it, in view.
+    QTimer::singleShot(0, this, [this] {
+        const QList<QWidget*> rows = list_->rows();
+        if (!rows.isEmpty()) ensureWidgetVisible(rows.back(), 0, 0);
+        ensureWidgetVisible(field_->parentWidget(), 0, 0);
+    });
 }
 
 void AppExclusionSettings::remove(const std::string& identifier) {
@@ -94,11 +105,15 @@ void AppExclusionSettings::rebuildList() {
     if (built_ && list == shown_) return;
     built_ = true;
     shown_ = list;
+    // The focus on a row about to go (its remove button) stays in the tab
+    // without moving on to the next control, which would scroll the tab there.
+    if (QWidget* focus = QApplication::focusWidget(); focus && list_->isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     list_->clearRows();
     if (list.empty()) {
         auto* none = new TextLabel(AppStrings::Settings::noneExcluded, Fonts::ui(Tokens::tBody), paletteColor(&Palette::ink2));
         none->setObjectName(QStringLiteral("noneExcluded"));
-        list_->addRow(none);
+        showRow(none);
         return;
     }
     for (const std::string& identifier : list) {
@@ -119,8 +134,14 @@ void AppExclusionSettings::rebuildList() {
         layout->addWidget(label, 1, Qt::AlignVCenter);
         layout->addWidget(remove, 0, Qt::AlignVCenter);
         connect(remove, &QAbstractButton::clicked, this, [this, identifier] { this->remove(identifier); });
-        list_->addRow(row);
+        showRow(row);
     }
+}
+
+void AppExclusionSettings::showRow(QWidget* row) {
+    // Shown at once, not a turn later as a new child of a shown card would be:
+    // a list shorter for a moment would take the tab back to its top.
+    list_->setRowVisible(list_->addRow(row), true);
 }
 
 QStringList AppExclusionSettings::shownIdentifiers() const {

@@ -52,11 +52,10 @@ GeneralSettings::GeneralSettings(AppModel& model, QWidget* parent) : SettingsFor
     permissionStatus_ = new TextLabel({}, Fonts::ui(12), paletteColor(&Palette::ink2));
     permissionStatus_->setWrapping(false);
     permissionStatus_->setObjectName(QStringLiteral("permissionStatus"));
-    openSettings_ = new ParvelleButton(AppStrings::Settings::openSettings, ParvelleButton::Kind::secondary,
-                                       ParvelleButton::Size::small);
+    // No button to the desktop's settings: none of them grants XTEST. The
+    // caption says what works and how to get it.
     stateRow->addWidget(permissionSymbol_, 0, Qt::AlignVCenter);
     stateRow->addWidget(permissionStatus_, 0, Qt::AlignVCenter);
-    stateRow->addWidget(openSettings_, 0, Qt::AlignVCenter);
     permissions_->addRow(FormRows::labeled(AppStrings::Settings::accessibility, state));
     permissionCaption_ = FormRows::caption({}, &Palette::ink3);
     permissionCaption_->setObjectName(QStringLiteral("permissionCaption"));
@@ -64,7 +63,6 @@ GeneralSettings::GeneralSettings(AppModel& model, QWidget* parent) : SettingsFor
     welcome_ = new ParvelleButton(AppStrings::Settings::showWelcomeAgain, ParvelleButton::Kind::secondary,
                                   ParvelleButton::Size::small);
     permissions_->addRow(FormRows::leading(welcome_));
-    connect(openSettings_, &QAbstractButton::clicked, &model_, &AppModel::openAccessibilitySettings);
     connect(welcome_, &QAbstractButton::clicked, &model_, &AppModel::restartOnboarding);
 
     updates_ = new UpdatesSection(model_.updater());
@@ -95,7 +93,6 @@ void GeneralSettings::refresh() {
     permissionSymbol_->setColor(paletteColor(trusted ? &Palette::primary : &Palette::ink3));
     permissionStatus_->setText(AppStrings::Settings::permissionStatus(trusted, situation));
     permissionStatus_->setColor(paletteColor(trusted ? &Palette::primaryInk : &Palette::ink2));
-    openSettings_->setVisible(!trusted);
     // What works without it, what does not, and what would change it; granted
     // inside a Wayland session, that it reaches X11 apps only.
     const std::optional<QString> caption = AppStrings::Settings::permissionCaption(trusted, situation);

@@ -2,6 +2,7 @@
 // added, compared exactly; "None." for an empty list; each edit one save that
 // a new launch reads back; the field and its Add button.
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Settings/AppExclusionSettings.h"
+#include "Parvelle/Settings/SettingsView.h"
 #include "SettingsFixture.h"
 
 using namespace Parvelle;
@@ -127,4 +129,54 @@ TEST(AppExclusionTab, NoneShowsForAnEmptyListAndGoesWithTheFirstEntry) {
     // A change made elsewhere shows at once.
     f.model->updatePreferences([](Preferences& p) { p.disabledBundleIdentifiers.push_back("XTerm"); });
     EXPECT_EQ(tab.shownIdentifiers(), (QStringList{QStringLiteral("Kitty"), QStringLiteral("XTerm")}));
+}
+
+// In the settings window, with a list longer than the tab: Add and Remove
+// leave the tab where it was, and an added name shows with the field under it.
+TEST(AppExclusionTab, AddAndRemoveKeepTheFieldAndTheNewEntryInView) {
+    SettingsFixture f;
+    f.model->updatePreferences([](Preferences& p) {
+        for (int i = 0; i < 12; ++i) p.disabledBundleIdentifiers.push_back("App" + std::to_string(i));
+    });
+    SettingsView view(*f.model, &f.shortcuts);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return view.isActiveWindow(); }, 2000));
+    view.showTab(SettingsView::Tab::apps);
+    AppExclusionSettings* tab = view.apps();
+    QScrollBar* scroll = tab->verticalScrollBar();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return scroll->maximum() > 0; }, 2000));
+    const auto inView = [&](QWidget* widget) {
+        const QRect shown(widget->mapTo(tab->viewport(), QPoint(0, 0)), widget->size());
+        return tab->viewport()->rect().contains(shown);
+    };
+    const auto settle = [] { ParvelleTest::waitUntil([] { return false; }, 50); };
+
+    // At the foot of the tab, a name typed and added.
+    scroll->setValue(scroll->maximum());
+    tab->field()->setFocus();
+    QTest::keyClicks(tab->field(), QStringLiteral("Firefox"));
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(tab->shownIdentifiers().back(), QStringLiteral("Firefox"));
+    EXPECT_GT(scroll->value(), 0);
+    EXPECT_TRUE(inView(tab->field()));
+    EXPECT_TRUE(inView(tab->addButton()));
+    EXPECT_TRUE(inView(tab->removeButton(QStringLiteral("Firefox"))));
+
+    // Half way down, a name in view removed: the tab stays where it was.
+    scroll->setValue(scroll->maximum() / 2);
+    const int before = scroll->value();
+    QAbstractButton* remove = nullptr;
+    for (const QString& name : tab->shownIdentifiers()) {
+        if (inView(tab->removeButton(name))) {
+            remove = tab->removeButton(name);
+            break;
+        }
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(scroll->value(), before);
 }

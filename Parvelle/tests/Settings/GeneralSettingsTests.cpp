@@ -2,6 +2,8 @@
 // item springs back and says so; clean on copy starts and stops the
 // clipboard watch), the permission row in both states, and the reads it does
 // each time it comes on screen.
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 #include "Parvelle/Copy/AppStrings.h"
@@ -95,8 +97,8 @@ TEST(GeneralTab, ThePermissionRowInEachSituation) {
         EXPECT_EQ(tab.permissionSymbol()->resolvedColor(), c.trusted ? p.primary : p.ink3) << name;
         EXPECT_EQ(tab.permissionStatus()->text(), c.status);
         EXPECT_EQ(tab.permissionStatus()->resolvedColor(), c.trusted ? p.primaryInk : p.ink2) << name;
-        // The way to fix it shows only while it is needed.
-        EXPECT_EQ(tab.openSettingsButton()->isVisible(), !c.trusted) << name;
+        // No button to the desktop's settings, which cannot grant it: the caption says what to do.
+        EXPECT_TRUE(tab.permissionStatus()->parentWidget()->findChildren<QAbstractButton*>().isEmpty()) << name;
         EXPECT_EQ(tab.permissionCaption()->isVisible(), c.caption.has_value()) << name;
         if (c.caption) {
             EXPECT_EQ(tab.permissionCaption()->text(), *c.caption);
@@ -111,12 +113,11 @@ TEST(GeneralTab, AGrantShowsWhenTheTrustIsReadAgain) {
     SettingsFixture f(TrustSituation::noXTest);
     GeneralSettings tab(*f.model);
     tab.show();
-    EXPECT_TRUE(tab.openSettingsButton()->isVisible());
+    EXPECT_EQ(tab.permissionStatus()->text(), AppStrings::Settings::notGranted);
     f.accessibility->setSituation(TrustSituation::x11);
     // Read while the tab is open (the popover, the hotkey, the permission poll)...
     f.model->refreshAccessibilityState();
     EXPECT_EQ(tab.permissionStatus()->text(), AppStrings::Settings::granted);
-    EXPECT_FALSE(tab.openSettingsButton()->isVisible());
     // ...and in any case when the tab is shown again.
     f.accessibility->setSituation(TrustSituation::noXTest);
     tab.hide();

@@ -4,7 +4,8 @@
 // Cleaning tab turned on is used by the next hotkey clean, and so is the
 // Maximum level chosen in its level picker; a new shortcut
 // recorded in the Shortcut tab cleans, and the old one no longer does; so do
-// chords of a digit or a symbol with Shift. The app
+// chords of a digit or a symbol with Shift; a name added in the Apps tab
+// leaves the tab where it was. The app
 // says where its controls are on screen through its settings test hook.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ struct ControlMap {
     QString shortcut;
     bool recording = false;
     std::set<QByteArray> switches;  // the Cleaning switches that are on
+    int appsScroll = -1;            // where the Apps tab is scrolled to, while it shows
+    QString appsLast;               // the last name the Apps tab lists
     QByteArray level;               // the cleanup level chosen
 
     static ControlMap read(const QString& path) {
@@ -44,6 +47,10 @@ struct ControlMap {
                 screen.shortcut = QString::fromUtf8(line.mid(9));
             } else if (line.startsWith("recording ")) {
                 screen.recording = line.endsWith('1');
+            } else if (line.startsWith("appsScroll ")) {
+                screen.appsScroll = line.mid(11).toInt();
+            } else if (line.startsWith("appsLast ")) {
+                screen.appsLast = QString::fromUtf8(line.mid(9));
             } else if (line.startsWith("on ")) {
                 screen.switches.insert(line.mid(3));
             } else if (line.startsWith("level ")) {
@@ -184,6 +191,22 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
         EXPECT_TRUE(ParvelleTest::waitUntil([&] { return clipboard() == maximum; }, 5000))
             << name << ": " << clipboard().toStdString();
     }
+
+    // The Apps tab, scrolled down to its field: a name added shows at the end
+    // of the list, and the tab stays down there with the field in view.
+    clickUntil("tab.Apps", [&] { return ControlMap::read(hookFile).appsScroll >= 0; });
+    for (int notch = 0; notch < 20 && !ControlMap::read(hookFile).places.count("apps.add"); ++notch) {
+        ParvelleTest::clickAt(screen.places["tab.Apps"].center() + QPoint(0, 200), 5);
+        pause(100);
+    }
+    clickUntil("apps.field", [] { return true; });
+    ParvelleTest::typeText(QStringLiteral("Firefox"));
+    clickUntil("apps.add", [&] { return ControlMap::read(hookFile).appsLast == QStringLiteral("Firefox"); });
+    pause(300);
+    screen = ControlMap::read(hookFile);
+    EXPECT_GT(screen.appsScroll, 0);
+    EXPECT_TRUE(screen.places.count("apps.field"));
+    EXPECT_TRUE(screen.places.count("apps.add"));
 
     ParvelleTest::stop(app);
 }

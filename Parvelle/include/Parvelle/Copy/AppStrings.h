@@ -564,7 +564,6 @@ extern const QString permissionsSection;
 extern const QString accessibility;
 extern const QString granted;
 extern const QString notGranted;
-extern const QString openSettings;
 extern const QString showWelcomeAgain;
 // The Accessibility row: granted, not granted (clipboard-only), or not available
 // at all in a Wayland session without an X display.

@@ -49,6 +49,7 @@ public:
 
 private:
     void rebuildList();
+    void showRow(QWidget* row);
     void refreshAddButton();
 
     AppModel& model_;

@@ -25,7 +25,6 @@ public:
     SymbolView* permissionSymbol() const { return permissionSymbol_; }
     TextLabel* permissionStatus() const { return permissionStatus_; }
     // Shown only while not trusted.
-    ParvelleButton* openSettingsButton() const { return openSettings_; }
     TextLabel* permissionCaption() const { return permissionCaption_; }
     ParvelleButton* welcomeButton() const { return welcome_; }
 
@@ -40,7 +39,6 @@ private:
     FormSection* permissions_;
     SymbolView* permissionSymbol_;
     TextLabel* permissionStatus_;
-    ParvelleButton* openSettings_;
     TextLabel* permissionCaption_;
     ParvelleButton* welcome_;
     UpdatesSection* updates_;

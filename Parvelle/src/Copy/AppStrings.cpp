@@ -267,6 +267,12 @@ QString Permission::route(TrustSituation situation) {
     return situation == TrustSituation::wayland ? routeWayland : routeNoXTest;
 }
 
+// Privacy
+
+const QString& Privacy::whatLeaves(bool checksForUpdates) {
+    return checksForUpdates ? onlyTheUpdateCheckLeaves : nothingLeaves;
+}
+
 // Tryout
 
 QString Tryout::modeNote(TrustSituation situation) {

@@ -214,7 +214,7 @@ const QString resetSample = QStringLiteral("Reset the sample");
 namespace Setup {
 const QString whereItLivesTitle = QStringLiteral("Parvelle lives up here.");
 const QString grantedTitle = QStringLiteral("Accessibility is on.");
-const QString continueMessage = QStringLiteral("Click the menu bar icon to finish setting up.");
+const QString continueMessage = QStringLiteral("Click the tray icon to finish setting up.");
 const QString resumeRow = QStringLiteral("Finish setting up");
 const QString resumeRowAccessibility = QStringLiteral("Finish setting up Parvelle");
 }  // namespace Setup
@@ -274,7 +274,7 @@ const QString alreadyClean = QStringLiteral("Nothing was hiding in that.");
 const QString setupGroup = QStringLiteral("Two things you can turn on");
 const QString cleanOnCopy = QStringLiteral("Clean as you copy");
 const QString launchAtLogin = QStringLiteral("Launch at login");
-const QString launchAtLoginNote = QStringLiteral("Parvelle is in the menu bar when your computer starts.");
+const QString launchAtLoginNote = QStringLiteral("Parvelle is in the system tray when your computer starts.");
 const QString title = QStringLiteral("Try the hotkey");
 const QString stepOneTitle = QStringLiteral("Copy the sample");
 const QString press = QStringLiteral("Press");
@@ -289,7 +289,8 @@ const QString modeWayland = QStringLiteral("Accessibility is off in this Wayland
 
 namespace Privacy {
 const QString railClaim = QStringLiteral("Your text never leaves this computer.");
-const QString nothingLeavesThisMac = QStringLiteral("One thing ever leaves this computer, and it is not your text: a daily check for a new version. No account, no telemetry, no uploads.");
+const QString onlyTheUpdateCheckLeaves = QStringLiteral("One thing ever leaves this computer, and it is not your text: a daily check for a new version. No account, no telemetry, no uploads.");
+const QString nothingLeaves = QStringLiteral("Nothing ever leaves this computer, and your text least of all. No account, no telemetry, no uploads.");
 }  // namespace Privacy
 
 namespace Updates {

@@ -1,16 +1,14 @@
 #include "Parvelle/Onboarding/OnboardingContinuity.h"
 
-#include <algorithm>
-
 namespace Parvelle {
 
 OnboardingContinuity::OnboardingContinuity(OnboardingProgress progress, ContinueNoticeCenter* notices,
                                            Persist persist, std::function<void()> activate)
-    : m_notices(notices), m_persist(std::move(persist)), m_activate(std::move(activate)), m_progress(progress) {}
-
-std::int64_t OnboardingContinuity::clamp(std::int64_t step) {
-    return std::clamp<std::int64_t>(step, 0, screenCount - 1);
+    : m_notices(notices), m_persist(std::move(persist)), m_activate(std::move(activate)), m_progress(progress) {
+    m_progress.step = clamp(m_progress.step);
 }
+
+std::int64_t OnboardingContinuity::clamp(std::int64_t step) { return OnboardingProgress::clampedStep(step); }
 
 void OnboardingContinuity::persist() {
     if (m_persist) m_persist(m_progress);

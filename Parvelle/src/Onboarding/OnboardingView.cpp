@@ -260,7 +260,11 @@ void OnboardingView::perform(OnboardingFooter::Primary primary) {
 // --- pages ---
 
 void OnboardingView::setPage(int page) {
-    if (page == m_page) return;
+    if (page == m_page) {
+        // A click on the current step's row toggled its check: it stays the selected one.
+        refreshRail();
+        return;
+    }
     m_page = page;
     m_model.recordOnboardingStep(page);
     showPage();

@@ -48,7 +48,9 @@ WhatItDoesPage::WhatItDoesPage(OnboardingView& view, QWidget* parent) : QWidget(
 
     // Extra height goes between the sample and the privacy line.
     column->addStretch(1);
-    auto* privacy = OnboardingBlocks::text(AppStrings::Privacy::nothingLeavesThisMac, Tokens::tSmall, &Palette::ink3);
+    // The daily check is promised only by a build that can make it.
+    auto* privacy = OnboardingBlocks::text(AppStrings::Privacy::whatLeaves(view_.model().updater().policy().isStartable()),
+                                           Tokens::tSmall, &Palette::ink3);
     privacy->setObjectName(QStringLiteral("privacyLine"));
     column->addWidget(privacy);
 

@@ -58,7 +58,9 @@ Preferences Preferences::fromJson(const nlohmann::json& object) {
     }
     if (auto v = member(object, "hasCompletedOnboarding"))
         p.hasCompletedOnboarding = boolean(*v, "hasCompletedOnboarding");
-    if (auto v = member(object, "onboardingStep")) p.onboardingStep = integer(*v, "onboardingStep");
+    // A step outside the onboarding's would open a page that does not exist.
+    if (auto v = member(object, "onboardingStep"))
+        p.onboardingStep = OnboardingProgress::clampedStep(integer(*v, "onboardingStep"));
     if (auto v = member(object, "hasSeenDegradedModeNotice"))
         p.hasSeenDegradedModeNotice = boolean(*v, "hasSeenDegradedModeNotice");
     if (auto v = member(object, "hasDeclinedRelocation"))

@@ -230,7 +230,7 @@ TEST(ContinueNotice, OnABottomPanelTheCardStandsAboveTheIcon) {
 TEST(ContinueNotice, TextsAndRawValues) {
     const ContinueNotice closed(ContinueNotice::Reason::closedMidSetup);
     EXPECT_EQ(closed.title, QStringLiteral("Parvelle lives up here."));
-    EXPECT_EQ(closed.message, QStringLiteral("Click the menu bar icon to finish setting up."));
+    EXPECT_EQ(closed.message, QStringLiteral("Click the tray icon to finish setting up."));
     const ContinueNotice granted(ContinueNotice::Reason::permissionGrantedWhileClosed);
     EXPECT_EQ(granted.title, QStringLiteral("Accessibility is on."));
     EXPECT_EQ(granted.message, closed.message);
@@ -286,7 +286,7 @@ TEST(ContinueNotice, PanelShowsUnderTheAnchorAndAClickHidesIt) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->notice().title, QStringLiteral("Parvelle lives up here."));
     EXPECT_EQ(view->accessibleName(),
-              QStringLiteral("Parvelle lives up here. Click the menu bar icon to finish setting up."));
+              QStringLiteral("Parvelle lives up here. Click the tray icon to finish setting up."));
     EXPECT_EQ(window->x(), std::lround(QRectF(icon).center().x() + 26 - 300));
     EXPECT_EQ(window->y(), available.top() + 8);
     ASSERT_TRUE(view->arrowX().has_value());

@@ -45,6 +45,9 @@ TEST(OnboardingContinuity, StepsAreClampedAndOnlyAChangeIsPersisted) {
         // Recording the step already stored persists nothing.
         EXPECT_EQ(f.persisted.size(), c.stored == 1 ? 0u : 1u) << c.recorded;
     }
+    // A progress handed in outside the steps starts at the nearest one.
+    EXPECT_EQ(Continuity({9, false}).continuity.step(), 2);
+    EXPECT_EQ(Continuity({-4, false}).continuity.step(), 0);
     // A finished setup still follows the page shown, and stays finished.
     Continuity done({0, true});
     done.continuity.record(2);

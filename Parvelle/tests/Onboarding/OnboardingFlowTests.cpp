@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Onboarding/OnboardingBlocks.h"
 #include "OnboardingTestSupport.h"
+#include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Onboarding/OnboardingContinuity.h"
 #include "Parvelle/Onboarding/OnboardingSample.h"
@@ -59,6 +61,28 @@ TEST(OnboardingFlow, AFirstLaunchShowsTheWindowAtTheSavedStepWithThePoll) {
     f.model->completeOnboarding();
 }
 
+TEST(OnboardingFlow, AStoredStepOutsideTheStepsOpensTheNearestPage) {
+    // Edited by hand, or written by another version: the page opened is a real one.
+    struct Case {
+        std::int64_t stored;
+        int page;
+    };
+    for (const Case c : {Case{7, 2}, Case{3, 2}, Case{-3, 0}, Case{-1, 0}}) {
+        OnboardingModel f(TrustSituation::x11, atStep(c.stored));
+        f.model->showOnboardingIfNeeded();
+        OnboardingView* view = f.model->onboardingWindow().view();
+        ASSERT_NE(view, nullptr) << c.stored;
+        EXPECT_EQ(view->page(), c.page) << c.stored;
+        // The rail marks that page as the current one, the ones before it done.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(view->railBadge(i)->state(), StepBadge::stateFor(i, c.page)) << c.stored << " " << i;
+        EXPECT_EQ(view->primaryButton()->text(),
+                  c.page == 2 ? QStringLiteral("Start using Parvelle") : QStringLiteral("Next"))
+            << c.stored;
+        f.model->completeOnboarding();
+    }
+}
+
 TEST(OnboardingFlow, AFinishedSetupShowsNothing) {
     OnboardingModel f(TrustSituation::x11, atStep(2, true));
     EXPECT_FALSE(f.model->isShowingOnboarding());
@@ -99,7 +123,7 @@ TEST(OnboardingFlow, AGrantWhileTheWindowIsClosedIsAnnouncedOnce) {
     f.model->refreshAccessibilityState();
     ASSERT_EQ(f.notices->shown.size(), 1u);
     EXPECT_EQ(f.notices->shown[0].title, QStringLiteral("Accessibility is on."));
-    EXPECT_EQ(f.notices->shown[0].message, QStringLiteral("Click the menu bar icon to finish setting up."));
+    EXPECT_EQ(f.notices->shown[0].message, QStringLiteral("Click the tray icon to finish setting up."));
     // Opening the popover withdraws it.
     f.model->popoverDidAppear();
     EXPECT_EQ(f.notices->hides, 1);

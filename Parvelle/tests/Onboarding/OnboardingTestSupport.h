@@ -44,8 +44,10 @@ struct OnboardingModel {
     std::vector<std::function<void()>> scheduled;
     std::unique_ptr<Parvelle::AppModel> model;
 
+    // updater: none for the release updater of this build.
     explicit OnboardingModel(Parvelle::TrustSituation situation = Parvelle::TrustSituation::x11,
-                             std::optional<Parvelle::Preferences> stored = std::nullopt)
+                             std::optional<Parvelle::Preferences> stored = std::nullopt,
+                             std::shared_ptr<Parvelle::ParvelleUpdater> updater = nullptr)
         : accessibility(situation) {
         if (stored) {
             store.save(*stored);
@@ -62,6 +64,7 @@ struct OnboardingModel {
         services.loginItem = &loginItem;
         services.schedule = [this](double, std::function<void()> action) { scheduled.push_back(std::move(action)); };
         services.continueNoticePresenter = notices;
+        services.updater = std::move(updater);
         model = std::make_unique<Parvelle::AppModel>(std::move(services));
     }
     Parvelle::Preferences stored() const { return store.load(); }

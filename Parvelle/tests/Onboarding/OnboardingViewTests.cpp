@@ -2,6 +2,7 @@
 // dark: the rail and its badges, the button bar and what its buttons do, each
 // page in each of its states, and the try-out's controls against the model.
 // Renders go to $PARVELLE_RENDER_DIR (default: a folder in the temp directory).
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -139,6 +140,15 @@ TEST(OnboardingView, PagesChangeFromTheRailAndTheBarAndAreRecorded) {
     EXPECT_EQ(view.page(), 2);
     EXPECT_NE(pageOf<TryoutPage>(view), nullptr);
     EXPECT_EQ(f.stored().onboardingStep, 2);
+    // A click on the current step keeps it the selected one, also for screen readers.
+    view.railRow(2)->click();
+    EXPECT_EQ(view.page(), 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.railRow(i)->isChecked(), i == 2) << i;
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(view.railRow(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(static_cast<bool>(row->state().checked), i == 2) << i;
+    }
 
     view.backButton()->click();
     EXPECT_EQ(view.page(), 1);
@@ -312,6 +322,35 @@ TEST(OnboardingView, TheSampleIsCleanedInPlaceAndPutBack) {
         EXPECT_FALSE(page->status()->isVisibleTo(page));
         EXPECT_EQ(page->tiles(), nullptr);
     }
+}
+
+TEST(OnboardingView, ThePrivacyLinePromisesTheDailyCheckOnlyWhereUpdateChecksAreSetUp) {
+    struct Case {
+        std::optional<QUrl> feed;
+        QString line;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("Nothing ever leaves this computer, and your text least of all. No account, "
+                                      "no telemetry, no uploads.")},
+        {QUrl(QStringLiteral("https://updates.invalid/appcast.xml")),
+         QStringLiteral("One thing ever leaves this computer, and it is not your text: a daily check for a new "
+                        "version. No account, no telemetry, no uploads.")},
+    };
+    for (const Case& c : cases) {
+        UpdaterPolicy policy = UpdaterPolicy::release();
+        policy.feedURL = c.feed;
+        OnboardingModel f(TrustSituation::x11, std::nullopt,
+                          std::make_shared<ParvelleUpdater>(policy, c.feed.has_value(), std::nullopt, QStringLiteral("1.0")));
+        OnboardingView view(*f.model, 0);
+        auto* line = view.findChild<TextLabel*>(QStringLiteral("privacyLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), c.line) << c.feed.has_value();
+    }
+    // This build's own updater decides when none is given.
+    OnboardingModel release;
+    OnboardingView view(*release.model, 0);
+    EXPECT_EQ(view.findChild<TextLabel*>(QStringLiteral("privacyLine"))->text(),
+              AppStrings::Privacy::whatLeaves(UpdaterPolicy::feed().has_value()));
 }
 
 TEST(OnboardingView, TheSampleCleansWithTheOptionsOfTheMomentAndOutlivesThePage) {

@@ -123,7 +123,12 @@ TEST_F(PreferencesStoreTest, LenientLoading) {
     EXPECT_EQ(loadStored("[]"), Preferences{});
 
     EXPECT_TRUE(loadStored(R"({"disabledBundleIdentifiers": []})").disabledBundleIdentifiers.empty());
-    EXPECT_EQ(loadStored(R"({"voicePronoun": null, "unknownKey": 5, "onboardingStep": 7})").onboardingStep, 7);
+    EXPECT_EQ(loadStored(R"({"voicePronoun": null, "unknownKey": 5, "onboardingStep": 1})").onboardingStep, 1);
+    // A stored step outside the three steps reads as the nearest one.
+    const std::pair<const char*, std::int64_t> steps[] = {
+        {"7", 2}, {"3", 2}, {"2", 2}, {"0", 0}, {"-1", 0}, {"-3", 0}};
+    for (const auto& [stored, read] : steps)
+        EXPECT_EQ(loadStored(std::string(R"({"onboardingStep": )") + stored + "}").onboardingStep, read) << stored;
 
     Preferences max = loadStored(R"({"options": {"aggressive": true, "spaces": true, "newlines": true,
         "bidi": true, "controls": true, "pua": true, "punct": true, "confusables": true, "nfc": false,

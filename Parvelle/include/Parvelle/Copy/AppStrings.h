@@ -401,7 +401,11 @@ QString stepAccessibility(int number, bool isDone);
 
 namespace Privacy {
 extern const QString railClaim;
-extern const QString nothingLeavesThisMac;
+extern const QString onlyTheUpdateCheckLeaves;
+// The same line for a build without update checks, which sends nothing at all.
+extern const QString nothingLeaves;
+// The first page's privacy line: the daily check is named only where update checks are set up.
+const QString& whatLeaves(bool checksForUpdates);
 }  // namespace Privacy
 
 namespace Updates {

@@ -21,7 +21,7 @@ namespace Parvelle {
 
 class OnboardingContinuity {
 public:
-    static constexpr int screenCount = 3;
+    static constexpr int screenCount = OnboardingProgress::stepCount;
 
     // Where the onboarding window stands when Accessibility is granted.
     enum class Surface { closed, openAndKey, openAndNotKey };
@@ -40,7 +40,8 @@ public:
 
     using Persist = std::function<void(const OnboardingProgress&)>;
 
-    // notices may be null (no notices shown); the callbacks may be empty.
+    // notices may be null (no notices shown); the callbacks may be empty. The
+    // progress's step is clamped.
     OnboardingContinuity(OnboardingProgress progress, ContinueNoticeCenter* notices, Persist persist,
                          std::function<void()> activate);
 

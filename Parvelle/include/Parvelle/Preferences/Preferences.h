@@ -46,7 +46,8 @@ struct Preferences {
     // All nine keys.
     nlohmann::json toJson() const;
     // A missing or null key takes its default; unknown keys are ignored; a value
-    // of the wrong type throws DecodingError.
+    // of the wrong type throws DecodingError. The onboarding step is clamped
+    // to the onboarding's steps.
     static Preferences fromJson(const nlohmann::json& object);
 };
 

@@ -189,9 +189,11 @@ PasteTextEditor::PasteTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    // The card behind shows through (Base is transparent, see refreshColors).
+    // No style sheet: it would cut the editor off from its parents' palette,
+    // and with it from every change of scheme.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     document()->setDocumentMargin(4);
     setViewportMargins(0, 2, 0, 2);
     setFont(Fonts::ui(Tokens::tBody));
@@ -296,6 +298,22 @@ void PasteTextEditor::insertRaw(const std::string& inserted) {
     display(from + inserted.size());
 }
 
+std::string PasteTextEditor::selectedText() const {
+    const QTextCursor cursor = textCursor();
+    const std::size_t from = byteOffset(cursor.selectionStart());
+    const std::size_t to = byteOffset(cursor.selectionEnd());
+    return text_.substr(from, to - from);
+}
+
+QMimeData* PasteTextEditor::createMimeDataFromSelection() const {
+    // The document's own copy would turn no-break spaces into spaces and CR LF
+    // into line feeds: the string's bytes go out instead.
+    auto* data = new QMimeData;
+    const std::string selected = selectedText();
+    data->setData(Pasteboard::stringType(), QByteArray(selected.data(), static_cast<qsizetype>(selected.size())));
+    return data;
+}
+
 bool PasteTextEditor::canInsertFromMimeData(const QMimeData* source) const {
     return source && rawPlainText(*source).has_value();
 }
@@ -376,7 +394,10 @@ void PasteTextEditor::refreshColors() {
 
 void PasteTextEditor::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange) refreshColors();
+    // A change of scheme reaches the editor as a change of its palette.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::PaletteChange)
+        refreshColors();
 }
 
 void PasteTextEditor::showEvent(QShowEvent* event) {

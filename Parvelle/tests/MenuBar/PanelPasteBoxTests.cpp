@@ -258,6 +258,79 @@ TEST(PasteTextEditor, RawPasteKeepsEveryCharacterByteForByte) {
     }
 }
 
+TEST(PasteTextEditor, CopyAndCutTakeTheSelectedCharactersExactly) {
+    ParvelleTest::app();
+    // Each text, and the display range selected in it, with the bytes that range covers.
+    struct Case {
+        std::string text;
+        int from, to;
+        std::string copied;
+    };
+    const Case cases[] = {
+        {"a\u00A0b", 0, 3, "a\u00A0b"},                  // a no-break space stays one
+        {"sample\u00A0\u200Bline\u2060.", 6, 9, "\u00A0\u200Bl"},
+        {"one\r\ntwo", 2, 5, "e\r\nt"},                   // the shown break is the whole CR LF
+        {"a\u2028b\u2029c\rd", 0, 7, "a\u2028b\u2029c\rd"},  // separators and a lone CR as they were
+        {"\uFEFFbom", 0, 2, "\uFEFFb"},
+        {"x \U0001F468\u200D\U0001F469 y", 2, 7, "\U0001F468\u200D\U0001F469"},
+        {"a\u202Fb", 1, 1, ""},                          // nothing selected: nothing
+    };
+    for (const Case& c : cases) {
+        PasteTextEditor editor;
+        editor.setText(c.text);
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(c.from);
+        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        EXPECT_EQ(editor.selectedText(), c.copied) << c.text;
+        if (c.copied.empty()) continue;
+        QApplication::clipboard()->clear();
+        editor.copy();
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(bytesOf(data->data(Pasteboard::stringType())), c.copied) << c.text;
+        EXPECT_EQ(rawPlainText(*data), std::optional<std::string>(c.copied)) << c.text;
+    }
+
+    // A cut takes the same bytes and leaves the rest of the string as it was.
+    PasteTextEditor editor;
+    QSignalSpy edited(&editor, &PasteTextEditor::textEdited);
+    editor.setText("keep\u00A0this\r\nand that");
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(4);
+    cursor.setPosition(10, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    editor.cut();
+    EXPECT_EQ(bytesOf(QApplication::clipboard()->mimeData()->data(Pasteboard::stringType())), "\u00A0this\r\n");
+    EXPECT_EQ(editor.text(), "keepand that");
+    EXPECT_EQ(edited.count(), 1);
+}
+
+TEST(PasteTextEditor, ItsTextFollowsASchemeSwitchOnScreen) {
+    ParvelleTest::app();
+    SystemAppearance& appearance = SystemAppearance::instance();
+    const ColorScheme before = appearance.colorScheme();
+    appearance.setColorScheme(ColorScheme::light);
+    QWidget root;
+    Theme::followSystem(&root);
+    auto* editor = new PasteTextEditor(&root);
+    editor->setText("Text that stays readable");
+    editor->setPlaceholder(QStringLiteral("Paste here"));
+    root.resize(300, 80);
+    editor->resize(300, 80);
+    root.show();
+    EXPECT_EQ(editor->palette().color(QPalette::Text), Palette::light().ink);
+    // The desktop turns dark, and back: the editor's ink follows each time.
+    for (ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        appearance.setColorScheme(scheme);
+        EXPECT_EQ(editor->palette().color(QPalette::Text), Palette::of(scheme).ink) << static_cast<int>(scheme);
+        EXPECT_EQ(editor->palette().color(QPalette::PlaceholderText), Palette::of(scheme).ink3)
+            << static_cast<int>(scheme);
+    }
+    root.hide();
+    appearance.setColorScheme(before);
+}
+
 TEST(PasteTextEditor, PasteReplacesTheSelectionAndTypingKeepsTheRest) {
     ParvelleTest::app();
     Fixture f;

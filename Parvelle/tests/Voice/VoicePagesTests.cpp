@@ -2,12 +2,14 @@
 // setup frame, draft box, read-only text), the setup pages and their buttons,
 // the draft page, the rewriting page's ring and line, the result page and its
 // check list. What they show follows from their arguments alone.
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include "Parvelle/Voice/VoiceResultPage.h"
 #include "Parvelle/Voice/VoiceRewritingPage.h"
 #include "Parvelle/Voice/VoiceSetupPages.h"
+#include "RenderSupport.h"
 
 using namespace Parvelle;
 using VoiceEngine::VoiceCheck;
@@ -245,6 +248,54 @@ TEST(VoiceDraftPage, RewriteFollowsCanRewriteAndEditsGoOut) {
     // The label is shown in capitals; the privacy line is always there.
     EXPECT_TRUE(labelWith(page, AppStrings::Voice::draftLabel.toUpper()));
     EXPECT_TRUE(labelWith(page, AppStrings::Voice::privacy));
+}
+
+namespace {
+// The WCAG contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+}  // namespace
+
+TEST(VoiceDraftPage, AfterASchemeSwitchTheDraftContrastsWithItsCard) {
+    // The window is open with a draft when the desktop switches its scheme.
+    SystemAppearance& appearance = SystemAppearance::instance();
+    const ColorScheme before = appearance.colorScheme();
+    for (ColorScheme first : {ColorScheme::light, ColorScheme::dark}) {
+        appearance.setColorScheme(first);
+        QWidget window;
+        Theme::followSystem(&window);
+        auto* page = new VoiceDraftPage("Thanks for the notes, I will send the draft tonight.", true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(page);
+        window.resize(520, 420);
+        window.show();
+        QCoreApplication::processEvents();
+
+        const ColorScheme second = first == ColorScheme::light ? ColorScheme::dark : ColorScheme::light;
+        appearance.setColorScheme(second);
+        QCoreApplication::processEvents();
+        const Palette& palette = Palette::of(second);
+        PasteTextEditor* editor = page->draftBox()->editor();
+        EXPECT_EQ(editor->palette().color(QPalette::Text), palette.ink) << ParvelleTest::schemeName(second);
+        EXPECT_GE(contrast(editor->palette().color(QPalette::Text), palette.card), 7.0);
+
+        // On screen: the box's card in the new scheme, with its text drawn in the new ink.
+        VoiceBlocks::DraftBox* box = page->draftBox();
+        const QImage image = ParvelleTest::renderAsIs(*box, QStringLiteral("parvelle-voice-renders"),
+                                                      QStringLiteral("draft-after-switch-to-") +
+                                                          ParvelleTest::schemeName(second));
+        EXPECT_TRUE(ParvelleTest::near(image.pixelColor(image.width() / 2, image.height() - 4), palette.card))
+            << ParvelleTest::schemeName(second);
+        const QRect text = editor->geometry().adjusted(0, 0, 0, -editor->height() / 2);
+        EXPECT_TRUE(ParvelleTest::contains(image, palette.ink, text, 40)) << ParvelleTest::schemeName(second);
+    }
+    appearance.setColorScheme(before);
 }
 
 TEST(VoiceRewritingPage, RingClampsAndTheLineNamesAttemptOrBlock) {

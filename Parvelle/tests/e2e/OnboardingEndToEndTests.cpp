@@ -2,7 +2,8 @@
 // window manager when installed: the app starts with a fresh home and opens
 // the welcome window; clicks (XTest) go to the try-out, copy the sample (which
 // reaches the clipboard with its hidden characters), the hotkey cleans it, a
-// paste into the box gives the cleaned verdict, and finishing clears the tray
+// paste into the box gives the cleaned verdict, the box's own text selected
+// and cleaned in place by the hotkey gives it too, and finishing clears the tray
 // badge. A second launch with the same home opens no welcome window.
 //
 // Where the window's controls are, its page, the verdict and the badge are
@@ -149,6 +150,31 @@ TEST(OnboardingEndToEnd, FirstLaunchTryoutFinishAndNoWelcomeAfter) {
         pasted = probe.waitFor(QStringLiteral("verdict"), verdict, 1500);
     }
     EXPECT_TRUE(pasted) << probe.value(QStringLiteral("verdict")).toStdString();
+
+    // The box's own text cleaned where it stands: the raw sample pasted over it,
+    // selected, and the hotkey pressed. The copy out of the box keeps the
+    // no-break space, so the clean finds what the sample hides.
+    EXPECT_TRUE(probe.click(QStringLiteral("copySample"), [&] { return clipboardText() == sample; }));
+    bool raw = false;
+    for (int attempt = 0; attempt < 5 && !raw; ++attempt) {
+        const auto box = probe.centreOf(QStringLiteral("pasteTargetEditor"));
+        ASSERT_TRUE(box);
+        ParvelleTest::clickAt(*box);
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        ParvelleTest::pressChord({XK_Control_L, XK_a});
+        ParvelleTest::pressChord({XK_Control_L, XK_v});
+        raw = ParvelleTest::waitUntil(
+            [&] { return probe.value(QStringLiteral("verdict")).startsWith(QStringLiteral("Still hiding")); }, 1500);
+    }
+    ASSERT_TRUE(raw) << probe.value(QStringLiteral("verdict")).toStdString();
+    bool inPlace = false;
+    for (int attempt = 0; attempt < 3 && !inPlace; ++attempt) {
+        ParvelleTest::pressChord({XK_Control_L, XK_a});
+        ParvelleTest::waitUntil([] { return false; }, 200);
+        ParvelleTest::pressChord({XK_Control_L, XK_Alt_L, XK_v});
+        inPlace = probe.waitFor(QStringLiteral("verdict"), verdict, 3000);
+    }
+    EXPECT_TRUE(inPlace) << probe.value(QStringLiteral("verdict")).toStdString();
 
     // "Start using Parvelle": the window closes and the badge clears.
     EXPECT_EQ(probe.value(QStringLiteral("primaryTitle")), QStringLiteral("Start using Parvelle"));

@@ -9,6 +9,8 @@
 // line feeds), so the editor never reports its own text: a paste is taken raw
 // from the clipboard's MIME data and spliced into the string, typing is spliced
 // in from the document's change notices, and the editor only displays the string.
+// A copy, cut or drag out of the editor takes the selected bytes of that string,
+// so text leaves the app's own editors with exactly the characters it holds.
 
 #include <cstdint>
 #include <functional>
@@ -132,7 +134,9 @@ std::optional<std::string> rawPlainText(const QMimeData& data);
 
 // Displays a UTF-8 string and reports each edit as a splice of that string.
 // Every display position maps to a range of the string, so a line break shown
-// for CR LF covers both bytes.
+// for CR LF covers both bytes. A copy of a selection is that range of the
+// string, byte for byte. Its colours follow the palette of the scheme it is
+// shown in, also when the scheme changes while it is on screen.
 class PasteTextEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -151,6 +155,9 @@ public:
     void undoEdit();
     void redoEdit();
 
+    // The bytes of the string that the current selection covers.
+    std::string selectedText() const;
+
 signals:
     // The whole string after a user edit (typing, deleting, undo).
     void textEdited(const std::string& text);
@@ -161,6 +168,7 @@ signals:
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -8,6 +8,7 @@
 #include "Parvelle/App/AppModel.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/ButtonStyle.h"
+#include "Parvelle/Design/FlowLayout.h"
 #include "Parvelle/Design/KeyCaps.h"
 #include "Parvelle/Design/SelectableText.h"
 #include "Parvelle/Design/Surfaces.h"
@@ -175,27 +176,35 @@ void TryoutPage::refreshStepOne() {
 QWidget* TryoutPage::buildStepTwo() {
     stepTwo_ = new TryoutStepRow(2, QString());
     QVBoxLayout* content = stepTwo_->content();
+    // "Press", the caps and "then paste below" are never cut short: where the
+    // row is too narrow for them they wrap, the caps onto a line of their own
+    // when they need it, and the change button keeps to the first line's end.
     auto* instruction = new QHBoxLayout;
     instruction->setSpacing(static_cast<int>(Tokens::s2));
+    auto* words = new QWidget;
+    words->setObjectName(QStringLiteral("tryoutInstruction"));
+    auto* flow = new FlowLayout(static_cast<int>(Tokens::s2), static_cast<int>(Tokens::s1), words);
+    flow->setCentredInLine(true);
     auto* press = OnboardingBlocks::text(AppStrings::Tryout::press, Tokens::tBody, &Palette::ink, QFont::DemiBold);
+    press->setObjectName(QStringLiteral("pressWord"));
     press->setWrapping(false);
-    instruction->addWidget(press, 0, Qt::AlignVCenter);
+    flow->addWidget(press);
     capsHolder_ = new QWidget;
     auto* capsLayout = new QHBoxLayout(capsHolder_);
     capsLayout->setContentsMargins(0, 0, 0, 0);
     caps_ = new ShortcutKeyCaps(Tokens::tBody, view_.shortcuts());
     caps_->setObjectName(QStringLiteral("shortcutCaps"));
     capsLayout->addWidget(caps_);
-    instruction->addWidget(capsHolder_, 0, Qt::AlignVCenter);
+    flow->addWidget(capsHolder_);
     auto* then = OnboardingBlocks::text(AppStrings::Tryout::thenPasteBelow, Tokens::tBody, &Palette::ink, QFont::DemiBold);
+    then->setObjectName(QStringLiteral("thenPasteBelowWords"));
     then->setWrapping(false);
-    instruction->addWidget(then, 0, Qt::AlignVCenter);
-    instruction->addStretch(1);
-    instruction->addSpacing(static_cast<int>(Tokens::s2));
+    flow->addWidget(then);
+    instruction->addWidget(words, 1, Qt::AlignTop);
     change_ = new ParvelleButton(AppStrings::Tryout::changeShortcut, ParvelleButton::Kind::quiet,
                                  ParvelleButton::Size::small);
     change_->setObjectName(QStringLiteral("changeShortcut"));
-    instruction->addWidget(change_, 0, Qt::AlignVCenter);
+    instruction->addWidget(change_, 0, Qt::AlignTop);
     content->addLayout(instruction);
     connect(change_, &QAbstractButton::clicked, this, [this] { view_.setChangingShortcut(!view_.isChangingShortcut()); });
 
@@ -205,19 +214,21 @@ QWidget* TryoutPage::buildStepTwo() {
     auto* recorderColumn = new QVBoxLayout(recorder_);
     recorderColumn->setContentsMargins(0, 0, 0, 0);
     recorderColumn->setSpacing(static_cast<int>(Tokens::s1));
-    auto* recorderRow = new QHBoxLayout;
-    recorderRow->setSpacing(static_cast<int>(Tokens::s2));
+    // The name and the control wrap as the instruction does, never cut short.
+    auto* recorderRow = new QWidget;
+    auto* recorderFlow = new FlowLayout(static_cast<int>(Tokens::s2), static_cast<int>(Tokens::s1), recorderRow);
+    recorderFlow->setCentredInLine(true);
     auto* name = OnboardingBlocks::text(AppStrings::Shortcut::name, Tokens::tSmall, &Palette::ink2);
+    name->setObjectName(QStringLiteral("recorderName"));
     name->setWrapping(false);
-    recorderRow->addWidget(name, 0, Qt::AlignVCenter);
+    recorderFlow->addWidget(name);
     GlobalShortcuts* shortcuts = view_.shortcuts();
     if (shortcuts && !view_.isDesignRender()) {
         // The live recorder; it stores the shortcut, whose change reaches the page below.
         auto* live = new ShortcutRecorder(*shortcuts);
         live->setObjectName(QStringLiteral("recorderControl"));
-        recorderRow->addWidget(live, 0, Qt::AlignVCenter);
-        recorderRow->addStretch(1);
-        recorderColumn->addLayout(recorderRow);
+        recorderFlow->addWidget(live);
+        recorderColumn->addWidget(recorderRow);
         auto* message = OnboardingBlocks::text(QString(), Tokens::tSmall, &Palette::ink3);
         message->setObjectName(QStringLiteral("recorderMessage"));
         message->hide();
@@ -228,9 +239,8 @@ QWidget* TryoutPage::buildStepTwo() {
         });
     } else {
         // A still picture of the recorder: the current shortcut in one cap.
-        recorderRow->addWidget(new ShortcutKeyCap(Tokens::tBody, shortcuts), 0, Qt::AlignVCenter);
-        recorderRow->addStretch(1);
-        recorderColumn->addLayout(recorderRow);
+        recorderFlow->addWidget(new ShortcutKeyCap(Tokens::tBody, shortcuts));
+        recorderColumn->addWidget(recorderRow);
     }
     content->addWidget(recorder_);
 

@@ -92,6 +92,8 @@ inline QImage renderWidget(QWidget& widget, const QString& name) {
                 w->layout()->activate();
             }
         }
+        // A scroll area sizes its page (as tall as it is for its width) when it hears of the new layout.
+        QCoreApplication::processEvents();
     }
     QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     image.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png"));

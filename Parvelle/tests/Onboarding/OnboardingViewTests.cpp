@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -551,6 +553,87 @@ TEST(OnboardingView, TheTryoutStepsFromFirstVisitToTheVerdict) {
         EXPECT_TRUE(texts(page->verdict()).contains(QStringLiteral("Nothing was hiding in that.")));
     }
     SystemAppearance::instance().setReduceMotion(false);
+}
+
+TEST(OnboardingView, TheInstructionRowWrapsAndNeverCutsAWordOrACap) {
+    // The shortcut, and whether the page has scrolled (its scroll bar narrows the row).
+    struct Case {
+        const char* name;
+        Shortcut shortcut;
+        bool scrolled;
+        std::optional<bool> oneLine;  // none: as the width allows
+    };
+    const Case cases[] = {
+        {"ctrl-alt-v", {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier}, false, true},
+        {"ctrl-alt-shift-v", {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier}, false, {}},
+        {"ctrl-shift-k-scrolled", {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier}, true, {}},
+        {"long-chord",
+         {Qt::Key_PageDown, Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier}, true, false},
+    };
+    for (const Case& c : cases) {
+        for (ColorScheme scheme : kSchemes) {
+            SCOPED_TRACE(std::string(c.name) + schemeName(scheme).toStdString());
+            QTemporaryDir dir;
+            QSettings settings(dir.filePath(QStringLiteral("shortcuts.ini")), QSettings::IniFormat);
+            GlobalShortcuts shortcuts(new FakeHotkeyGrabber, &settings);
+            ASSERT_TRUE(shortcuts.setShortcut(GlobalShortcuts::cleanSelection, c.shortcut));
+            OnboardingModel f;
+            OnboardingView view(*f.model, 2, {.shortcuts = &shortcuts});
+            Theme::setScheme(&view, scheme);
+            auto* page = pageOf<TryoutPage>(view);
+            ASSERT_NE(page, nullptr);
+            if (c.scrolled) {
+                // The recorder open and a verdict shown: the page is taller than the window.
+                view.setChangingShortcut(true);
+                pasteInto(page->pasteEditor(), sample());
+            }
+            renderWidget(view, QStringLiteral("onboarding-tryout-row-") + QString::fromLatin1(c.name) + schemeName(scheme));
+            auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.scrolled);
+            // The page is as tall as its content: the paste box keeps its height.
+            EXPECT_EQ(page->pasteBox()->height(), 60);
+            if (c.scrolled) {
+                // The recorder's name is never cut short either.
+                auto* name = page->findChild<TextLabel*>(QStringLiteral("recorderName"));
+                ASSERT_NE(name, nullptr);
+                EXPECT_GE(name->width(), name->sizeHint().width());
+                EXPECT_TRUE(areaOf(&view, page->stepTwo()).contains(areaOf(&view, page->findChild<QWidget*>(QStringLiteral("recorderControl")))));
+            }
+
+            auto* press = page->findChild<TextLabel*>(QStringLiteral("pressWord"));
+            auto* then = page->findChild<TextLabel*>(QStringLiteral("thenPasteBelowWords"));
+            ShortcutKeyCaps* caps = page->caps();
+            ParvelleButton* change = page->changeButton();
+            ASSERT_TRUE(press && then && caps && change);
+            EXPECT_EQ(caps->keys().size(), c.shortcut.keyNames().size());
+            // Every word and cap at its full width: nothing elided, nothing squeezed.
+            for (const QWidget* part : {static_cast<const QWidget*>(press), static_cast<const QWidget*>(then),
+                                        static_cast<const QWidget*>(caps), static_cast<const QWidget*>(change)})
+                EXPECT_GE(part->width(), part->sizeHint().width()) << part->objectName().toStdString();
+            // All inside step two, and none over another.
+            const QRect step = areaOf(&view, page->stepTwo());
+            const QRect parts[] = {areaOf(&view, press), areaOf(&view, caps), areaOf(&view, then), areaOf(&view, change)};
+            for (const QRect& a : parts) {
+                EXPECT_TRUE(step.contains(a)) << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
+                for (const QRect& b : parts)
+                    if (&a != &b) {
+                        EXPECT_FALSE(a.intersects(b));
+                    }
+            }
+            // The words read in order: the caps after "Press", "then paste below" after the caps.
+            const bool capsOnPressLine = parts[1].center().y() == parts[0].center().y();
+            EXPECT_TRUE(capsOnPressLine ? parts[1].left() > parts[0].right() : parts[1].top() > parts[0].bottom());
+            EXPECT_TRUE(parts[2].top() > parts[1].bottom() || (parts[2].left() > parts[1].right() &&
+                                                                 std::abs(parts[2].center().y() - parts[1].center().y()) <= 1));
+            if (c.oneLine == true) {
+                EXPECT_LE(std::abs(parts[2].center().y() - parts[0].center().y()), 1);
+            }
+            if (c.oneLine == false) {
+                EXPECT_GT(parts[2].top(), parts[0].bottom());
+            }
+        }
+    }
 }
 
 TEST(OnboardingView, APressEasesStepTwoInUnlessMotionIsReduced) {

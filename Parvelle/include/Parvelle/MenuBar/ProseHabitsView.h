@@ -12,42 +12,11 @@
 #include <QWidget>
 
 #include "Parvelle/Cleaning/ProseHabits.h"
+#include "Parvelle/Design/FlowLayout.h"
 
 namespace Parvelle {
 
 class Disclosure;
-
-// Lays items out left to right and wraps them onto new lines; each item keeps
-// its ideal size and the first item of a line never wraps.
-class FlowLayout : public QLayout {
-public:
-    struct Measured {
-        QSize size;
-        std::vector<QPoint> positions;  // top-left of each item
-    };
-    // The walk both measuring and placing use. Without a width everything stays on one line.
-    static Measured measure(const std::vector<QSize>& items, std::optional<int> width, int spacing, int lineSpacing);
-
-    FlowLayout(int spacing, int lineSpacing, QWidget* parent = nullptr);
-    ~FlowLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    void setGeometry(const QRect& rect) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-
-private:
-    std::vector<QSize> itemSizes() const;
-    QList<QLayoutItem*> items_;
-    int spacing_;
-    int lineSpacing_;
-};
 
 // The width of a histogram bar: none for an empty bucket, else its share of the
 // track, never narrower than 4.

@@ -103,13 +103,15 @@ void MenuBarNoticeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = Theme::scheme(this) == ColorScheme::dark;
-    // The regular window material: the card colour, slightly translucent.
-    QColor material = dark ? QColor(40, 44, 42) : QColor(250, 250, 248);
+    // The regular window material: the card colour, slightly translucent. On a
+    // dark desktop the card is raised above it and drawn with a light edge, so
+    // that card and arrow stand out from a dark panel without a shadow.
+    QColor material = dark ? QColor(58, 66, 56) : QColor(250, 250, 248);
     material.setAlphaF(0.97);
     const QPainterPath path = bubblePath();
     painter.fillPath(path, material);
-    QColor separator = dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 46);
-    painter.strokePath(path, QPen(separator, 0.5));
+    const QColor separator = dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 46);
+    painter.strokePath(path, QPen(separator, dark ? 1.0 : 0.5));
 }
 
 void MenuBarNoticeCard::mousePressEvent(QMouseEvent* event) {

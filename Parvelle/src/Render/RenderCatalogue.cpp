@@ -6,6 +6,7 @@
 #include "Parvelle/App/PopoverController.h"
 #include "Parvelle/Batch/BatchView.h"
 #include "Parvelle/Design/Theme.h"
+#include "Parvelle/Install/RelocationView.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
 #include "Parvelle/MenuBar/PopoverView.h"
 #include "Parvelle/Onboarding/OnboardingView.h"
@@ -48,6 +49,11 @@ void RenderCatalogue::renderPass(ColorScheme scheme) {
 
     notice(QStringLiteral("notice-continue-"), ContinueNotice::Reason::closedMidSetup);
     notice(QStringLiteral("notice-granted-"), ContinueNotice::Reason::permissionGrantedWhileClosed);
+
+    // The offer to move, in its three states.
+    relocation(QStringLiteral("relocation-offering-"), RelocationOffer::State::offering);
+    relocation(QStringLiteral("relocation-moving-"), RelocationOffer::State::moving);
+    relocation(QStringLiteral("relocation-failed-"), RelocationOffer::State::failed);
 
     // The three pages; only the first is given the cleaned sample.
     for (int page = 0; page < 3; ++page) {
@@ -110,6 +116,19 @@ void RenderCatalogue::notice(const QString& stem, ContinueNotice::Reason reason)
     auto* card = new ContinueNoticeView(ContinueNotice(reason), 274.0);
     std::unique_ptr<QWidget> sheet(noticeSheet(card, scheme_));
     write(*sheet, directory_, stem + suffix_, scheme_);
+}
+
+void RenderCatalogue::relocation(const QString& stem, RelocationOffer::State state) {
+    // A move that never runs: it only reports the failure it is told to.
+    std::function<void()> fail;
+    RelocationOffer offer(QStringLiteral("/home/me/Downloads/Parvelle"), QStringLiteral("/home/me/Applications/Parvelle"),
+                          {}, [&fail](const QString&, const QString&, std::function<void()> failed) {
+                              fail = std::move(failed);
+                          });
+    if (state != RelocationOffer::State::offering) offer.move();
+    if (state == RelocationOffer::State::failed && fail) fail();
+    RelocationView view(offer);
+    write(view, directory_, stem + suffix_, scheme_);
 }
 
 void RenderCatalogue::onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs) {

@@ -8,6 +8,7 @@
 #include "Parvelle/Design/Palette.h"
 #include "Parvelle/Batch/DocumentReportView.h"
 #include "Parvelle/MenuBar/ContinueNotice.h"
+#include "Parvelle/Install/RelocationOffer.h"
 #include "Parvelle/Onboarding/OnboardingView.h"
 
 namespace Parvelle {
@@ -42,6 +43,8 @@ private:
     // The view (ownership passes) in a frame of that size.
     void framed(const QString& stem, QWidget* view, QSize size);
     void notice(const QString& stem, ContinueNotice::Reason reason);
+    // The move window's view with an offer in the state.
+    void relocation(const QString& stem, RelocationOffer::State state);
     void onboarding(const QString& stem, AppModel& model, int page, OnboardingViewInputs inputs);
     void tryoutPage(const QString& stem, Tryout tryout);
     void menuBar(const QString& stem);

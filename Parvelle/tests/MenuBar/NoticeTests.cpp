@@ -2,6 +2,7 @@
 // expiry never hides a newer notice, dismissal hides at once), the placement
 // under the icon and its fallback, the bubble's outline and hit area, and the
 // continue notice end to end with its panel.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -225,6 +226,42 @@ TEST(ContinueNotice, OnABottomPanelTheCardStandsAboveTheIcon) {
                                                                        : QStringLiteral("/notice-bottom-light.png")));
     }
     center.dismiss();
+}
+
+TEST(ContinueNotice, InTheDarkSchemeTheCardAndItsArrowStandOutAndItsTextReads) {
+    ParvelleTest::app();
+    // WCAG contrast of two opaque colours.
+    auto contrast = [](const QColor& a, const QColor& b) {
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double x = luminance(a), y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    ContinueNoticeView card(ContinueNotice(ContinueNotice::Reason::closedMidSetup), 150.0);
+    Theme::setScheme(&card, ColorScheme::dark);
+    card.adjustSize();
+    // Drawn over a dark desktop: the app's dark paper and its raised paper.
+    for (const QColor desktop : {Palette::dark().paper, Palette::dark().paper2, QColor(Qt::black)}) {
+        QImage image(card.size(), QImage::Format_RGB32);
+        image.fill(desktop);
+        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor fill = image.pixelColor(card.width() / 2, card.height() - 5);
+        EXPECT_GE(contrast(fill, desktop), 1.2) << desktop.name().toStdString();
+        // The edge, the arrow's included, is lighter than the card: its outline shows.
+        double edge = 0;
+        for (int y = 0; y < 8; ++y)
+            edge = std::max(edge, contrast(image.pixelColor(150 + 5 + y / 2, y), desktop));
+        EXPECT_GE(edge, 1.5) << desktop.name().toStdString();
+        double bottom = 0;
+        for (int y = card.height() - 4; y < card.height(); ++y)
+            bottom = std::max(bottom, contrast(image.pixelColor(card.width() / 2, y), desktop));
+        EXPECT_GE(bottom, contrast(fill, desktop) + 0.2) << desktop.name().toStdString();
+        // Both lines of text stay readable on the card.
+        EXPECT_GE(contrast(Tokens::Notice::ink().dark, fill), 4.5);
+        EXPECT_GE(contrast(Palette::dark().ink, fill), 7.0);
+    }
 }
 
 TEST(ContinueNotice, TextsAndRawValues) {

@@ -129,6 +129,7 @@ QPainterPath path(const QRectF& rect, std::optional<double> arrowX, double arrow
 // The card every notice wraps its content in: padded 14 by 12 (and 8 more on top
 // for the arrow), 300 wide, a translucent bubble with a hairline edge. A click
 // inside the bubble (arrow included) emits dismissed(); clicks outside it pass.
+// In the dark scheme the bubble is raised above the desktop and edged in light.
 class MenuBarNoticeCard : public QWidget {
     Q_OBJECT
 public:

@@ -161,7 +161,8 @@ TEST_F(PreferencesStoreTest, AStoredNumberIsReadAsAnIntegerOnlyWhenItIsWholeAndI
             loadStored(std::string(R"({"cleanOnCopyEnabled": true, "onboardingStep": )") + c.written + "}");
         if (c.read) {
             EXPECT_TRUE(loaded.cleanOnCopyEnabled) << c.written;
-            EXPECT_EQ(loaded.onboardingStep, *c.read) << c.written;
+            // Read as that integer, then kept within the onboarding's steps.
+            EXPECT_EQ(loaded.onboardingStep, OnboardingProgress::clampedStep(*c.read)) << c.written;
         } else {
             EXPECT_EQ(loaded, Preferences{}) << c.written;
         }

@@ -96,8 +96,12 @@ QByteArray voiceWindowLines(ParvelleApp& app) {
         const QRect r = combo->view()->visualRect(combo->model()->index(0, 0));
         text += rectLine("window.senderItem0", QRect(viewport->mapToGlobal(r.topLeft()), r.size()));
     }
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<VoiceOpenPanel*>(top) && top->isVisible()) text += placeLine("openPanel", top);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<VoiceOpenPanel*>(top);
+        if (!panel || !panel->isVisible()) continue;
+        text += placeLine("openPanel", top);
+        text += "openPanelFolder " + QFile::encodeName(panel->directory().absolutePath()) + "\n";
+    }
     // Where typing goes: the nearest named widget around the keyboard focus.
     for (QWidget* focus = QApplication::focusWidget(); focus; focus = focus->parentWidget()) {
         if (focus->objectName().isEmpty()) continue;

@@ -103,6 +103,7 @@ const QString formatJSONL = QStringLiteral("JSONL");
 const QString chooseSlack = QStringLiteral("Choose zip or folder...");
 const QString chooseMailbox = QStringLiteral("Choose mailbox...");
 const QString chooseFile = QStringLiteral("Choose file...");
+const QString panelOpen = QStringLiteral("Open");
 const QString filterZip = QStringLiteral("Zip archives (*.zip)");
 const QString filterPlainText = QStringLiteral("Plain text (*.txt *.text)");
 const QString filterJSONL = QStringLiteral("JSON Lines (*.jsonl)");

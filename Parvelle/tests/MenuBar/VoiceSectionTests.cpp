@@ -176,6 +176,40 @@ TEST_F(VoiceSectionTest, RewritingShowsTheProgressCardInPlaceOfTheClipboardRow) 
     EXPECT_EQ(clipboard.count(), 1);
 }
 
+// On screen, the popover takes the section's height as the pieces come and
+// go: a rewrite's progress card is shorter than the clipboard row and the last
+// rewrite's card it replaces, and no gap is left under it.
+TEST_F(VoiceSectionTest, ThePopoverFitsTheSectionAsItsPiecesChange) {
+    withResult(kDraft);
+    PopoverView popover;
+    auto* section = new VoiceSection(*voice);
+    popover.setVoiceSection(section);
+    popover.show();
+    const auto fits = [&] {
+        QCoreApplication::processEvents();
+        return popover.height() == popover.heightForWidth(PopoverView::fixedWidth);
+    };
+    ASSERT_TRUE(waitUntil(fits, 5000));
+    const int withCard = popover.height();
+
+    Answer slow = Answer::lines({chatLine("We will meet ")});
+    slow.pieces.push_back({600000, chatLine("never")});
+    server.setStanding("POST", "/api/chat", slow);
+    running.push_back(voice->rewrite());
+    ASSERT_TRUE(waitUntil([&] { return voice->isRewriting(); }, 5000));
+    // The popover and the section in it shrink to the pieces on show.
+    EXPECT_TRUE(waitUntil([&] {
+        return fits() && popover.height() < withCard && section->height() <= section->sizeHint().height();
+    }, 5000)) << popover.height() << " of " << popover.heightForWidth(PopoverView::fixedWidth) << ", before "
+              << withCard << "; section " << section->height() << " of " << section->sizeHint().height();
+
+    voice->cancelRewrite();
+    runTask(std::move(running.back()));
+    running.pop_back();
+    EXPECT_TRUE(waitUntil([&] { return fits() && popover.height() == withCard; }, 5000));
+    popover.setVoiceSection(nullptr);
+}
+
 TEST_F(VoiceSectionTest, TheBlockPassLineCountsTheDraftsBlocks) {
     const std::string structured =
         "# Launch plan\n\nThe team ships the new build on Monday after the final review with Anna.\n\n"

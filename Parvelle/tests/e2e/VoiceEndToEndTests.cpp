@@ -38,6 +38,7 @@ struct VoiceReport {
     QString page;   // the Voice window's page, while the window is open
     QString focus;  // the named widget that has the keyboard
     int source = -1;  // the import source chosen in the window
+    QString panelFolder;  // the folder the open panel shows, while it is up
     std::map<QString, QRect> controls;
 
     static VoiceReport read(const QString& path) {
@@ -50,6 +51,7 @@ struct VoiceReport {
             if (parts.size() == 2 && parts[0] == "windowPage") report.page = QString::fromLatin1(parts[1]);
             if (parts.size() == 2 && parts[0] == "focus") report.focus = QString::fromLatin1(parts[1]);
             if (parts.size() == 2 && parts[0] == "windowSource") report.source = parts[1].toInt();
+            if (parts.size() == 2 && parts[0] == "openPanelFolder") report.panelFolder = QFile::decodeName(parts[1]);
             if (parts.size() == 5)
                 report.controls[QString::fromLatin1(parts[0])] =
                     QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
@@ -223,7 +225,9 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     const std::string rewrite = "We meet Anna on Friday to go over the budget for the spring launch.";
     VoiceApp run(rewrite);
     const QString hookFile = run.hookFile();
-    const QString mailbox = run.home.filePath(QStringLiteral("Sent.mbox"));
+    const QString mailFolder = run.home.filePath(QStringLiteral("Mail"));
+    QDir().mkpath(mailFolder);
+    const QString mailbox = QDir(mailFolder).filePath(QStringLiteral("Sent.mbox"));
     {
         QFile file(mailbox);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -264,7 +268,13 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
     click("window.chooseButton");
     ASSERT_TRUE(until([&] { return shows("openPanel") && report.focus == QStringLiteral("fileNameEdit"); }))
         << report.focus.toStdString();
-    typeText(mailbox + QLatin1Char('\n'));
+    // "Open" on a folder goes into it, as a user looking for the mailbox expects;
+    // nothing is chosen yet. Then the mailbox in it.
+    typeText(mailFolder + QLatin1Char('\n'));
+    ASSERT_TRUE(until([&] { return report.panelFolder == QDir(mailFolder).absolutePath(); }))
+        << report.panelFolder.toStdString() << "\n" << hookText(hookFile);
+    EXPECT_TRUE(shows("openPanel"));
+    typeText(QStringLiteral("Sent.mbox\n"));
     // The sender picker: this mailbox's owner sent most of it, so is listed first.
     click("window.senderPicker");
     click("window.senderItem0");

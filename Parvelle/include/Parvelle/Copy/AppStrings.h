@@ -165,6 +165,8 @@ extern const QString formatJSONL;
 extern const QString chooseSlack;
 extern const QString chooseMailbox;
 extern const QString chooseFile;
+// The open panel's button that opens a folder (or takes a file) where a source's choose button chooses.
+extern const QString panelOpen;
 extern const QString filterZip;
 extern const QString filterPlainText;
 extern const QString filterJSONL;

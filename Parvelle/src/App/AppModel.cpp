@@ -347,8 +347,6 @@ void AppModel::allowAccessibility() {
     setAwaitingAccessibilityAnswer(awaitingRule());
 }
 
-void AppModel::openAccessibilitySettings() { AccessibilityService::openAccessibilitySettings(); }
-
 void AppModel::setLaunchAtLogin(bool enabled) {
     if (!m_services.loginItem) return;
     if (m_services.loginItem->setEnabled(enabled)) {

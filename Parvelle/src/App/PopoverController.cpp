@@ -93,10 +93,8 @@ void PopoverController::build() {
     });
 
     connect(m_view, &PopoverView::appeared, this, [this] { m_model.popoverDidAppear(); });
-    connect(m_view, &PopoverView::allowAccessRequested, this, [this] {
-        m_model.allowAccessibility();
-        if (!m_model.isAccessibilityTrusted()) m_model.openAccessibilitySettings();
-    });
+    // No desktop setting grants XTEST, so asking again is all the button can do.
+    connect(m_view, &PopoverView::allowAccessRequested, this, [this] { m_model.allowAccessibility(); });
     connect(m_view, &PopoverView::degradedNoticeDismissed, this,
             [this] { m_model.updatePreferences([](Preferences& p) { p.hasSeenDegradedModeNotice = true; }); });
     connect(m_view, &PopoverView::undoRequested, this, [this] { m_model.undoLastClean(); });

@@ -1,9 +1,5 @@
 #include "Parvelle/Platform/Accessibility.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
-
 #include "x11/X11Connection.h"
 
 namespace Parvelle {
@@ -45,24 +41,6 @@ std::optional<FocusedSelection> AccessibilityService::focusedSelection() {
     // X11 offers no way to read or replace another application's selection
     // directly; the hotkey clean falls back to the synthesised copy.
     return std::nullopt;
-}
-
-bool AccessibilityService::openAccessibilitySettings() {
-    struct Candidate {
-        const char* program;
-        QStringList arguments;
-    };
-    const Candidate candidates[] = {
-        {"gnome-control-center", {QStringLiteral("universal-access")}},
-        {"systemsettings", {QStringLiteral("kcm_access")}},
-        {"xfce4-accessibility-settings", {}},
-        {"mate-at-properties", {}},
-    };
-    for (const auto& candidate : candidates) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(candidate.program));
-        if (!path.isEmpty()) return QProcess::startDetached(path, candidate.arguments);
-    }
-    return false;
 }
 
 AccessibilityPermissionRequest::AccessibilityPermissionRequest(AccessibilityRequesting& accessibility)

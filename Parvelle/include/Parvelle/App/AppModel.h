@@ -180,7 +180,6 @@ public:
 
     void refreshAccessibilityState();
     void allowAccessibility();
-    void openAccessibilitySettings();
     void setLaunchAtLogin(bool enabled);
     void refreshLaunchAtLogin();
     void popoverDidAppear();

@@ -62,10 +62,6 @@ public:
 
     std::optional<bool> trustOverride() const { return m_trustOverride; }
 
-    // Opens the desktop's accessibility settings when one is installed;
-    // false when none was found or it could not be started.
-    static bool openAccessibilitySettings();
-
 private:
     std::optional<bool> m_trustOverride;
 };

@@ -1,10 +1,12 @@
 // Voice corpus import speed and memory.
 //
-// Mailbox: 50 000 messages, about 200 MiB, every fifth from the user, read
-// and imported as a whole (read, filter, redact, store). Target: at least
-// 50 MB/s, with the peak resident memory under twice the file size.
-// Python's mailbox package parses the same mailbox beside it; target: the
-// import at ten times its speed or more.
+// Mailbox: 50 000 messages, about 200 MiB, shaped like real mail (see
+// SampleMailbox.h), every fifth from the user, read and imported as a whole
+// (read, filter, redact, store). Target: at least 50 MB/s, with the peak
+// resident memory under the file's size (run it alone to see that peak:
+// --benchmark_filter=BM_ImportMailbox). Python's mailbox package parses the
+// same mailbox beside it; target: the import at ten times its speed or more
+// (the counter import_speedup).
 // Chat export: 200 000 messages in 10 channels and 2 000 day files.
 //
 // The inputs are generated once into a private temporary folder, which is
@@ -23,6 +25,7 @@
 #include "VoiceEngine/ChatExportReader.h"
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/MailboxReader.h"
+#include "SampleMailbox.h"
 
 namespace fs = std::filesystem;
 using namespace VoiceEngine;
@@ -72,30 +75,8 @@ struct Inputs {
     }
 
     void writeMailbox() {
-        std::mt19937 rng(7);
         std::ofstream out(mailbox, std::ios::binary);
-        const std::uintmax_t perMessage = kMailTarget / kMailMessages;
-        for (int i = 0; i < kMailMessages; ++i) {
-            const bool mine = i % 5 == 0;
-            // The user's messages fit the corpus word window; the others are
-            // longer, so that the mailbox averages its target size.
-            const std::uintmax_t size = mine ? 1600 : (perMessage * 5 - 1600) / 4;
-            std::string body;
-            while (body.size() + 400 < size) body += sentence(rng, 12) + (rng() % 4 == 0 ? "\n\n" : " ");
-            const bool html = i % 7 == 0;
-            out << "From sender@example.com Tue Mar  5 09:04:09 2024\n"
-                << "From: " << (mine ? "Me <me@example.com>" : "Other Person <other" + std::to_string(i % 97) + "@example.org>")
-                << "\nTo: team@example.com\nSubject: Re: Plan " << i << "\nDate: Tue, 5 Mar 2024 09:04:09 -0800 (PST)\n"
-                << "Message-ID: <" << i << "@example.com>\nMIME-Version: 1.0\n";
-            if (html) {
-                out << "Content-Type: multipart/alternative; boundary=\"b" << i << "\"\n\n--b" << i
-                    << "\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
-                    << body << "\n--b" << i << "\nContent-Type: text/html\n\n<p>" << body.substr(0, 200) << "</p>\n--b"
-                    << i << "--\n";
-            } else {
-                out << "Content-Type: text/plain; charset=utf-8\n\n" << body << "\n\nOn Mon, someone wrote:\n> old\n";
-            }
-        }
+        BenchSamples::SampleMailbox::write(out, kMailTarget, kMailMessages);
     }
 
     void writeChat() {
@@ -144,7 +125,7 @@ void BM_ReadMailbox(benchmark::State& state) {
     const long before = peakRssKiB();
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto result = VoiceImporter::readMbox(in.mailbox, std::string("me@example.com"));
+        auto result = VoiceImporter::readMbox(in.mailbox, std::string(BenchSamples::SampleMailbox::kUser));
         rows = result.rows.size();
         benchmark::DoNotOptimize(result);
     }
@@ -152,13 +133,21 @@ void BM_ReadMailbox(benchmark::State& state) {
     report(state, bytes, before);
 }
 
+// Seconds of the last whole mailbox import, for the comparison with Python.
+double mailboxImportSeconds = 0;
+
 void BM_ImportMailbox(benchmark::State& state) {
     const auto& in = inputs();
     const std::uintmax_t bytes = fs::file_size(in.mailbox);
     const long before = peakRssKiB();
     const VoiceCorpusStore store(in.dir / "corpus-mail");
     for (auto _ : state) {
-        auto result = store.importMessages(in.mailbox, VoiceImportFormat::mbox, std::string("me@example.com"), {}, false);
+        const auto start = std::chrono::steady_clock::now();
+        auto result = store.importMessages(in.mailbox, VoiceImportFormat::mbox,
+                                           std::string(BenchSamples::SampleMailbox::kUser), {}, false);
+        mailboxImportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["read"] = static_cast<double>(result.report.reader.read);
+        state.counters["no_text_part"] = static_cast<double>(result.report.reader.noTextPart);
         state.counters["kept"] = static_cast<double>(result.report.filters.kept);
         benchmark::DoNotOptimize(result);
     }
@@ -262,7 +251,8 @@ void BM_LargeMessage(benchmark::State& state) {
 }
 
 // Python's mailbox package parsing the same mailbox (every message read into
-// its email object), for comparison with the import above; skipped without python3.
+// its email object), for comparison with the import above: import_speedup is
+// Python's time over the import's; skipped without python3.
 void BM_PythonMailboxParse(benchmark::State& state) {
     const auto& in = inputs();
     const std::uintmax_t bytes = fs::file_size(in.mailbox);
@@ -272,14 +262,17 @@ void BM_PythonMailboxParse(benchmark::State& state) {
         state.SkipWithError("python3 is not available");
         return;
     }
+    double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("python3 failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
     }
+    if (mailboxImportSeconds > 0) state.counters["import_speedup"] = seconds / mailboxImportSeconds;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
     state.counters["file_MiB"] = static_cast<double>(bytes) / (1 << 20);
 }

@@ -74,7 +74,8 @@ bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 // character (not the base of a combining sequence).
 bool startsWithBlank(std::string_view line) {
     if (line.empty() || (line[0] != ' ' && line[0] != '\t')) return false;
-    if (line.size() == 1) return true;
+    // No ASCII character extends the one before it.
+    if (line.size() == 1 || static_cast<unsigned char>(line[1]) < 0x80) return true;
     const std::u32string next = Common::toCodePoints(line.substr(1, 4));
     if (next.empty()) return true;
     const auto gcb = static_cast<UGraphemeClusterBreak>(u_getIntPropertyValue(static_cast<UChar32>(next[0]),
@@ -138,9 +139,12 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::siz
     while (pos < bytes.size()) {
         const std::size_t lf = bytes.find('\n', pos);
         const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-        std::string line = replacementUTF8(bytes.substr(pos, end - pos));
+        // A line is copied only when it is not UTF-8 as it stands.
+        std::string_view line = bytes.substr(pos, end - pos);
+        std::string decoded;
+        if (!Common::isWellFormedUtf8(line)) line = decoded = replacementUTF8(line);
         pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) {
             sawBlank = true;
             break;
@@ -152,7 +156,7 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::siz
         if (current) e.headers.push_back(std::move(*current));
         current.reset();
         const std::size_t colon = line.find(':');
-        if (colon != std::string::npos) current.emplace(line.substr(0, colon), line.substr(colon + 1));
+        if (colon != std::string_view::npos) current.emplace(line.substr(0, colon), line.substr(colon + 1));
     }
     if (current) e.headers.push_back(std::move(*current));
     for (auto& h : e.headers) h.second = Py::strip(h.second);

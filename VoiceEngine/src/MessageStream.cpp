@@ -363,41 +363,63 @@ void MessageStreamSplitter::bytes(std::string_view piece) {
     while (!piece.empty()) {
         if (atLineStart_) {
             // The first six bytes of a line (or all of a shorter one) tell
-            // whether it is a separator, a quoted separator or neither.
-            const std::size_t want = quotedSeparator.size() - head_.size();
-            const std::size_t lf = piece.find('\n');
-            const std::size_t take = std::min(want, lf == std::string_view::npos ? piece.size() : lf);
-            head_.append(piece.substr(0, take));
-            piece.remove_prefix(take);
-            if (head_.size() < quotedSeparator.size() && piece.empty()) return;  // the line goes on
-            lineStart(head_);
-            head_.clear();
+            // whether it is a separator, a quoted separator or neither; the
+            // first byte alone tells when it is neither 'F' nor '>'.
+            const bool known = head_.empty() && (piece.size() >= quotedSeparator.size() ||
+                                                 (piece[0] != 'F' && piece[0] != '>') ||
+                                                 piece.find('\n') != std::string_view::npos);
+            if (known && (piece[0] == 'F' || piece[0] == '>')) {
+                piece.remove_prefix(lineStart(piece));
+            } else if (known) {
+                skipping_ = !open_;
+            } else {
+                const std::size_t want = quotedSeparator.size() - head_.size();
+                const std::size_t lf = piece.find('\n');
+                const std::size_t take = std::min(want, lf == std::string_view::npos ? piece.size() : lf);
+                head_.append(piece.substr(0, take));
+                piece.remove_prefix(take);
+                if (head_.size() < quotedSeparator.size() && piece.empty()) return;  // the line goes on
+                const std::size_t dropped = lineStart(head_);
+                if (open_ && !skipping_) onBytes_(std::string_view(head_).substr(dropped));
+                head_.clear();
+            }
             atLineStart_ = false;
         }
-        const std::size_t lf = piece.find('\n');
-        const std::string_view rest = lf == std::string_view::npos ? piece : piece.substr(0, lf + 1);
-        if (open_ && !skipping_) onBytes_(rest);
-        piece.remove_prefix(rest.size());
+        // The rest of the line goes on, and with it every following line that
+        // starts with neither 'F' nor '>' (none of them can be a separator or
+        // quote one), in one piece.
+        std::size_t lf = piece.find('\n');
+        if (!skipping_) {
+            while (lf != std::string_view::npos && lf + 1 < piece.size() && piece[lf + 1] != 'F' &&
+                   piece[lf + 1] != '>')
+                lf = piece.find('\n', lf + 1);
+        }
+        const std::string_view run = lf == std::string_view::npos ? piece : piece.substr(0, lf + 1);
+        if (open_ && !skipping_) onBytes_(run);
+        piece.remove_prefix(run.size());
         if (lf != std::string_view::npos) atLineStart_ = true;
     }
 }
 
-void MessageStreamSplitter::lineStart(std::string_view head) {
+std::size_t MessageStreamSplitter::lineStart(std::string_view head) {
     if (startsWith(head, separator)) {
         if (open_) onEnd_();
         open_ = true;
         onBegin_();
         skipping_ = true;  // the separator line is no part of the message
-        return;
+        return 0;
     }
     skipping_ = !open_;
-    if (open_) onBytes_(startsWith(head, quotedSeparator) ? head.substr(1) : head);
+    return startsWith(head, quotedSeparator) ? 1 : 0;
 }
 
 void MessageStreamSplitter::finish() {
     if (!atLineStart_ || !head_.empty()) {
         // A last line without its line feed is a line all the same.
-        if (atLineStart_) lineStart(head_);
+        if (atLineStart_) {
+            const std::size_t dropped = lineStart(head_);
+            if (open_ && !skipping_) onBytes_(std::string_view(head_).substr(dropped));
+        }
         if (open_ && !skipping_) onBytes_("\n");
         skipping_ = false;
     }

@@ -73,7 +73,9 @@ public:
     void finish();
 
 private:
-    void lineStart(std::string_view head);
+    // Starts a line whose first bytes are `head` (a separator opens a message);
+    // answers how many of them are no part of the message (a quoted separator's ">").
+    std::size_t lineStart(std::string_view head);
     std::function<void()> onBegin_;
     std::function<void(std::string_view)> onBytes_;
     std::function<void()> onEnd_;

@@ -91,8 +91,9 @@ Outcome streamed(const std::string& message, std::mt19937& rng) {
     MessageCut plain, html;
     VoiceMbox::MessageReader reader([](const VoiceMbox::Entity&) { return true; }, plain, html);
     reader.begin();
+    // Pieces of a few bytes, and now and then of many lines.
     for (std::size_t at = 0; at < message.size();) {
-        const std::size_t n = std::min<std::size_t>(message.size() - at, 1 + rng() % 9);
+        const std::size_t n = std::min<std::size_t>(message.size() - at, rng() % 4 ? 1 + rng() % 9 : 1 + rng() % 400);
         reader.bytes(std::string_view(message).substr(at, n));
         at += n;
     }
@@ -180,7 +181,7 @@ TEST(MailboxStream, SplitsAsTheWholeMailboxSplits) {
         VoiceMbox::MessageStreamSplitter splitter([&] { messages.emplace_back(); },
                                                  [&](std::string_view b) { messages.back().append(b); }, [] {});
         for (std::size_t at = 0; at < box.size();) {
-            const std::size_t n = std::min<std::size_t>(box.size() - at, 1 + rng() % 7);
+            const std::size_t n = std::min<std::size_t>(box.size() - at, rng() % 3 ? 1 + rng() % 7 : 1 + rng() % 60);
             splitter.bytes(std::string_view(box).substr(at, n));
             at += n;
         }

@@ -621,12 +621,13 @@ private:
 
         const bool reply = chance(65);
         const bool attached = chance(1);
-        const int shape = static_cast<int>(pick(100));  // <50 plain, <85 alternative, <93 html only, else with attachments
+        // Below 50 plain text, below 85 plain and HTML, below 98 HTML only, else plain and HTML with attachments.
+        const int shape = static_cast<int>(pick(100));
         c.outlook = chance(30);
         const std::string subject = (reply ? std::string(any(kReplyPrefixes)) : std::string()) + std::string(any(l.topics));
 
         // The thread fills what is left of the message's share.
-        std::size_t estimate = 1500 + plainText(c).size() * (shape >= 50 && shape < 93 ? 3 : 1);
+        std::size_t estimate = 1500 + plainText(c).size() * (shape >= 50 ? 3 : 1);
         if (attached) estimate += 20000;
         std::size_t quote = reply ? std::max<std::size_t>(120, target > estimate ? target - estimate : 0) : 0;
         if (shape >= 50 && (shape < 85 || shape >= 98)) quote = quote * 2 / 5;

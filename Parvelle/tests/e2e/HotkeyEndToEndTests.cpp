@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <qguiapplication_platform.h>
 
 #include "Parvelle/Cleaning/CleanOnCopyMonitor.h"
 #include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
@@ -121,6 +122,16 @@ private:
     QProcess m_process;
 };
 
+// Waits until the X server has done what this process asked of it so far (its
+// widgets' grabs and releases of the keyboard among them). Qt sends those
+// requests when its event loop next turns, as a running app's loop does
+// between two presses of a hand; a chord sent from here at once could reach
+// the server first.
+void letTheServerCatchUp() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->display()) XSync(x11->display(), False);
+}
+
 bool haveX() { return !qEnvironmentVariableIsEmpty("DISPLAY") && AccessibilityService().isTrusted(); }
 
 struct Field {
@@ -215,6 +226,7 @@ TEST(HotkeyEndToEnd, AChordOfAnyKeyIsRecordedAsPressedAndFires) {
     recorder.activateWindow();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return recorder.isActiveWindow(); }, 3000));
     const auto press = [](const std::vector<KeySym>& keys) {
+        letTheServerCatchUp();
         Display* display = XOpenDisplay(nullptr);
         for (KeySym key : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
         for (auto key = keys.rbegin(); key != keys.rend(); ++key)

@@ -52,9 +52,9 @@ struct ClipboardPasteboard::OtherCopy {
 };
 
 // The app's own clipboard data. Qt reads it to answer another application's
-// request; a read of the plain text while answering the client of the window
-// that was in front at the write (the paste's target; any client when no
-// window was) counts as a fetch.
+// request; a read of the plain text while answering the client whose window
+// had the keyboard at the write (the paste's target; any client when none
+// had) counts as a fetch.
 class ClipboardPasteboard::OwnMimeData : public QMimeData {
 public:
     explicit OwnMimeData(std::optional<std::uint32_t> target) : m_target(target) {}
@@ -195,7 +195,7 @@ bool ClipboardPasteboard::writeItems(const std::vector<PasteboardItemData>& item
     if (!m_clipboard) return false;
     // The X11 clipboard offers one set of targets: items are merged in order,
     // the first item that offers a type supplying its data.
-    auto* mime = new OwnMimeData(X11::TextRequests::activeClient());
+    auto* mime = new OwnMimeData(X11::TextRequests::focusedClient());
     for (const PasteboardItemData& item : items) {
         for (const QString& type : item.types) {
             if (mime->hasFormat(type)) continue;

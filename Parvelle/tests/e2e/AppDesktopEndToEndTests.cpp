@@ -80,6 +80,16 @@ bool hotkeyHeldByTheApp() {
     return held;
 }
 
+// Takes away the root window's word for the active window, as on a desktop
+// whose window manager does not keep one (one left by an earlier window
+// manager would name a window that is gone).
+void forgetTheActiveWindow() {
+    Display* display = XOpenDisplay(nullptr);
+    XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False));
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 // The app in a home of its own, with its status line written to a file.
 class RunningApp {
 public:
@@ -272,33 +282,44 @@ bool clipboardTextIs(const QByteArray& expected) {
 
 }  // namespace
 
+// Whether a window manager names the active window or not (none runs, or it
+// has not got round to it yet), the paste's target is the window that has the
+// keyboard: a clipboard manager's fetch is no paste.
 TEST(AppDesktopEndToEnd, AFieldThatPastesLateGetsTheCleanedTextAndTheClipboardComesBackAfterwards) {
     if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
-    ParvelleTest::Helper windowManager(QStringLiteral("openbox"), {});
-    RunningApp app;
-    ASSERT_TRUE(app.start());
+    for (const bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "under a window manager" : "with no window named active");
+        std::optional<ParvelleTest::Helper> openbox;
+        if (windowManager)
+            openbox.emplace(QStringLiteral("openbox"), QStringList{});
+        else
+            forgetTheActiveWindow();
+        RunningApp app;
+        ASSERT_TRUE(app.start());
 
-    // A clipboard manager fetches every new copy at once: that is no paste.
-    HelperProcess manager({QStringLiteral("--clipboard-manager")});
-    // What the user had on the clipboard, owned by this process.
-    QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
-    QTemporaryDir dir;
-    const QString fieldFile = dir.filePath(QStringLiteral("field.txt"));
-    HelperProcess field({QStringLiteral("--slow-field"), QStringLiteral("a\u200Bb"), QStringLiteral("400"), fieldFile});
+        // A clipboard manager fetches every new copy at once.
+        HelperProcess manager({QStringLiteral("--clipboard-manager")});
+        // What the user had on the clipboard, owned by this process.
+        QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+        QTemporaryDir dir;
+        const QString fieldFile = dir.filePath(QStringLiteral("field.txt"));
+        HelperProcess field(
+            {QStringLiteral("--slow-field"), QStringLiteral("a\u200Bb"), QStringLiteral("400"), fieldFile});
 
-    pressHotkey();
-    // The field handles the paste 0.4 s after the key, with the cleaned text
-    // still on the clipboard: the selection is replaced, not deleted.
-    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::readAll(fieldFile) == "ab"; }, 8000))
-        << ParvelleTest::readAll(fieldFile).toStdString();
-    EXPECT_TRUE(ParvelleTest::waitUntil(
-        [&] { return app.status() == AppStrings::Status::cleaned(CleanTarget::selection, 1, true); }, 3000))
-        << app.status().toStdString();
-    // Then the clipboard is the user's again.
-    EXPECT_TRUE(ParvelleTest::waitUntil(
-        [] { return QGuiApplication::clipboard()->text() == QStringLiteral("what the user had"); }, 4000))
-        << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(ParvelleTest::readAll(fieldFile), "ab");
+        pressHotkey();
+        // The field handles the paste 0.4 s after the key, with the cleaned text
+        // still on the clipboard: the selection is replaced, not deleted.
+        EXPECT_TRUE(ParvelleTest::waitUntil([&] { return ParvelleTest::readAll(fieldFile) == "ab"; }, 8000))
+            << ParvelleTest::readAll(fieldFile).toStdString();
+        EXPECT_TRUE(ParvelleTest::waitUntil(
+            [&] { return app.status() == AppStrings::Status::cleaned(CleanTarget::selection, 1, true); }, 3000))
+            << app.status().toStdString();
+        // Then the clipboard is the user's again.
+        EXPECT_TRUE(ParvelleTest::waitUntil(
+            [] { return QGuiApplication::clipboard()->text() == QStringLiteral("what the user had"); }, 4000))
+            << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_EQ(ParvelleTest::readAll(fieldFile), "ab");
+    }
 }
 
 TEST(AppDesktopEndToEnd, BytesThatAreNotUtf8AreLeftOnTheClipboardAsTheyAre) {

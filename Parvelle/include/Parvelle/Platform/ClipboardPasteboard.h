@@ -9,8 +9,8 @@
 // each copy is asked each question once (the answers are kept until the next
 // change). Its plain text is read as the raw bytes its owner sends (Qt would
 // replace bytes that are not UTF-8). The app's own plain text counts the
-// fetches of the application in front (a clipboard manager's fetch of every
-// new copy does not count).
+// fetches of the application that has the keyboard (a clipboard manager's
+// fetch of every new copy does not count).
 
 #include <QObject>
 #include <QPointer>

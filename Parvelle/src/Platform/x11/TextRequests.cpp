@@ -57,14 +57,14 @@ std::uint32_t clientOf(std::uint32_t window) {
     return window & ~mask;
 }
 
-std::optional<std::uint32_t> activeClient() {
-    xcb_connection_t* connection = qtConnection();
-    if (!connection) return std::nullopt;
+namespace {
+
+// The client of the active window (_NET_ACTIVE_WINDOW); none without one.
+std::optional<std::uint32_t> activeWindowClient(xcb_connection_t* connection, xcb_window_t root) {
     static const char name[] = "_NET_ACTIVE_WINDOW";
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof(name) - 1, name), nullptr), &std::free);
     if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
@@ -74,6 +74,21 @@ std::optional<std::uint32_t> activeClient() {
     const auto window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     if (window == XCB_WINDOW_NONE) return std::nullopt;
     return clientOf(window);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> focusedClient() {
+    xcb_connection_t* connection = qtConnection();
+    if (!connection) return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Keys go to the window with the input focus, which the window manager
+    // names as the active one only once it gets round to it.
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    if (focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != root)
+        return clientOf(focus->focus);
+    return activeWindowClient(connection, root);
 }
 
 }  // namespace Parvelle::X11::TextRequests

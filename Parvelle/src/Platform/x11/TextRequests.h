@@ -18,7 +18,9 @@ void watch();
 std::optional<std::uint32_t> currentRequestor();
 // The X client a window belongs to (every resource of a client shares its base).
 std::uint32_t clientOf(std::uint32_t window);
-// The client of the active window (_NET_ACTIVE_WINDOW); none without one.
-std::optional<std::uint32_t> activeClient();
+// The client whose window takes the keyboard's keys: the one with the input
+// focus, else that of the active window (_NET_ACTIVE_WINDOW) while the focus
+// follows the pointer or sits on the root; none without either.
+std::optional<std::uint32_t> focusedClient();
 
 }  // namespace Parvelle::X11::TextRequests

@@ -128,6 +128,23 @@ std::size_t lineBreakTagEnd(std::string_view s, std::size_t i) {
     return std::string_view::npos;
 }
 
+// Py::strip in place: ASCII whitespace at the ends goes without a copy; a
+// value with another character at an end (which may be whitespace) goes
+// through Py::strip.
+void stripInPlace(std::string& s) {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    const auto asciiSpace = [&](char c) { return ascii(c) && Py::isSpace(static_cast<char32_t>(c)); };
+    std::size_t first = 0, last = s.size();
+    while (first < last && asciiSpace(s[first])) ++first;
+    while (last > first && asciiSpace(s[last - 1])) --last;
+    if (first < last && (!ascii(s[first]) || !ascii(s[last - 1]))) {
+        s = Py::strip(s);
+        return;
+    }
+    s.erase(last);
+    s.erase(0, first);
+}
+
 // Nested parts copy their bytes at every level; `budget` bounds the bytes a
 // message's parts may copy in all, so that a crafted message cannot make its
 // parse take many times its own size in memory.
@@ -159,7 +176,7 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::siz
         if (colon != std::string_view::npos) current.emplace(line.substr(0, colon), line.substr(colon + 1));
     }
     if (current) e.headers.push_back(std::move(*current));
-    for (auto& h : e.headers) h.second = Py::strip(h.second);
+    for (auto& h : e.headers) stripInPlace(h.second);
     if (headersOnly) return e;
     if (sawBlank && pos < bytes.size()) {
         e.body.assign(bytes.substr(pos));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "ImportText.h"
 #include "MessageCut.h"
@@ -22,12 +23,33 @@ const importing::Pattern& subjectPrefixPattern() {
     return p;
 }
 
-// The sender address of a message: its first From header parsed, stripped and lower-cased.
-std::string senderOf(const VoiceMbox::Entity& e) {
-    const auto from = e.header("From");
-    if (!from || from->empty()) return "";
-    return importing::lower(Py::strip(VoiceMailAddress::parseOne(*from)));
-}
+// The sender addresses of messages: each one's first From header parsed,
+// stripped and lower-cased. A mailbox's messages come from far fewer senders
+// than there are messages, so the address of each From value seen is kept
+// (up to a bound on the bytes kept).
+class Senders {
+public:
+    std::string of(const VoiceMbox::Entity& e) {
+        const auto from = e.header("From");
+        if (!from || from->empty()) return "";
+        if (const auto found = known_.find(*from); found != known_.end()) return found->second;
+        std::string address = importing::lower(Py::strip(VoiceMailAddress::parseOne(*from)));
+        if (from->size() <= kLongestKept) {
+            if (keptBytes_ > kKeptBytes) {
+                known_.clear();
+                keptBytes_ = 0;
+            }
+            keptBytes_ += from->size() + address.size();
+            known_.emplace(*from, address);
+        }
+        return address;
+    }
+
+private:
+    static constexpr std::size_t kLongestKept = 512, kKeptBytes = 1 << 20;
+    std::unordered_map<std::string, std::string> known_;
+    std::size_t keptBytes_ = 0;
+};
 
 // Reads the mailbox message by message as its bytes arrive; no message is
 // held whole. `onHeaders` answers whether a message's text is wanted; `onEnd`
@@ -142,8 +164,9 @@ ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user,
         plain.reset();
         html.reset();
     };
+    Senders addresses;
     const auto headers = [&](const VoiceMbox::Entity& h) {
-        if (senderOf(h) != own) {
+        if (addresses.of(h) != own) {
             ++audit.otherAuthors;
             return false;
         }
@@ -184,10 +207,11 @@ ReadResult readMbox(const fs::path& url, const std::optional<std::string>& user,
 std::vector<VoiceMboxSender> mboxSenders(const fs::path& url, const VoiceImportProgress& progress) {
     std::map<std::string, std::int64_t> counts;
     NoText none;
+    Senders addresses;
     readMessages(
         url, [] {},
         [&](const VoiceMbox::Entity& h) {
-            const std::string address = senderOf(h);
+            const std::string address = addresses.of(h);
             if (!address.empty()) ++counts[address];
             return false;
         },

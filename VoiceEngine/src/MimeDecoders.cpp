@@ -1,5 +1,9 @@
 #include "MimeDecoders.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
+
 #include "Charsets.h"
 #include "ImportText.h"
 #include "VoiceEngine/MailboxFormat.h"
@@ -29,10 +33,18 @@ protected:
 
 // ---- transfer encodings
 
-bool isBase64Char(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
-}
+// The value of each base64 character (0 to 63), kPad for "=", kOther for a
+// byte outside the alphabet.
+constexpr std::int8_t kPad = 64, kOther = -1;
+constexpr auto kBase64Values = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(kOther);
+    constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        v[static_cast<unsigned char>(digits[i])] = static_cast<std::int8_t>(i);
+    v['='] = kPad;
+    return v;
+}();
 
 // base64(): the characters of the alphabet in groups of four, padding only in
 // the last group. The bytes of a group go on as it completes; whether the whole
@@ -41,55 +53,79 @@ class Base64Step final : public Step {
 public:
     using Step::Step;
     void put(std::string_view piece) override {
-        std::string out;
-        read(piece, out);
-        emit(out);
+        if (invalid_) return;
+        const std::size_t room = piece.size() / 4 * 3 + 3;
+        if (room > roomSize_) {
+            room_ = std::make_unique<char[]>(room);
+            roomSize_ = room;
+        }
+        char* const first = room_.get();
+        char* const last = read(piece, first);
+        emit(std::string_view(first, static_cast<std::size_t>(last - first)));
     }
     bool valid() const { return !invalid_ && count_ == 0; }
 
 private:
-    void read(std::string_view piece, std::string& out) {
-        for (const unsigned char c : piece) {
-            if (!isBase64Char(c)) continue;
-            if (padded_) invalid_ = true;  // a character after the padded group
-            if (invalid_) continue;
-            group_[count_++] = static_cast<char>(c);
-            if (count_ == 4) decodeGroup(out);
+    // Decodes the piece to `o`; answers the end of what it wrote.
+    char* read(std::string_view piece, char* o) {
+        const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+        const auto* const end = p + piece.size();
+        while (p < end) {
+            // Whole groups of four digits (no padding), as lines hold them.
+            if (count_ == 0 && !padded_) {
+                while (end - p >= 4) {
+                    const int a = kBase64Values[p[0]], b = kBase64Values[p[1]], c = kBase64Values[p[2]],
+                              d = kBase64Values[p[3]];
+                    if (((a | b | c | d) & ~63) != 0) break;  // a byte outside the digits, or padding
+                    const auto word = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+                    *o++ = static_cast<char>(word >> 16);
+                    *o++ = static_cast<char>(word >> 8 & 0xFF);
+                    *o++ = static_cast<char>(word & 0xFF);
+                    p += 4;
+                }
+                if (p == end) break;
+            }
+            const std::int8_t v = kBase64Values[*p++];
+            if (v == kOther) continue;
+            if (padded_) {
+                invalid_ = true;  // a character after the padded group
+                break;
+            }
+            group_[count_++] = v;
+            if (count_ == 4) o = decodeGroup(o);
+            if (invalid_) break;
         }
+        return o;
     }
 
-    void decodeGroup(std::string& out) {
+    char* decodeGroup(char* o) {
         count_ = 0;
-        int v[4];
         int pad = 0;
         for (int j = 0; j < 4; ++j) {
-            const char c = group_[j];
-            if (c == '=') {
+            if (group_[j] == kPad) {
                 if (j < 2) invalid_ = true;
                 ++pad;
-                v[j] = 0;
+                group_[j] = 0;
                 continue;
             }
             if (pad > 0) invalid_ = true;
-            v[j] = c >= 'A' && c <= 'Z' ? c - 'A'
-                 : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                 : c >= '0' && c <= '9' ? c - '0' + 52
-                 : c == '+'             ? 62
-                                        : 63;
         }
-        if (invalid_) return;
+        if (invalid_) return o;
         padded_ = pad > 0;
-        const std::uint32_t word = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) |
-                                   (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
-        out.push_back(static_cast<char>((word >> 16) & 0xFF));
-        if (pad < 2) out.push_back(static_cast<char>((word >> 8) & 0xFF));
-        if (pad < 1) out.push_back(static_cast<char>(word & 0xFF));
+        const std::uint32_t word = (std::uint32_t(group_[0]) << 18) | (std::uint32_t(group_[1]) << 12) |
+                                   (std::uint32_t(group_[2]) << 6) | std::uint32_t(group_[3]);
+        *o++ = static_cast<char>((word >> 16) & 0xFF);
+        if (pad < 2) *o++ = static_cast<char>((word >> 8) & 0xFF);
+        if (pad < 1) *o++ = static_cast<char>(word & 0xFF);
+        return o;
     }
 
-    char group_[4] = {};
+    std::int8_t group_[4] = {};
     int count_ = 0;
     bool padded_ = false;
     bool invalid_ = false;
+    std::unique_ptr<char[]> room_;  // the decoded bytes of one piece, kept for the next
+    std::size_t roomSize_ = 0;
 };
 
 // quotedPrintable(): an "=" with the two bytes after it; an "=" too near the

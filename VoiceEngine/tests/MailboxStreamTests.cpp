@@ -148,8 +148,13 @@ std::string leaf(std::mt19937& rng, const std::string& type) {
         "; charset=UTF-16BE"};
     const std::string text = randomText(rng, static_cast<int>(rng() % 30));
     std::string headers = "Content-Type: " + type + charsets[rng() % charsets.size()] + "\n";
+    // What may follow the base64: nothing, a group cut short, padding out of place, digits after padding.
+    static const std::vector<std::string> base64Tails = {"", "", "", "", "x", "=", "Q=Q=", "QQ==", "\nQUJD",
+                                                         "A==="};
     switch (rng() % 4) {
-    case 0: return headers + "Content-Transfer-Encoding: base64\n\n" + base64Of(text, rng) + (rng() % 5 == 0 ? "x" : "") + "\n";
+    case 0:
+        return headers + "Content-Transfer-Encoding: base64\n\n" + base64Of(text, rng) +
+               base64Tails[rng() % base64Tails.size()] + "\n";
     case 1: return headers + "Content-Transfer-Encoding: quoted-printable\n\n" + text + "\n";
     default: return headers + "\n" + text + "\n";
     }

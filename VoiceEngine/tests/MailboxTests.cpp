@@ -8,6 +8,7 @@
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/MailboxReader.h"
+#include "VoiceEngine/Py.h"
 
 using namespace VoiceEngine;
 using namespace VoiceEngine::VoiceImporter;
@@ -45,6 +46,10 @@ TEST(MboxFormat, HeadersAndFolding) {
     EXPECT_EQ(e.body, "body line\r\n");
     EXPECT_EQ(e.contentType(), "text/plain");
     EXPECT_EQ(VoiceMbox::parse("Subject: x\n").body, "");
+    // A value goes without the whitespace at its ends, ASCII or not.
+    for (const std::string value : {" a b ", "\t\x0B x\x1F", "\u00A0a\u3000", " \u2003", "  ", " \u00E9 ", "x\u0085",
+                                    "\u00E9", "a\u200B"})
+        EXPECT_EQ(VoiceMbox::parse("X: " + value + "\n\n").header("X"), Py::strip(" " + value)) << value;
 
     const auto t = VoiceMbox::parse("Content-Type: TEXT/PLAIN; charset=\"ISO-8859-1\"\n\ncaf\xE9\n");
     EXPECT_EQ(t.contentType(), "text/plain");

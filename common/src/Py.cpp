@@ -60,6 +60,8 @@ struct CharSet {
 }  // namespace
 
 bool isSpace(char32_t cp) {
+    // ASCII, the usual case: tab to carriage return, the four separators, space.
+    if (cp < 0x80) return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20);
     return std::binary_search(kSpaces, kSpaces + std::size(kSpaces), cp);
 }
 

@@ -148,7 +148,28 @@ void stripInPlace(std::string& s) {
 // Nested parts copy their bytes at every level; `budget` bounds the bytes a
 // message's parts may copy in all, so that a crafted message cannot make its
 // parse take many times its own size in memory.
-Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::size_t& budget) {
+bool isAscii(std::string_view s) { return Common::firstNonAscii(s) == s.size(); }
+char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether two ASCII header names are the same but for case.
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerByte(x) == lowerByte(y); });
+}
+
+// Whether Entity::header() finds a header written `written` by one of the names.
+bool foundByAny(std::string_view written, std::span<const std::string_view> names) {
+    const bool ascii = isAscii(written);
+    for (const std::string_view name : names) {
+        if (ascii && isAscii(name) ? sameAsciiName(written, name) : importing::lower(written) == importing::lower(name))
+            return true;
+    }
+    return false;
+}
+
+// `names`, when given, are the only headers kept.
+Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::size_t& budget,
+                   const std::span<const std::string_view>* names = nullptr) {
     Entity e;
     std::optional<std::pair<std::string, std::string>> current;
     std::size_t pos = 0;
@@ -173,7 +194,8 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::siz
         if (current) e.headers.push_back(std::move(*current));
         current.reset();
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos) current.emplace(line.substr(0, colon), line.substr(colon + 1));
+        if (colon != std::string_view::npos && (!names || foundByAny(line.substr(0, colon), *names)))
+            current.emplace(line.substr(0, colon), line.substr(colon + 1));
     }
     if (current) e.headers.push_back(std::move(*current));
     for (auto& h : e.headers) stripInPlace(h.second);
@@ -226,15 +248,11 @@ DateFormats& dateFormats() {
 std::optional<std::string> Entity::header(std::string_view name) const {
     // ASCII names compare letter by letter, any case; a name with other
     // characters (which may lower-case to ASCII ones) compares lower-cased.
-    const auto ascii = [](std::string_view s) { return Common::firstNonAscii(s) == s.size(); };
-    const auto lowerByte = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    const bool asciiName = ascii(name);
+    const bool asciiName = isAscii(name);
     std::optional<std::string> wanted;
     for (const auto& [n, v] : headers) {
-        if (asciiName && ascii(n)) {
-            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
-                                                      [&](char a, char b) { return lowerByte(a) == lowerByte(b); }))
-                return v;
+        if (asciiName && isAscii(n)) {
+            if (sameAsciiName(n, name)) return v;
             continue;
         }
         if (!wanted) wanted = importing::lower(name);
@@ -323,6 +341,10 @@ Entity parse(std::string_view bytes) {
 Entity parseHeaders(std::string_view bytes) {
     std::size_t budget = 0;
     return parseEntity(bytes, 0, true, budget);
+}
+Entity parseHeaders(std::string_view bytes, std::span<const std::string_view> names) {
+    std::size_t budget = 0;
+    return parseEntity(bytes, 0, true, budget, &names);
 }
 
 std::string trimLastNewline(std::string part) {

@@ -16,6 +16,9 @@ namespace {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The headers a message's text and its row are read from; the others are not kept.
+constexpr std::string_view kReadHeaders[] = {"From", "Date", "Subject", "Content-Type", "Content-Transfer-Encoding"};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -94,7 +97,7 @@ private:
     }
 
     void startBody(std::string_view headerBytes) {
-        const Entity head = parseHeaders(headerBytes);
+        const Entity head = parseHeaders(headerBytes, kReadHeaders);
         header_.clear();
         header_.shrink_to_fit();
         inBody_ = true;

@@ -39,7 +39,9 @@ class EntityReader;
 
 class MessageReader {
 public:
-    // `onHeaders` is told the message's headers once they are read, and answers
+    // `onHeaders` is told the message's headers once they are read (those its
+    // text and row are read from: From, Date, Subject, Content-Type and
+    // Content-Transfer-Encoding; no other is kept), and answers
     // whether its text is wanted; `plain` and `html` receive the text of the
     // first plain-text part and of the first HTML part (before any plain one)
     // that decode.

@@ -59,7 +59,8 @@ TEST(MboxFormat, HeadersAndFolding) {
 
 // A header is found as comparing the names lower-cased finds it, whether the
 // names are ASCII or hold characters that lower-case to ASCII letters (KELVIN
-// SIGN) or to more than one character (capital I with a dot).
+// SIGN) or to more than one character (capital I with a dot); and a header
+// section read for some names alone keeps the headers so found.
 TEST(MboxFormat, HeaderLookupEqualsTheLowerCasedCompare) {
     const std::vector<std::string> bits = {"K", "k", "\u212A", "I", "i", "\u0130", "-", "Ey", "EY", "\u00C9", "x"};
     std::mt19937 rng(36);
@@ -81,6 +82,17 @@ TEST(MboxFormat, HeaderLookupEqualsTheLowerCasedCompare) {
                 break;
             }
         ASSERT_EQ(e.header(wanted), plain) << wanted;
+
+        // A header section read for a few names keeps every header found by one of them, and no other.
+        std::string section;
+        for (const auto& [n, v] : e.headers) section += n + ": " + v + "\n";
+        const std::string_view names[] = {wanted, "x"};
+        const auto kept = VoiceMbox::parseHeaders(section, names);
+        ASSERT_EQ(kept.header(wanted), plain) << wanted;
+        std::size_t found = 0;
+        for (const auto& [n, v] : e.headers)
+            found += importing::lower(n) == importing::lower(wanted) || importing::lower(n) == "x";
+        ASSERT_EQ(kept.headers.size(), found) << section;
     }
 }
 

@@ -148,7 +148,9 @@ void stripInPlace(std::string& s) {
 // Nested parts copy their bytes at every level; `budget` bounds the bytes a
 // message's parts may copy in all, so that a crafted message cannot make its
 // parse take many times its own size in memory.
-bool isAscii(std::string_view s) { return Common::firstNonAscii(s) == s.size(); }
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether two ASCII header names are the same but for case.
@@ -174,13 +176,15 @@ Entity parseEntity(std::string_view bytes, int depth, bool headersOnly, std::siz
     std::optional<std::pair<std::string, std::string>> current;
     std::size_t pos = 0;
     bool sawBlank = false;
+    // A header section that is UTF-8 as a whole is UTF-8 line by line.
+    const bool wellFormed = headersOnly && Common::isWellFormedUtf8(bytes);
     while (pos < bytes.size()) {
         const std::size_t lf = bytes.find('\n', pos);
         const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
         // A line is copied only when it is not UTF-8 as it stands.
         std::string_view line = bytes.substr(pos, end - pos);
         std::string decoded;
-        if (!Common::isWellFormedUtf8(line)) line = decoded = replacementUTF8(line);
+        if (!wellFormed && !Common::isWellFormedUtf8(line)) line = decoded = replacementUTF8(line);
         pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) {
@@ -529,6 +533,8 @@ std::string unescapeEntities(std::string_view input) {
 
 std::string decodedHeader(const std::optional<std::string>& value) {
     if (!value || value->empty()) return "";
+    // Without "=?" there is no encoded word: UTF-8 stays as it is.
+    if (value->find("=?") == std::string::npos && Common::isWellFormedUtf8(*value)) return *value;
     const std::u16string units = Common::toUtf16(*value);
     std::u16string out;
     int32_t pos = 0;

@@ -10,6 +10,7 @@
 #include "VoiceEngine/MailAddress.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/Py.h"
+#include "common/Unicode.h"
 
 namespace VoiceEngine::VoiceImporter {
 
@@ -103,7 +104,16 @@ std::string mboxConversation(const std::optional<std::string>& subject) {
         if (!text.empty()) text.push_back(' ');
         text += piece;
     }
+    // A prefix starts with a character that folds to "r" or "f", which no
+    // other ASCII character does: UTF-8 text starting with another ASCII
+    // character is as it stands.
+    const auto noPrefix = [](const std::string& t) {
+        return t.empty() ||
+               (static_cast<unsigned char>(t[0]) < 0x80 &&
+                std::string_view("rRfF").find(t[0]) == std::string_view::npos && Common::isWellFormedUtf8(t));
+    };
     while (true) {
+        if (noPrefix(text)) return text;
         std::int64_t hits = 0;
         // The pattern is anchored, so at most one match: the leading prefix.
         const std::string next = Py::strip(importing::replaceAll(subjectPrefixPattern(), text, "", &hits));

@@ -211,6 +211,8 @@ TEST(MboxFormat, EntitiesAndEncodedWords) {
     EXPECT_EQ(VoiceMbox::decodedHeader("Re: =?utf-8?b?SGVsbG8?= x"), "Re: =?utf-8?b?SGVsbG8?= x");
     EXPECT_EQ(VoiceMbox::decodedHeader("=?iso-8859-1?q?caf=E9?= au lait"), "caf\u00E9 au lait");
     EXPECT_EQ(VoiceMbox::decodedHeader(std::nullopt), "");
+    EXPECT_EQ(VoiceMbox::decodedHeader("plain \xFF"), "plain \uFFFD");
+    EXPECT_EQ(VoiceMbox::decodedHeader("a =? b"), "a =? b");
 }
 
 namespace {
@@ -357,6 +359,11 @@ TEST(MboxCut, Conversations) {
     EXPECT_EQ(mboxConversation(std::string("Re:")), "");
     EXPECT_EQ(mboxConversation(std::string("fw :x")), "x");
     EXPECT_EQ(mboxConversation(std::nullopt), "");
+    // Bytes that are not UTF-8 read as U+FFFD, whatever the subject starts with.
+    EXPECT_EQ(mboxConversation(std::string("Lunch \xFF plans")), "Lunch \uFFFD plans");
+    EXPECT_EQ(mboxConversation(std::string("Re: Lunch \xFF")), "Lunch \uFFFD");
+    EXPECT_EQ(mboxConversation(std::string("\xFFRe: x")), "\uFFFDRe: x");
+    EXPECT_EQ(mboxConversation(std::string("\uFF32\uFF25: x")), "\uFF32\uFF25: x");
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "RedactionScans.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "ImportText.h"
@@ -13,10 +15,21 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAlnum(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
-bool isTokenChar(char c) { return isAlnum(c) || c == '_' || c == '-'; }
-bool isKeyChar(char c) { return isAlnum(c) || c == '+' || c == '/'; }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isAlnum(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
+
+// The characters of tokens and of keys, by byte: the scans below look at every byte.
+constexpr std::uint8_t kToken = 1, kKey = 2;
+constexpr auto kRunClasses = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 128; ++c)
+        if (isAlnum(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = kToken | kKey;
+    t['_'] = t['-'] = kToken;
+    t['+'] = t['/'] = kKey;
+    return t;
+}();
+bool isTokenChar(char c) { return (kRunClasses[static_cast<unsigned char>(c)] & kToken) != 0; }
+bool isKeyChar(char c) { return (kRunClasses[static_cast<unsigned char>(c)] & kKey) != 0; }
 bool isLocalChar(char c) { return isAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-'; }
 bool isDomainChar(char c) { return isAlnum(c) || c == '.' || c == '-'; }
 

@@ -159,14 +159,15 @@ bool sameAsciiName(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerByte(x) == lowerByte(y); });
 }
 
-// Whether Entity::header() finds a header written `written` by one of the names.
+// Whether Entity::header() finds a header written `written` by one of the
+// names (ASCII): letter by letter when both are ASCII, else lower-cased.
 bool foundByAny(std::string_view written, std::span<const std::string_view> names) {
-    const bool ascii = isAscii(written);
-    for (const std::string_view name : names) {
-        if (ascii && isAscii(name) ? sameAsciiName(written, name) : importing::lower(written) == importing::lower(name))
-            return true;
-    }
-    return false;
+    if (isAscii(written))
+        return std::any_of(names.begin(), names.end(),
+                           [&](std::string_view name) { return sameAsciiName(written, name); });
+    const std::string lowered = importing::lower(written);
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return lowered == importing::lower(name); });
 }
 
 // `names`, when given, are the only headers kept.
@@ -347,6 +348,7 @@ Entity parseHeaders(std::string_view bytes) {
     return parseEntity(bytes, 0, true, budget);
 }
 Entity parseHeaders(std::string_view bytes, std::span<const std::string_view> names) {
+    if (!std::all_of(names.begin(), names.end(), isAscii)) std::abort();
     std::size_t budget = 0;
     return parseEntity(bytes, 0, true, budget, &names);
 }

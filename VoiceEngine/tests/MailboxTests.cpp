@@ -9,6 +9,7 @@
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/MailboxReader.h"
 #include "VoiceEngine/Py.h"
+#include "common/Unicode.h"
 
 using namespace VoiceEngine;
 using namespace VoiceEngine::VoiceImporter;
@@ -83,7 +84,8 @@ TEST(MboxFormat, HeaderLookupEqualsTheLowerCasedCompare) {
             }
         ASSERT_EQ(e.header(wanted), plain) << wanted;
 
-        // A header section read for a few names keeps every header found by one of them, and no other.
+        // A header section read for a few (ASCII) names keeps every header found by one of them, and no other.
+        if (Common::firstNonAscii(wanted) != wanted.size()) continue;
         std::string section;
         for (const auto& [n, v] : e.headers) section += n + ": " + v + "\n";
         const std::string_view names[] = {wanted, "x"};

@@ -57,7 +57,8 @@ std::vector<std::string> split(std::string_view mailbox);
 Entity parse(std::string_view bytes);
 // Only the header section (no body, no parts): what the sender list needs.
 Entity parseHeaders(std::string_view bytes);
-// The same, keeping only the headers that header() finds by one of `names`.
+// The same, keeping only the headers that header() finds by one of `names`
+// (ASCII names).
 Entity parseHeaders(std::string_view bytes, std::span<const std::string_view> names);
 std::vector<std::string> splitParts(std::string_view body, std::string_view boundary);
 std::string decoded(const Entity& entity);

@@ -438,7 +438,8 @@ bool forEachMessageStream(const std::filesystem::path& mailboxFile, MessageStrea
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    constexpr std::size_t kBlock = 1 << 20;
+    // A block small enough to be read from the processor's cache right after the copy.
+    constexpr std::size_t kBlock = 1 << 18;
     std::unique_ptr<char[]> block(new char[kBlock]);
     bool ok = true;
     while (true) {

@@ -52,6 +52,11 @@ std::u32string casefold(std::u32string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (char32_t cp : s) {
+        if (cp < 0x80) {
+            // ASCII folds as it lower-cases: A to Z only.
+            out.push_back(cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp);
+            continue;
+        }
         if (auto it = one.find(cp); it != one.end()) {
             out.push_back(it->second);
         } else if (auto jt = many.find(cp); jt != many.end()) {

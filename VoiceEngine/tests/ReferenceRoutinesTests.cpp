@@ -37,6 +37,7 @@ TEST(CaseFold, FoldsWithoutContextOrNormalisation) {
         {U"\u1E9E", U"ss"},
         {U"e\u0301", U"e\u0301"},
         {U"", U""},
+        {U"@AZ[`az{ 09\t~", U"@az[`az{ 09\t~"},  // ASCII: A to Z only
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Py::casefold(u8(c.in)), u8(c.out));

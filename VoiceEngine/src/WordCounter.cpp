@@ -12,28 +12,48 @@ namespace {
 
 bool isLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
-constexpr std::size_t kSlots = 1024;
+constexpr int kSlotBits = 12;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
-std::size_t slotOf(std::uint64_t lo, std::uint64_t hi) {
-    return static_cast<std::size_t>(((lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull) >> 54) % kSlots;
+std::size_t slotOf(std::uint64_t lo, std::uint64_t hi, std::uint64_t multiplier) {
+    return static_cast<std::size_t>(((lo ^ (hi * 0x9E3779B97F4A7C15ull)) * multiplier) >> (64 - kSlotBits));
 }
 
 // The list, packed with each word's length in the top byte (so that a NUL byte
-// never passes for padding), open-addressed; an empty slot has lo == 0, which
+// never passes for padding), each word in a slot of its own: the hash's
+// multiplier is the first that gives no two words one slot, so that a word is
+// looked up with one compare and no branch. An empty slot has lo == 0, which
 // no word starting with a letter has.
-const std::vector<PackedWord>& stopWordTable() {
-    static const std::vector<PackedWord> table = [] {
-        std::vector<PackedWord> t(kSlots);
+struct StopWordTable {
+    std::vector<PackedWord> slots;
+    std::uint64_t multiplier = 0xFF51AFD7ED558CCDull;
+};
+
+const StopWordTable& stopWordTable() {
+    static const StopWordTable table = [] {
+        std::vector<PackedWord> words;
         for (const std::string& word : stopwords()) {
             if (word.empty() || word.size() > PackedWord::longest || word[0] == '\0') std::abort();
             PackedWord w;
             for (std::size_t i = 0; i < word.size(); ++i) w.add(i, static_cast<unsigned char>(word[i]));
             w.hi |= static_cast<std::uint64_t>(word.size()) << 56;
-            std::size_t s = slotOf(w.lo, w.hi);
-            while (t[s].lo != 0) s = (s + 1) % kSlots;
-            t[s] = w;
+            words.push_back(w);
         }
-        return t;
+        StopWordTable t;
+        for (int attempt = 0; attempt < 100000; ++attempt, t.multiplier += 0x9E3779B97F4A7C16ull) {
+            t.slots.assign(kSlots, PackedWord{});
+            bool apart = true;
+            for (const PackedWord& w : words) {
+                PackedWord& slot = t.slots[slotOf(w.lo, w.hi, t.multiplier)];
+                if (slot.lo != 0) {
+                    apart = false;
+                    break;
+                }
+                slot = w;
+            }
+            if (apart) return t;
+        }
+        std::abort();
     }();
     return table;
 }
@@ -41,12 +61,10 @@ const std::vector<PackedWord>& stopWordTable() {
 }  // namespace
 
 bool PackedWord::isStopWord(std::size_t length) const {
-    const std::vector<PackedWord>& table = stopWordTable();
+    const StopWordTable& table = stopWordTable();
     const std::uint64_t h = hi | static_cast<std::uint64_t>(length) << 56;
-    for (std::size_t s = slotOf(lo, h);; s = (s + 1) % kSlots) {
-        if (table[s].lo == lo && table[s].hi == h) return true;
-        if (table[s].lo == 0) return false;
-    }
+    const PackedWord& slot = table.slots[slotOf(lo, h, table.multiplier)];
+    return (slot.lo == lo) & (slot.hi == h);
 }
 
 void WordCounter::bytes(std::string_view piece) {

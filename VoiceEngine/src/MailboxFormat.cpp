@@ -504,32 +504,41 @@ std::string htmlText(std::string_view html) {
     return out;
 }
 
+std::string referenceText(std::string_view reference) {
+    const std::string_view g = reference.substr(1, reference.size() - 2);
+    const auto character = [](char32_t cp) {
+        std::string out;
+        Common::appendUtf8(out, cp);
+        return out;
+    };
+    if (g.empty() || g[0] != '#') {
+        for (const auto& e : kEntities)
+            if (g == e.name) return character(e.cp);
+        return std::string(reference);
+    }
+    std::string_view digits = g.substr(1);
+    int base = 10;
+    if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
+        digits.remove_prefix(1);
+        base = 16;
+    }
+    if (digits.empty()) return std::string(reference);
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        value = value * static_cast<std::uint64_t>(base) +
+                static_cast<std::uint64_t>(importing::hexValue(static_cast<unsigned char>(c)));
+        if (value > 0xFFFFFFFFull) return std::string(reference);
+    }
+    const char32_t cp = static_cast<char32_t>(value);
+    if (!Common::isScalar(cp)) return std::string(reference);
+    return character(cp);
+}
+
 std::string unescapeEntities(std::string_view input) {
     if (input.find('&') == std::string_view::npos) return std::string(input);
+    // A match is ASCII: it goes to UTF-8 and back as it is.
     return importing::replaceEach(entityPattern(), input, [](icu::RegexMatcher& m) -> std::u16string {
-        const std::u16string whole = importing::group(m, 0);
-        const std::u16string g = importing::group(m, 1);
-        if (g.empty() || g[0] != u'#') {
-            const std::string name = Common::fromUtf16(g);
-            for (const auto& e : kEntities)
-                if (name == e.name) return Common::toUtf16(std::u32string_view(&e.cp, 1));
-            return whole;
-        }
-        std::u16string digits = g.substr(1);
-        int base = 10;
-        if (!digits.empty() && (digits[0] == u'x' || digits[0] == u'X')) {
-            digits.erase(0, 1);
-            base = 16;
-        }
-        if (digits.empty()) return whole;
-        std::uint64_t value = 0;
-        for (char16_t c : digits) {
-            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(importing::hexValue(static_cast<unsigned char>(c)));
-            if (value > 0xFFFFFFFFull) return whole;
-        }
-        const char32_t cp = static_cast<char32_t>(value);
-        if (!Common::isScalar(cp)) return whole;
-        return Common::toUtf16(std::u32string_view(&cp, 1));
+        return Common::toUtf16(referenceText(Common::fromUtf16(importing::group(m, 0))));
     });
 }
 

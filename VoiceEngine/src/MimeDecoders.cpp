@@ -406,7 +406,7 @@ public:
             if (step(c)) {
                 ref_.push_back(c);
                 if (c == ';') {
-                    out += unescapeEntities(ref_);
+                    out += referenceText(ref_);
                     reading_ = false;
                 }
                 continue;

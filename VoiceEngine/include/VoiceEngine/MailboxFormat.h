@@ -72,6 +72,10 @@ std::optional<std::string> text(std::string_view bytes, const std::optional<std:
 // leaf that decodes, turned into text; nothing without either.
 std::optional<std::string> body(const Entity& entity);
 std::string unescapeEntities(std::string_view text);
+// The text of one whole character reference as unescapeEntities reads it
+// ("&amp;", "&#233;", "&#x1F600;"): its character, or the reference as
+// written when it names none.
+std::string referenceText(std::string_view reference);
 // An HTML part's text before its character references are read: every <br> and
 // closing block tag (</p>, </div>, </li> ...) a line feed, every other tag removed.
 std::string htmlText(std::string_view html);

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include "AfterPostedEvents.h"
 #include "JobScope.h"
 #include "ProgressThrottle.h"
 #include "VoiceStaging.h"
@@ -87,7 +88,7 @@ QCoro::Task<> VoiceCoordinator::importFrom(QString path, VoiceEngine::VoiceImpor
         return outcome;
     };
     QFuture<VoiceStaging::ImportOutcome> working = QtConcurrent::run(std::move(job));
-    const VoiceStaging::ImportOutcome outcome = co_await working;
+    const VoiceStaging::ImportOutcome outcome = co_await AfterPostedEvents(std::move(working));
     if (!self) co_return;
     m_handover->take(outcome.folder);
     if (m_importNumber == importNumber) ++m_importNumber;
@@ -177,8 +178,9 @@ QCoro::Task<std::vector<VoiceEngine::VoiceMboxSender>> VoiceCoordinator::mboxSen
         }
         return VoiceEngine::VoiceImporter::mboxSenders(mailbox, onProgress);
     };
+    // The reports arrive before the senders.
     QFuture<std::vector<VoiceEngine::VoiceMboxSender>> reading = QtConcurrent::run(std::move(job));
-    co_return co_await reading;
+    co_return co_await AfterPostedEvents(std::move(reading));
 }
 
 QCoro::Task<> VoiceCoordinator::rebuildProfile() {

@@ -90,6 +90,47 @@ void forgetTheActiveWindow() {
     XCloseDisplay(display);
 }
 
+// The app's mark where a tray has it on screen: a small window of the app's
+// class under `window` (the popover and the app's hidden windows are bigger
+// or smaller).
+std::optional<QRect> findMark(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
+    XClassHint hint{};
+    if (attributes.width >= 16 && attributes.width <= 64 && attributes.height >= 16 && attributes.height <= 64 &&
+        XGetClassHint(display, window, &hint)) {
+        const bool ours = hint.res_class && QByteArray(hint.res_class) == "Parvelle";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        if (ours) {
+            int x = 0, y = 0;
+            Window child;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            return QRect(x, y, attributes.width, attributes.height);
+        }
+    }
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<QRect> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = findMark(display, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+std::optional<QRect> markOnScreen() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return std::nullopt;
+    XErrorHandler previous = XSetErrorHandler(ParvelleTest::ignoreXError);  // a window may go while we look
+    const auto found = findMark(display, DefaultRootWindow(display));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
+}
+
 // The app in a home of its own, with its status line written to a file.
 class RunningApp {
 public:
@@ -475,30 +516,43 @@ TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGives
                                                        QStringLiteral("--align"), QStringLiteral("right"),
                                                        QStringLiteral("--height"), QStringLiteral("24")});
     ASSERT_TRUE(tray->running());
-    // The window gives way to the mark in the tray ...
+    // The window gives way to the mark in the tray, which the panel places at
+    // the top right of the screen ...
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(ParvelleTest::waitUntil([&] { return !popover().has_value(); }, 5000));
+    EXPECT_TRUE(ParvelleTest::waitUntil(
+        [&] {
+            const auto mark = markOnScreen();
+            return mark && mark->top() < 100 && mark->right() > screen.right() - 100;
+        },
+        10000));
     // ... and a second launch opens the popover under the mark, at the top right
-    // of the screen where the panel holds it (not at the pointer, as without a mark).
-    EXPECT_EQ(app.launchAgain(), 0);
+    // of the screen where the panel holds it (not at the pointer, as without a
+    // mark). The popup, frameless, draws its own edge all round (in the light
+    // scheme here), once it is drawn. Qt closes an app's popups when the app
+    // loses the keyboard, and tells it that a window that hid lost it only a
+    // moment later (in case the focus comes back): a popup opened within that
+    // moment of the window giving way closes at once, and the user launches again.
+    const QColor edge = Palette::light().controlBorder;
     std::optional<QRect> shown;
-    EXPECT_TRUE(ParvelleTest::waitUntil([&] { return (shown = popover()).has_value(); },
-                                        5000));
-    if (shown) {
-        EXPECT_LT(shown->top(), 100);
-        EXPECT_GT(shown->right(), QGuiApplication::primaryScreen()->geometry().right() - 100);
-        // The popup, frameless, draws its own edge all round (in the light scheme here), once it is drawn.
-        const QColor edge = Palette::light().controlBorder;
-        QImage popup;
-        EXPECT_TRUE(ParvelleTest::waitUntil(
-            [&] {
-                popup = ParvelleTest::screenshot(*shown);
-                return popup.pixelColor(popup.width() / 2, 0) == edge;
-            },
-            3000));
-        EXPECT_EQ(popup.pixelColor(popup.width() / 2, popup.height() - 1), edge);
-        EXPECT_EQ(popup.pixelColor(0, popup.height() / 2), edge);
-        EXPECT_EQ(popup.pixelColor(popup.width() - 1, popup.height() / 2), edge);
+    QImage popup;
+    const auto drawn = [&] {
+        shown = popover();
+        if (!shown) return false;
+        popup = ParvelleTest::screenshot(*shown);
+        return popup.pixelColor(popup.width() / 2, 0) == edge;
+    };
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        EXPECT_EQ(app.launchAgain(), 0);
+        open = ParvelleTest::waitUntil(drawn, 5000);
     }
+    ASSERT_TRUE(open) << (shown ? "shown, but its edge is not drawn" : "not shown");
+    EXPECT_LT(shown->top(), 100);
+    EXPECT_GT(shown->right(), screen.right() - 100);
+    EXPECT_EQ(popup.pixelColor(popup.width() / 2, popup.height() - 1), edge);
+    EXPECT_EQ(popup.pixelColor(0, popup.height() / 2), edge);
+    EXPECT_EQ(popup.pixelColor(popup.width() - 1, popup.height() / 2), edge);
 
     // A click elsewhere closes the popup; then the panel ends and stays away:
     // the popover opens as a window again.

@@ -25,9 +25,11 @@
 #include <unistd.h>
 #include <optional>
 
+#include "Parvelle/Cleaning/CleanSelectionCoordinator.h"
 #include "Parvelle/Cleaning/PasteboardSnapshot.h"
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Platform/Accessibility.h"
+#include "Parvelle/Platform/ClipboardPasteboard.h"
 #include "Parvelle/Platform/ClipboardText.h"
 #include "Parvelle/Preferences/PreferencesStore.h"
 #include "Parvelle/Design/Palette.h"
@@ -198,6 +200,16 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
+    // Waits until it prints the line.
+    bool says(const QByteArray& line, int milliseconds) {
+        return ParvelleTest::waitUntil(
+            [&] {
+                while (m_process.canReadLine())
+                    if (m_process.readLine().trimmed() == line) return true;
+                return false;
+            },
+            milliseconds);
+    }
 
 private:
     QProcess m_process;
@@ -271,7 +283,8 @@ int runPictureOwner() {
     return QApplication::exec();
 }
 
-// A program that takes the clipboard and then hangs: no request is ever answered.
+// A program that takes the clipboard and then hangs: no request is ever
+// answered. It says when it is first asked.
 int runSilentOwner() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
@@ -280,7 +293,15 @@ int runSilentOwner() {
     XSync(display, False);
     std::printf("owning\n");
     std::fflush(stdout);
-    for (;;) pause();
+    for (bool asked = false;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest && !asked) {
+            asked = true;
+            std::printf("asked\n");
+            std::fflush(stdout);
+        }
+    }
 }
 
 // Another program's copy of a text.
@@ -490,12 +511,18 @@ TEST(AppDesktopEndToEnd, AClipboardOwnerThatNeverAnswersHoldsNothingUp) {
     ASSERT_TRUE(app.start());
 
     HelperProcess silent({QStringLiteral("--silent-owner")});
-    // Clean-on-copy asks it and gets no answer; the next press is answered
-    // within a second, and so is the next copy.
-    ParvelleTest::waitUntil([] { return false; }, 1000);
-    EXPECT_TRUE(pressAndSee(app, AppStrings::Status::nothingSelectedOrOnClipboard, 1000));
+    // Clean-on-copy asks it and gets no answer ...
+    ASSERT_TRUE(silent.says("asked", 10000));
+    // ... which holds up neither the next press nor the next copy. Each waits
+    // at most the app's own bounds (for the copy the press asks for, and for
+    // the owner's answer), not the 5 s that Qt's clipboard waits for an owner;
+    // the rest of the deadline is room for a busy machine.
+    const int bounds =
+        static_cast<int>(CleanSelectionCoordinator::copyTimeout * 1000) + int(ClipboardPasteboard::answerBound.count());
+    const int deadline = bounds + 2000;
+    EXPECT_TRUE(pressAndSee(app, AppStrings::Status::nothingSelectedOrOnClipboard, deadline));
     CopiedText text(QStringLiteral("x\u200By"));
-    EXPECT_TRUE(ParvelleTest::waitUntil([] { return clipboardTextIs("xy"); }, 1000));
+    EXPECT_TRUE(ParvelleTest::waitUntil([] { return clipboardTextIs("xy"); }, deadline));
 }
 
 TEST(AppDesktopEndToEnd, ATrayThatStartsAfterTheAppTakesTheMarkAndTheWindowGivesWay) {

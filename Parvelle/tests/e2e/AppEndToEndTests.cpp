@@ -141,10 +141,3 @@ TEST(AppEndToEnd, WithoutADisplayTheAppSaysItNeedsAGraphicalSessionAndExitsWithO
         EXPECT_TRUE(app.readAllStandardOutput().isEmpty());
     }
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

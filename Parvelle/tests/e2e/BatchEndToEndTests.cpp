@@ -356,10 +356,3 @@ TEST(BatchEndToEnd, FilesDroppedOnThePasteBoxAreQueuedAndQuitEndsAtOnce) {
     // Nothing was written beside the files.
     EXPECT_EQ(QDir(home.filePath("docs")).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

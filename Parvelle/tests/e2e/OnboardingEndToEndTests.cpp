@@ -198,10 +198,3 @@ TEST(OnboardingEndToEnd, FirstLaunchTryoutFinishAndNoWelcomeAfter) {
     EXPECT_FALSE(ParvelleTest::windowOnScreen(kWelcome).has_value());
     stop(again);
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

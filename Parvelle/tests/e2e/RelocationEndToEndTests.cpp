@@ -174,10 +174,3 @@ TEST(RelocationEndToEnd, TheInstalledAppMovesItselfIntoApplicationsAndRunsFromTh
     ParvelleTest::waitUntil([&] { return processesRunning(movedExecutable).isEmpty(); }, 5000);
     for (qint64 pid : processesRunning(movedExecutable)) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -232,10 +232,3 @@ TEST(RenderEndToEnd, TwoRunsAndARunIntoAFile) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(), clip);
     }
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

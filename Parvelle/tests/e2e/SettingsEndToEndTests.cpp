@@ -210,10 +210,3 @@ TEST(SettingsEndToEnd, ASwitchTurnedOnIsUsedAndANewShortcutReplacesTheOld) {
 
     ParvelleTest::stop(app);
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

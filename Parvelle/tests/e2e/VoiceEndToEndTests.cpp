@@ -306,10 +306,3 @@ TEST(VoiceEndToEnd, TheWindowImportsAMailboxAndRewritesADraft) {
                           5000))
         << QGuiApplication::clipboard()->text().toStdString();
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication qtApp(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -140,14 +140,21 @@ TEST(WindowsEndToEnd, AMinimisedWindowComesBackActiveWhenAskedForAgain) {
         }
         FAIL() << "clicking " << control.toStdString() << " did not show " << title.toStdString();
     };
-    // Minimises the window (again, as a user would, when a window manager
-    // still busy with a new window let the first request go).
+    // Minimises the window until it stays down, as a user would minimise it
+    // again: a window manager still busy with a new window may let the first
+    // request go, and the app's own activation of a window it has just opened
+    // can reach the window manager after the minimise and bring it back.
     const auto minimise = [&](const QByteArray& title) {
-        for (int attempt = 0; attempt < 5 && desktop.shown(title); ++attempt) {
+        bool down = false;
+        for (int attempt = 0; attempt < 5 && !down; ++attempt) {
             if (const auto window = desktop.window(title)) desktop.minimise(*window);
-            ParvelleTest::waitUntil([&] { return !desktop.shown(title); }, 3000);
+            down = ParvelleTest::waitUntil([&] { return !desktop.shown(title); }, 3000);
+            if (down) {
+                pause(500);
+                down = !desktop.shown(title);
+            }
         }
-        ASSERT_FALSE(desktop.shown(title)) << title.toStdString();
+        ASSERT_TRUE(down) << title.toStdString() << " did not stay minimised";
     };
 
     struct Case {

@@ -122,11 +122,7 @@ BatchView::BatchView(BatchCleaner& queue, Options options, QWidget* parent)
     } else {
         auto* scroll = new QScrollArea();
         scroll->setObjectName(QStringLiteral("rowsScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        useScrollHandle(scroll);
-        scroll->viewport()->setAutoFillBackground(false);
+        useColumnScroll(scroll);
         scroll->setWidget(rowsBox_);
         rowsHost_ = scroll;
         connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &BatchView::revealNewestRow);

@@ -146,11 +146,7 @@ void DocumentReportView::build() {
     if (!options_.designRender) {
         scroll_ = new QScrollArea();
         scroll_->setObjectName(QStringLiteral("reportScroll"));
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        useScrollHandle(scroll_);
-        scroll_->viewport()->setAutoFillBackground(false);
+        useColumnScroll(scroll_);
     }
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("reportContent"));

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOptionSlider>
 
 #include "Parvelle/Design/Theme.h"
@@ -79,6 +80,14 @@ void ScrollBar::leaveEvent(QEvent* event) {
 void useScrollHandle(QAbstractScrollArea* area) {
     area->setVerticalScrollBar(new ScrollBar(Qt::Vertical));
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void useColumnScroll(QScrollArea* area) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useScrollHandle(area);
+    area->viewport()->setAutoFillBackground(false);
 }
 
 }  // namespace Parvelle

@@ -126,12 +126,8 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
 
     scroll_ = new QScrollArea();
     scroll_->setObjectName(QStringLiteral("middleScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The handle lies over the trailing padding: the column keeps its width when the middle scrolls.
-    useScrollHandle(scroll_);
-    scroll_->viewport()->setAutoFillBackground(false);
+    useColumnScroll(scroll_);
     scroll_->setAutoFillBackground(false);
     outer_->addWidget(scroll_);
     content_->installEventFilter(this);

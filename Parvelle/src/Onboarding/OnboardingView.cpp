@@ -105,12 +105,8 @@ OnboardingView::OnboardingView(AppModel& model, std::int64_t startingAt, Inputs 
     m_column->setSpacing(0);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useScrollHandle(m_scroll);
+    useColumnScroll(m_scroll);
     m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);
     m_column->addWidget(new Divider);
     m_column->addWidget(buildBar());

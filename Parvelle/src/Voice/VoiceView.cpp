@@ -55,11 +55,7 @@ VoiceView::VoiceView(Environment environment, QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("voiceScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useScrollHandle(scroll_);
-    scroll_->viewport()->setAutoFillBackground(false);
+    useColumnScroll(scroll_);
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;

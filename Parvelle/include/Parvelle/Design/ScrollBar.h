@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 class QAbstractScrollArea;
+class QScrollArea;
 
 namespace Parvelle {
 
@@ -36,5 +37,8 @@ private:
 // Gives the area the app's vertical handle, shown as needed (over the content's
 // trailing edge, which forms keep clear with their margins).
 void useScrollHandle(QAbstractScrollArea* area);
+// Makes the area a column that scrolls only up and down: no frame, the content
+// as wide as the area, the app's handle, and no fill of its own behind the content.
+void useColumnScroll(QScrollArea* area);
 
 }  // namespace Parvelle

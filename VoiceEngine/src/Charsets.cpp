@@ -161,10 +161,12 @@ std::unique_ptr<CharsetDecoder> CharsetDecoder::forLabel(const std::optional<std
     if (isOneOf(label, {"iso-8859-1", "latin-1", "latin1", "iso8859-1"})) return std::make_unique<Latin1Decoder>();
     if (isOneOf(label, {"windows-1252", "cp1252"})) return std::make_unique<Cp1252Decoder>();
     if (isOneOf(label, {"us-ascii", "ascii"})) return std::make_unique<AsciiDecoder>();
-    if (label.find('\0') != std::string::npos) return nullptr;
+    // A label no converter knows is read as UTF-8, which its bytes then have
+    // to be.
+    if (label.find('\0') != std::string::npos) return std::make_unique<Utf8Decoder>();
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(label.c_str(), &status);
-    if (U_FAILURE(status) || !converter) return nullptr;
+    if (U_FAILURE(status) || !converter) return std::make_unique<Utf8Decoder>();
     if (std::string_view(ucnv_getName(converter, &status)) == "UTF-8") {
         ucnv_close(converter);
         return std::make_unique<Utf8Decoder>();
@@ -172,7 +174,7 @@ std::unique_ptr<CharsetDecoder> CharsetDecoder::forLabel(const std::optional<std
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) {
         ucnv_close(converter);
-        return nullptr;
+        return std::make_unique<Utf8Decoder>();
     }
     return std::make_unique<IcuDecoder>(converter);
 }

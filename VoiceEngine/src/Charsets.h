@@ -1,9 +1,9 @@
 #pragma once
 // The charset a MIME part names, decoding its bytes into UTF-8 text as they
 // arrive. Every charset ICU's converters know is decoded; ISO 8859-1,
-// Windows-1252, US-ASCII and UTF-8 are decoded here directly. Bytes that the
-// charset does not map make the part undecodable: its text is never made of
-// replacement characters.
+// Windows-1252, US-ASCII and UTF-8 are decoded here directly, and a label no
+// converter knows is read as UTF-8. Bytes that the charset does not map make
+// the part undecodable: its text is never made of replacement characters.
 
 #include <memory>
 #include <optional>
@@ -16,8 +16,8 @@ class CharsetDecoder {
 public:
     virtual ~CharsetDecoder() = default;
 
-    // The decoder of a part's charset parameter (absent or blank: UTF-8);
-    // null when no converter knows the label.
+    // The decoder of a part's charset parameter (absent, blank or unknown:
+    // UTF-8); never null.
     static std::unique_ptr<CharsetDecoder> forLabel(const std::optional<std::string>& label);
 
     // Decodes the next bytes of the part, appending their text to `out`; a

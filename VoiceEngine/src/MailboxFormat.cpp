@@ -453,13 +453,13 @@ std::string replacementUTF8(std::string_view bytes) {
 std::optional<std::string> text(std::string_view bytes, const std::optional<std::string>& charset) {
     const auto decoder = CharsetDecoder::forLabel(charset);
     std::string out;
-    if (!decoder || !decoder->decode(bytes, true, out)) return std::nullopt;
+    if (!decoder->decode(bytes, true, out)) return std::nullopt;
     return out;
 }
 
-// A leaf's text is taken only when its charset is known and its bytes decode
-// in it; a part that does not is left out, and the next part of its kind is
-// looked at.
+// A leaf's text is taken only when its bytes decode in its charset (UTF-8
+// for a label no converter knows); a part that does not is left out, and the
+// next part of its kind is looked at.
 std::optional<std::string> body(const Entity& entity) {
     const auto all = entity.walk();
     for (const Entity* e : all)
@@ -567,7 +567,7 @@ std::string decodedHeader(const std::optional<std::string>& value) {
                 if (c == '_') c = ' ';
             bytes = quotedPrintable(q);
         }
-        // A word whose charset is unknown, or whose bytes do not decode in it, stays as written.
+        // A word whose bytes do not decode in its charset stays as written.
         std::optional<std::string> decodedWord;
         if (bytes) decodedWord = text(*bytes, charset);
         if (decodedWord)

@@ -310,9 +310,7 @@ std::unique_ptr<BodyReader> EntityReader::bodyFor(const Entity& head) {
     const bool plain = type == "text/plain", html = type == "text/html";
     if (!(plain && !message_.plainStarted_) && !(html && message_.source_ == TextSource::none))
         return std::make_unique<IgnoredBody>();
-    // A part whose charset no converter knows is left out.
     auto charset = CharsetDecoder::forLabel(head.parameter("charset", "Content-Type"));
-    if (!charset) return std::make_unique<IgnoredBody>();
     const std::string encoding = importing::lower(Py::strip(head.header("Content-Transfer-Encoding").value_or("")));
     MessageReader& m = message_;
     if (plain) {

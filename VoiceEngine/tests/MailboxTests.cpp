@@ -151,8 +151,9 @@ TEST(MboxFormat, TransferEncodingsAndCharsets) {
     EXPECT_EQ(VoiceMbox::text("\xC3\xA9", std::nullopt), "\u00E9");
 }
 
-// Every charset a converter knows is decoded; bytes the charset does not map,
-// and a charset nobody knows, give no text at all, never replacement characters.
+// Every charset a converter knows is decoded, and a label nobody knows is read
+// as UTF-8; bytes the charset does not map give no text at all, never
+// replacement characters.
 TEST(MboxFormat, CharsetsDecodeOrGiveNothing) {
     struct Row {
         const char* charset;
@@ -172,8 +173,11 @@ TEST(MboxFormat, CharsetsDecodeOrGiveNothing) {
         {"utf-8", "caf\xE9 au lait", std::nullopt},
         {"utf-8", "cut \xC3", std::nullopt},
         {"ISO-2022-JP", "\x1b$B\xff\xff\x1b(B", std::nullopt},
-        {"x-no-such-charset", "hello", std::nullopt},
-        {"utf-8 (really)", "hello", std::nullopt},
+        {"x-no-such-charset", "hello", "hello"},
+        {"utf-8 (really)", "hello", "hello"},
+        {"x-unknown-charset", "The na\xC3\xAFve estimate \xE2\x80\xA6", "The naïve estimate …"},
+        {"x-unknown-charset", "The na\xEFve estimate", std::nullopt},
+        {"x-unknown-charset", "cut \xE2\x80", std::nullopt},
     };
     for (const Row& row : rows) {
         const auto text = VoiceMbox::text(row.bytes, std::string(row.charset));
@@ -187,7 +191,7 @@ TEST(MboxFormat, CharsetsDecodeOrGiveNothing) {
 // A plain-text part that does not decode is left out: the next plain-text
 // part, or else an HTML part, gives the text; with none, the message has none.
 TEST(MboxFormat, APartThatDoesNotDecodeIsLeftOut) {
-    const std::string unknown = "Content-Type: text/plain; charset=x-unknown\n\nlost\n";
+    const std::string unknown = "Content-Type: text/plain; charset=x-unknown\n\nlost na\xEFve\n";
     const std::string broken = "Content-Type: text/plain; charset=us-ascii\n\ncaf\xE9\n";
     const std::string koi = "Content-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: base64\n\n8NLJ18XU\n";
     const std::string html = "Content-Type: text/html; charset=utf-8\n\n<p>from the html</p>\n";
@@ -200,9 +204,12 @@ TEST(MboxFormat, APartThatDoesNotDecodeIsLeftOut) {
     EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(message({broken, html}))), "from the html\n\n");
     EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(message({unknown, broken}))), std::nullopt);
     EXPECT_EQ(VoiceMbox::body(VoiceMbox::parse(unknown)), std::nullopt);
-    // An encoded word in an unknown charset stays as written.
-    EXPECT_EQ(VoiceMbox::decodedHeader(std::string("=?x-unknown?Q?hi?= =?koi8-r?B?8NLJ18XU?=")),
-              "=?x-unknown?Q?hi?=Привет");
+    // An encoded word in an unknown charset is read as UTF-8, and stays as
+    // written when its bytes are not UTF-8.
+    EXPECT_EQ(VoiceMbox::decodedHeader(std::string("=?x-unknown?Q?na=C3=AFve?= =?koi8-r?B?8NLJ18XU?=")),
+              "naïveПривет");
+    EXPECT_EQ(VoiceMbox::decodedHeader(std::string("=?x-unknown?Q?na=EFve?= =?koi8-r?B?8NLJ18XU?=")),
+              "=?x-unknown?Q?na=EFve?=Привет");
 }
 
 TEST(MboxFormat, EntitiesAndEncodedWords) {
@@ -485,9 +492,10 @@ TEST(MboxReader, FixturesBuiltWithPython) {
     }
 }
 
-// Mail in other charsets is read as the text it is; a message whose only
-// part names a charset nobody knows has no text, and one whose plain part
-// does not decode gives its HTML alternative.
+// Mail in other charsets is read as the text it is; a part that names a
+// charset nobody knows is read as UTF-8 when its bytes are UTF-8 and has no
+// text when they are not, and a message whose plain part does not decode
+// gives its HTML alternative.
 TEST(MboxReader, MailInOtherCharsetsIsReadAsText) {
     VoiceTest::TempDir dir;
     const std::string head = "From me@example.com Tue Mar  5 09:04:09 2024\nFrom: me@example.com\n";
@@ -498,17 +506,20 @@ TEST(MboxReader, MailInOtherCharsetsIsReadAsText) {
                "=F0=D2=C9=D7=C5=D4, =CB=C1=CB =C4=C5=CC=C1? =F7=D3=D4=D2=C5=DE=C1=C5=CD=D3=D1 =D7 =D0=D1=D4=CE=C9=C3=D5.\n" +
             head + "Subject: Japanese\nContent-Type: text/plain; charset=ISO-2022-JP\n"
                    "Content-Transfer-Encoding: base64\n\nGyRCJDMkcyRLJEEkTyEiNmJNS0Z8JEsycSQkJF4kNyRnJCYhIxsoQg==\n" +
-            head + "Subject: Unknown\nContent-Type: text/plain; charset=x-martian\n\nNobody can read this one at all.\n" +
+            head + "Subject: Unknown\nContent-Type: text/plain; charset=\"x-unknown-charset\"\n\n"
+                   "The na\xC3\xAFve estimate \xE2\x80\xA6 was off by a week, as usual.\n" +
+            head + "Subject: Unknown\nContent-Type: text/plain; charset=x-martian\n\nNobody can read this na\xEFve one.\n" +
             head + "Subject: Alternative\nContent-Type: multipart/alternative; boundary=\"b\"\n\n--b\n"
                    "Content-Type: text/plain; charset=us-ascii\n\nThe caf\xE9 plan for the whole team next week.\n--b\n"
                    "Content-Type: text/html; charset=utf-8\n\n<p>The caf\xC3\xA9 plan for the whole team next week.</p>\n"
                    "--b--\n");
     const auto result = readMbox(dir / "Sent.mbox", std::string("me@example.com"));
-    ASSERT_EQ(result.rows.size(), 3u);
+    ASSERT_EQ(result.rows.size(), 4u);
     EXPECT_EQ(result.rows[0].text, "Привет, как дела? Встречаемся в пятницу.");
     EXPECT_EQ(result.rows[0].conversation, "Привет");
     EXPECT_EQ(result.rows[1].text, "こんにちは、金曜日に会いましょう。");
-    EXPECT_EQ(result.rows[2].text, "The café plan for the whole team next week.");
+    EXPECT_EQ(result.rows[2].text, "The naïve estimate … was off by a week, as usual.");
+    EXPECT_EQ(result.rows[3].text, "The café plan for the whole team next week.");
     EXPECT_EQ(result.audit.noTextPart, 1);
     for (const auto& row : result.rows) EXPECT_EQ(row.text.find("\uFFFD"), std::string::npos) << row.text;
 }

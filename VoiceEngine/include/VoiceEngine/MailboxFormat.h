@@ -65,8 +65,8 @@ std::string decoded(const Entity& entity);
 std::string quotedPrintable(std::string_view bytes);
 // Base64 ignoring characters outside the alphabet; nothing when not valid padded base64.
 std::optional<std::string> base64(std::string_view text);
-// The bytes decoded in the named charset (absent or blank: UTF-8); nothing
-// when no converter knows the charset or the bytes do not decode in it.
+// The bytes decoded in the named charset (absent, blank or a label no
+// converter knows: UTF-8); nothing when the bytes do not decode in it.
 std::optional<std::string> text(std::string_view bytes, const std::optional<std::string>& charset);
 // The text of the first plain-text leaf that decodes, else of the first HTML
 // leaf that decodes, turned into text; nothing without either.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ImportText.h"
+#include "common/Files.h"
 #include "VoiceEngine/ImportPipeline.h"
 #include "VoiceEngine/MailboxFormat.h"
 #include "VoiceEngine/Py.h"
@@ -307,7 +308,10 @@ VoiceKeySet VoiceCorpusStore::existingKeys() const {
 VoiceCorpusMeta VoiceCorpusStore::store(const std::vector<VoiceRow>& rows, const std::optional<VoiceImportReport>& report,
                                         bool appending, const std::optional<std::string>& now,
                                         std::optional<VoiceRegister> reg) const {
-    fs::create_directories(directory_);
+    // The folder holds the user's own writing: made the user's alone, or
+    // taken from everyone else when it was not yet.
+    if (const std::error_code error = Common::makePrivateFolder(directory_))
+        throw fs::filesystem_error("cannot create folder", directory_, error);
 
     std::optional<VoiceCorpusMeta> prior;
     std::vector<VoiceRow> corpus;

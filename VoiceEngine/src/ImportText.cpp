@@ -244,8 +244,8 @@ void writeFileAtomically(const std::string& path,
         }
         throw;
     }
-    // mkstemp creates 0600; corpus files get the usual permissions.
-    ::fchmod(fd, 0666 & ~Common::processUmask());
+    // The corpus is the user's own writing: the user's alone, whatever the mask.
+    if (::fchmod(fd, Common::privateFileMode) != 0) fail("cannot set the file's mode");
     if (::fsync(fd) != 0) fail("cannot flush file");
     if (::close(fd) != 0) {
         const int err = errno;

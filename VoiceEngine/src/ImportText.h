@@ -68,7 +68,8 @@ bool runStreaming(const std::string& executable, const std::vector<std::string>&
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);
-// Writes a file atomically (temporary file in the same folder, then rename).
+// Writes a file atomically (temporary file in the same folder, then rename),
+// readable and writable by the user alone (0600).
 // Throws std::filesystem::filesystem_error on failure.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 // The same with the bytes made piece by piece: `produce` hands each piece, in

@@ -349,19 +349,62 @@ extern "C" mode_t __wrap_umask(mode_t mask) {
     return __real_umask(mask);
 }
 
-TEST(CorpusStoreFiles, WritingLeavesTheProcessUmaskAlone) {
-    // Setting the mask to read it would give files other threads create
-    // meanwhile the wrong permissions.
+namespace {
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return 01000000;
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+// The corpus is the user's own writing: under the usual mask the store makes
+// its folder 0700 and its files 0600, and it sets no mask to do so (setting
+// the mask would give files other threads create meanwhile the wrong
+// permissions).
+TEST(CorpusStoreFiles, TheFolderAndItsFilesAreTheUsersAlone) {
     TempDir dir;
-    const VoiceCorpusStore store(dir.path());
-    const mode_t saved = ::umask(027);
+    const VoiceCorpusStore store(dir / "share" / "voice");
+    const mode_t saved = ::umask(022);
     const int before = umaskCalls;
     store.write({row("kept", 1)}, std::nullopt, std::string("2024-01-01T00:00:00Z"));
+    store.append({row("more", 1)}, std::nullopt);
     EXPECT_EQ(umaskCalls, before);
     ::umask(saved);
-    struct stat st {};
-    ASSERT_EQ(::stat(store.corpusURL().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(modeOf(store.directory()), 0700u);
+    EXPECT_EQ(modeOf(dir / "share"), 0755u);
+    EXPECT_EQ(modeOf(store.corpusURL()), 0600u);
+    EXPECT_EQ(modeOf(store.metaURL()), 0600u);
+}
+
+// A voice folder written before, open to every user, is taken from everyone
+// else when the store writes into it: the folder, its corpus and profile
+// files and what a staging folder holds; a link in it and what it leads to
+// are left alone.
+TEST(CorpusStoreFiles, AFolderOpenToEveryoneIsTightened) {
+    TempDir dir;
+    const mode_t saved = ::umask(022);
+    const auto folder = dir / "voice";
+    std::filesystem::create_directories(folder / ".staging-1");
+    for (const char* name : {"corpus.jsonl", "corpus.meta.json", "profile.txt", "profile.meta.json",
+                             ".staging-1/corpus.jsonl"})
+        VoiceTest::writeFile(folder / name, "");
+    VoiceTest::writeFile(dir / "elsewhere.txt", "");
+    std::filesystem::create_symlink(dir / "elsewhere.txt", folder / "link");
+    ::umask(saved);
+    ASSERT_EQ(modeOf(folder), 0755u);
+    ASSERT_EQ(modeOf(folder / "profile.txt"), 0644u);
+
+    const VoiceCorpusStore store(folder);
+    store.append({row("kept", 1)}, std::nullopt);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder / ".staging-1"), 0700u);
+    for (const char* name : {"corpus.jsonl", "corpus.meta.json", "profile.txt", "profile.meta.json",
+                             ".staging-1/corpus.jsonl"})
+        EXPECT_EQ(modeOf(folder / name), 0600u) << name;
+    EXPECT_EQ(modeOf(dir / "elsewhere.txt"), 0644u);
+    EXPECT_EQ(store.load().size(), 1u);
 }
 
 TEST(CorpusStoreFaults, FailedWritesAreReportedAndLeaveNoDebris) {

@@ -14,6 +14,7 @@
 #include "Parvelle/Support/SystemLog.h"
 #include "Parvelle/Voice/VoiceText.h"
 #include "VoiceEngine/DraftStructure.h"
+#include "common/Files.h"
 
 namespace Parvelle {
 
@@ -40,6 +41,8 @@ VoiceCoordinator::VoiceCoordinator(Services services, QObject* parent)
       m_progressThrottle(std::make_unique<ProgressThrottle>(m_progressInterval)),
       m_handover(std::make_shared<VoiceStaging::Handover>()) {
     if (!m_log) m_log = [](std::string_view category, std::string_view message) { SystemLog::error(category, message); };
+    // A voice folder from an earlier version may be open to every user.
+    Common::tightenFolder(std::filesystem::path(m_profiles.directory().toStdString()));
     // Copies of the corpus that an import cut short at the last quit left behind.
     VoiceStaging::discardAll(m_profiles.directory());
 }

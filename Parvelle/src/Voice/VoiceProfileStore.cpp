@@ -1,5 +1,7 @@
 #include "Parvelle/Voice/VoiceProfileStore.h"
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include "Parvelle/Cleaning/CleanModel.h"
 #include "Parvelle/Platform/Pasteboard.h"
 #include "VoiceEngine/SHA256.h"
+#include "common/Files.h"
 
 namespace Parvelle {
 
@@ -67,9 +70,11 @@ std::string jsonString(const std::string& text) {
     return out;
 }
 
+// The file is the user's alone (0600), whatever the mask.
 void writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw VoiceProfileStoreError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
@@ -154,8 +159,8 @@ bool VoiceProfileStore::isStale(const std::string& corpusSHA256, const std::stri
 
 VoiceProfileStamp VoiceProfileStore::write(const std::string& profile, const std::string& corpusSHA256,
                                            const std::string& pronoun, const QDateTime& builtAt) const {
-    if (!QDir().mkpath(m_directory))
-        throw VoiceProfileStoreError("cannot create " + m_directory.toStdString());
+    if (const std::error_code error = Common::makePrivateFolder(std::filesystem::path(m_directory.toStdString())))
+        throw VoiceProfileStoreError("cannot create " + m_directory.toStdString() + ": " + error.message());
     writeAtomically(profileURL(), QByteArray::fromStdString(profile));
     VoiceProfileStamp stamp{corpusSHA256, pronoun, builtAt};
     writeAtomically(stampURL(), stampText(stamp));

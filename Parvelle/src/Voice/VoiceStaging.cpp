@@ -11,6 +11,7 @@
 #include "VoiceEngine/CorpusStore.h"
 #include "VoiceEngine/ProfileStatistics.h"
 #include "VoiceEngine/ProfileText.h"
+#include "common/Files.h"
 
 namespace Parvelle::VoiceStaging {
 
@@ -18,16 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A new, empty staging folder (mode 0700); empty when it cannot be made.
-QString makeFolder(const QString& voiceDirectory) {
-    if (!QDir().mkpath(voiceDirectory)) return {};
-    const QString name = folderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir dir(voiceDirectory);
-    if (!dir.mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return {};
-    return dir.filePath(name);
-}
-
 fs::path pathOf(const QString& path) { return fs::path(path.toStdString()); }
+
+// A new, empty staging folder in the voice folder, both the user's alone;
+// empty when it cannot be made.
+QString makeFolder(const QString& voiceDirectory) {
+    if (Common::makePrivateFolder(pathOf(voiceDirectory))) return {};
+    const QString folder =
+        QDir(voiceDirectory).filePath(folderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (Common::makePrivateFolder(pathOf(folder))) return {};
+    return folder;
+}
 
 }  // namespace
 
@@ -81,6 +83,8 @@ ImportOutcome importMessages(const QString& voiceDirectory, const fs::path& from
             std::error_code missing;
             if (fs::exists(stored.corpusURL(), missing)) fs::copy_file(stored.corpusURL(), staged.corpusURL());
             if (fs::exists(stored.metaURL(), missing)) fs::copy_file(stored.metaURL(), staged.metaURL());
+            // The copies take the stored files' modes: they are the user's alone too.
+            Common::tightenFolder(pathOf(outcome.folder));
             // Copied while they changed: the copy is of no one state of the corpus.
             if (corpusBasis(voiceDirectory) != outcome.basis) throw std::runtime_error("the corpus changed");
         }

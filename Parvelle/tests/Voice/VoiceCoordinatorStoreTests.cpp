@@ -5,6 +5,8 @@
 #include "Voice/VoiceStaging.h"
 #include "documents/Zip.h"
 
+#include <sys/stat.h>
+
 using namespace Parvelle;
 using namespace ParvelleTest;
 using Case = VoiceState::Case;
@@ -408,6 +410,84 @@ TEST_F(VoiceStoreTest, NoStagingFolderOutlivesItsCoordinator) {
         EXPECT_TRUE(strayEntries().isEmpty()) << strayEntries().join(", ").toStdString();
         EXPECT_TRUE(QDir(tempDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
+}
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 01000000;
+    return info.st_mode & 07777;
+}
+
+// The process's file-creation mask for the life of the object.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+const QStringList voiceFiles = {QStringLiteral("corpus.jsonl"), QStringLiteral("corpus.meta.json"),
+                                QStringLiteral("profile.txt"), QStringLiteral("profile.meta.json")};
+
+}  // namespace
+
+// The voice folder holds the user's own mail and chats: under the usual mask
+// the folder, the staging folders and every file in them are the user's
+// alone, and a folder an earlier version left open to everyone is taken from
+// them as soon as a coordinator opens it.
+TEST_F(VoiceStoreTest, TheVoiceFolderIsTheUsersAlone) {
+    serveModel();
+    const Umask usual(022);
+    const QString box = mailbox(60, 5);
+    {
+        auto voice = makeCoordinator();
+        runTask(voice->importMessages(box, VoiceImportFormat::mbox, std::string("me@example.com")));
+        ASSERT_EQ(voice->state(), VoiceState::ready()) << voice->state().describe();
+    }
+    EXPECT_EQ(modeOf(voiceDir), 0700u);
+    for (const QString& name : voiceFiles) EXPECT_EQ(modeOf(voiceFile(name)), 0600u) << name.toStdString();
+
+    // The staging folders of an appending import and of a profile build, and
+    // what they hold (the copies of the stored corpus among it).
+    const auto imported = VoiceStaging::importMessages(voiceDir, std::filesystem::path(box.toStdString()),
+                                                       VoiceImportFormat::mbox, std::string("me@example.com"), true,
+                                                       std::nullopt);
+    const auto built = VoiceStaging::buildProfile(voiceDir, std::string(64, 'a'), VoicePronoun::they,
+                                                  [] { return QDateTime::currentDateTimeUtc(); });
+    ASSERT_FALSE(imported.error);
+    ASSERT_TRUE(built.stamp);
+    for (const QString& folder : {imported.folder, built.folder}) {
+        EXPECT_EQ(modeOf(folder), 0700u);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(names.size(), 2);
+        for (const QString& name : names) EXPECT_EQ(modeOf(QDir(folder).filePath(name)), 0600u) << name.toStdString();
+    }
+    VoiceStaging::discard(imported.folder);
+    VoiceStaging::discard(built.folder);
+
+    // Opened to everyone, as an earlier version wrote it, with a link to a
+    // file elsewhere.
+    QFile::setPermissions(voiceDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& name : voiceFiles)
+        QFile::setPermissions(voiceFile(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString elsewhere = writeFile(QStringLiteral("elsewhere.txt"), "mine");
+    ASSERT_TRUE(QFile::link(elsewhere, voiceFile(QStringLiteral("link"))));
+    ASSERT_EQ(modeOf(voiceDir), 0755u);
+    ASSERT_EQ(modeOf(voiceFile(QStringLiteral("profile.txt"))), 0644u);
+    auto voice = makeCoordinator();
+    EXPECT_EQ(modeOf(voiceDir), 0700u);
+    for (const QString& name : voiceFiles) EXPECT_EQ(modeOf(voiceFile(name)), 0600u) << name.toStdString();
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    runTask(voice->refresh());
+    EXPECT_EQ(voice->state(), VoiceState::ready()) << voice->state().describe();
 }
 
 // What an import added is said on the page that follows it, and no longer

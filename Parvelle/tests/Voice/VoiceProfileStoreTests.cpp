@@ -2,6 +2,8 @@
 // failures and forgetting.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +38,37 @@ protected:
 };
 
 }  // namespace
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 01000000;
+    return info.st_mode & 07777;
+}
+
+}  // namespace
+
+// Under the usual mask the profile files are the user's alone in a folder of
+// the user's alone; a folder written with wider modes is tightened, its
+// corpus files with it.
+TEST_F(VoiceProfileStoreTest, TheFilesAreTheUsersAlone) {
+    const mode_t saved = ::umask(022);
+    store.write("Writes plainly.\n", sha, "he", at("2026-03-14T09:26:53Z"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("deep/er"))), 0755u);
+    EXPECT_EQ(modeOf(store.profileURL()), 0600u);
+    EXPECT_EQ(modeOf(store.stampURL()), 0600u);
+
+    put(QStringLiteral("corpus.jsonl"), "{}\n");
+    for (const QString& path : {folder, store.profileURL(), store.stampURL()}) ::chmod(QFile::encodeName(path), 0755);
+    ::chmod(QFile::encodeName(QDir(folder).filePath(QStringLiteral("corpus.jsonl"))), 0644);
+    store.write("Writes loosely.\n", sha, "she", at("2026-03-15T09:26:53Z"));
+    ::umask(saved);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const QString& name : {VoiceProfileStore::profileName, VoiceProfileStore::stampName, QStringLiteral("corpus.jsonl")})
+        EXPECT_EQ(modeOf(QDir(folder).filePath(name)), 0600u) << name.toStdString();
+}
 
 TEST_F(VoiceProfileStoreTest, WriteCreatesTheFolderAndTheExactStampLayout) {
     const QDateTime builtAt = at("2026-03-14T09:26:53.250Z");

@@ -1,7 +1,10 @@
 #pragma once
 // The corpus of the user's own writing on disk: corpus.jsonl (one row per
 // line) and corpus.meta.json (its summary), both with fixed formatting and
-// written atomically. The store keeps no state between calls.
+// written atomically. They hold the user's own writing: the folder is the
+// user's alone (0700) and so is every file in it (0600), a folder made
+// earlier with wider modes being tightened when the store writes into it. The
+// store keeps no state between calls.
 
 #include <cstdint>
 #include <filesystem>

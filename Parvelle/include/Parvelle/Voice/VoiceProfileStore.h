@@ -3,8 +3,9 @@
 // text, UTF-8) and profile.meta.json (its stamp: the SHA-256 of corpus.jsonl it
 // was built from, the pronoun it was written with and when it was built). A
 // profile is stale unless both files read and the stamp matches the current
-// corpus and pronoun. Both files are written atomically. The store keeps only
-// its folder's path.
+// corpus and pronoun. Both files are written atomically, the user's alone
+// (0600) in a folder of the user's alone (0700). The store keeps only its
+// folder's path.
 
 #include <optional>
 #include <stdexcept>
@@ -55,8 +56,9 @@ public:
     // names this corpus and pronoun.
     bool isStale(const std::string& corpusSHA256, const std::string& pronoun) const;
 
-    // Creates the folder with its parents, writes profile.txt, then the stamp;
-    // answers the stamp written. Throws VoiceProfileStoreError.
+    // Creates the folder with its parents (or takes an existing one from
+    // everyone else), writes profile.txt, then the stamp; answers the stamp
+    // written. Throws VoiceProfileStoreError.
     VoiceProfileStamp write(const std::string& profile, const std::string& corpusSHA256, const std::string& pronoun,
                             const QDateTime& builtAt) const;
     // Removes profile.txt, then profile.meta.json; a missing file is no error.

@@ -116,8 +116,17 @@ std::string notRegularReason(mode_t mode) {
 // fewer bytes, not a fault. At most one byte past the document limit is read,
 // which is enough to tell that the file is too large.
 std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) const {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw DocumentFileError(systemReason(errno));
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // A socket (and a device with no driver behind it) cannot be opened at
+        // all: its kind, which stat reads without opening it, says why.
+        const int err = errno;
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            throw DocumentFileError(notRegularReason(st.st_mode));
+        throw DocumentFileError(systemReason(err));
+    }
     std::vector<std::uint8_t> out;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -157,7 +166,8 @@ std::vector<std::uint8_t> FileSystemDocumentStore::read(const QString& path) con
     return out;
 }
 
-// A symbolic link at the destination is refused rather than written through;
+// Anything at the destination that is not the file written there (a symbolic
+// link included, which is never followed) is a changed copy, left as it is;
 // the new bytes go to a temporary file beside it that then takes its name, so
 // that a link made there meanwhile is replaced, never followed.
 FileStamp FileSystemDocumentStore::write(std::span<const std::uint8_t> data, const QString& path,
@@ -165,8 +175,8 @@ FileStamp FileSystemDocumentStore::write(std::span<const std::uint8_t> data, con
     const QByteArray target = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(target.constData(), &st) != 0) throw DocumentFileError(systemReason(errno), DocumentFileError::Reason::changed);
-    if (S_ISLNK(st.st_mode)) throw DocumentFileError(systemReason(ELOOP));
-    if (!matches(path, written)) throw DocumentFileError("the copy was changed", DocumentFileError::Reason::changed);
+    if (S_ISLNK(st.st_mode) || !matches(path, written))
+        throw DocumentFileError("the copy was changed", DocumentFileError::Reason::changed);
     const Temporary temporary = writeTemporary(data, path, st.st_mode & 07777);
     if (temporary.name.isEmpty()) throw DocumentFileError(systemReason(errno));
     if (::rename(temporary.name.constData(), target.constData()) != 0) {

@@ -235,32 +235,37 @@ TEST(BatchCleaner, AFileLargerThanItsSizeSaidIsReadOnlyPastTheLimit) {
 
 // Files that are not regular files are refused at once, with the reason, and the
 // files after them run: a named pipe without a writer (reading it would wait
-// for one), a link to /dev/zero (which never ends), and a ZIP archive renamed
-// to .docx (no Word document, so nothing is written for it).
+// for one), a link to /dev/zero (which never ends), a socket (which cannot be
+// opened at all), and a ZIP archive renamed to .docx (no Word document, so
+// nothing is written for it).
 TEST(BatchCleaner, SpecialFilesAreRefusedAtOnceAndTheNextFileRuns) {
     Queue q;
     const QString pipe = q.dir.filePath("pipe.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString zero = q.dir.filePath("zero.txt");
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString socket = q.dir.filePath("socket.md");
+    const ListeningSocket listening(socket);
+    ASSERT_TRUE(listening.bound());
     const QString zip = q.file("notes.docx", ParvelleDocuments::writeZip({ParvelleDocuments::ZipEntry{
                                                  "notes.txt", bytes("just notes"), ParvelleDocuments::ZipCompression::deflate,
                                                  0, 0x21, 0x01800000}}));
     const QString next = q.file("next.md", "a\u200Bb");
-    q.add({pipe, zero, zip, next});
+    q.add({pipe, zero, socket, zip, next});
     q.queue.waitUntilIdle();
     EXPECT_EQ(q.refusalOf(0), unreadable("it is a named pipe, not a regular file"));
     EXPECT_EQ(q.refusalOf(1), unreadable("it is a device, not a regular file"));
-    EXPECT_EQ(q.refusalOf(2), (DocumentRefusal{DocumentRefusal::DamagedPackage{
+    EXPECT_EQ(q.refusalOf(2), unreadable("it is a socket, not a regular file"));
+    EXPECT_EQ(q.refusalOf(3), (DocumentRefusal{DocumentRefusal::DamagedPackage{
                                   "This package is not a Word document: it has no word/document.xml."}}));
-    EXPECT_EQ(q.at(3).state, DocumentFileState::reportReady);
-    EXPECT_EQ(q.store->reads.load(), 4);
+    EXPECT_EQ(q.at(4).state, DocumentFileState::reportReady);
+    EXPECT_EQ(q.store->reads.load(), 5);
     // Asked again, they are refused again; only the Markdown file gets a copy.
     q.queue.cleanAll();
     q.queue.waitUntilIdle();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(q.at(i).state, DocumentFileState::refused) << i;
-    EXPECT_EQ(q.at(3).state, DocumentFileState::cleaned);
-    EXPECT_EQ(QDir(q.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q.at(i).state, DocumentFileState::refused) << i;
+    EXPECT_EQ(q.at(4).state, DocumentFileState::cleaned);
+    EXPECT_EQ(QDir(q.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 6);
     EXPECT_FALSE(QFile::exists(q.dir.filePath("notes (cleaned).docx")));
 }
 
@@ -362,6 +367,52 @@ TEST(BatchCleaner, AnEditedCopyIsNeverReplaced) {
     EXPECT_EQ(q.at(0).output, q.dir.filePath("memo (cleaned 3).txt"));
     EXPECT_EQ(readFile(second), QByteArray("my notes"));
     EXPECT_EQ(readFile(first), QByteArray("Meeting at eleven, in room 4"));
+}
+
+// A cleaned copy that the user replaced by a symbolic link is a changed copy
+// too, whatever the link leads to: "Clean again" writes the next free name and
+// leaves the link, and what it leads to, as they are.
+TEST(BatchCleaner, ACopyReplacedByALinkIsKeptAndTheNextNameWritten) {
+    struct Case {
+        const char* what;
+        QString target;  // what the link leads to, in the queue's folder
+        const char* held;  // what the target holds (nothing: it is missing)
+    };
+    const Case cases[] = {
+        {"the copy, moved", QStringLiteral("moved.txt"), "Meeting at ten"},
+        {"another file", QStringLiteral("mine.txt"), "my own notes"},
+        {"nothing", QStringLiteral("nowhere.txt"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Queue q;
+        const QString memo = q.file("memo.txt", "Mee\u200Bting at ten");
+        const QString first = q.dir.filePath("memo (cleaned).txt");
+        q.add({memo});
+        q.queue.waitUntilIdle();
+        q.queue.clean(q.at(0).id);
+        q.queue.waitUntilIdle();
+        ASSERT_EQ(q.at(0).output, first);
+
+        const QString target = q.dir.filePath(c.target);
+        if (c.target == QStringLiteral("moved.txt")) ASSERT_TRUE(QFile::rename(first, target));
+        else if (c.held) writeFile(target, c.held);
+        QFile::remove(first);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(first).constData()), 0);
+
+        q.queue.clean(q.at(0).id);
+        q.queue.waitUntilIdle();
+        EXPECT_EQ(q.at(0).state, DocumentFileState::cleaned) << ::testing::PrintToString(q.refusalOf(0));
+        EXPECT_EQ(q.at(0).output, q.dir.filePath("memo (cleaned 2).txt"));
+        EXPECT_EQ(readFile(q.dir.filePath("memo (cleaned 2).txt")), QByteArray("Meeting at ten"));
+        EXPECT_TRUE(QFileInfo(first).isSymLink());
+        EXPECT_EQ(QFile::symLinkTarget(first), target);
+        if (c.held) {
+            EXPECT_EQ(readFile(target), QByteArray(c.held));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
 }
 
 TEST(BatchCleaner, ANameTakenBetweenTheChoiceAndTheWriteIsNeverReplaced) {

@@ -3,10 +3,15 @@
 // named parts, files written into a temporary folder, and a store whose steps
 // a test can hold or fail.
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QString>
@@ -80,6 +85,30 @@ public:
 
 private:
     Parvelle::FileSystemDocumentStore real;
+};
+
+// A Unix socket bound at a path, as a program listening there leaves it, for
+// the life of the object.
+class ListeningSocket {
+public:
+    explicit ListeningSocket(const QString& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (m_fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        m_bound = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 1) == 0;
+    }
+    ~ListeningSocket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ListeningSocket(const ListeningSocket&) = delete;
+    ListeningSocket& operator=(const ListeningSocket&) = delete;
+    bool bound() const { return m_bound; }
+
+private:
+    int m_fd;
+    bool m_bound = false;
 };
 
 }  // namespace BatchTest

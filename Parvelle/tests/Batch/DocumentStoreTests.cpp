@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BatchTestSupport.h"
 #include "Parvelle/Batch/DocumentCleaning.h"
 
 using namespace Parvelle;
@@ -128,7 +129,8 @@ TEST(FileSystemDocumentStore, CreateInAMissingFolderFails) {
 }
 
 // Replacing an earlier copy never writes through a symbolic link at its name,
-// whether the link leads to a file or nowhere; a plain copy keeps its mode.
+// whether the link leads to the very file written or nowhere: the link is a
+// changed copy. A plain copy keeps its mode.
 TEST(FileSystemDocumentStore, WriteRefusesALinkAndKeepsTheMode) {
     QTemporaryDir dir;
     FileSystemDocumentStore store;
@@ -138,7 +140,12 @@ TEST(FileSystemDocumentStore, WriteRefusesALinkAndKeepsTheMode) {
         const QString link = dir.filePath("copy (cleaned).txt");
         QFile::remove(link);
         ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()), 0);
-        EXPECT_THROW(store.write(bytes("new"), link, kept), DocumentFileError);
+        try {
+            store.write(bytes("new"), link, kept);
+            ADD_FAILURE() << to.toStdString();
+        } catch (const DocumentFileError& e) {
+            EXPECT_EQ(e.reason(), DocumentFileError::Reason::changed);
+        }
         EXPECT_EQ(contents(real), "keep");
         EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -220,8 +227,10 @@ TEST(FileSystemDocumentStore, ReplacesACopyOnlyWhileItIsTheFileWritten) {
 }
 
 // Only regular files are read, and each is opened without waiting: a named pipe
-// without a writer, a device behind a link and a socket are refused at once.
-// A file past the document limit is read one byte past it and no further.
+// without a writer, a device behind a link and a socket (which cannot be
+// opened at all), directly or behind a link, are refused at once with their
+// kind; a link that leads nowhere with the system's reason. A file past the
+// document limit is read one byte past it and no further.
 TEST(FileSystemDocumentStore, ReadsRegularFilesOnlyAndNoFurtherThanPastTheLimit) {
     QTemporaryDir dir;
     FileSystemDocumentStore store;
@@ -229,9 +238,19 @@ TEST(FileSystemDocumentStore, ReadsRegularFilesOnlyAndNoFurtherThanPastTheLimit)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString zero = dir.filePath("zero.txt");
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+    const QString socket = dir.filePath("socket.txt");
+    const BatchTest::ListeningSocket listening(socket);
+    ASSERT_TRUE(listening.bound());
+    const QString socketLink = dir.filePath("socket-link.txt");
+    ASSERT_EQ(::symlink(QFile::encodeName(socket).constData(), QFile::encodeName(socketLink).constData()), 0);
+    const QString dangling = dir.filePath("dangling.txt");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("nowhere")).constData(), QFile::encodeName(dangling).constData()), 0);
     const std::vector<std::pair<QString, std::string>> refused = {
         {pipe, "it is a named pipe, not a regular file"},
         {zero, "it is a device, not a regular file"},
+        {socket, "it is a socket, not a regular file"},
+        {socketLink, "it is a socket, not a regular file"},
+        {dangling, "No such file or directory"},
         {dir.path(), "Is a directory"},
     };
     for (const auto& [path, reason] : refused) {

@@ -15,6 +15,7 @@
 #include "Parvelle/Batch/BatchCleaner.h"
 #include "Parvelle/App/SingleInstance.h"
 #include "Parvelle/App/TrayIcon.h"
+#include "Parvelle/Install/Relaunch.h"
 #include "Parvelle/Preferences/AppPaths.h"
 #include "Parvelle/Cleaning/EngineCleaner.h"
 #include "Parvelle/Copy/AppStrings.h"
@@ -52,6 +53,8 @@ std::unique_ptr<ParvelleApp::Platform> ParvelleApp::Platform::production() {
     platform->loginItem = std::make_unique<XdgAutostartLoginItem>();
     platform->continueNoticePresenter = std::make_shared<ContinueNoticePanel>();
     platform->grabber = new X11HotkeyGrabber;
+    if (QCoreApplication::arguments().contains(Relaunch::argument))
+        platform->earlierCopyPatienceMs = Relaunch::earlierCopyPatienceMs;
     platform->files = std::make_unique<LocalFileOperations>();
     platform->trash = std::make_unique<FreedesktopTrash>();
     platform->launcher = std::make_unique<SystemProcessLauncher>();
@@ -118,6 +121,8 @@ ParvelleApp::ParvelleApp(std::unique_ptr<Platform> platform, QObject* parent)
                 m_model->shortcutChangeRefused(
                     AppStrings::Shortcut::refused(refused.description(), refusal, m_shortcuts->description(name)));
             });
+    // The earlier copy that started this one lets go of the keys as it ends.
+    if (m_platform->earlierCopyPatienceMs > 0) m_shortcuts->awaitEarlierCopy(m_platform->earlierCopyPatienceMs);
     m_shortcuts->onKeyUp(GlobalShortcuts::cleanSelection, [weak] {
         if (weak) weak->handleHotkey();
     });
@@ -198,6 +203,9 @@ std::optional<RelocationCoordinator::Environment> ParvelleApp::relocationEnviron
         const QString name = instance->serverName();
         environment.relaunch.newCopyAnswers = [name] { return SingleInstance::answers(name); };
     }
+    // The new copy grabs the hotkey as it starts: this copy lets go of it first.
+    environment.relaunch.releaseShortcuts = [this] { m_shortcuts->releaseGrabs(); };
+    environment.relaunch.reclaimShortcuts = [this] { m_shortcuts->reclaimGrabs(); };
     environment.quit = [this] { quit(); };
     return environment;
 }

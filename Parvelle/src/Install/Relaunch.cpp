@@ -6,6 +6,8 @@
 
 namespace Parvelle {
 
+const QString Relaunch::argument = QStringLiteral("--relaunched");
+
 Relaunch::Relaunch(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_dependencies(std::move(dependencies)) {
     m_timer.setInterval(m_dependencies.pollMilliseconds);
@@ -15,8 +17,9 @@ Relaunch::Relaunch(Dependencies dependencies, QObject* parent)
 void Relaunch::start(const QString& executable) {
     if (m_timer.isActive()) return;
     if (m_dependencies.releaseInstance) m_dependencies.releaseInstance();
+    if (m_dependencies.releaseShortcuts) m_dependencies.releaseShortcuts();
     QString error;
-    m_pid = m_dependencies.launcher->startDetached(executable, {}, QFileInfo(executable).absolutePath(), &error);
+    m_pid = m_dependencies.launcher->startDetached(executable, {argument}, QFileInfo(executable).absolutePath(), &error);
     if (!m_pid) {
         fail(QStringLiteral("%1 could not be started: %2").arg(executable, error));
         return;
@@ -50,6 +53,7 @@ void Relaunch::poll() {
 void Relaunch::fail(const QString& error) {
     m_timer.stop();
     if (m_dependencies.reclaimInstance) m_dependencies.reclaimInstance();
+    if (m_dependencies.reclaimShortcuts) m_dependencies.reclaimShortcuts();
     emit failed(error);
 }
 

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 
 #include <algorithm>
+#include <utility>
 
 namespace Parvelle {
 
@@ -58,6 +59,7 @@ QString describe(GrabRefusal refusal, const Shortcut& shortcut) {
 }
 
 std::optional<GrabRefusal> FakeHotkeyGrabber::grab(const Shortcut& shortcut) {
+    ++grabs;
     if (refuse) return refuse;
     if (std::find(heldElsewhere.begin(), heldElsewhere.end(), shortcut) != heldElsewhere.end())
         return GrabRefusal::heldElsewhere;
@@ -76,6 +78,8 @@ GlobalShortcuts::GlobalShortcuts(HotkeyGrabbing* grabber, QSettings* settings, Q
         const auto it = m_handlers.find(cleanSelection);
         if (it != m_handlers.end() && it->second) it->second();
     });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &GlobalShortcuts::retryWaiting);
 }
 
 QString GlobalShortcuts::settingsKey(const QString& name) { return QStringLiteral("KeyboardShortcuts/") + name; }
@@ -133,11 +137,40 @@ std::optional<GrabRefusal> GlobalShortcuts::refusal(const QString& name) const {
     return it->second;
 }
 
+void GlobalShortcuts::releaseGrabs() {
+    m_waiting.clear();
+    m_retry.stop();
+    m_grabber->ungrab();
+}
+
+void GlobalShortcuts::reclaimGrabs() {
+    for (const auto& handler : m_handlers) regrab(handler.first);
+}
+
+void GlobalShortcuts::awaitEarlierCopy(int patienceMs, int intervalMs) {
+    m_earlierCopyGone.setRemainingTime(patienceMs);
+    m_retry.setInterval(intervalMs);
+}
+
 bool GlobalShortcuts::regrab(const QString& name) {
     const std::optional<GrabRefusal> before = refusal(name);
-    const bool held = !grab(name, shortcut(name));
+    const Shortcut wanted = shortcut(name);
+    m_waiting.erase(name);
+    const std::optional<GrabRefusal> refused = attempt(wanted);
+    if (refused == GrabRefusal::heldElsewhere && !m_earlierCopyGone.hasExpired()) {
+        // Most likely the earlier copy on its way out: nothing is said yet.
+        m_waiting.insert(name);
+        m_retry.start();
+        return false;
+    }
+    record(name, wanted, refused);
     announceRegistration(name, before);
-    return held;
+    return !refused;
+}
+
+void GlobalShortcuts::retryWaiting() {
+    const std::set<QString> waiting = std::exchange(m_waiting, {});
+    for (const QString& name : waiting) regrab(name);
 }
 
 void GlobalShortcuts::announceRegistration(const QString& name, std::optional<GrabRefusal> before) {
@@ -145,8 +178,19 @@ void GlobalShortcuts::announceRegistration(const QString& name, std::optional<Gr
 }
 
 std::optional<GrabRefusal> GlobalShortcuts::grab(const QString& name, const Shortcut& wanted) {
+    // This grab decides: a wait for an earlier copy ends with it.
+    m_waiting.erase(name);
+    const std::optional<GrabRefusal> refused = attempt(wanted);
+    record(name, wanted, refused);
+    return refused;
+}
+
+std::optional<GrabRefusal> GlobalShortcuts::attempt(const Shortcut& wanted) {
     m_grabber->ungrab();
-    const std::optional<GrabRefusal> refused = m_grabber->grab(wanted);
+    return m_grabber->grab(wanted);
+}
+
+void GlobalShortcuts::record(const QString& name, const Shortcut& wanted, std::optional<GrabRefusal> refused) {
     if (refused) {
         m_refusals[name] = *refused;
         qWarning("global shortcut %s (%s) not registered: %s", qPrintable(name), qPrintable(wanted.description()),
@@ -154,7 +198,6 @@ std::optional<GrabRefusal> GlobalShortcuts::grab(const QString& name, const Shor
     } else {
         m_refusals.erase(name);
     }
-    return refused;
 }
 
 }  // namespace Parvelle

@@ -55,7 +55,8 @@ struct AppFixture {
     FixedTrayPresence* tray = nullptr;
     std::unique_ptr<ParvelleApp> app;
 
-    explicit AppFixture(bool hasTray = false, bool trusted = false, std::optional<GrabRefusal> refuseHotkey = {}) {
+    explicit AppFixture(bool hasTray = false, bool trusted = false, std::optional<GrabRefusal> refuseHotkey = {},
+                        int earlierCopyPatienceMs = 0) {
         auto platform = std::make_unique<ParvelleApp::Platform>();
         platform->settings =
             std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
@@ -75,6 +76,7 @@ struct AppFixture {
         grabber = new FakeHotkeyGrabber;
         grabber->refuse = refuseHotkey;
         platform->grabber = grabber;
+        platform->earlierCopyPatienceMs = earlierCopyPatienceMs;
         auto presence = std::make_unique<FixedTrayPresence>(hasTray);
         tray = presence.get();
         platform->tray = std::move(presence);
@@ -189,6 +191,35 @@ TEST(AppShell, ARefusedHotkeyIsSaidInTheStatusLineUntilAGrabHolds) {
     EXPECT_NE(AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::noKey), refused);
     EXPECT_NE(AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::refused), refused);
     view->hide();
+}
+
+// The copy that the move started, while the copy that started it lets go of
+// the hotkey: the popover does not send the user to pick another shortcut,
+// and the hotkey cleans once the keys are free; keys that stay taken are said
+// once the wait is over.
+TEST(AppShell, ACopyStartedByAnEarlierOneWaitsForTheHotkeyBeforeSayingItIsTaken) {
+    const QString refused = AppStrings::Status::hotkeyRefused(QStringLiteral("Ctrl+Alt+V"), GrabRefusal::heldElsewhere);
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "the earlier copy lets go" : "the keys stay taken");
+        AppFixture f(false, false, GrabRefusal::heldElsewhere, letGo ? 5000 : 600);
+        f.app->start();
+        EXPECT_TRUE(f.app->hotkeyError().isEmpty());
+        EXPECT_EQ(f.app->model().status(), std::nullopt);
+        if (letGo) {
+            ParvelleTest::waitUntil([] { return false; }, 300);
+            f.grabber->refuse.reset();
+            ASSERT_TRUE(ParvelleTest::waitUntil([&] { return f.grabber->grabbed.has_value(); }, 2000));
+            EXPECT_TRUE(f.app->hotkeyError().isEmpty());
+            f.board->simulateCopyText("x" + kZwsp + "y");
+            f.grabber->press();
+            EXPECT_EQ(f.board->string(), QStringLiteral("xy"));
+            EXPECT_EQ(f.app->model().status(), AppStrings::Status::cleaned(CleanTarget::clipboard, 1, true));
+        } else {
+            EXPECT_TRUE(ParvelleTest::waitUntil([&] { return f.app->hotkeyError() == refused; }, 3000));
+            EXPECT_EQ(f.app->model().status(), refused);
+        }
+        f.app->popover().view()->hide();
+    }
 }
 
 TEST(AppShell, ARefusedShortcutChangeKeepsTheOldHotkeyAndSaysSo) {

@@ -336,6 +336,9 @@ TEST(RelocationMove, WithNoCopyAtTheDestinationNothingGoesToTheTrash) {
     EXPECT_EQ(treeOf(destination), treeOf(source));
 }
 
+// The claim as the running copy and the global shortcut are let go of before
+// the new copy starts (it takes both as it starts), and taken back whenever it
+// does not come up.
 TEST(Relaunch, HandsOverTheRunningCopyOnlyToANewCopyThatComesUp) {
     ParvelleTest::app();
     struct Case {
@@ -356,10 +359,16 @@ TEST(Relaunch, HandsOverTheRunningCopyOnlyToANewCopyThatComesUp) {
         launcher.refuse = c.refuseStart;
         launcher.processRuns = c.processRuns;
         std::vector<QString> events;
+        // What happened, and whether the new copy had been started by then.
+        const auto happened = [&](const char* event) {
+            events.push_back(QString::fromLatin1(event) + (launcher.starts.empty() ? "" : " after the start"));
+        };
         Relaunch::Dependencies deps;
         deps.launcher = &launcher;
-        deps.releaseInstance = [&] { events.push_back(QStringLiteral("release")); };
-        deps.reclaimInstance = [&] { events.push_back(QStringLiteral("reclaim")); };
+        deps.releaseInstance = [&] { happened("release instance"); };
+        deps.reclaimInstance = [&] { happened("reclaim instance"); };
+        deps.releaseShortcuts = [&] { happened("release shortcuts"); };
+        deps.reclaimShortcuts = [&] { happened("reclaim shortcuts"); };
         deps.newCopyAnswers = [&] { return c.answers; };
         deps.pollMilliseconds = 5;
         deps.timeoutMilliseconds = 200;
@@ -367,18 +376,24 @@ TEST(Relaunch, HandsOverTheRunningCopyOnlyToANewCopyThatComesUp) {
         QObject::connect(&relaunch, &Relaunch::running, [&] { events.push_back(QStringLiteral("running")); });
         QObject::connect(&relaunch, &Relaunch::failed, [&](const QString&) { events.push_back(QStringLiteral("failed")); });
         relaunch.start(QStringLiteral("/home/me/Applications/Parvelle/bin/parvelle"));
-        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return events.size() >= 2; }, 5000)) << c.what;
+        ASSERT_TRUE(ParvelleTest::waitUntil([&] { return events.size() >= 3; }, 5000)) << c.what;
+        // A start that was refused started nothing.
+        const QString after = c.refuseStart ? QString() : QStringLiteral(" after the start");
         const std::vector<QString> expected =
-            c.expectRunning ? std::vector<QString>{QStringLiteral("release"), QStringLiteral("running")}
-                            : std::vector<QString>{QStringLiteral("release"), QStringLiteral("reclaim"),
-                                                   QStringLiteral("failed")};
+            c.expectRunning
+                ? std::vector<QString>{QStringLiteral("release instance"), QStringLiteral("release shortcuts"),
+                                       QStringLiteral("running")}
+                : std::vector<QString>{QStringLiteral("release instance"), QStringLiteral("release shortcuts"),
+                                       QStringLiteral("reclaim instance") + after,
+                                       QStringLiteral("reclaim shortcuts") + after, QStringLiteral("failed")};
         ParvelleTest::waitUntil([] { return false; }, 20);
         EXPECT_EQ(events, expected) << c.what;
         if (!c.refuseStart) {
             ASSERT_EQ(launcher.starts.size(), 1u) << c.what;
-            // No shell and no arguments: the program is the executable itself, run in its folder.
+            // No shell: the program is the executable itself, run in its folder, and
+            // told only that an earlier copy started it.
             EXPECT_EQ(launcher.starts[0].program, QStringLiteral("/home/me/Applications/Parvelle/bin/parvelle"));
-            EXPECT_TRUE(launcher.starts[0].arguments.isEmpty());
+            EXPECT_EQ(launcher.starts[0].arguments, QStringList{Relaunch::argument});
             EXPECT_EQ(launcher.starts[0].workingDirectory, QStringLiteral("/home/me/Applications/Parvelle/bin"));
         }
     }

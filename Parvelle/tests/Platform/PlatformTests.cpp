@@ -173,6 +173,117 @@ TEST(GlobalShortcuts, DefaultStoredChoiceAndKeyUpHandler) {
     EXPECT_EQ(registrations.count(), 2);
 }
 
+// A copy started by an earlier one that is quitting: keys held elsewhere are
+// tried again, silently, while the earlier copy may still hold them, and
+// reported only once the wait is over; any other refusal, and a refusal on an
+// ordinary start, is reported at once. The same for a chord the user recorded.
+TEST(GlobalShortcuts, KeysAnEarlierCopyStillHoldsAreTriedAgainBeforeTheyAreReported) {
+    ParvelleTest::app();
+    struct Case {
+        const char* what;
+        std::optional<Shortcut> recorded;
+        int patienceMs;  // 0: an ordinary start
+        std::optional<GrabRefusal> refusal;
+        bool letGo;  // the holder lets go a moment after the start
+        std::optional<GrabRefusal> reported;
+    };
+    const Shortcut recorded{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier};
+    const Case cases[] = {
+        {"the earlier copy lets go", std::nullopt, 5000, GrabRefusal::heldElsewhere, true, std::nullopt},
+        {"the earlier copy lets go of a recorded chord", recorded, 5000, GrabRefusal::heldElsewhere, true,
+         std::nullopt},
+        {"the keys stay taken", std::nullopt, 300, GrabRefusal::heldElsewhere, false, GrabRefusal::heldElsewhere},
+        {"a key the keyboard lacks", std::nullopt, 5000, GrabRefusal::noKey, false, GrabRefusal::noKey},
+        {"an ordinary start", std::nullopt, 0, GrabRefusal::heldElsewhere, true, GrabRefusal::heldElsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QSettings settings(dir.path() + "/settings.ini", QSettings::IniFormat);
+        if (c.recorded) settings.setValue("KeyboardShortcuts/cleanSelection", c.recorded->description());
+        const Shortcut wanted = c.recorded.value_or(GlobalShortcuts::defaultShortcut(GlobalShortcuts::cleanSelection));
+        auto* grabber = new FakeHotkeyGrabber;
+        if (c.refusal == GrabRefusal::heldElsewhere)
+            grabber->heldElsewhere = {wanted};
+        else
+            grabber->refuse = c.refusal;
+        GlobalShortcuts shortcuts(grabber, &settings);
+        QSignalSpy registrations(&shortcuts, &GlobalShortcuts::registrationChanged);
+        if (c.patienceMs > 0) shortcuts.awaitEarlierCopy(c.patienceMs, 5);
+        int fired = 0;
+        EXPECT_FALSE(shortcuts.onKeyUp(GlobalShortcuts::cleanSelection, [&] { ++fired; }));
+        const bool waits = c.patienceMs > 0 && c.refusal == GrabRefusal::heldElsewhere;
+        if (waits) {
+            // Tried again and again, with nothing reported.
+            ASSERT_TRUE(ParvelleTest::waitUntil([&] { return grabber->grabs >= 3; }, 2000));
+            EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), std::nullopt);
+            EXPECT_EQ(registrations.count(), 0);
+        } else {
+            EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), c.refusal);
+            EXPECT_EQ(registrations.count(), 1);
+        }
+        if (c.letGo) grabber->heldElsewhere.clear();
+
+        if (c.reported) {
+            EXPECT_TRUE(ParvelleTest::waitUntil(
+                [&] { return shortcuts.refusal(GlobalShortcuts::cleanSelection) == c.reported; }, 2000));
+            EXPECT_EQ(registrations.count(), 1);
+            // Said once; no more tries.
+            const int grabs = grabber->grabs;
+            ParvelleTest::waitUntil([] { return false; }, 50);
+            EXPECT_EQ(grabber->grabs, grabs);
+            EXPECT_FALSE(grabber->grabbed.has_value());
+        } else {
+            ASSERT_TRUE(ParvelleTest::waitUntil([&] { return grabber->grabbed.has_value(); }, 2000));
+            EXPECT_EQ(*grabber->grabbed, wanted);
+            EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), std::nullopt);
+            EXPECT_EQ(registrations.count(), 0);
+            grabber->press();
+            EXPECT_EQ(fired, 1);
+        }
+    }
+}
+
+// Before the new copy starts, the old one lets go of its keys; when the new
+// copy does not come up it takes them back, and says so if it cannot.
+TEST(GlobalShortcuts, ReleasedGrabsAreTakenBackForTheSameHandler) {
+    ParvelleTest::app();
+    QTemporaryDir dir;
+    QSettings settings(dir.path() + "/settings.ini", QSettings::IniFormat);
+    const Shortcut recorded{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier};
+    settings.setValue("KeyboardShortcuts/cleanSelection", recorded.description());
+    auto* grabber = new FakeHotkeyGrabber;
+    GlobalShortcuts shortcuts(grabber, &settings);
+    int fired = 0;
+    ASSERT_TRUE(shortcuts.onKeyUp(GlobalShortcuts::cleanSelection, [&] { ++fired; }));
+
+    shortcuts.releaseGrabs();
+    EXPECT_FALSE(grabber->grabbed.has_value());
+    shortcuts.reclaimGrabs();
+    ASSERT_TRUE(grabber->grabbed.has_value());
+    EXPECT_EQ(*grabber->grabbed, recorded);
+    grabber->press();
+    EXPECT_EQ(fired, 1);
+
+    // The new copy kept the keys: the refusal is reported at once.
+    QSignalSpy registrations(&shortcuts, &GlobalShortcuts::registrationChanged);
+    shortcuts.releaseGrabs();
+    grabber->heldElsewhere = {recorded};
+    shortcuts.reclaimGrabs();
+    EXPECT_EQ(shortcuts.refusal(GlobalShortcuts::cleanSelection), GrabRefusal::heldElsewhere);
+    EXPECT_EQ(registrations.count(), 1);
+
+    // A wait for an earlier copy ends when the keys are let go of.
+    grabber->heldElsewhere = {recorded};
+    shortcuts.awaitEarlierCopy(5000, 5);
+    shortcuts.reclaimGrabs();
+    ASSERT_TRUE(ParvelleTest::waitUntil([&] { return grabber->grabs >= 8; }, 2000));
+    shortcuts.releaseGrabs();
+    const int grabs = grabber->grabs;
+    ParvelleTest::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(grabber->grabs, grabs);
+}
+
 TEST(GlobalShortcuts, UnreadableStoredChoiceFallsBackToTheDefault) {
     QTemporaryDir dir;
     QSettings settings(dir.path() + "/settings.ini", QSettings::IniFormat);

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
@@ -134,24 +133,12 @@ void letTheServerCatchUp() {
 
 bool haveX() { return !qEnvironmentVariableIsEmpty("DISPLAY") && AccessibilityService().isTrusted(); }
 
-struct Field {
-    QLineEdit edit;
-    explicit Field(const QString& text) {
-        edit.setText(text);
-        edit.show();
-        edit.activateWindow();
-        edit.setFocus();
-        ParvelleTest::waitUntil([&] { return edit.hasFocus() && QGuiApplication::focusWindow(); }, 3000);
-        edit.selectAll();
-    }
-};
-
 }  // namespace
 
 TEST(HotkeyEndToEnd, NothingSelectedCleansTheClipboard) {
     if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
     App app;
-    Field field{QString()};  // focused, empty: Ctrl+C copies nothing
+    ParvelleTest::SelectedField field{QString()};  // focused, empty: Ctrl+C copies nothing
     ClipboardOwner owner({{QStringLiteral("text/plain"), QString("x" + kZwsp + "y").toUtf8()}});
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return app.pasteboard.string() == QString("x" + kZwsp + "y"); }));
 
@@ -167,7 +154,7 @@ TEST(HotkeyEndToEnd, ASelectionIsCleanedInPlaceAndTheClipboardGivenBack) {
     App app;
     ClipboardOwner owner({{QStringLiteral("text/plain"), QByteArray("what the user had")}});
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return app.pasteboard.string() == QStringLiteral("what the user had"); }));
-    Field field("a" + kZwsp + "b");
+    ParvelleTest::SelectedField field("a" + kZwsp + "b");
 
     Keyboard().pressHotkey();
     ASSERT_TRUE(ParvelleTest::waitUntil([&] { return !app.outcomes.empty(); }, 5000));
@@ -182,7 +169,7 @@ TEST(HotkeyEndToEnd, ASelectionIsCleanedInPlaceAndTheClipboardGivenBack) {
 TEST(HotkeyEndToEnd, AnExcludedApplicationIsLeftAlone) {
     if (!haveX()) GTEST_SKIP() << "needs an X server with XTEST";
     App app;
-    Field field("a" + kZwsp + "b");
+    ParvelleTest::SelectedField field("a" + kZwsp + "b");
     Keyboard keyboard;
     keyboard.setActiveWindow(field.edit.window()->winId());
     const auto identifier = app.frontmost.bundleIdentifier();

@@ -1,13 +1,15 @@
 #pragma once
 // What the end-to-end tests of the app executable share: helper programs
 // (tray host, window manager) for the length of a test, a private home for
-// the app, finding the app's windows on the X server by title, and what the
-// screen shows.
+// the app, finding the app's windows on the X server by title, a selected
+// text field for the hotkey to clean, and what the screen shows.
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "Parvelle/Preferences/PreferencesStore.h"
+#include "QtTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -225,6 +228,20 @@ inline QImage screenshot(const QRect& area) {
     XCloseDisplay(display);
     return image;
 }
+
+// A text field of another program (this one) in front, with the keyboard
+// focus and its whole text selected.
+struct SelectedField {
+    QLineEdit edit;
+    explicit SelectedField(const QString& text) {
+        edit.setText(text);
+        edit.show();
+        edit.activateWindow();
+        edit.setFocus();
+        waitUntil([&] { return edit.hasFocus() && QGuiApplication::focusWindow(); }, 3000);
+        edit.selectAll();
+    }
+};
 
 inline QByteArray readAll(const QString& path) {
     QFile file(path);

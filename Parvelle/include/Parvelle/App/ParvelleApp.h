@@ -64,6 +64,10 @@ public:
         // The continue notices under the tray icon; none: no notices.
         std::shared_ptr<ContinueNoticePresenting> continueNoticePresenter;
         HotkeyGrabbing* grabber = nullptr;  // handed to the shortcut component, which owns it
+        // Started by an earlier copy on its way out (after the move): how long
+        // a hotkey that another client holds is tried again before it is
+        // reported as taken. 0: reported at once.
+        int earlierCopyPatienceMs = 0;
         // "Show in Files"; none: the desktop's file manager.
         std::unique_ptr<FileRevealing> fileRevealer;
         // Whether the desktop has a tray, watched for the session; none: the desktop's own.

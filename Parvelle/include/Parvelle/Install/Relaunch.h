@@ -1,10 +1,12 @@
 #pragma once
 // Starts the moved copy and waits until it runs. There is one running copy
-// per user, so this copy first gives up its claim (the new copy could not
-// take it otherwise); once the new copy answers as the running copy, `running`
-// is emitted. When the new copy cannot start, ends before it answers, or does
-// not answer in time, this copy takes its claim back and `failed` is emitted.
-// The executable is started with an argument list, never through a shell.
+// per user with one global shortcut, so this copy first gives up its claim
+// and lets go of its shortcut (the new copy could take neither otherwise);
+// once the new copy answers as the running copy, `running` is emitted. When
+// the new copy cannot start, ends before it answers, or does not answer in
+// time, this copy takes its claim and its shortcut back and `failed` is
+// emitted. The executable is started with an argument list, never through a
+// shell; the one argument tells the new copy that an earlier copy started it.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -25,15 +27,25 @@ public:
         // Give up and take back this copy's claim as the one running copy.
         std::function<void()> releaseInstance;
         std::function<void()> reclaimInstance;
+        // Let go of and take back this copy's global shortcut.
+        std::function<void()> releaseShortcuts;
+        std::function<void()> reclaimShortcuts;
         // True once the new copy answers as the running copy.
         std::function<bool()> newCopyAnswers;
         int pollMilliseconds = 100;
         int timeoutMilliseconds = 20000;
     };
 
+    // The argument the new copy is started with: an earlier copy, on its way
+    // out, started it.
+    static const QString argument;
+    // How long a copy so started waits for the earlier one to let go of a
+    // shortcut it still holds before it reports the shortcut as taken.
+    static constexpr int earlierCopyPatienceMs = 5000;
+
     explicit Relaunch(Dependencies dependencies, QObject* parent = nullptr);
 
-    // Starts the executable, detached, with no arguments, in its own folder.
+    // Starts the executable, detached, with `argument` alone, in its own folder.
     void start(const QString& executable);
 
 signals:

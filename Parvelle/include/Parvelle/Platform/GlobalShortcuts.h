@@ -3,11 +3,13 @@
 // user's stored choice, a key-up handler and a description of the current
 // shortcut. The app has one name, "cleanSelection" (default Ctrl+Alt+V).
 
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <Qt>
 #include <functional>
 #include <map>
@@ -82,6 +84,7 @@ public:
     std::vector<Shortcut> heldElsewhere;
     // The key each native key code names (any symbol, any state).
     std::map<quint32, int> keysByCode;
+    int grabs = 0;  // every grab asked for, held or refused
     std::optional<GrabRefusal> grab(const Shortcut& shortcut) override;
     void ungrab() override { grabbed.reset(); }
     std::optional<int> pressedKey(quint32 keycode, quint32, quint32) const override {
@@ -119,6 +122,18 @@ public:
     // (or before a handler was registered).
     std::optional<GrabRefusal> refusal(const QString& name) const;
 
+    // Lets go of every grab, so that another copy of the app can take the
+    // shortcuts (refusal() stays as it was); the handlers stay registered.
+    void releaseGrabs();
+    // Grabs the shortcut of every registered name again, as onKeyUp() does.
+    void reclaimGrabs();
+    // For a copy started by an earlier copy of the app that is quitting, which
+    // may hold the keys a moment longer: until `patienceMs` have passed from
+    // this call, a grab refused because another client holds the keys is
+    // tried again every `intervalMs` and nothing is reported; past that, the
+    // refusal is reported as usual. Other refusals are reported at once.
+    void awaitEarlierCopy(int patienceMs, int intervalMs = 200);
+
 signals:
     void shortcutChanged(const QString& name);
     // A new shortcut for the name was refused; the old one stays.
@@ -130,6 +145,10 @@ private:
     bool regrab(const QString& name);
     // Grabs the shortcut for the name and records the outcome in refusal().
     std::optional<GrabRefusal> grab(const QString& name, const Shortcut& shortcut);
+    // The grab alone, with nothing recorded.
+    std::optional<GrabRefusal> attempt(const Shortcut& shortcut);
+    void record(const QString& name, const Shortcut& shortcut, std::optional<GrabRefusal> refused);
+    void retryWaiting();
     // Sends registrationChanged when refusal() differs from before.
     void announceRegistration(const QString& name, std::optional<GrabRefusal> before);
     static QString settingsKey(const QString& name);
@@ -138,6 +157,11 @@ private:
     QSettings* m_settings;
     std::map<QString, std::function<void()>> m_handlers;
     std::map<QString, GrabRefusal> m_refusals;
+    // Names whose keys an earlier copy of the app may still hold, tried again
+    // when m_retry fires, until m_earlierCopyGone has passed.
+    std::set<QString> m_waiting;
+    QTimer m_retry;
+    QDeadlineTimer m_earlierCopyGone;  // expired unless awaitEarlierCopy() runs
 };
 
 }  // namespace Parvelle

@@ -59,7 +59,8 @@ AppExclusionSettings::AppExclusionSettings(AppModel& model, QWidget* parent) : S
     field_->setObjectName(QStringLiteral("identifierField"));
     field_->setPlaceholderText(AppStrings::Settings::identifierPlaceholder);
     field_->setFont(Fonts::mono(Tokens::tSmall + 0.5));
-    field_->setAccessibleName(AppStrings::Settings::identifierPlaceholder);
+    field_->setAccessibleName(AppStrings::Settings::identifierFieldName);
+    field_->setAccessibleDescription(AppStrings::Settings::identifierNote);
     add_ = new ParvelleButton(AppStrings::Settings::add, ParvelleButton::Kind::secondary, ParvelleButton::Size::small);
     add_->setObjectName(QStringLiteral("addButton"));
     fieldLayout->addWidget(field_, 1);

@@ -180,6 +180,8 @@ TEST(CopyTest, OnboardingSetupPermissionTryout) {
         {S::Permission::status(false, false), S::Permission::notGrantedYet},
         {S::Updates::installedVersion("1.2.0"), "Parvelle 1.2.0"},
         {S::Privacy::railClaim, "Your text never leaves this computer."},
+        {S::Relocation::body,
+         "Parvelle is running from outside your Applications folder. From there it is easily deleted along with your downloads, and launch at login stops working if the folder is moved."},
         {S::Relocation::failed,
          "The copy you are running now is untouched. Open a Files window, drag Parvelle into your Applications folder yourself, then open it from there."},
     });

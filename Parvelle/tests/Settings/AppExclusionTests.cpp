@@ -65,6 +65,10 @@ TEST(AppExclusionTab, ListsTheDefaultsInOrderAndEditsThemOneSaveEach) {
     for (const std::string& name : Preferences::suggestedDisabledBundleIdentifiers()) defaults << QString::fromStdString(name);
     EXPECT_EQ(tab.shownIdentifiers(), defaults);
     EXPECT_EQ(tab.removeButton(QStringLiteral("kitty"))->toolTip(), QStringLiteral("Remove kitty"));
+    // The example is a window class, as the line under the field asks for; a
+    // screen reader names the field, not the example.
+    EXPECT_EQ(tab.field()->placeholderText(), QStringLiteral("XTerm"));
+    EXPECT_EQ(tab.field()->accessibleName(), QStringLiteral("Window class"));
 
     // Spaces and tabs around the name go; it lands at the end and the field empties.
     QTest::keyClicks(tab.field(), QStringLiteral("  Firefox\t"));

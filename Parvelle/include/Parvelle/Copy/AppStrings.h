@@ -586,6 +586,8 @@ extern const QString appsIntro;
 extern const QString excludedSection;
 extern const QString noneExcluded;
 extern const QString identifierPlaceholder;
+// What a screen reader names the field: the placeholder is only an example.
+extern const QString identifierFieldName;
 extern const QString add;
 extern const QString identifierNote;
 QString removeHelp(const QString& identifier);

@@ -1,8 +1,10 @@
 #include "Parvelle/Design/Surfaces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "Parvelle/Design/Theme.h"
 
@@ -38,6 +40,36 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const
         painter.setPen(QPen(c, 1));
         const double grow = i - 0.5;
         painter.drawRoundedRect(rect.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+    }
+    painter.restore();
+}
+
+void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur) {
+    if (blur <= 0) return;
+    // The share of the colour at a signed distance from the shape's edge
+    // (negative inside): the Gaussian's tail beyond that distance.
+    const auto share = [blur](double distance) { return 0.5 * std::erfc(distance / (blur * std::sqrt(2.0))); };
+    // Rounded rectangles grown (or shrunk) by a distance, their corners with them.
+    const auto grown = [&](double by) {
+        QPainterPath path;
+        const QRectF r = rect.adjusted(-by, -by, by, by);
+        if (r.width() > 0 && r.height() > 0) {
+            const double corner = std::max(0.0, radius + by);
+            path.addRoundedRect(r, corner, corner);
+        }
+        return path;
+    };
+    const int reach = static_cast<int>(std::ceil(2.5 * blur));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor c = color;
+    c.setAlphaF(color.alphaF() * static_cast<float>(share(-reach)));
+    painter.fillPath(grown(-reach), c);
+    // One band a pixel wide for each step of distance, from deep inside out.
+    for (int d = -reach; d < reach; ++d) {
+        c.setAlphaF(color.alphaF() * static_cast<float>(share(d + 0.5)));
+        painter.fillPath(grown(d + 1).subtracted(grown(d)), c);
     }
     painter.restore();
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/AccessibleRoles.h"
 #include "Parvelle/Design/BrandMark.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/FileDropTarget.h"
@@ -117,6 +118,10 @@ PopoverView::PopoverView(QWidget* parent) : QWidget(parent) {
     statusText_ = new TextLabel(QString(), Fonts::ui(Tokens::tSmall), paletteColor(&Palette::ink2));
     statusText_->setObjectName(QStringLiteral("statusText"));
     statusRow->addWidget(statusText_, 1, Qt::AlignTop);
+    // One line for assistive tools, read as a status that changes often: its
+    // words are its name, so the symbol and the text inside are left out.
+    AccessibleRoles::markUpdatingOften(statusLine_);
+    for (QWidget* part : statusLine_->findChildren<QWidget*>()) AccessibleRoles::hide(part);
     sections->addWidget(statusLine_);
 
     filesHost_ = stackHost(QStringLiteral("filesRow"), static_cast<int>(Tokens::s1));
@@ -192,7 +197,8 @@ void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
         clean ? std::optional<std::size_t>(std::hash<std::string>{}(clean->result.text)) : std::nullopt;
     // Motion plays only on screen. The group comes and goes with a fade and a
     // 4-point drop (the fade alone under reduced motion); a new text in a group
-    // on show dissolves into place (nothing moves under reduced motion).
+    // on show dissolves into place as the tiles' counts roll to their new
+    // values (nothing moves under reduced motion).
     const bool animate = isVisible() && !designRender_;
     const double drop = reduceMotion_ ? 0.0 : 4.0;
     verdictText_ = text;
@@ -209,8 +215,7 @@ void PopoverView::setVisibleClean(const std::optional<VisibleClean>& clean) {
         return;
     }
     if (animate && wasShown && text != shownText && !reduceMotion_) {
-        const QPixmap before = Reveal::still(verdict_);
-        verdict_->setResult(clean->result);
+        const QPixmap before = verdict_->changeTo(clean->result, Tokens::motionReveal);
         Reveal::crossFade(verdict_, before, Tokens::motionReveal);
     } else {
         verdict_->setResult(clean->result);

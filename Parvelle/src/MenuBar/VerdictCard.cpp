@@ -1,5 +1,6 @@
 #include "Parvelle/MenuBar/VerdictCard.h"
 
+#include <cmath>
 #include <limits>
 
 #include <QPainter>
@@ -9,10 +10,12 @@
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Design/Disclosure.h"
 #include "Parvelle/MenuBar/FindingsList.h"
+#include "Parvelle/MenuBar/TileNumber.h"
 #include "Parvelle/Copy/PopoverCopy.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Design/Theme.h"
+#include "Reveal.h"
 
 namespace Parvelle {
 
@@ -55,7 +58,7 @@ QFont tracked(QFont font, double tracking) {
 }
 
 Panel* makeTile(std::int64_t value, const QString& label, const QString& detail, const std::optional<QString>& extra,
-                Tone tone) {
+                Tone tone, TileNumber** numberOut) {
     auto ink = [tone](const Palette& p) { return Tones::ink(tone, p); };
     auto* tile = new Panel([tone](const Palette& p) { return Tones::fill(tone, p); },
                            [tone](const Palette& p) { return Tones::border(tone, p); }, Tokens::rSm);
@@ -63,10 +66,10 @@ Panel* makeTile(std::int64_t value, const QString& label, const QString& detail,
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 12, 12, 8);
     column->setSpacing(2);
-    auto* number = new TextLabel(decimal(value), tracked(Fonts::rounded(Tokens::tNumber, QFont::ExtraBold), -1), ink);
+    auto* number = new TileNumber(value, tracked(Fonts::rounded(Tokens::tNumber, QFont::ExtraBold), -1), ink);
     number->setObjectName(QStringLiteral("tileValue"));
-    number->setWrapping(false);
     column->addWidget(number);
+    *numberOut = number;
     auto* labelText = new TextLabel(label, Fonts::ui(Tokens::tSmall, QFont::Bold), ink);
     labelText->setObjectName(QStringLiteral("tileLabel"));
     column->addWidget(labelText);
@@ -95,12 +98,24 @@ SummaryTiles::SummaryTiles(const CleanSummary& summary, TileVoice voice, QWidget
     if (summary.replaced >= 1) extra = AppStrings::Verdict::tileReplacedNote(summary.replaced);
     tiles_ << makeTile(Verdict::changedTotal(summary),
                        past ? AppStrings::Verdict::tileRemoved : PopoverCopy::Tiles::toRemove,
-                       AppStrings::Verdict::tileRemovedDetail, extra, Tone::changed);
+                       AppStrings::Verdict::tileRemovedDetail, extra, Tone::changed, &numbers_[0]);
     tiles_ << makeTile(summary.keptLoadBearing, past ? AppStrings::Verdict::tileKept : PopoverCopy::Tiles::toKeep,
-                       AppStrings::Verdict::tileKeptDetail, std::nullopt, Tone::kept);
+                       AppStrings::Verdict::tileKeptDetail, std::nullopt, Tone::kept, &numbers_[1]);
     tiles_ << makeTile(summary.foundNotTargeted, AppStrings::Verdict::tileNotTargeted,
-                       AppStrings::Verdict::tileNotTargetedDetail, std::nullopt, Tone::untouched);
+                       AppStrings::Verdict::tileNotTargetedDetail, std::nullopt, Tone::untouched, &numbers_[2]);
     for (Panel* tile : tiles_) row->addWidget(tile, 1);
+}
+
+std::array<std::int64_t, 3> SummaryTiles::counts() const {
+    return {numbers_[0]->value(), numbers_[1]->value(), numbers_[2]->value()};
+}
+
+void SummaryTiles::rollFrom(const std::array<std::int64_t, 3>& counts, double seconds) {
+    for (std::size_t i = 0; i < numbers_.size(); ++i) numbers_[i]->rollFrom(counts[i], seconds);
+}
+
+void SummaryTiles::setCountsHidden(bool hidden) {
+    for (TileNumber* number : numbers_) number->setDigitsHidden(hidden);
 }
 
 VerdictCard::VerdictCard(const CleanResult& result, QWidget* parent)
@@ -195,20 +210,27 @@ void VerdictSection::setResult(const CleanResult& result) {
     findings_->setVisible(!result.findings.empty() || result.adjustedFormattingOnly());
 }
 
-QColor VerdictSection::cardShadowColor() { return QColor(0, 0, 0, static_cast<int>(0.12 * 255)); }
+QPixmap VerdictSection::changeTo(const CleanResult& result, double seconds) {
+    SummaryTiles* shown = card_ ? card_->tiles() : nullptr;
+    const bool rolls = shown && !AppStrings::Verdict::isQuiet(result);
+    std::array<std::int64_t, 3> counts{};
+    if (rolls) {
+        counts = shown->counts();
+        shown->setCountsHidden(true);  // that card is replaced at once
+    }
+    const QPixmap before = Reveal::still(this);
+    setResult(result);
+    if (rolls) card_->tiles()->rollFrom(counts, seconds);
+    return before;
+}
+
+QColor VerdictSection::cardShadowColor() { return QColor(0, 0, 0, static_cast<int>(std::lround(0.06 * 255))); }
 
 void VerdictSection::paintEvent(QPaintEvent*) {
     if (!card_ || card_->isHidden() || card_->isQuiet()) return;
     QPainter painter(this);
     const QRectF under = QRectF(card_->geometry()).translated(0, cardShadowOffset);
-    // Under the card the shadow is as deep as at its edge, so no seam shows where the card is lifted.
-    QColor core = cardShadowColor();
-    core.setAlphaF(core.alphaF() * 0.5f);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(core);
-    painter.drawRoundedRect(under, Tokens::rMd, Tokens::rMd);
-    paintSoftShadow(painter, under, Tokens::rMd, cardShadowColor(), cardShadowSpread);
+    paintBlurredShadow(painter, under, Tokens::rMd, cardShadowColor(), cardShadowBlur);
 }
 
 void VerdictSection::buildPendingRows() {

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 
 #include "Parvelle/Copy/AppStrings.h"
+#include "Parvelle/Design/AccessibleRoles.h"
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/ProgressIndicators.h"
 #include "Parvelle/Design/Theme.h"
@@ -71,6 +72,8 @@ SetupFrame* failure(VoiceError error, Action startAgain) {
 Pulling::Pulling(std::int64_t completed, std::int64_t total, QWidget* parent)
     : Pulling(VoiceBlocks::progressColumn(), parent) {
     line_->setObjectName(QStringLiteral("pullLine"));
+    // Updated often: assistive tools read it as a status that changes often.
+    AccessibleRoles::markUpdatingOften(line_);
     setProgress(completed, total);
 }
 
@@ -87,8 +90,6 @@ void Pulling::setProgress(std::int64_t completed, std::int64_t total) {
     const QString text =
         total >= 1 ? AppStrings::Voice::pullProgress(completed, total) : AppStrings::Voice::pullStarting;
     line_->setText(text);
-    // Updated often: assistive tools read it as a live value.
-    line_->setAccessibleDescription(text);
 }
 
 }  // namespace Parvelle::VoicePages

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QDropEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +32,7 @@
 #include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/Symbols.h"
 #include "Parvelle/Design/TextLabel.h"
+#include "Parvelle/MenuBar/TileNumber.h"
 #include "Parvelle/MenuBar/VerdictCard.h"
 #include "Parvelle/Design/Theme.h"
 #include "MenuBar/Reveal.h"
@@ -342,7 +345,7 @@ TEST(PopoverVerdict, HeadlineNotesAndTiles) {
         const auto tiles = card.tiles()->tiles();
         ASSERT_EQ(tiles.size(), 3);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(tiles[i]->findChild<TextLabel*>(QStringLiteral("tileValue"))->text(), decimal(c.tiles[i]))
+            EXPECT_EQ(tiles[i]->findChild<TileNumber*>(QStringLiteral("tileValue"))->text(), decimal(c.tiles[i]))
                 << c.what;
         EXPECT_EQ(tiles[0]->findChild<TextLabel*>(QStringLiteral("tileExtra")) != nullptr, c.extra) << c.what;
     }
@@ -362,6 +365,38 @@ TEST(PopoverVerdict, QuietCardAndTileWording) {
     SummaryTiles past({3, 0, 1, 2}, TileVoice::whatHappened);
     EXPECT_EQ(past.tiles()[0]->accessibleName(), QStringLiteral("3 removed, hidden"));
     EXPECT_EQ(past.tiles()[2]->accessibleName(), QStringLiteral("2 found, not targeted"));
+}
+
+// A tile's count is drawn in cells of one width whatever its digits (the
+// font's own digits are not: a 1 is narrower than an 8), each glyph's ink
+// centred in its cell, so counts of as many digits take the same room and their
+// digits stand in the same columns from tile to tile.
+TEST(PopoverVerdict, TileDigitsTakeEqualWidths) {
+    SummaryTiles tiles({111, 0, 408, 888}, TileVoice::whatHappened);
+    const auto& numbers = tiles.numbers();
+    ASSERT_EQ(numbers[0]->text(), QStringLiteral("111"));
+    ASSERT_EQ(numbers[1]->text(), QStringLiteral("408"));
+    ASSERT_EQ(numbers[2]->text(), QStringLiteral("888"));
+    const QFontMetricsF fm(numbers[0]->font());
+    ASSERT_LT(fm.horizontalAdvance(QStringLiteral("111")), fm.horizontalAdvance(QStringLiteral("888")) - 4)
+        << "the font's digits are proportional, so the cells must do it";
+
+    const double cell = numbers[0]->cellWidth();
+    for (TileNumber* number : numbers) {
+        EXPECT_EQ(number->sizeHint().width(), numbers[0]->sizeHint().width()) << number->text().toStdString();
+        const QList<QRectF> boxes = number->glyphBoxes();
+        ASSERT_EQ(boxes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QRectF reference = numbers[0]->glyphBoxes()[i];
+            EXPECT_NEAR(boxes[i].center().x(), reference.center().x(), 0.01) << number->text().toStdString() << " " << i;
+            // Every glyph stays inside its own cell.
+            EXPECT_GE(boxes[i].left(), i * cell - 1) << number->text().toStdString() << " " << i;
+            EXPECT_LE(boxes[i].right(), (i + 1) * cell + 1) << number->text().toStdString() << " " << i;
+        }
+    }
+    // A longer count is as many cells wider.
+    TileNumber wide(12345, numbers[0]->font(), {});
+    EXPECT_NEAR(wide.sizeHint().width() - numbers[0]->sizeHint().width(), 2 * cell, 1.0);
 }
 
 TEST(PopoverVerdict, FindingsDisclosureShowsForFindingsOrFormattingOnly) {
@@ -737,6 +772,93 @@ TEST(PopoverFrame, TheVerdictsMotionFollowsItsTextAndReducedMotion) {
         ASSERT_TRUE(settle(group));
         EXPECT_TRUE(group->isVisible()) << motion;
     }
+}
+
+// A second clean with other counts: the tiles' counts roll to their new
+// values as the card changes (the old counts are left out of the picture that
+// dissolves, so no old digit lingers), and settle on them; under reduced
+// motion the new counts show at once. Renders: after the two cleans, and a
+// frame halfway through the change.
+TEST(PopoverFrame, ASecondCleanRollsTheTileCountsUnlessMotionIsReduced) {
+    const auto clean = [](const char* text, CleanSummary summary) {
+        CleanResult r = result(manyFindings(1), true);
+        r.text = text;
+        r.summary = summary;
+        return PopoverView::VisibleClean{"before", r};
+    };
+    const auto counts = [](PopoverView& popover) {
+        QStringList shown;
+        for (TileNumber* number : popover.verdictSection()->card()->tiles()->numbers()) shown << number->text();
+        return shown;
+    };
+    const auto rolling = [](PopoverView& popover) {
+        QList<TileNumber*> list;
+        for (TileNumber* number : popover.verdictSection()->card()->tiles()->numbers())
+            if (number->isRolling()) list << number;
+        return list;
+    };
+    for (ColorScheme scheme : kSchemes) {
+        PopoverFixture f(scheme);
+        f.popover.setReduceMotion(false);
+        f.popover.show();
+        QWidget* group = f.popover.verdictSection();
+        f.popover.setVisibleClean(clean("first", {3, 0, 1, 0}));
+        ASSERT_TRUE(QTest::qWaitFor([group] { return group->graphicsEffect() == nullptr; }, 2000));
+
+        f.popover.setVisibleClean(clean("second", {12, 0, 1, 7}));
+        QCoreApplication::processEvents();  // the new card shows on the next turn
+        EXPECT_EQ(counts(f.popover), (QStringList{"12", "1", "7"}));
+        const QList<TileNumber*> moving = rolling(f.popover);
+        ASSERT_EQ(moving.size(), 2) << "the kept count stays as it was";
+        auto* change = qobject_cast<CrossFadeEffect*>(group->graphicsEffect());
+        ASSERT_NE(change, nullptr);
+        auto* dissolve = change->findChild<QVariantAnimation*>();
+        ASSERT_NE(dissolve, nullptr);
+        // Halfway: the new digits are on their way up into their cells.
+        dissolve->pause();
+        dissolve->setCurrentTime(60);
+        for (TileNumber* number : moving) {
+            number->roll()->pause();
+            number->roll()->setCurrentTime(60);
+        }
+        const QImage mid = render(f.popover, QStringLiteral("popover-tiles-rolling-") + schemeName(scheme));
+        TileNumber* removed = moving[0];
+        const QRect cell(removed->mapTo(&f.popover, QPoint(0, 0)), removed->size());
+        const QImage settledPicture = [&] {
+            for (TileNumber* number : moving) number->roll()->setCurrentTime(1000);
+            return f.popover.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }();
+        EXPECT_NE(mid.copy(cell), settledPicture.copy(cell)) << "mid-roll the count is not yet in place";
+        dissolve->resume();
+        ASSERT_TRUE(QTest::qWaitFor([group] { return group->graphicsEffect() == nullptr; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rolling(f.popover).isEmpty(); }, 2000));
+        render(f.popover, QStringLiteral("popover-two-cleans-") + schemeName(scheme));
+        EXPECT_EQ(counts(f.popover), (QStringList{"12", "1", "7"}));
+
+        // Reduced motion: the next counts are there at once, nothing rolls.
+        f.popover.setReduceMotion(true);
+        f.popover.setVisibleClean(clean("third", {4, 0, 2, 0}));
+        EXPECT_EQ(counts(f.popover), (QStringList{"4", "2", "0"}));
+        EXPECT_TRUE(rolling(f.popover).isEmpty());
+        EXPECT_EQ(group->graphicsEffect(), nullptr);
+    }
+}
+
+// The status line is one line for assistive tools, marked as a status that
+// changes often, whose name is the status; what it holds is not read again.
+TEST(PopoverFrame, TheStatusLineIsReadAsAStatusThatChangesOften) {
+    PopoverFixture f(ColorScheme::light);
+    f.popover.show();
+    f.popover.setStatus(QStringLiteral("Cleaned and copied"));
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(f.popover.statusLine());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+    EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("Cleaned and copied"));
+    f.popover.setStatus(QStringLiteral("Copied."));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.popover.statusLine())->text(QAccessible::Name),
+              QStringLiteral("Copied."));
+    for (QWidget* inside : f.popover.statusLine()->findChildren<QWidget*>())
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(inside)->state().invisible);
 }
 
 // As a frameless popup the popover draws its own edge, a hairline in the

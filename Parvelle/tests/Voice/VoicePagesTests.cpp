@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QLayout>
 #include <QVBoxLayout>
 #include <QTest>
@@ -228,6 +229,20 @@ TEST(VoiceSetupPages, DownloadShowsBytesOnceTheTotalIsKnown) {
     EXPECT_DOUBLE_EQ(page.bar()->fraction(), 1.0);
     page.setProgress(-3, 0);
     EXPECT_TRUE(page.bar()->isIndeterminate());
+}
+
+// The byte line changes while the download runs: assistive tools are told it
+// is a status that changes often, and read its current words.
+TEST(VoiceSetupPages, TheDownloadLineIsReadAsAStatusThatChangesOften) {
+    VoicePages::Pulling page(0, 0);
+    page.show();
+    page.setProgress(1'000'000, 4'000'000);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(page.line());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::StatusBar);
+    EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("1 MB of 4 MB"));
+    page.setProgress(2'000'000, 4'000'000);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(page.line())->text(QAccessible::Name), QStringLiteral("2 MB of 4 MB"));
 }
 
 TEST(VoiceDraftPage, RewriteFollowsCanRewriteAndEditsGoOut) {

@@ -22,6 +22,12 @@ void paintRoundedPanel(QPainter& painter, const QRectF& rect, double radius, con
 // effect (effects inside another effect, such as a reveal, fail to paint).
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, int spread);
 
+// The shadow a rounded rectangle casts when blurred as a Gaussian of standard
+// deviation `blur`: the colour in full deep under the shape, half of it at the
+// shape's edge, fading out over about twice `blur` beyond it. Painted by the
+// parent beneath the widget that casts it, like paintSoftShadow.
+void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur);
+
 // A one-pixel line in the palette's line colour across its width.
 class Divider : public QWidget {
     Q_OBJECT

@@ -3,10 +3,12 @@
 // the row of tiles on its own, and the popover's verdict section that stacks
 // the card, the findings disclosure and the prose-habits disclosure.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,6 +22,7 @@ namespace Parvelle {
 class Disclosure;
 class FindingsList;
 class TextLabel;
+class TileNumber;
 
 // Past ("removed", "kept") for a clean that was done; future ("to remove",
 // "to keep") for what a clean would do.
@@ -40,9 +43,17 @@ public:
     SummaryTiles(const CleanSummary& summary, TileVoice voice, QWidget* parent = nullptr);
     // The three tiles, in order (removed, kept, found).
     QList<Panel*> tiles() const { return tiles_; }
+    // Their counts, in the same order.
+    const std::array<TileNumber*, 3>& numbers() const { return numbers_; }
+    std::array<std::int64_t, 3> counts() const;
+    // Each count that differs rolls from the one given to its own over `seconds`.
+    void rollFrom(const std::array<std::int64_t, 3>& counts, double seconds);
+    // Leaves the counts out of the tiles' picture (the tiles keep their place).
+    void setCountsHidden(bool hidden);
 
 private:
     QList<Panel*> tiles_;
+    std::array<TileNumber*, 3> numbers_{};
 };
 
 class VerdictCard : public Panel {
@@ -70,6 +81,12 @@ public:
     explicit VerdictSection(QWidget* parent = nullptr);
 
     void setResult(const CleanResult& result);
+    // A new result in place of the one on show, as a change its host animates
+    // over `seconds`: returns the section's picture from before the change,
+    // for the host to dissolve into the new one. Where the old and the new
+    // card both show tiles, the counts are left out of that picture and roll
+    // from their old values to the new ones instead.
+    QPixmap changeTo(const CleanResult& result, double seconds);
     // Placed after the findings disclosure; ownership passes to the section.
     void setHabitsView(QWidget* habits);
     void setFindingsExpanded(bool expanded);
@@ -80,9 +97,10 @@ public:
     FindingsList* findingsList() const { return list_; }
     QWidget* habitsView() const { return habits_; }
 
-    // The soft shadow under a card with findings: its colour and how far it spreads.
+    // The soft shadow under a card with findings: its colour, the blur's
+    // standard deviation and how far down it falls.
     static QColor cardShadowColor();
-    static constexpr int cardShadowSpread = 12;
+    static constexpr double cardShadowBlur = 10;
     static constexpr int cardShadowOffset = 4;
 
 signals:

@@ -54,6 +54,7 @@ public:
     QWidget* statusLine() const { return statusLine_; }
     TextLabel* grantedNote() const { return grantedNote_; }
     QWidget* fallback() const { return fallback_; }
+    TextLabel* skipNote() const { return skipNote_; }
     QWidget* statusBlock() const { return statusBlock_; }
 
 private:
@@ -71,6 +72,7 @@ private:
     TextLabel* works_;
     TextLabel* doesNot_;
     SelectableText* route_;
+    TextLabel* skipNote_;
 };
 
 // Page 2: the try-out's two steps, the mode note and the setup group.

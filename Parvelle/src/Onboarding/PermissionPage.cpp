@@ -106,6 +106,9 @@ PermissionPage::PermissionPage(OnboardingView& view, QWidget* parent) : QWidget(
     route_->setObjectName(QStringLiteral("routeText"));
     routeLayout->addWidget(route_);
     fallbackColumn->addWidget(routeBox);
+    skipNote_ = OnboardingBlocks::text(AppStrings::Permission::skipNote, Tokens::tSmall, &Palette::ink3);
+    skipNote_->setObjectName(QStringLiteral("skipNote"));
+    fallbackColumn->addWidget(skipNote_);
     column->addWidget(fallback_);
     column->addStretch(1);
 
@@ -142,6 +145,9 @@ void PermissionPage::refresh() {
         works_->setText(AppStrings::Permission::whatWorks(reason));
         doesNot_->setText(AppStrings::Permission::whatDoesNot(reason));
         route_->setText(AppStrings::Permission::route(reason));
+        // Skipped, the shortcut cleans the clipboard wherever it can be
+        // grabbed: not in a Wayland session, where it reaches no app at all.
+        skipNote_->setVisible(reason != TrustSituation::wayland);
     }
     grantedNote_->setVisible(trusted);
     fallback_->setVisible(!trusted);

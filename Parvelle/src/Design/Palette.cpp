@@ -97,6 +97,9 @@ QColor ResumeRow::border(const Palette& p) { return p.controlBorder; }
 QColor ResumeRow::accent(const Palette& p) { return p.primary; }
 QColor ResumeRow::ink(const Palette& p) { return p.ink; }
 
+QColor Selection::fill(const Palette& p) { return p.primary; }
+QColor Selection::ink(const Palette& p) { return p.onPrimary; }
+
 QColor accent(HabitSeverity severity, const Palette& p) {
     switch (severity) {
     case HabitSeverity::high: return p.clay;

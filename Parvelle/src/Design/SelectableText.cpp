@@ -83,8 +83,8 @@ void SelectableText::refreshColors() {
     QPalette qt = this->palette();
     qt.setColor(QPalette::Text, palette.*color_);
     qt.setColor(QPalette::Base, Qt::transparent);
-    qt.setColor(QPalette::Highlight, palette.primarySoft);
-    qt.setColor(QPalette::HighlightedText, palette.ink);
+    qt.setColor(QPalette::Highlight, Selection::fill(palette));
+    qt.setColor(QPalette::HighlightedText, Selection::ink(palette));
     if (qt != this->palette()) setPalette(qt);
 }
 

@@ -180,8 +180,8 @@ QPalette Theme::qtPalette(const Palette& p) {
         q.setColor(group, QPalette::PlaceholderText, p.ink3);
         q.setColor(group, QPalette::ToolTipBase, p.card);
         q.setColor(group, QPalette::ToolTipText, p.ink);
-        q.setColor(group, QPalette::Highlight, p.primary);
-        q.setColor(group, QPalette::HighlightedText, p.onPrimary);
+        q.setColor(group, QPalette::Highlight, Selection::fill(p));
+        q.setColor(group, QPalette::HighlightedText, Selection::ink(p));
         q.setColor(group, QPalette::Link, p.primary);
         q.setColor(group, QPalette::LinkVisited, p.primaryInk);
         q.setColor(group, QPalette::Light, p.card);

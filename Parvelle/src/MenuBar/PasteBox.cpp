@@ -389,6 +389,8 @@ void PasteTextEditor::refreshColors() {
     qt.setColor(QPalette::Text, palette.ink);
     qt.setColor(QPalette::PlaceholderText, palette.ink3);
     qt.setColor(QPalette::Base, Qt::transparent);
+    qt.setColor(QPalette::Highlight, Selection::fill(palette));
+    qt.setColor(QPalette::HighlightedText, Selection::ink(palette));
     if (qt != this->palette()) setPalette(qt);
 }
 

@@ -72,6 +72,24 @@ TEST(PaletteTest, TonesAndAccents) {
     EXPECT_EQ(ResumeRow::border(p), p.controlBorder);
 }
 
+// Selected text stands out from every surface text sits on (at least 3:1)
+// and stays readable on its fill (at least 4.5:1), in both schemes; the Qt
+// palette of a themed tree selects in the same colours.
+TEST(PaletteTest, ASelectionStandsOutFromTheSurfaceAndKeepsItsTextReadable) {
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const Palette& p = Palette::of(scheme);
+        const char* name = ParvelleTest::schemeName(scheme);
+        for (const QColor& surface : {p.card, p.paper, p.paper2})
+            EXPECT_GE(ParvelleTest::contrastRatio(Selection::fill(p), surface), 3.0) << name << " " << surface.name().toStdString();
+        EXPECT_GE(ParvelleTest::contrastRatio(Selection::ink(p), Selection::fill(p)), 4.5) << name;
+        const QPalette qt = Theme::qtPalette(p);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            EXPECT_EQ(qt.color(group, QPalette::Highlight), Selection::fill(p)) << name;
+            EXPECT_EQ(qt.color(group, QPalette::HighlightedText), Selection::ink(p)) << name;
+        }
+    }
+}
+
 TEST(PaletteTest, DynamicColors) {
     const DynamicColor& kept = Tokens::Tile::kept();
     EXPECT_EQ(kept.name, "parvelle.primary");

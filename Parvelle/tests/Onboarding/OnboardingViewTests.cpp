@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "Parvelle/Design/ButtonStyle.h"
 #include "Parvelle/Design/Easing.h"
 #include "Parvelle/Design/KeyCaps.h"
+#include "Parvelle/Design/Palette.h"
 #include "Parvelle/Design/ScrollBar.h"
 #include "Parvelle/Design/SelectableText.h"
 #include "Parvelle/Design/Switch.h"
@@ -448,6 +450,18 @@ TEST(OnboardingView, ThePermissionPageInEachState) {
                 auto* route = page->findChild<SelectableText*>(QStringLiteral("routeText"));
                 EXPECT_EQ(route->text(), AppStrings::Permission::route(c.situation));
                 EXPECT_TRUE(route->text().contains(QChar(0x25B8)));
+                // Last in the block, what skipping means: the shortcut cleans
+                // the clipboard, where it can be grabbed at all (not under Wayland).
+                const bool skippable = c.situation != TrustSituation::wayland;
+                EXPECT_EQ(page->skipNote()->isVisibleTo(page), skippable) << c.name;
+                EXPECT_EQ(shown.contains(AppStrings::Permission::skipNote), skippable) << c.name;
+                EXPECT_EQ(page->skipNote()->text(),
+                          QStringLiteral("Skip it, and the shortcut then cleans your clipboard instead."));
+                EXPECT_EQ(page->skipNote()->resolvedColor(), p.ink3) << c.name;
+                if (skippable) {
+                    EXPECT_GT(page->skipNote()->mapTo(page, QPoint()).y(), route->mapTo(page, QPoint()).y()) << c.name;
+                    EXPECT_TRUE(areaOf(&view, page).contains(areaOf(&view, page->skipNote()))) << c.name;
+                }
             }
         }
     }
@@ -551,6 +565,40 @@ TEST(OnboardingView, TheTryoutStepsFromFirstVisitToTheVerdict) {
         renderWidget(view, QStringLiteral("onboarding-tryout-already-clean") + schemeName(scheme));
         EXPECT_EQ(tryout.verdict(), TryoutVerdict::alreadyClean());
         EXPECT_TRUE(texts(page->verdict()).contains(QStringLiteral("Nothing was hiding in that.")));
+    }
+    SystemAppearance::instance().setReduceMotion(false);
+}
+
+// A selection in the try-out's sample and in its paste box stands out from
+// the card they sit on, its text readable on it, in both schemes.
+TEST(OnboardingView, ASelectionInTheSampleAndThePasteBoxStandsOut) {
+    SystemAppearance::instance().setReduceMotion(true);
+    for (ColorScheme scheme : kSchemes) {
+        const Palette& p = Palette::of(scheme);
+        OnboardingModel f;
+        OnboardingView view(*f.model, 2);
+        Theme::setScheme(&view, scheme);
+        auto* page = pageOf<TryoutPage>(view);
+        ASSERT_NE(page, nullptr);
+        renderWidget(view, QStringLiteral("onboarding-tryout-before-selection") + schemeName(scheme));
+        auto* sample = page->findChild<SelectableText*>(QStringLiteral("sampleText"));
+        ASSERT_NE(sample, nullptr);
+        QTextCursor range(sample->document());
+        range.setPosition(4);
+        range.setPosition(30, QTextCursor::KeepAnchor);
+        sample->setTextCursor(range);
+        pasteInto(page->pasteEditor(), "Plain words to select in the box");
+        QTextCursor words(page->pasteEditor()->document());
+        words.setPosition(6);
+        words.setPosition(20, QTextCursor::KeepAnchor);
+        page->pasteEditor()->setTextCursor(words);
+        const QImage image = renderWidget(view, QStringLiteral("onboarding-tryout-selection") + schemeName(scheme));
+        for (QWidget* text : {static_cast<QWidget*>(sample), static_cast<QWidget*>(page->pasteEditor())}) {
+            const QRect area = areaOf(&view, text);
+            EXPECT_TRUE(contains(image, Selection::fill(p), area, 2)) << text->objectName().toStdString();
+            EXPECT_TRUE(contains(image, Selection::ink(p), area, 40)) << text->objectName().toStdString();
+            EXPECT_TRUE(contains(image, p.card, area, 2)) << "the rest of the line stays on the card";
+        }
     }
     SystemAppearance::instance().setReduceMotion(false);
 }

@@ -85,6 +85,13 @@ QColor accent(const Palette& palette);
 QColor ink(const Palette& palette);
 }  // namespace ResumeRow
 
+// Selected text: the text in onPrimary on a primary fill, which stands out
+// from every surface text sits on (card, paper, paper2) in both schemes.
+namespace Selection {
+QColor fill(const Palette& palette);
+QColor ink(const Palette& palette);
+}  // namespace Selection
+
 // The accent colour of a prose-habit severity.
 QColor accent(HabitSeverity severity, const Palette& palette);
 

@@ -2,18 +2,23 @@
 // exactly as intended, NFC held on while NFKC is on, the level shown for each
 // preset and for custom options, and "Reset to Standard".
 #include <QAbstractButton>
+#include <memory>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 #include "Parvelle/Copy/AppStrings.h"
 #include "Parvelle/Copy/CleanOptionCopy.h"
 #include "Parvelle/Design/SegmentedPicker.h"
+#include "Parvelle/Design/SelectableText.h"
+#include "Parvelle/MenuBar/PasteBox.h"
 #include "Parvelle/MenuBar/CleanOptionsPanel.h"
 #include "Parvelle/Design/TextLabel.h"
 #include "Parvelle/Support/RawEnum.h"
@@ -202,26 +207,51 @@ TEST(CleanOptionsPanel, EmojiInTheCopyDrawFromTheColourEmojiFont) {
     // Every code point of the family emoji in the joiner switch's copy is in
     // the colour emoji font, which the app's fonts name after their own family.
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
-    ASSERT_TRUE(CleanOptionCopy::why(CleanOptionKey::aggressive).contains(family));
+    const QString why = CleanOptionCopy::why(CleanOptionKey::aggressive);
+    ASSERT_TRUE(why.contains(family));
     const QFont font = Fonts::ui(Tokens::tSmall);
     ASSERT_TRUE(font.families().contains(QStringLiteral("Noto Color Emoji")));
     const QRawFont emoji = QRawFont::fromFont(QFont(QStringLiteral("Noto Color Emoji")));
     for (char32_t cp : family.toUcs4()) EXPECT_TRUE(emoji.supportsCharacter(cp)) << std::hex << static_cast<std::uint32_t>(cp);
+    // The copy lays the family out as one joined glyph of the colour font
+    // (which draws families as a grey pictogram: its own design).
+    QTextLayout layout(why, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int emojiGlyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        if (run.rawFont().familyName() == QStringLiteral("Noto Color Emoji")) emojiGlyphs += run.glyphIndexes().size();
+    EXPECT_EQ(emojiGlyphs, 1);
 
-    // A face drawn in the app's font comes out in colour, not as a flat silhouette.
-    QImage image(64, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setFont(Fonts::ui(Tokens::tSmall * 2));
-        p.setPen(Qt::black);
-        p.drawText(QRect(0, 0, 64, 40), Qt::AlignCenter, QStringLiteral("\U0001F600"));
-    }
-    int coloured = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80) ++coloured;
+    // A face comes out in colour, not as a flat silhouette from a text font,
+    // wherever the app draws text (a label, the paste box's editor, selectable
+    // text), on the paper of either scheme.
+    const QString face = QStringLiteral("\U0001F600");
+    const QFont large = Fonts::ui(Tokens::tSmall * 2);
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        auto editor = std::make_unique<PasteTextEditor>();
+        editor->setFont(large);
+        editor->setText(face.toStdString());
+        const std::pair<const char*, std::unique_ptr<QWidget>> drawn[] = {
+            {"label", std::make_unique<TextLabel>(face, large, paletteColor(&Palette::ink))},
+            {"editor", std::move(editor)},
+            {"selectable", std::make_unique<SelectableText>(face, large, &Palette::ink)},
+        };
+        for (const auto& [what, widget] : drawn) {
+            Theme::setScheme(widget.get(), scheme);
+            widget->setAutoFillBackground(true);
+            widget->resize(96, 48);
+            const QImage image = ParvelleTest::renderAsIs(
+                *widget, QStringLiteral("parvelle-panel-renders"),
+                QStringLiteral("emoji-") + what + QLatin1Char('-') + ParvelleTest::schemeName(scheme));
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80) ++coloured;
+                }
+            EXPECT_GT(coloured, 20) << what << " " << ParvelleTest::schemeName(scheme);
         }
-    EXPECT_GT(coloured, 20);
+    }
 }

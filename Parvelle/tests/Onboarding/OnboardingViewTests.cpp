@@ -572,7 +572,6 @@ TEST(OnboardingView, TheTryoutStepsFromFirstVisitToTheVerdict) {
 // A selection in the try-out's sample and in its paste box stands out from
 // the card they sit on, its text readable on it, in both schemes.
 TEST(OnboardingView, ASelectionInTheSampleAndThePasteBoxStandsOut) {
-    SystemAppearance::instance().setReduceMotion(true);
     for (ColorScheme scheme : kSchemes) {
         const Palette& p = Palette::of(scheme);
         OnboardingModel f;
@@ -600,7 +599,6 @@ TEST(OnboardingView, ASelectionInTheSampleAndThePasteBoxStandsOut) {
             EXPECT_TRUE(contains(image, p.card, area, 2)) << "the rest of the line stays on the card";
         }
     }
-    SystemAppearance::instance().setReduceMotion(false);
 }
 
 TEST(OnboardingView, TheInstructionRowWrapsAndNeverCutsAWordOrACap) {

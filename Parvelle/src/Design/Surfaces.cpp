@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,8 +45,11 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, const
     painter.restore();
 }
 
-void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur) {
-    if (blur <= 0) return;
+namespace {
+
+// The bands of a blurred shadow, painted onto whatever `painter` draws on.
+void paintShadowBands(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur,
+                      int reach) {
     // The share of the colour at a signed distance from the shape's edge
     // (negative inside): the Gaussian's tail beyond that distance.
     const auto share = [blur](double distance) { return 0.5 * std::erfc(distance / (blur * std::sqrt(2.0))); };
@@ -59,8 +63,6 @@ void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, co
         }
         return path;
     };
-    const int reach = static_cast<int>(std::ceil(2.5 * blur));
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QColor c = color;
@@ -71,7 +73,42 @@ void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, co
         c.setAlphaF(color.alphaF() * static_cast<float>(share(d + 0.5)));
         painter.fillPath(grown(d + 1).subtracted(grown(d)), c);
     }
-    painter.restore();
+}
+
+// A shadow drawn once, for as long as its shape and colour stay the same.
+struct ShadowPicture {
+    QSizeF size;
+    QPointF offset;  // the fraction of a pixel the shape sits off the grid
+    double radius = 0, blur = 0, scale = 0;
+    QRgb color = 0;
+    QImage image;
+};
+
+}  // namespace
+
+void paintBlurredShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double blur) {
+    if (blur <= 0 || rect.isEmpty()) return;
+    // Its fifty bands take milliseconds to fill, too long for every repaint
+    // of a scrolling or animating window: they are drawn into a picture once
+    // for a shape and colour, and the picture is drawn from then on.
+    const int reach = static_cast<int>(std::ceil(2.5 * blur));
+    const int margin = reach + 1;
+    const QPointF corner(std::floor(rect.left()), std::floor(rect.top()));
+    const QPointF offset = rect.topLeft() - corner;
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    static ShadowPicture last;
+    if (last.image.isNull() || last.size != rect.size() || last.offset != offset || last.radius != radius ||
+        last.blur != blur || last.scale != scale || last.color != color.rgba()) {
+        const QSizeF extent = rect.size() + QSizeF(2 * margin + 1, 2 * margin + 1);
+        QImage image((extent * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter bands(&image);
+        paintShadowBands(bands, QRectF(QPointF(margin, margin) + offset, rect.size()), radius, color, blur, reach);
+        bands.end();
+        last = {rect.size(), offset, radius, blur, scale, color.rgba(), std::move(image)};
+    }
+    painter.drawImage(corner - QPointF(margin, margin), last.image);
 }
 
 Divider::Divider(QWidget* parent) : QWidget(parent) {

@@ -2,6 +2,7 @@
 // the verdict card and the popover frame in its main states, light and dark.
 // Renders are saved as PNG files under $PARVELLE_RENDER_DIR (default: a
 // folder in the temp directory) for a look by eye.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -752,15 +754,32 @@ TEST(PopoverFrame, TheVerdictsMotionFollowsItsTextAndReducedMotion) {
         }
         EXPECT_TRUE(group->isVisible());
 
+        // The leaving effect is deleted when its fade ends, which on a slow
+        // machine can be before the first look: each frame is noted as the
+        // fade draws it instead (the last frame, fully faded, always comes).
+        struct Frame {
+            double opacity;
+            double offset;
+            bool shown;
+        };
+        std::vector<Frame> frames;
         const int shown = f.popover.height();
         f.popover.setVisibleClean(std::nullopt);
-        auto* leaving = qobject_cast<RevealEffect*>(group->graphicsEffect());
+        const QPointer<RevealEffect> leaving = qobject_cast<RevealEffect*>(group->graphicsEffect());
         ASSERT_NE(leaving, nullptr) << motion;
+        auto* fade = leaving->findChild<QVariantAnimation*>();
+        ASSERT_NE(fade, nullptr) << motion;
+        QObject::connect(fade, &QVariantAnimation::valueChanged, leaving, [&] {
+            frames.push_back({leaving->opacity(), leaving->offset(), group->isVisible()});
+        });
         EXPECT_TRUE(group->isVisible()) << motion << ": the group fades before it goes";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return leaving->opacity() < 0.5; }, 2000)) << motion;
-        EXPECT_EQ(leaving->offset() > 1.0, !reduceMotion) << motion;
         EXPECT_TRUE(QTest::qWaitFor([&] { return group->isHidden(); }, 2000)) << motion;
+        EXPECT_TRUE(leaving.isNull()) << motion << ": the effect goes with the fade";
         EXPECT_EQ(group->graphicsEffect(), nullptr) << motion;
+        const auto faded = std::find_if(frames.begin(), frames.end(), [](const Frame& frame) { return frame.opacity < 0.5; });
+        ASSERT_NE(faded, frames.end()) << motion;
+        EXPECT_TRUE(faded->shown) << motion << ": still shown while it fades";
+        EXPECT_EQ(faded->offset > 1.0, !reduceMotion) << motion << ": it drops unless motion is reduced";
         QCoreApplication::processEvents();
         EXPECT_LT(f.popover.height(), shown) << motion << " scroll " << f.popover.scrollArea()->height() << " hidden " << group->isHidden();
 

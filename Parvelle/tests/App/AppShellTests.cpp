@@ -317,13 +317,15 @@ TEST(AppShell, ClosingEveryWindowKeepsTheProcessAndQuitEndsIt) {
     QWidget* popover = f.app->popover().view();
     ASSERT_TRUE(popover->isVisible());
     bool aliveAfterClose = false;
-    QTimer::singleShot(0, [&] { popover->close(); });
-    QTimer::singleShot(150, [&] {
+    // The timers end with the test, even when the loop ends before they fire.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { popover->close(); });
+    QTimer::singleShot(150, &scope, [&] {
         aliveAfterClose = true;  // the loop still runs with no window open
         f.app->popover().showWindow();
         f.app->popover().view()->footer()->quitButton()->click();
     });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); });  // a guard, never expected
+    QTimer::singleShot(5000, &scope, [] { QCoreApplication::exit(2); });  // a guard, never expected
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(aliveAfterClose);
 }
